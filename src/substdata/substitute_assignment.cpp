@@ -269,19 +269,53 @@ bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
     return AssignSubstituteTeacher(ctx, day, index, candidate, warnings, false, nullptr);
 }
 
-bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& index,
-                             const TVertretungskandidat& candidate, SubstitutionWarnings& warnings, bool searchRoom,
-                             const TKettenliste* chains)
+namespace {
+
+// One assignment of a substitute to an entry, step by step. `index` follows the entry when the
+// steps move it in the day's list; 0 means it was lost.
+struct SubstituteAssignment {
+    SubstContext& ctx;
+    TTagesplan& day;
+    std::size_t& index;
+    TVertretungskandidat c;
+    SubstitutionWarnings& warnings;
+    const tdaten2& plan;
+    std::size_t t = 0;
+    int grid = 0;
+    TVertretungseintrag previous;
+    bool exam = false;
+    bool plainLesson = false;
+    int own = 0;
+    const tstundenplaninfo* info = nullptr;
+    bool bookAtEnd = true;
+    std::vector<std::size_t> others;
+    const TKettenliste* chainsGiven = nullptr;
+
+    SubstituteAssignment(SubstContext& context, TTagesplan& plans, std::size_t& entry, const TVertretungskandidat& candidate,
+                         SubstitutionWarnings& found)
+        : ctx(context), day(plans), index(entry), c(candidate), warnings(found), plan(*plans.Plan), t(candidate.Lehrer)
+    {
+    }
+
+    bool freeTheSubstitute();
+    bool takeEntry();
+    void giveUpOwnLesson();
+    bool relocateLesson();
+    void replaceFreedLesson();
+    void joinLesson();
+    void plainSubstitution();
+    void joinOtherMarkedEntries();
+    void dropUnusableRooms();
+    bool findRoom();
+    void finish();
+};
+
+// A candidate who substitutes elsewhere in the slot is taken away there first, unless he only
+// joins the pupils into that lesson. False when he stays busy.
+bool SubstituteAssignment::freeTheSubstitute()
 {
-    if (index < 1 || index > day.EintragZahl || !day.Plan)
-        return false;
-    const tdaten2& plan = *day.Plan;
-    TVertretungskandidat c = candidate;
-    const std::size_t t = c.Lehrer;
-    const int grid = GetEntryTimeGrid(day, index);
     std::size_t covered = 0;
     int s = GetTeacherStatusForEntry(ctx, day, grid, index, covered, t);
-
     const bool joinedAsked = (c.Merkmale & F::Joined) != 0;
     if ((c.Merkmale & F::AlreadySubstitutes) &&
         (!joinedAsked || (c.Merkmale & (F::InsteadSameDay | F::InsteadLaterDay | F::Chain)))) {
@@ -298,11 +332,13 @@ bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
         c.Merkmale &= ~F::Joined;
     }
     // A joined lesson shares the slot with what the substitute holds there already.
-    if (busy(s) && !(c.Merkmale & F::Joined))
-        return false;
-    if (t == 0)
-        return false;
+    return !(busy(s) && !(c.Merkmale & F::Joined)) && t != 0;
+}
 
+// The substitute goes into the entry (or a copy of it for a second teacher), and the entry
+// becomes what his features say. False when the entry could not be taken.
+bool SubstituteAssignment::takeEntry()
+{
     if (c.Merkmale & F::SecondTeacher) {
         const std::size_t before = day.EintragZahl;
         AddSecondSubstituteEntry(ctx, day, index, t);
@@ -311,157 +347,190 @@ bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
             return false;
         index = day.EintragZahl;
     }
-
-    bool bookAtEnd = true;
-    const TVertretungseintrag previous = day.Eintraege[index];
+    previous = day.Eintraege[index];
     day.Eintraege[index].Vertreter = static_cast<std::uint16_t>(t);
     const TVertretungseintrag snapshot = day.Eintraege[index];
-    const bool exam = snapshot.has(EntryFlag::Exam);
-    const bool plainLesson = !(snapshot.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour));
-    const int own = FindTeacherLessonInSlot(ctx, day, t, snapshot.Slot);
-    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    exam = snapshot.has(EntryFlag::Exam);
+    plainLesson = !(snapshot.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour));
+    own = FindTeacherLessonInSlot(ctx, day, t, snapshot.Slot);
+    info = ctx.timetable(day.PlanIndex);
     if (!snapshot.has(EntryFlag::Supervision) && own < 0 && info &&
         IsSetMember(static_cast<std::size_t>(-own), info->Listen[ListSet::Sonderstunden]))
         c.Merkmale |= F::BoundByLesson;
 
+    const bool plainChoice = !(c.Merkmale & (F::Wish | F::SecondTeacher)) && !exam;
     if (snapshot.kind() == EntryKind::Schulaufgabe) {
         day.Eintraege[index].Flags |= EntryFlag::Nachtrag;
         journalChange(ctx, day, previous, index);
     } else if (c.Merkmale & F::BoundByLesson) {
-        // The substitute gives up his own lesson or special hour: it gets an entry of its own.
-        TVertretungseintrag mine;
-        ResetDayEntry(ctx, mine);
-        mine.Lehrer = static_cast<std::uint16_t>(t);
-        mine.Slot = snapshot.Slot;
-        mine.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
-        if (own > 0 && plan.unit(static_cast<std::size_t>(own))) {
-            mine.Einheit = static_cast<std::uint16_t>(own);
-            mine.Klasse = plan.unit(static_cast<std::size_t>(own))->Klasse;
-            mine.Fach = plan.unit(static_cast<std::size_t>(own))->Fach;
-        } else if (own < 0) {
-            mine.Klasse = static_cast<std::uint16_t>(-own);
-            mine.Flags |= EntryFlag::SpecialHour;
-        }
-        mine.Raum = mine.Vertretungsraum = static_cast<std::uint16_t>(std::max(0, GetTeacherRoom(plan, t, snapshot.Slot, 1)));
-        const bool ownLesson = own > 0 || (own < 0 && info && IsSetMember(static_cast<std::size_t>(-own), info->Listen[ListSet::Sonderstunden]));
-        if (ownLesson && FindMatchingEntry(day, mine) == 0 && AddSubstitutionEntry(ctx, day, mine) && ctx.Journal)
-            ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[day.EintragZahl], 2);
-        TVertretungseintrag& e = day.Eintraege[index];
-        if (own <= 0) {
-            if (isReplaceableKind(e.kind())) {
-                e.Flags &= ~EntryFlag::KindMask;
-                e.Kommentar = "";
-            }
-            e.Flags |= EntryFlag::Nachtrag;
-            if (plainLesson) {
-                e.Flags |= EntryFlag::ExtraWork;
-                SetEntrySubstitutionType(day, index, 'm', true);
-            }
-        } else {
-            setKind(e, 5);
-            e.Kommentar = ("anstelle Klasse " + FormatLessonClassesText(ctx, day, static_cast<std::size_t>(own), e.Slot,
-                                                                       e.BisDatum, e.VonDatum)).substr(0, 60);
-            SetEntrySubstitutionType(day, index, 'a', true);
-        }
-        journalChange(ctx, day, previous, index);
-    } else if ((c.Merkmale & (F::InsteadSameDay | F::InsteadLaterDay)) && c.Bezug != 0 &&
-               !(c.Merkmale & (F::Wish | F::SecondTeacher)) && !exam) {
-        TVertretungseintrag& e = day.Eintraege[index];
-        e.VerlegtVon = c.Bezug;
-        setKind(e, EntryKind::Statt);
-        e.Kommentar = "statt ";
-        SetEntrySubstitutionType(day, index, 'e', true);
-        journalChange(ctx, day, previous, index);
-        SyncRelocationCounterpart(ctx, day, index, true, true);
-        if (index == 0)
-            return false;
-        if (!(c.Merkmale & F::EarlyPeriod) && day.Eintraege[index].Klasse != 0 && ctx.Optionen.MitNachmittagsWarnung &&
-            !LeavesNoGapAtRelocationSource(ctx, day, index)) {
-            const TVertretungseintrag& x = day.Eintraege[index];
-            warnings.FreeBeforeAfternoon += FormatSlotReference(ctx, day, x.VerlegtVon) + " : " +
-                                            FormatLessonClassesText(ctx, day, x.Einheit, x.Slot, x.BisDatum, x.VonDatum) +
-                                            "\r\n";
-        }
-    } else if ((c.Merkmale & F::Chain) && chains && c.Bezug >= 1 && c.Bezug <= chains->Zahl &&
-               !(c.Merkmale & (F::Wish | F::SecondTeacher)) && !exam) {
+        giveUpOwnLesson();
+    } else if ((c.Merkmale & (F::InsteadSameDay | F::InsteadLaterDay)) && c.Bezug != 0 && plainChoice) {
+        return relocateLesson();
+    } else if ((c.Merkmale & F::Chain) && chainsGiven && c.Bezug >= 1 && c.Bezug <= chainsGiven->Zahl && plainChoice) {
         // The chain books its own entries; the entry's state before stays the undo's.
         day.Eintraege[index] = previous;
-        if (!ExecuteRelocationChain(ctx, day, index, *chains, c.Bezug))
+        if (!ExecuteRelocationChain(ctx, day, index, *chainsGiven, c.Bezug))
             return false;
         bookAtEnd = false;
     } else if ((c.Merkmale & F::InPlaceOfClass) && !exam) {
-        TVertretungseintrag& e = day.Eintraege[index];
-        e.Flags &= ~(EntryFlag::KindMask | EntryFlag::ExtraWork | EntryFlag::Nachtrag);
-        e.Kommentar = "";
-        int balance = 0;
-        const std::size_t freed = FindFreedLessonOfTeacher(ctx, day, index, t, balance, false);
-        TMehrarbeitseintrag record{static_cast<std::uint16_t>(t), e.Klasse, static_cast<std::uint8_t>(e.Slot),
-                                   ExtraWorkFlag::Plus | ExtraWorkFlag::KindSubstitute};
-        if (freed != 0 && freed <= kMaxSlots) {
-            e.Flags |= EntryFlag::Nachtrag | 5;
-            const int freedUnit = FindTeacherLessonInSlot(ctx, day, t, freed);
-            // The freed lesson's classes are away just then, so they are named as the lesson has them.
-            std::string text = "anstelle Klasse ";
-            if (freedUnit > 0)
-                text += GetUnitClassPrintName(plan, static_cast<std::size_t>(freedUnit));
-            text += " (" + std::string(plan.Stunden[plan.SlotStunde[freed]].Kuerzel.view()) + ". Std.)";
-            e.Kommentar = text.substr(0, 60);
-            SetEntrySubstitutionType(day, index, 'a', true);
-            record.Flags |= ExtraWorkFlag::InsteadOfClass;
-        } else {
-            e.Flags |= EntryFlag::Nachtrag | EntryFlag::ExtraWork;
-            SetEntrySubstitutionType(day, index, 'm', true);
-        }
-        if (ctx.Optionen.MitMeMinus) {
-            AddExtraWorkRecord(ctx, day, record, true);
-            bookAtEnd = false;
-        }
-        journalChange(ctx, day, previous, index);
+        replaceFreedLesson();
     } else if (c.Merkmale & F::Joined) {
-        std::uint16_t room = 0;
-        const std::string text = joinedLessonText(ctx, day, index, t, room, false, false);
-        TVertretungseintrag& e = day.Eintraege[index];
-        if (room != 0)
-            e.Vertretungsraum = room;
-        setKind(e, EntryKind::ZusammenMit);
-        e.Kommentar = ("zusammen mit " + text).substr(0, 60);
-        SetEntrySubstitutionType(day, index, 'z', true);
-        journalChange(ctx, day, previous, index);
+        joinLesson();
     } else if (!exam) {
-        TVertretungseintrag& e = day.Eintraege[index];
+        plainSubstitution();
+    }
+    return true;
+}
+
+// The substitute gives up his own lesson or special hour: it gets an entry of its own.
+void SubstituteAssignment::giveUpOwnLesson()
+{
+    const TVertretungseintrag snapshot = day.Eintraege[index];
+    TVertretungseintrag mine;
+    ResetDayEntry(ctx, mine);
+    mine.Lehrer = static_cast<std::uint16_t>(t);
+    mine.Slot = snapshot.Slot;
+    mine.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+    if (own > 0 && plan.unit(static_cast<std::size_t>(own))) {
+        mine.Einheit = static_cast<std::uint16_t>(own);
+        mine.Klasse = plan.unit(static_cast<std::size_t>(own))->Klasse;
+        mine.Fach = plan.unit(static_cast<std::size_t>(own))->Fach;
+    } else if (own < 0) {
+        mine.Klasse = static_cast<std::uint16_t>(-own);
+        mine.Flags |= EntryFlag::SpecialHour;
+    }
+    mine.Raum = mine.Vertretungsraum = static_cast<std::uint16_t>(std::max(0, GetTeacherRoom(plan, t, snapshot.Slot, 1)));
+    const bool ownLesson = own > 0 || (own < 0 && info && IsSetMember(static_cast<std::size_t>(-own), info->Listen[ListSet::Sonderstunden]));
+    if (ownLesson && FindMatchingEntry(day, mine) == 0 && AddSubstitutionEntry(ctx, day, mine) && ctx.Journal)
+        ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[day.EintragZahl], 2);
+    TVertretungseintrag& e = day.Eintraege[index];
+    if (own <= 0) {
         if (isReplaceableKind(e.kind())) {
             e.Flags &= ~EntryFlag::KindMask;
             e.Kommentar = "";
         }
         e.Flags |= EntryFlag::Nachtrag;
-        if (plainLesson && t != e.Lehrer) {
+        if (plainLesson) {
             e.Flags |= EntryFlag::ExtraWork;
             SetEntrySubstitutionType(day, index, 'm', true);
         }
-        journalChange(ctx, day, previous, index);
+    } else {
+        setKind(e, 5);
+        e.Kommentar = ("anstelle Klasse " + FormatLessonClassesText(ctx, day, static_cast<std::size_t>(own), e.Slot,
+                                                                   e.BisDatum, e.VonDatum)).substr(0, 60);
+        SetEntrySubstitutionType(day, index, 'a', true);
     }
+    journalChange(ctx, day, previous, index);
+}
 
-    // Several marked entries: the others join the lesson the substitute now holds.
-    std::vector<std::size_t> others;
-    if (day.Eintraege[index].has(EntryFlag::Marked)) {
-        std::uint16_t room = 0;
-        const std::string text = joinedLessonText(ctx, day, index, t, room, true, true);
-        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
-            if (i == index || !day.Eintraege[i].has(EntryFlag::Marked) || day.Eintraege[i].isAbsence())
-                continue;
-            const TVertretungseintrag before = day.Eintraege[i];
-            TVertretungseintrag& m = day.Eintraege[i];
-            m.Vertreter = static_cast<std::uint16_t>(t);
-            setKind(m, EntryKind::ZusammenMit);
-            m.Kommentar = ("zusammen mit " + text).substr(0, 60);
-            m.Fach = day.Eintraege[index].Fach;
-            SetEntrySubstitutionType(day, i, 'z', true);
-            journalChange(ctx, day, before, i);
-            others.push_back(i);
-        }
+// The substitute gives a lesson of his own from another slot instead ("statt"); a gap it leaves
+// before afternoon lessons is warned of. False when the entry was lost.
+bool SubstituteAssignment::relocateLesson()
+{
+    TVertretungseintrag& e = day.Eintraege[index];
+    e.VerlegtVon = c.Bezug;
+    setKind(e, EntryKind::Statt);
+    e.Kommentar = "statt ";
+    SetEntrySubstitutionType(day, index, 'e', true);
+    journalChange(ctx, day, previous, index);
+    SyncRelocationCounterpart(ctx, day, index, true, true);
+    if (index == 0)
+        return false;
+    if (!(c.Merkmale & F::EarlyPeriod) && day.Eintraege[index].Klasse != 0 && ctx.Optionen.MitNachmittagsWarnung &&
+        !LeavesNoGapAtRelocationSource(ctx, day, index)) {
+        const TVertretungseintrag& x = day.Eintraege[index];
+        warnings.FreeBeforeAfternoon += FormatSlotReference(ctx, day, x.VerlegtVon) + " : " +
+                                        FormatLessonClassesText(ctx, day, x.Einheit, x.Slot, x.BisDatum, x.VonDatum) +
+                                        "\r\n";
     }
+    return true;
+}
 
-    // A substitute room that is no longer usable goes.
+// The substitute's class is away, so he takes the entry in place of its lesson.
+void SubstituteAssignment::replaceFreedLesson()
+{
+    TVertretungseintrag& e = day.Eintraege[index];
+    e.Flags &= ~(EntryFlag::KindMask | EntryFlag::ExtraWork | EntryFlag::Nachtrag);
+    e.Kommentar = "";
+    int balance = 0;
+    const std::size_t freed = FindFreedLessonOfTeacher(ctx, day, index, t, balance, false);
+    TMehrarbeitseintrag record{static_cast<std::uint16_t>(t), e.Klasse, static_cast<std::uint8_t>(e.Slot),
+                               ExtraWorkFlag::Plus | ExtraWorkFlag::KindSubstitute};
+    if (freed != 0 && freed <= kMaxSlots) {
+        e.Flags |= EntryFlag::Nachtrag | 5;
+        const int freedUnit = FindTeacherLessonInSlot(ctx, day, t, freed);
+        // The freed lesson's classes are away just then, so they are named as the lesson has them.
+        std::string text = "anstelle Klasse ";
+        if (freedUnit > 0)
+            text += GetUnitClassPrintName(plan, static_cast<std::size_t>(freedUnit));
+        text += " (" + std::string(plan.Stunden[plan.SlotStunde[freed]].Kuerzel.view()) + ". Std.)";
+        e.Kommentar = text.substr(0, 60);
+        SetEntrySubstitutionType(day, index, 'a', true);
+        record.Flags |= ExtraWorkFlag::InsteadOfClass;
+    } else {
+        e.Flags |= EntryFlag::Nachtrag | EntryFlag::ExtraWork;
+        SetEntrySubstitutionType(day, index, 'm', true);
+    }
+    if (ctx.Optionen.MitMeMinus) {
+        AddExtraWorkRecord(ctx, day, record, true);
+        bookAtEnd = false;
+    }
+    journalChange(ctx, day, previous, index);
+}
+
+void SubstituteAssignment::joinLesson()
+{
+    std::uint16_t room = 0;
+    const std::string text = joinedLessonText(ctx, day, index, t, room, false, false);
+    TVertretungseintrag& e = day.Eintraege[index];
+    if (room != 0)
+        e.Vertretungsraum = room;
+    setKind(e, EntryKind::ZusammenMit);
+    e.Kommentar = ("zusammen mit " + text).substr(0, 60);
+    SetEntrySubstitutionType(day, index, 'z', true);
+    journalChange(ctx, day, previous, index);
+}
+
+void SubstituteAssignment::plainSubstitution()
+{
+    TVertretungseintrag& e = day.Eintraege[index];
+    if (isReplaceableKind(e.kind())) {
+        e.Flags &= ~EntryFlag::KindMask;
+        e.Kommentar = "";
+    }
+    e.Flags |= EntryFlag::Nachtrag;
+    if (plainLesson && t != e.Lehrer) {
+        e.Flags |= EntryFlag::ExtraWork;
+        SetEntrySubstitutionType(day, index, 'm', true);
+    }
+    journalChange(ctx, day, previous, index);
+}
+
+// Several marked entries: the others join the lesson the substitute now holds.
+void SubstituteAssignment::joinOtherMarkedEntries()
+{
+    if (!day.Eintraege[index].has(EntryFlag::Marked))
+        return;
+    std::uint16_t room = 0;
+    const std::string text = joinedLessonText(ctx, day, index, t, room, true, true);
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        if (i == index || !day.Eintraege[i].has(EntryFlag::Marked) || day.Eintraege[i].isAbsence())
+            continue;
+        const TVertretungseintrag before = day.Eintraege[i];
+        TVertretungseintrag& m = day.Eintraege[i];
+        m.Vertreter = static_cast<std::uint16_t>(t);
+        setKind(m, EntryKind::ZusammenMit);
+        m.Kommentar = ("zusammen mit " + text).substr(0, 60);
+        m.Fach = day.Eintraege[index].Fach;
+        SetEntrySubstitutionType(day, i, 'z', true);
+        journalChange(ctx, day, before, i);
+        others.push_back(i);
+    }
+}
+
+// A substitute room that is no longer usable goes.
+void SubstituteAssignment::dropUnusableRooms()
+{
     std::vector<std::size_t> all{index};
     all.insert(all.end(), others.begin(), others.end());
     for (std::size_t i : all) {
@@ -475,34 +544,44 @@ bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
             journalChange(ctx, day, before, i);
         }
     }
+}
 
-    if (searchRoom && !(day.Eintraege[index].Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam))) {
-        const TVertretungseintrag& e = day.Eintraege[index];
-        std::size_t unit = own > 0 ? static_cast<std::size_t>(own) : 0;
-        if (unit == 0 && (c.Merkmale & F::TeachesWholeClass) && e.kind() != EntryKind::Schulaufgabe)
-            unit = FindNextLessonUnit(plan, t, e.Klasse, 0, 1);
-        if (!AssignRoomToEntry(ctx, day, index, unit, true) && index != 0) {
-            TVertretungseintrag& x = day.Eintraege[index];
-            const tkla2* k = plan.schoolClass(x.Klasse);
-            if (k && x.Vertretungsraum == 0 && k->Klassenraum != 0 &&
-                GetRoomStatusForEntry(ctx, day, k->Klassenraum, index) == 0) {
-                const TVertretungseintrag before = x;
-                x.Vertretungsraum = k->Klassenraum;
-                journalChange(ctx, day, before, index);
-            }
+// A room for the lesson: the unit's, else the class's own room when free; the joined entries
+// take the same. False when the entry was lost.
+bool SubstituteAssignment::findRoom()
+{
+    if (day.Eintraege[index].Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam))
+        return true;
+    const TVertretungseintrag& e = day.Eintraege[index];
+    std::size_t unit = own > 0 ? static_cast<std::size_t>(own) : 0;
+    if (unit == 0 && (c.Merkmale & F::TeachesWholeClass) && e.kind() != EntryKind::Schulaufgabe)
+        unit = FindNextLessonUnit(plan, t, e.Klasse, 0, 1);
+    if (!AssignRoomToEntry(ctx, day, index, unit, true) && index != 0) {
+        TVertretungseintrag& x = day.Eintraege[index];
+        const tkla2* k = plan.schoolClass(x.Klasse);
+        if (k && x.Vertretungsraum == 0 && k->Klassenraum != 0 &&
+            GetRoomStatusForEntry(ctx, day, k->Klassenraum, index) == 0) {
+            const TVertretungseintrag before = x;
+            x.Vertretungsraum = k->Klassenraum;
+            journalChange(ctx, day, before, index);
         }
-        if (index == 0)
-            return false;
-        const std::uint16_t room = day.Eintraege[index].Vertretungsraum;
-        if (room != 0)
-            for (std::size_t i : others)
-                if (i <= day.EintragZahl && day.Eintraege[i].Vertretungsraum != room) {
-                    const TVertretungseintrag before = day.Eintraege[i];
-                    day.Eintraege[i].Vertretungsraum = room;
-                    journalChange(ctx, day, before, i);
-                }
     }
+    if (index == 0)
+        return false;
+    const std::uint16_t room = day.Eintraege[index].Vertretungsraum;
+    if (room != 0)
+        for (std::size_t i : others)
+            if (i <= day.EintragZahl && day.Eintraege[i].Vertretungsraum != room) {
+                const TVertretungseintrag before = day.Eintraege[i];
+                day.Eintraege[i].Vertretungsraum = room;
+                journalChange(ctx, day, before, i);
+            }
+    return true;
+}
 
+// The warnings on the substitute's day, the extra work booked, the category, the undo group.
+void SubstituteAssignment::finish()
+{
     const TVertretungseintrag& now = day.Eintraege[index];
     if (ctx.Optionen.MitWarnungen) {
         if (HasNoLessonBeforeSlot(ctx, day, t, now.Slot, now.VonDatum, now.BisDatum))
@@ -514,6 +593,26 @@ bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
     DeriveSubstituteCategory(ctx, day, index, true);
     if (ctx.Journal)
         ctx.Journal->CloseUndoGroup();
+}
+
+} // namespace
+
+bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& index,
+                             const TVertretungskandidat& candidate, SubstitutionWarnings& warnings, bool searchRoom,
+                             const TKettenliste* chains)
+{
+    if (index < 1 || index > day.EintragZahl || !day.Plan)
+        return false;
+    SubstituteAssignment a(ctx, day, index, candidate, warnings);
+    a.chainsGiven = chains;
+    a.grid = GetEntryTimeGrid(day, index);
+    if (!a.freeTheSubstitute() || !a.takeEntry())
+        return false;
+    a.joinOtherMarkedEntries();
+    a.dropUnusableRooms();
+    if (searchRoom && !a.findRoom())
+        return false;
+    a.finish();
     return true;
 }
 
