@@ -84,6 +84,18 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     m_split = split;
     outer->addWidget(split, 1);
 
+    buildList(split);
+    buildPlans(split);
+    buildButtons(outer);
+    connectCommands();
+    restoreColumnShares();
+    if (m_choice.valid())
+        showChoice();
+}
+
+// The candidate list, or the note that nobody is free.
+void Tvertleh::buildList(QSplitter* split)
+{
     auto* left = new QWidget(split);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +113,11 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     m_none->hide();
     leftLayout->addWidget(m_none);
     split->addWidget(left);
+}
 
+// The week plan of the chosen teacher above the plan of the class.
+void Tvertleh::buildPlans(QSplitter* split)
+{
     auto* plans = new QSplitter(Qt::Vertical, split);
     m_plans = plans;
     auto* teacherBox = new QWidget(plans);
@@ -157,7 +173,10 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
         plan->installEventFilter(this);
         plan->viewport()->installEventFilter(this);
     }
+}
 
+void Tvertleh::buildButtons(QHBoxLayout* outer)
+{
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -197,7 +216,10 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     buttons->addLayout(sortRow);
     buttons->addStretch(1);
     outer->addLayout(buttons);
+}
 
+void Tvertleh::connectCommands()
+{
     connect(m_ok, &QPushButton::clicked, this, [this] { okbuttClick(false); });
     connect(m_second, &QPushButton::clicked, this, [this] { okbuttClick(true); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { okbuttClick(false); });
@@ -218,33 +240,41 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
         if (!m_creating && row != previous)
             showPlans();
     });
-    connect(m_grid->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int column = m_grid->horizontalHeader()->logicalIndexAt(at);
-        if (column < 0 || column > 3)
-            return;
-        QMenu menu(this);
-        if (column == 0) {
-            QMenu* sub = menu.addMenu(QStringLiteral("Anzeige Lehrkraftspalte"));
-            for (int form = 1; form <= 6; ++form)
-                connect(sub->addAction(platform::toQString(kTeacherDisplayForms[form - 1])), &QAction::triggered,
-                        this, [this, form] {
-                            m_columns.nameForm = form;
-                            writeGrid();
-                        });
-        } else {
-            QMenu* sub = menu.addMenu(QStringLiteral("Anzeige ") + QString::number(column) + QStringLiteral(" Spalte"));
-            for (const CandidateColumn& c : CandidateColumns)
-                connect(sub->addAction(platform::toQString(c.Titel)), &QAction::triggered, this,
-                        [this, column, code = c.Code] {
-                            m_columns.codes[column - 1] = code;
-                            writeGrid();
-                        });
-        }
-        menu.exec(m_grid->horizontalHeader()->mapToGlobal(at));
-    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint& at) { showColumnMenu(at); });
+}
 
+// The popup of the list's heads: what the teacher column and the three columns after it show.
+void Tvertleh::showColumnMenu(const QPoint& at)
+{
+    const int column = m_grid->horizontalHeader()->logicalIndexAt(at);
+    if (column < 0 || column > 3)
+        return;
+    QMenu menu(this);
+    if (column == 0) {
+        QMenu* sub = menu.addMenu(QStringLiteral("Anzeige Lehrkraftspalte"));
+        for (int form = 1; form <= 6; ++form)
+            connect(sub->addAction(platform::toQString(kTeacherDisplayForms[form - 1])), &QAction::triggered,
+                    this, [this, form] {
+                        m_columns.nameForm = form;
+                        writeGrid();
+                    });
+    } else {
+        QMenu* sub = menu.addMenu(QStringLiteral("Anzeige ") + QString::number(column) + QStringLiteral(" Spalte"));
+        for (const CandidateColumn& c : CandidateColumns)
+            connect(sub->addAction(platform::toQString(c.Titel)), &QAction::triggered, this,
+                    [this, column, code = c.Code] {
+                        m_columns.codes[column - 1] = code;
+                        writeGrid();
+                    });
+    }
+    menu.exec(m_grid->horizontalHeader()->mapToGlobal(at));
+}
+
+void Tvertleh::restoreColumnShares()
+{
     // An older layout kept four columns; the annotations then move to the fifth.
-    m_shares = settings.widths(kSection, "VL_Spalten");
+    m_shares = m_settings.widths(kSection, "VL_Spalten");
     m_shares.resize(5, 0);
     if (m_shares[4] < 1) {
         m_shares[4] = m_shares[3];
@@ -260,13 +290,17 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
         platform::QtTableGrid view(*m_grid);
         StoreGridColumnShares(m_shares, view);
     });
+}
 
+// The candidates of the entry in the columns and order stored last time.
+void Tvertleh::showChoice()
+{
     if (!m_choice.valid())
         return;
     TeacherChoiceColumns stored;
-    stored.codes = {settings.value(kSection, "Spalte1"), settings.value(kSection, "Spalte2"),
-                    settings.value(kSection, "Spalte3")};
-    stored.nameForm = settings.value(kSection, "LAnzeige");
+    stored.codes = {m_settings.value(kSection, "Spalte1"), m_settings.value(kSection, "Spalte2"),
+                    m_settings.value(kSection, "Spalte3")};
+    stored.nameForm = m_settings.value(kSection, "LAnzeige");
     m_columns = m_choice.openingColumns(stored);
     (m_choice.sortMode() == 1 ? m_byScore : m_byOrder)->setChecked(true);
     const bool any = m_choice.count() > 0;
@@ -281,11 +315,11 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     m_entfaellt->setEnabled(m_choice.canCancel());
     m_entfaellt->setToolTip(platform::toQString(m_choice.cancelRefusal()));
     setWindowTitle(platform::toQString(m_choice.caption()));
-    m_roomSearch->setChecked(settings.flag(kSection, "Raumsuche"));
-    m_minderMark->setChecked(settings.flag(kSection, "MinderMark"));
+    m_roomSearch->setChecked(m_settings.flag(kSection, "Raumsuche"));
+    m_minderMark->setChecked(m_settings.flag(kSection, "MinderMark"));
     m_classPos = m_choice.classes().Anzahl > 0 ? 1 : 0;
     m_nextClass->setVisible(m_choice.classes().Anzahl >= 2);
-    classBox->setVisible(m_choice.showsClassPlan());
+    m_classBox->setVisible(m_choice.showsClassPlan());
     writeGrid();
     m_creating = false;
     if (any)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QCheckBox;
+class QHBoxLayout;
 class QPoint;
 class QRect;
 class QLabel;
@@ -96,6 +97,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildList(QSplitter* split);
+    void buildPlans(QSplitter* split);
+    void buildButtons(QHBoxLayout* outer);
+    void connectCommands();
+    void showColumnMenu(const QPoint& at);
+    void restoreColumnShares();
+    void showChoice();
     void writeGrid();
     void showPlans();
     void storeSettings();
