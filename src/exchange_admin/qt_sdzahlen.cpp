@@ -99,7 +99,14 @@ void Tsdzahlenform::buildLayout()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     outer->addWidget(PageControl1, 1);
 
-    // Page 1: reading the file and the pupil numbers.
+    buildImportPage();
+    buildDistributionPage();
+    buildBottomRow(outer);
+}
+
+// Page 1: reading the file and the pupil numbers.
+void Tsdzahlenform::buildImportPage()
+{
     auto* page = new QWidget(PageControl1);
     auto* grid = new QGridLayout(page);
     auto* open = new QGroupBox(splitQ("1) ASV-Exportdatei \xF6" "ffnen"), page);
@@ -136,63 +143,23 @@ void Tsdzahlenform::buildLayout()
     instructions->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     grid->addWidget(instructions, 0, 1, 3, 3);
 
+    buildMappingPanel(page);
+    grid->addWidget(mappingPanel, 0, 1, 3, 3);
+    mappingPanel->hide();
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(3, 1);
+    PageControl1->addTab(page, QStringLiteral("ASV - Exportdatei einlesen"));
+}
+
+// The matching of classes and subjects, the transfer and the protocol, shown once a file is read.
+void Tsdzahlenform::buildMappingPanel(QWidget* page)
+{
     mappingPanel = new QWidget(page);
     mappingPanel->setObjectName(QStringLiteral("mappingPanel"));
     auto* mapping = new QGridLayout(mappingPanel);
     mapping->setContentsMargins(0, 0, 0, 0);
-    classGroup = new QGroupBox(QStringLiteral("2) Klassenbezeichner abgleichen"), mappingPanel);
-    auto* classLayout = new QVBoxLayout(classGroup);
-    asv_kgrid = new QTableWidget(0, 8, classGroup);
-    asv_kgrid->setObjectName(QStringLiteral("asv_kgrid"));
-    asv_kgrid->setHorizontalHeaderLabels({QStringLiteral("ASV-KL."), QStringLiteral("ASV-Gru."), QStringLiteral("ZUS"),
-                                          QStringLiteral("KORVA-Kl."), QStringLiteral("ASV_SZ"), QStringLiteral("SZ m"),
-                                          QStringLiteral("SZ w"), QStringLiteral("Ko.SZ")});
-    const int widths[] = {65, 50, 50, 50, 40, 40, 40, 40};
-    for (int c = 0; c < 8; ++c)
-        asv_kgrid->setColumnWidth(c, widths[c]);
-    asv_kgrid->verticalHeader()->hide();
-    asv_kgrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    classLayout->addWidget(asv_kgrid, 1);
-    auto* mergeButtons = new QHBoxLayout;
-    ZusammenBtn = splitButton(classGroup, "ZusammenBtn", "Klassen mit Teilklassen anzeigen");
-    AenderungenBtn = splitButton(classGroup, "AenderungenBtn", "Markierte Kl. zusammenlegen");
-    AenderungenBtn->setToolTip(splitQ("Klassen mit dem gleichen Bezeichner in der Spalte Zus. zusammenlegen"));
-    mergeButtons->addWidget(ZusammenBtn, 1);
-    mergeButtons->addWidget(AenderungenBtn, 1);
-    classLayout->addLayout(mergeButtons);
-    partialPanel = new QWidget(classGroup);
-    auto* partial = new QVBoxLayout(partialPanel);
-    partial->setContentsMargins(0, 0, 0, 0);
-    CLTeilklassen = new QListWidget(partialPanel);
-    CLTeilklassen->setObjectName(QStringLiteral("CLTeilklassen"));
-    partial->addWidget(CLTeilklassen);
-    auto* partialButtons = new QHBoxLayout;
-    QPushButton* all = splitButton(partialPanel, "AlleBtn", "Alle");
-    QPushButton* none = splitButton(partialPanel, "KeineBtn", "Keine");
-    QPushButton* merge = splitButton(partialPanel, "Button11", "Zusammenlegen ausf\xFChren");
-    QPushButton* hide = splitButton(partialPanel, "HideBtn", " X ");
-    hide->setToolTip(QStringLiteral("Liste ausblenden"));
-    partialButtons->addWidget(all, 1);
-    partialButtons->addWidget(none, 1);
-    partialButtons->addWidget(merge, 2);
-    partialButtons->addWidget(hide);
-    partial->addLayout(partialButtons);
-    classLayout->addWidget(partialPanel);
-    partialPanel->hide();
-    auto tickAll = [this](bool on) {
-        for (int i = 0; i < CLTeilklassen->count(); ++i)
-            CLTeilklassen->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    };
-    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
-    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
-    connect(merge, &QPushButton::clicked, this, [this] { Button11Click(); });
-    connect(hide, &QPushButton::clicked, partialPanel, &QWidget::hide);
-    connect(ZusammenBtn, &QPushButton::clicked, this, [this] { ZusammenBtnClick(); });
-    connect(AenderungenBtn, &QPushButton::clicked, this, [this] { AenderungenBtnClick(); });
-    connect(asv_kgrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { classGridDoubleClick(r, c); });
-    connect(asv_kgrid, &QTableWidget::cellChanged, this, [this](int r, int c) { classGridEdited(r, c); });
-    mapping->addWidget(classGroup, 0, 0, 2, 1);
-
+    buildClassGroup(mapping);
     auto* subjectGroup = new QGroupBox(splitQ("3) F\xE4" "cherbezeichner abgleichen"), mappingPanel);
     auto* subjectLayout = new QVBoxLayout(subjectGroup);
     subjectLayout->addWidget(new QLabel(splitQ("Korva-Fach mit Doppel-\nklick bearbeiten"), subjectGroup));
@@ -247,14 +214,68 @@ void Tsdzahlenform::buildLayout()
     connect(saveProtocol, &QPushButton::clicked, this, [this] { saveProtocolClick(); });
     connect(printProtocol, &QPushButton::clicked, this, [this] { print(m_protocol); });
     mapping->addWidget(protocolGroup, 1, 2);
-    grid->addWidget(mappingPanel, 0, 1, 3, 3);
-    mappingPanel->hide();
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(3, 1);
-    PageControl1->addTab(page, QStringLiteral("ASV - Exportdatei einlesen"));
+}
 
-    // Page 2: split subjects.
+// "2) Klassenbezeichner abgleichen", with the list of partial classes to merge.
+void Tsdzahlenform::buildClassGroup(QGridLayout* mapping)
+{
+    classGroup = new QGroupBox(QStringLiteral("2) Klassenbezeichner abgleichen"), mappingPanel);
+    auto* classLayout = new QVBoxLayout(classGroup);
+    asv_kgrid = new QTableWidget(0, 8, classGroup);
+    asv_kgrid->setObjectName(QStringLiteral("asv_kgrid"));
+    asv_kgrid->setHorizontalHeaderLabels({QStringLiteral("ASV-KL."), QStringLiteral("ASV-Gru."), QStringLiteral("ZUS"),
+                                          QStringLiteral("KORVA-Kl."), QStringLiteral("ASV_SZ"), QStringLiteral("SZ m"),
+                                          QStringLiteral("SZ w"), QStringLiteral("Ko.SZ")});
+    const int widths[] = {65, 50, 50, 50, 40, 40, 40, 40};
+    for (int c = 0; c < 8; ++c)
+        asv_kgrid->setColumnWidth(c, widths[c]);
+    asv_kgrid->verticalHeader()->hide();
+    asv_kgrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    classLayout->addWidget(asv_kgrid, 1);
+    auto* mergeButtons = new QHBoxLayout;
+    ZusammenBtn = splitButton(classGroup, "ZusammenBtn", "Klassen mit Teilklassen anzeigen");
+    AenderungenBtn = splitButton(classGroup, "AenderungenBtn", "Markierte Kl. zusammenlegen");
+    AenderungenBtn->setToolTip(splitQ("Klassen mit dem gleichen Bezeichner in der Spalte Zus. zusammenlegen"));
+    mergeButtons->addWidget(ZusammenBtn, 1);
+    mergeButtons->addWidget(AenderungenBtn, 1);
+    classLayout->addLayout(mergeButtons);
+    partialPanel = new QWidget(classGroup);
+    auto* partial = new QVBoxLayout(partialPanel);
+    partial->setContentsMargins(0, 0, 0, 0);
+    CLTeilklassen = new QListWidget(partialPanel);
+    CLTeilklassen->setObjectName(QStringLiteral("CLTeilklassen"));
+    partial->addWidget(CLTeilklassen);
+    auto* partialButtons = new QHBoxLayout;
+    QPushButton* all = splitButton(partialPanel, "AlleBtn", "Alle");
+    QPushButton* none = splitButton(partialPanel, "KeineBtn", "Keine");
+    QPushButton* merge = splitButton(partialPanel, "Button11", "Zusammenlegen ausf\xFChren");
+    QPushButton* hide = splitButton(partialPanel, "HideBtn", " X ");
+    hide->setToolTip(QStringLiteral("Liste ausblenden"));
+    partialButtons->addWidget(all, 1);
+    partialButtons->addWidget(none, 1);
+    partialButtons->addWidget(merge, 2);
+    partialButtons->addWidget(hide);
+    partial->addLayout(partialButtons);
+    classLayout->addWidget(partialPanel);
+    partialPanel->hide();
+    auto tickAll = [this](bool on) {
+        for (int i = 0; i < CLTeilklassen->count(); ++i)
+            CLTeilklassen->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
+    connect(merge, &QPushButton::clicked, this, [this] { Button11Click(); });
+    connect(hide, &QPushButton::clicked, partialPanel, &QWidget::hide);
+    connect(ZusammenBtn, &QPushButton::clicked, this, [this] { ZusammenBtnClick(); });
+    connect(AenderungenBtn, &QPushButton::clicked, this, [this] { AenderungenBtnClick(); });
+    connect(asv_kgrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { classGridDoubleClick(r, c); });
+    connect(asv_kgrid, &QTableWidget::cellChanged, this, [this](int r, int c) { classGridEdited(r, c); });
+    mapping->addWidget(classGroup, 0, 0, 2, 1);
+}
+
+// Page 2: split subjects.
+void Tsdzahlenform::buildDistributionPage()
+{
     distributionPage = new QWidget(PageControl1);
     auto* dist = new QGridLayout(distributionPage);
     auto* explanation = new QLabel(splitQ("Mit diesem Programmteil k\xF6nnen die Sch\xFCler in Kopplungen mit F\xE4" "chern, "
@@ -317,7 +338,10 @@ void Tsdzahlenform::buildLayout()
     dist->setColumnStretch(1, 2);
     PageControl1->addTab(distributionPage, splitQ("Verteilung der Sch\xFCler f\xFCr geteilte F\xE4" "cher"));
     PageControl1->setTabVisible(1, false);
+}
 
+void Tsdzahlenform::buildBottomRow(QVBoxLayout* outer)
+{
     auto* bottom = new QHBoxLayout;
     Button7 = splitButton(this, "Button7", "\xC4nderungen \xFC" "bernehmen und Fenster schlie\xDF" "en");
     Button9 = splitButton(this, "Button9", "Abbrechen ohne Daten\xFC" "bernahme");

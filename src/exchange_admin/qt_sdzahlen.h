@@ -16,6 +16,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -23,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace korva {
@@ -103,6 +105,11 @@ protected:
 
 private:
     void buildLayout();
+    void buildImportPage();
+    void buildMappingPanel(QWidget* page);
+    void buildClassGroup(QGridLayout* mapping);
+    void buildDistributionPage();
+    void buildBottomRow(QVBoxLayout* outer);
     void showTables();
     void fillClassGrid();
     void fillSubjectGrid();
