@@ -88,7 +88,16 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     m_pages = new QTabWidget(this);
     layout->addWidget(m_pages, 1);
 
-    // --- Laden/Speichern/Löschen ---
+    buildFilesPage(startDate);
+    buildEditPage(ctx);
+    buildEvaluationPage();
+    buildBottomRow(layout);
+    refreshInfo();
+}
+
+// The page for loading, saving and deleting.
+void TFehltagestatistik::buildFilesPage(std::int32_t startDate)
+{
     auto* files = new QWidget(m_pages);
     auto* fl = new QVBoxLayout(files);
     m_scramble = new QCheckBox(qStr("Daten verschleiern"), files);
@@ -159,8 +168,11 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     tl->addWidget(removeButton);
     fl->addWidget(teacherBox, 1);
     m_pages->addTab(files, QStringLiteral("Laden/Speichern/L\u00F6schen"));
+}
 
-    // --- Daten bearbeiten ---
+// The page "Daten bearbeiten": the teachers and the absence records of the one chosen.
+void TFehltagestatistik::buildEditPage(const SubstContext& ctx)
+{
     auto* edit = new QWidget(m_pages);
     auto* el = new QHBoxLayout(edit);
     m_teachers = new QTableWidget(0, 5, edit);
@@ -221,8 +233,11 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     right->addWidget(m_records, 1);
     el->addLayout(right, 1);
     m_pages->addTab(edit, QStringLiteral("Daten bearbeiten"));
+}
 
-    // --- Daten auswerten ---
+// The page "Daten auswerten": the survey period, its calendar and the counts.
+void TFehltagestatistik::buildEvaluationPage()
+{
     auto* eval = new QWidget(m_pages);
     auto* vl = new QHBoxLayout(eval);
     auto* left = new QVBoxLayout;
@@ -310,7 +325,10 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     results->addWidget(printButton);
     vl->addLayout(results, 1);
     m_pages->addTab(eval, QStringLiteral("Daten auswerten"));
+}
 
+void TFehltagestatistik::buildBottomRow(QVBoxLayout* layout)
+{
     auto* bottom = new QHBoxLayout;
     auto* help = new QPushButton(QStringLiteral("&Hilfe"), this);
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("v_fehltage.html"); });
@@ -328,7 +346,6 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
             enterEvaluation();
         }
     });
-    refreshInfo();
 }
 
 TFehltagestatistik::~TFehltagestatistik() = default;

@@ -20,6 +20,7 @@ class QListWidget;
 class QTabWidget;
 class QComboBox;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace korva {
 
@@ -79,6 +80,10 @@ public:
     void done(int result) override;
 
 private:
+    void buildFilesPage(std::int32_t startDate);
+    void buildEditPage(const SubstContext& ctx);
+    void buildEvaluationPage();
+    void buildBottomRow(QVBoxLayout* layout);
     void refreshInfo();
     void fillTeachers();
     void fillRecords();
