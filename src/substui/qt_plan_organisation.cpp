@@ -90,17 +90,32 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         m_phaseTexts[n] = FormatPhaseDaysText(nullptr, m_year, m_year.Phasentage[n]);
 
     auto* layout = new QVBoxLayout(this);
-    // The dialog's own menu: leaving without change, and taking the changes over while the
-    // dialog stays open for more.
+    buildMenu(layout);
+    m_pages = new QTabWidget(this);
+    layout->addWidget(m_pages, 1);
+
+    buildYearPage();
+    buildPlansPage();
+    buildButtonBar(layout);
+    setUpForMode();
+    rebuild();
+}
+
+// The dialog's own menu: leaving without change, and taking the changes over while the
+// dialog stays open for more.
+void TStpOrg::buildMenu(QVBoxLayout* layout)
+{
     auto* menu = new QMenuBar(this);
     m_cancelAction = menu->addAction(QStringLiteral("Stundenplanverwaltung &abbrechen"));
     connect(m_cancelAction, &QAction::triggered, this, &QDialog::reject);
     m_applyAction = menu->addAction(QString::fromUtf8("Stundenplanverwaltung \xC3\xBC&bernehmen"));
     connect(m_applyAction, &QAction::triggered, this, [this] { applyAndStay(); });
     layout->setMenuBar(menu);
-    m_pages = new QTabWidget(this);
-    layout->addWidget(m_pages, 1);
+}
 
+// The page "Schuljahr": the first and last day, the holidays, the teaching phases, the start.
+void TStpOrg::buildYearPage()
+{
     auto* yearPage = new QWidget(m_pages);
     auto* yearLayout = new QVBoxLayout(yearPage);
     auto* dates = new QGridLayout;
@@ -129,6 +144,14 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         if (!m_filling)
             commitHolidayCell(item->row(), item->column());
     });
+    buildPhaseRow(yearPage, yearLayout);
+    buildStartPlanRow(yearPage, yearLayout);
+    m_pages->addTab(yearPage, QStringLiteral("Schuljahr"));
+}
+
+// The teaching phases: editing the days of one, copying its calendar to another.
+void TStpOrg::buildPhaseRow(QWidget* yearPage, QVBoxLayout* yearLayout)
+{
     auto* phases = new QHBoxLayout;
     auto* editDays = new QPushButton(QString::fromUtf8("Tage bearbeiten f\xC3\xBCr"), yearPage);
     editDays->setObjectName(QStringLiteral("PhaseA"));
@@ -146,37 +169,43 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         phases->addWidget(b);
     phases->addStretch(1);
     yearLayout->addLayout(phases);
-    auto updatePhaseButtons = [this] {
-        const QString letter = m_phase->currentText();
-        const QString source = m_copySource >= 0 ? QString(QChar::fromLatin1(static_cast<char>('A' + m_copySource)))
-                                                 : QString();
-        m_copy->setText(letter + QStringLiteral(" kopieren"));
-        m_copy->setToolTip(QStringLiteral("Kalender von Unterrichtsphase ") + letter + QStringLiteral(" kopieren"));
-        m_paste->setText(source.isEmpty() ? QStringLiteral("->") : source + QStringLiteral(" -> ") + letter);
-        m_pasteInverted->setText(source.isEmpty() ? QStringLiteral("inv ->")
-                                                  : source + QStringLiteral(" inv -> ") + letter);
-        m_paste->setEnabled(m_copySource >= 0 && m_copySource != m_phase->currentIndex());
-        m_pasteInverted->setEnabled(m_copySource >= 0);
-        m_paste->setToolTip(m_paste->isEnabled() ? QStringLiteral("Kalender von Unterrichtsphase ") + source +
-                                                       QString::fromUtf8(" f\xC3\xBCr Unterrichtsphase ") + letter +
-                                                       QString::fromUtf8(" \xC3\xBC" "bernehmen")
-                                                 : QString());
-        m_pasteInverted->setToolTip(m_pasteInverted->isEnabled()
-                                        ? QStringLiteral("Kalender von Unterrichtsphase ") + source +
-                                              QString::fromUtf8(" invertiert f\xC3\xBCr Unterrichtsphase ") + letter +
-                                              QString::fromUtf8(" \xC3\xBC" "bernehmen")
-                                        : QString());
-    };
-    connect(m_phase, &QComboBox::currentIndexChanged, this, updatePhaseButtons);
-    connect(m_copy, &QPushButton::clicked, this, [this, updatePhaseButtons] {
+    connect(m_phase, &QComboBox::currentIndexChanged, this, [this] { showPhaseButtons(); });
+    connect(m_copy, &QPushButton::clicked, this, [this] {
         m_copySource = m_phase->currentIndex();
-        updatePhaseButtons();
+        showPhaseButtons();
     });
     connect(m_paste, &QPushButton::clicked, this, [this] { copyPhase(false); });
     connect(m_pasteInverted, &QPushButton::clicked, this, [this] { copyPhase(true); });
-    updatePhaseButtons();
+    showPhaseButtons();
     m_copy->setEnabled(true);
+}
 
+// The copy buttons name the phase shown and the one copied.
+void TStpOrg::showPhaseButtons()
+{
+    const QString letter = m_phase->currentText();
+    const QString source = m_copySource >= 0 ? QString(QChar::fromLatin1(static_cast<char>('A' + m_copySource)))
+                                             : QString();
+    m_copy->setText(letter + QStringLiteral(" kopieren"));
+    m_copy->setToolTip(QStringLiteral("Kalender von Unterrichtsphase ") + letter + QStringLiteral(" kopieren"));
+    m_paste->setText(source.isEmpty() ? QStringLiteral("->") : source + QStringLiteral(" -> ") + letter);
+    m_pasteInverted->setText(source.isEmpty() ? QStringLiteral("inv ->")
+                                              : source + QStringLiteral(" inv -> ") + letter);
+    m_paste->setEnabled(m_copySource >= 0 && m_copySource != m_phase->currentIndex());
+    m_pasteInverted->setEnabled(m_copySource >= 0);
+    m_paste->setToolTip(m_paste->isEnabled() ? QStringLiteral("Kalender von Unterrichtsphase ") + source +
+                                                   QString::fromUtf8(" f\xC3\xBCr Unterrichtsphase ") + letter +
+                                                   QString::fromUtf8(" \xC3\xBC" "bernehmen")
+                                             : QString());
+    m_pasteInverted->setToolTip(m_pasteInverted->isEnabled()
+                                    ? QStringLiteral("Kalender von Unterrichtsphase ") + source +
+                                          QString::fromUtf8(" invertiert f\xC3\xBCr Unterrichtsphase ") + letter +
+                                          QString::fromUtf8(" \xC3\xBC" "bernehmen")
+                                    : QString());
+}
+
+void TStpOrg::buildStartPlanRow(QWidget* yearPage, QVBoxLayout* yearLayout)
+{
     // The timetable the school year starts with: chosen for a new year, shown otherwise.
     auto* planRow = new QGridLayout;
     planRow->addWidget(new QLabel(QStringLiteral(" Schuljahr beginnt mit Stundenplan"), yearPage), 0, 0, 1, 2);
@@ -186,7 +215,7 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     m_choosePlan = new QPushButton(QStringLiteral("..."), yearPage);
     planRow->addWidget(m_choosePlan, 1, 1);
     yearLayout->addLayout(planRow);
-    for (const tstundenplaninfo& t : session.context().Stundenplaene)
+    for (const tstundenplaninfo& t : m_session.context().Stundenplaene)
         if (t.Aktiv && !t.Dateiname.empty() && t.Von == m_year.von)
             m_newPlan->setText(platform::toQString(t.Dateiname));
     m_newYearPanel = new QWidget(yearPage);
@@ -217,8 +246,11 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     newYear->addWidget(m_deleteOld, 2, 0, 1, 3);
     newYear->addWidget(m_clean, 3, 0, 1, 3);
     yearLayout->addWidget(m_newYearPanel);
-    m_pages->addTab(yearPage, QStringLiteral("Schuljahr"));
+}
 
+// The page of the timetables and their periods.
+void TStpOrg::buildPlansPage()
+{
     auto* planPage = new QWidget(m_pages);
     auto* planLayout = new QVBoxLayout(planPage);
     m_plans = new QTableWidget(static_cast<int>(kPlanListRows), 5, planPage);
@@ -277,7 +309,11 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         if (page == 1)
             ShowWarning(kPlanWarning);
     });
+}
 
+// The buttons, the status line and the calendar the grids' dates are picked from.
+void TStpOrg::buildButtonBar(QVBoxLayout* layout)
+{
     auto* bar = new QHBoxLayout;
     auto* newYearButton = new QPushButton(QStringLiteral("Neues Schuljahr"), this);
     m_newYearButton = newYearButton;
@@ -303,8 +339,6 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     m_calendar->setObjectName(QStringLiteral("Monatskalender"));
     m_calendar->hide();
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) { takeCalendarDate(date); });
-    setUpForMode();
-    rebuild();
 }
 
 void TStpOrg::showCalendar(QTableWidget* grid, int row, int column)

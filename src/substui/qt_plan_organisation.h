@@ -20,6 +20,8 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
+class QWidget;
 
 namespace korva {
 
@@ -72,6 +74,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildMenu(QVBoxLayout* layout);
+    void buildYearPage();
+    void buildPhaseRow(QWidget* yearPage, QVBoxLayout* yearLayout);
+    void showPhaseButtons();
+    void buildStartPlanRow(QWidget* yearPage, QVBoxLayout* yearLayout);
+    void buildPlansPage();
+    void buildButtonBar(QVBoxLayout* layout);
     void commitPlanCell(int row, int column);
     void commitHolidayCell(int row, int column);
     void takeDates();
