@@ -124,6 +124,44 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         return buildFontPage();
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
+    addCheckBoxes(page, widget, layout);
+    addSpinEdits(page, widget, layout);
+    if (page == SettingsPage::Operation)
+        addOperationRows(widget, layout);
+    if (page == SettingsPage::Display)
+        addColourModes(widget, layout);
+    if (page == SettingsPage::Files) {
+        auto* box = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), widget);
+        box->setChecked(m_model.loadTests());
+        connect(box, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
+        layout->addWidget(box);
+    }
+    if (page == SettingsPage::Afternoon)
+        addAfternoonRows(widget, layout);
+    if (page == SettingsPage::Defaults) {
+        LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), widget);
+        layout->addWidget(LagegrenzenHinweis);
+        rg_doppel = addRadioGroup(widget, layout, "Doppelstundenmodell",
+                                  {"eher Einzelstunden", "leichte Doppelstundenbevorzugung", "weitgehend Doppelstunden"},
+                                  m_model.doubleLessonModel());
+        connect(rg_doppel, &QButtonGroup::idClicked, this, [this](int id) { m_model.setDoubleLessonModel(id); });
+    }
+    if (page == SettingsPage::Files) {
+        backupRG = addRadioGroup(widget, layout, "Sicherungskopie",
+                                 {"Keine Sicherungskopie erstellen", "Sicherungskopie mit gleichem Namen erstellen (*.BAK)",
+                                  "Dateinamen der Sicherung um einen Zeitstermpel erweitern "},
+                                 m_model.backupMode());
+        connect(backupRG, &QButtonGroup::idClicked, this, [this](int id) { m_model.setBackupMode(id); });
+    }
+    layout->addStretch(1);
+    if (page == SettingsPage::Files)
+        return buildFilesColumns(widget);
+    return widget;
+}
+
+// The page's switches of the settings table.
+void TEinstellungenForm::addCheckBoxes(SettingsPage page, QWidget* widget, QVBoxLayout* layout)
+{
     for (const SettingsCheck& c : SettingsCheckBoxes()) {
         if (c.page != page)
             continue;
@@ -149,6 +187,11 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         layout->addWidget(box);
         m_checks.emplace_back(&c, box);
     }
+}
+
+// The page's numbers of the settings table.
+void TEinstellungenForm::addSpinEdits(SettingsPage page, QWidget* widget, QVBoxLayout* layout)
+{
     for (const SettingsSpin& s : SettingsSpinEdits()) {
         if (s.page != page)
             continue;
@@ -178,162 +221,145 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
             rowLayout->addWidget(StundenbezLabel);
         }
     }
-    if (page == SettingsPage::Operation) {
-        auto* rooms = new QGroupBox(QStringLiteral("Behandlung der R\u00E4ume bei Stundenverplanungen"), widget);
-        auto* roomsLayout = new QVBoxLayout(rooms);
-        fachraumauto = new QCheckBox(QStringLiteral("Automatische Fachraumvergabe"), rooms);
-        fachraumauto->setChecked(m_model.roomAssignment());
-        connect(fachraumauto, &QCheckBox::toggled, this, [this](bool on) {
-            if (!on && !ConfirmYesNo("Soll die Fachraum\xFC" "berpr\xFC" "fung wirklich ausgeschaltet werden?")) {
-                const QSignalBlocker block(fachraumauto);
-                fachraumauto->setChecked(true);
-                return;
-            }
-            m_model.setRoomAssignment(on);
-        });
-        roomsLayout->addWidget(fachraumauto);
-        layout->addWidget(rooms);
-        auto* principle = new QLabel(QStringLiteral("\"Lehrerraumprinzip\""), widget);
-        QFont bold = principle->font();
-        bold.setBold(true);
-        principle->setFont(bold);
-        layout->addWidget(principle);
-        auto addMemo = [&](const char* caption) {
-            auto* label = new QLabel(platform::toQString(caption), widget);
-            label->setWordWrap(true);
-            layout->addWidget(label);
-            auto* memo = new QPlainTextEdit(widget);
-            memo->setReadOnly(true);
-            memo->setMaximumHeight(70);
-            memo->setToolTip(QStringLiteral("Mit Doppelklick bearbeiten"));
-            memo->viewport()->installEventFilter(this);
-            layout->addWidget(memo);
-            return memo;
-        };
-        memo_lehrerraum =
-            addMemo("Das Lehrerraumprinzip wird auf folgende Klassen angewandt: (Bearbeitung mit Doppelklick)");
-        memo_lehrerraum->setPlainText(platform::toQString(m_model.teacherRoomText()));
-        Somitraummemo = addMemo("Die folgenden Lehrersonderstunden werden beim Test auf fehlende Raumbelegungen beachtet:");
-        ShowSelectionInMemo(m_plan, *Somitraummemo, EntityKind::SpecialHours, m_model.specialHoursWithRoom());
-        struct RoomBit { const char* caption; int bit; };
-        for (const RoomBit& r : {RoomBit{"Fest vorgegebenen einzelnen Lehrerraum beim Setzen sofort verplanen", 1},
-                                 RoomBit{"Auch einen Raum der Raumgruppe beim Setzen verplanen", 2}}) {
-            auto* box = new QCheckBox(platform::toQString(r.caption), widget);
-            box->setChecked(m_model.teacherRoomBit(r.bit));
-            connect(box, &QCheckBox::toggled, this, [this, bit = r.bit](bool on) { m_model.setTeacherRoomBit(bit, on); });
-            layout->addWidget(box);
+}
+
+// The rooms when placing, the teacher-room principle, letter case and coupling names.
+void TEinstellungenForm::addOperationRows(QWidget* widget, QVBoxLayout* layout)
+{
+    auto* rooms = new QGroupBox(QStringLiteral("Behandlung der R\u00E4ume bei Stundenverplanungen"), widget);
+    auto* roomsLayout = new QVBoxLayout(rooms);
+    fachraumauto = new QCheckBox(QStringLiteral("Automatische Fachraumvergabe"), rooms);
+    fachraumauto->setChecked(m_model.roomAssignment());
+    connect(fachraumauto, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on && !ConfirmYesNo("Soll die Fachraum\xFC" "berpr\xFC" "fung wirklich ausgeschaltet werden?")) {
+            const QSignalBlocker block(fachraumauto);
+            fachraumauto->setChecked(true);
+            return;
         }
-        GrossKleinCB = new QCheckBox(QStringLiteral("Bei Klassen-, Lehrer-, F\u00E4cher- und Raumk\u00FCrzeln Gro\u00DF- und "
-                                                    "Kleinschreibung unterscheiden"), widget);
-        GrossKleinCB->setChecked(m_model.caseSensitive());
-        connect(GrossKleinCB, &QCheckBox::clicked, this, [this](bool on) {
-            const bool result = m_model.setCaseSensitive(on);
-            const QSignalBlocker block(GrossKleinCB);
-            GrossKleinCB->setChecked(result);
-        });
-        layout->addWidget(GrossKleinCB);
-        RadioGroup1 = addRadioGroup(widget, layout, "Eingabe der Kopplungsbezeichner",
-                                    {"Manuell ohne Vorschlag", "Vorschlag im WinLd-Format",
-                                     "Vorschlag im Format  Jgst./Fach/Nummer"},
-                                    m_model.couplingNames());
-        connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { m_model.setCouplingNames(id); });
-    }
-    if (page == SettingsPage::Display) {
-        auto* modes = new QGroupBox(QStringLiteral("Farbmodi"), widget);
-        auto* modesLayout = new QVBoxLayout(modes);
-        for (auto [group, target] : {std::pair{ColorModeGroup::Class, &kfarbgroup}, std::pair{ColorModeGroup::Room, &rfarbgroup},
-                                     std::pair{ColorModeGroup::Teacher, &Lfarbgroup}}) {
-            auto* box = new QGroupBox(platform::toQString(ColorModeCaption(group)), modes);
-            auto* inner = new QVBoxLayout(box);
-            auto* buttons = new QButtonGroup(box);
-            int id = 0;
-            for (const ColorModeItem& item : ColorModeItems(group)) {
-                auto* radio = new QRadioButton(platform::toQString(item.caption), box);
-                buttons->addButton(radio, id);
-                radio->setChecked(id == m_model.colorMode(group));
-                inner->addWidget(radio);
-                ++id;
-            }
-            connect(buttons, &QButtonGroup::idClicked, this, [this, group](int item) { m_model.setColorMode(group, item); });
-            modesLayout->addWidget(box);
-            *target = buttons;
-        }
-        layout->addWidget(modes);
-    }
-    if (page == SettingsPage::Files) {
-        auto* box = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), widget);
-        box->setChecked(m_model.loadTests());
-        connect(box, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
+        m_model.setRoomAssignment(on);
+    });
+    roomsLayout->addWidget(fachraumauto);
+    layout->addWidget(rooms);
+    auto* principle = new QLabel(QStringLiteral("\"Lehrerraumprinzip\""), widget);
+    QFont bold = principle->font();
+    bold.setBold(true);
+    principle->setFont(bold);
+    layout->addWidget(principle);
+    auto addMemo = [&](const char* caption) {
+        auto* label = new QLabel(platform::toQString(caption), widget);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* memo = new QPlainTextEdit(widget);
+        memo->setReadOnly(true);
+        memo->setMaximumHeight(70);
+        memo->setToolTip(QStringLiteral("Mit Doppelklick bearbeiten"));
+        memo->viewport()->installEventFilter(this);
+        layout->addWidget(memo);
+        return memo;
+    };
+    memo_lehrerraum =
+        addMemo("Das Lehrerraumprinzip wird auf folgende Klassen angewandt: (Bearbeitung mit Doppelklick)");
+    memo_lehrerraum->setPlainText(platform::toQString(m_model.teacherRoomText()));
+    Somitraummemo = addMemo("Die folgenden Lehrersonderstunden werden beim Test auf fehlende Raumbelegungen beachtet:");
+    ShowSelectionInMemo(m_plan, *Somitraummemo, EntityKind::SpecialHours, m_model.specialHoursWithRoom());
+    struct RoomBit { const char* caption; int bit; };
+    for (const RoomBit& r : {RoomBit{"Fest vorgegebenen einzelnen Lehrerraum beim Setzen sofort verplanen", 1},
+                             RoomBit{"Auch einen Raum der Raumgruppe beim Setzen verplanen", 2}}) {
+        auto* box = new QCheckBox(platform::toQString(r.caption), widget);
+        box->setChecked(m_model.teacherRoomBit(r.bit));
+        connect(box, &QCheckBox::toggled, this, [this, bit = r.bit](bool on) { m_model.setTeacherRoomBit(bit, on); });
         layout->addWidget(box);
     }
-    if (page == SettingsPage::Afternoon) {
-        auto* standard = new QLabel(QStringLiteral("Standardm\u00E4\u00DFig kann die Mittagspause in der letzten "
-                                                   "Vormittagsstunde oder in der ersten Nachmittagsstunde des "
-                                                   "jeweiligen Tages beginnen."), widget);
-        standard->setWordWrap(true);
-        layout->addWidget(standard);
-        mittagextraCB = new QCheckBox(QStringLiteral("Andere Festlegung der Mittagspause"), widget);
-        mittagextraCB->setChecked(m_model.ownNoon());
-        layout->addWidget(mittagextraCB);
-        MittagRow = new QWidget(widget);
-        auto* noon = new QHBoxLayout(MittagRow);
-        noon->setContentsMargins(0, 0, 0, 0);
-        Mittagab = new QSpinBox(MittagRow);
-        Mittagab->setRange(1, 23);
-        Mittagbis = new QSpinBox(MittagRow);
-        Mittagbis->setRange(1, 24);
-        noon->addWidget(new QLabel(QStringLiteral("Beginn der Mittagspause  fr\u00FChestens ab Stunde "), MittagRow));
-        noon->addWidget(Mittagab);
-        noon->addWidget(new QLabel(QStringLiteral("bis sp\u00E4testens ab Stunde"), MittagRow));
-        noon->addWidget(Mittagbis);
-        noon->addStretch(1);
-        layout->addWidget(MittagRow);
-        const auto showNoon = [this] {
-            const QSignalBlocker a(Mittagab), b(Mittagbis);
-            Mittagab->setValue(m_model.noonFrom());
-            Mittagbis->setValue(m_model.noonTo());
-            MittagRow->setVisible(m_model.ownNoon());
-        };
-        showNoon();
-        connect(mittagextraCB, &QCheckBox::toggled, this, [this, showNoon](bool on) {
-            m_model.setOwnNoon(on);
-            showNoon();
-        });
-        connect(Mittagab, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonFrom(v); });
-        connect(Mittagbis, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonTo(v); });
+    GrossKleinCB = new QCheckBox(QStringLiteral("Bei Klassen-, Lehrer-, F\u00E4cher- und Raumk\u00FCrzeln Gro\u00DF- und "
+                                                "Kleinschreibung unterscheiden"), widget);
+    GrossKleinCB->setChecked(m_model.caseSensitive());
+    connect(GrossKleinCB, &QCheckBox::clicked, this, [this](bool on) {
+        const bool result = m_model.setCaseSensitive(on);
+        const QSignalBlocker block(GrossKleinCB);
+        GrossKleinCB->setChecked(result);
+    });
+    layout->addWidget(GrossKleinCB);
+    RadioGroup1 = addRadioGroup(widget, layout, "Eingabe der Kopplungsbezeichner",
+                                {"Manuell ohne Vorschlag", "Vorschlag im WinLd-Format",
+                                 "Vorschlag im Format  Jgst./Fach/Nummer"},
+                                m_model.couplingNames());
+    connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { m_model.setCouplingNames(id); });
+}
 
-        auto* consecutive = new QLabel(QStringLiteral("F\u00E4cher mit nur zwei oder drei Wochenstunden sollten nicht an "
-                                                      "aufeinanderfolgenden Tagen mit \"langen Nachmittagen\" verplant werden."),
-                                       widget);
-        consecutive->setWordWrap(true);
-        layout->addWidget(consecutive);
-        nachbeachtenCB = new QCheckBox(QStringLiteral("\"Lange Nachmittage\" beachten"), widget);
-        nachbeachtenCB->setChecked(m_model.longAfternoonOn());
-        layout->addWidget(nachbeachtenCB);
-        if (QSpinBox* afternoon = spinEdit(SettingsNumber::LangerNachmittag)) {
-            afternoon->setEnabled(nachbeachtenCB->isChecked());
-            connect(nachbeachtenCB, &QCheckBox::toggled, afternoon, &QSpinBox::setEnabled);
+void TEinstellungenForm::addColourModes(QWidget* widget, QVBoxLayout* layout)
+{
+    auto* modes = new QGroupBox(QStringLiteral("Farbmodi"), widget);
+    auto* modesLayout = new QVBoxLayout(modes);
+    for (auto [group, target] : {std::pair{ColorModeGroup::Class, &kfarbgroup}, std::pair{ColorModeGroup::Room, &rfarbgroup},
+                                 std::pair{ColorModeGroup::Teacher, &Lfarbgroup}}) {
+        auto* box = new QGroupBox(platform::toQString(ColorModeCaption(group)), modes);
+        auto* inner = new QVBoxLayout(box);
+        auto* buttons = new QButtonGroup(box);
+        int id = 0;
+        for (const ColorModeItem& item : ColorModeItems(group)) {
+            auto* radio = new QRadioButton(platform::toQString(item.caption), box);
+            buttons->addButton(radio, id);
+            radio->setChecked(id == m_model.colorMode(group));
+            inner->addWidget(radio);
+            ++id;
         }
+        connect(buttons, &QButtonGroup::idClicked, this, [this, group](int item) { m_model.setColorMode(group, item); });
+        modesLayout->addWidget(box);
+        *target = buttons;
     }
-    if (page == SettingsPage::Defaults) {
-        LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), widget);
-        layout->addWidget(LagegrenzenHinweis);
-        rg_doppel = addRadioGroup(widget, layout, "Doppelstundenmodell",
-                                  {"eher Einzelstunden", "leichte Doppelstundenbevorzugung", "weitgehend Doppelstunden"},
-                                  m_model.doubleLessonModel());
-        connect(rg_doppel, &QButtonGroup::idClicked, this, [this](int id) { m_model.setDoubleLessonModel(id); });
+    layout->addWidget(modes);
+}
+
+// The noon break and the "long afternoons".
+void TEinstellungenForm::addAfternoonRows(QWidget* widget, QVBoxLayout* layout)
+{
+    auto* standard = new QLabel(QStringLiteral("Standardm\u00E4\u00DFig kann die Mittagspause in der letzten "
+                                               "Vormittagsstunde oder in der ersten Nachmittagsstunde des "
+                                               "jeweiligen Tages beginnen."), widget);
+    standard->setWordWrap(true);
+    layout->addWidget(standard);
+    mittagextraCB = new QCheckBox(QStringLiteral("Andere Festlegung der Mittagspause"), widget);
+    mittagextraCB->setChecked(m_model.ownNoon());
+    layout->addWidget(mittagextraCB);
+    MittagRow = new QWidget(widget);
+    auto* noon = new QHBoxLayout(MittagRow);
+    noon->setContentsMargins(0, 0, 0, 0);
+    Mittagab = new QSpinBox(MittagRow);
+    Mittagab->setRange(1, 23);
+    Mittagbis = new QSpinBox(MittagRow);
+    Mittagbis->setRange(1, 24);
+    noon->addWidget(new QLabel(QStringLiteral("Beginn der Mittagspause  fr\u00FChestens ab Stunde "), MittagRow));
+    noon->addWidget(Mittagab);
+    noon->addWidget(new QLabel(QStringLiteral("bis sp\u00E4testens ab Stunde"), MittagRow));
+    noon->addWidget(Mittagbis);
+    noon->addStretch(1);
+    layout->addWidget(MittagRow);
+    const auto showNoon = [this] {
+        const QSignalBlocker a(Mittagab), b(Mittagbis);
+        Mittagab->setValue(m_model.noonFrom());
+        Mittagbis->setValue(m_model.noonTo());
+        MittagRow->setVisible(m_model.ownNoon());
+    };
+    showNoon();
+    connect(mittagextraCB, &QCheckBox::toggled, this, [this, showNoon](bool on) {
+        m_model.setOwnNoon(on);
+        showNoon();
+    });
+    connect(Mittagab, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonFrom(v); });
+    connect(Mittagbis, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonTo(v); });
+
+    auto* consecutive = new QLabel(QStringLiteral("F\u00E4cher mit nur zwei oder drei Wochenstunden sollten nicht an "
+                                                  "aufeinanderfolgenden Tagen mit \"langen Nachmittagen\" verplant werden."),
+                                   widget);
+    consecutive->setWordWrap(true);
+    layout->addWidget(consecutive);
+    nachbeachtenCB = new QCheckBox(QStringLiteral("\"Lange Nachmittage\" beachten"), widget);
+    nachbeachtenCB->setChecked(m_model.longAfternoonOn());
+    layout->addWidget(nachbeachtenCB);
+    if (QSpinBox* afternoon = spinEdit(SettingsNumber::LangerNachmittag)) {
+        afternoon->setEnabled(nachbeachtenCB->isChecked());
+        connect(nachbeachtenCB, &QCheckBox::toggled, afternoon, &QSpinBox::setEnabled);
     }
-    if (page == SettingsPage::Files) {
-        backupRG = addRadioGroup(widget, layout, "Sicherungskopie",
-                                 {"Keine Sicherungskopie erstellen", "Sicherungskopie mit gleichem Namen erstellen (*.BAK)",
-                                  "Dateinamen der Sicherung um einen Zeitstermpel erweitern "},
-                                 m_model.backupMode());
-        connect(backupRG, &QButtonGroup::idClicked, this, [this](int id) { m_model.setBackupMode(id); });
-    }
-    layout->addStretch(1);
-    if (page == SettingsPage::Files)
-        return buildFilesColumns(widget);
-    return widget;
 }
 
 QWidget* TEinstellungenForm::buildFilesColumns(QWidget* left)

@@ -22,6 +22,7 @@ class QSplitter;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace korva {
 
@@ -108,6 +109,11 @@ protected:
 
 private:
     QWidget* buildPage(SettingsPage page);
+    void addCheckBoxes(SettingsPage page, QWidget* widget, QVBoxLayout* layout);
+    void addSpinEdits(SettingsPage page, QWidget* widget, QVBoxLayout* layout);
+    void addOperationRows(QWidget* widget, QVBoxLayout* layout);
+    void addColourModes(QWidget* widget, QVBoxLayout* layout);
+    void addAfternoonRows(QWidget* widget, QVBoxLayout* layout);
     QWidget* buildFilesColumns(QWidget* left);
     void showWishFile();
     // The window's size and the sizes of its groups, section "Einstellungen".
