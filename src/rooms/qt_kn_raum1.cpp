@@ -92,6 +92,27 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     // Upper part: hours and rooms on the left, unit and criteria (or search results) on the right.
     auto* upper = UpperSplitter = new QSplitter(Qt::Horizontal, vertical);
     upper->setObjectName(QStringLiteral("UpperSplitter"));
+    buildHoursAndRooms(upper);
+    buildUnitAndCriteria(upper);
+    QLabel* legend = buildActions(vertical);
+
+    loadSettings();
+    auto swatch = [this](int i) { return platform::toQColor(m_colours[i]).name(); };
+    legend->setText(QStringLiteral("Farbinfo: Passend für <span style='background:%1'> alle </span> "
+                                   "<span style='background:%2'> offene</span> <span style='background:%3'> "
+                                   "einzelne</span> Stunde(n)")
+                        .arg(swatch(ColourAll), swatch(ColourOpen), swatch(ColourSingle)));
+
+    RoomPopup = new QMenu(this);
+    RoomPopup->setObjectName(QStringLiteral("RoomPopup"));
+
+    connectControls();
+    setWhatsThis(QString::fromLatin1(kManualRoomsHelpPage));
+}
+
+// The placed hours of the unit and the grid of rooms.
+void Traum1form::buildHoursAndRooms(QSplitter* upper)
+{
     auto* left = new QWidget(upper);
     auto* leftLayout = new QVBoxLayout(left);
     HourGroup = new QGroupBox(QStringLiteral("Verplante Stunden"), left);
@@ -117,7 +138,11 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     RoomGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     RoomGrid->installEventFilter(this);
     leftLayout->addWidget(RoomGrid, 1);
+}
 
+// The unit and the criteria of the room grid, or the search results in their place.
+void Traum1form::buildUnitAndCriteria(QSplitter* upper)
+{
     auto* right = new QWidget(upper);
     auto* rightLayout = new QVBoxLayout(right);
     UnitGroup = new QGroupBox(QStringLiteral("Einheit ausw\u00E4hlen"), right);
@@ -169,8 +194,11 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     resultLayout->addLayout(resultButtons);
     rightLayout->addWidget(ResultPanel, 1);
     ResultPanel->hide();
+}
 
-    // Lower part: the actions at the left, the room's week plan beside them.
+// Lower part: the actions at the left, the room's week plan beside them. Returns the colour legend.
+QLabel* Traum1form::buildActions(QSplitter* vertical)
+{
     auto* lower = LowerSplitter = new QSplitter(Qt::Horizontal, vertical);
     lower->setObjectName(QStringLiteral("LowerSplitter"));
     auto* actions = new QWidget(lower);
@@ -210,17 +238,11 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     actionLayout->setRowStretch(row, 1);
     RoomPlan = new teinfachplan3(lower);
     RoomPlan->setObjectName(QStringLiteral("RoomPlan"));
+    return legend;
+}
 
-    loadSettings();
-    auto swatch = [this](int i) { return platform::toQColor(m_colours[i]).name(); };
-    legend->setText(QStringLiteral("Farbinfo: Passend für <span style='background:%1'> alle </span> "
-                                   "<span style='background:%2'> offene</span> <span style='background:%3'> "
-                                   "einzelne</span> Stunde(n)")
-                        .arg(swatch(ColourAll), swatch(ColourOpen), swatch(ColourSingle)));
-
-    RoomPopup = new QMenu(this);
-    RoomPopup->setObjectName(QStringLiteral("RoomPopup"));
-
+void Traum1form::connectControls()
+{
     connect(UnitCombo, &QComboBox::activated, this, [this](int index) {
         m_session.showListEntry(static_cast<std::size_t>(index));
         Refresh();
@@ -291,7 +313,6 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
         reject();
     });
     connect(HelpButton, &QPushButton::clicked, this, [] { ShowManualTopic(kManualRoomsHelpPage); });
-    setWhatsThis(QString::fromLatin1(kManualRoomsHelpPage));
 }
 
 Traum1form::~Traum1form() { saveSettings(); }

@@ -21,6 +21,7 @@ class QListWidget;
 class QMenu;
 class QSplitter;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 class QWidget;
 
@@ -88,6 +89,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildHoursAndRooms(QSplitter* upper);
+    void buildUnitAndCriteria(QSplitter* upper);
+    QLabel* buildActions(QSplitter* vertical);
+    void connectControls();
     void book(BookingMode mode, bool allHours);
     void runSearch();
     void applySearch();
