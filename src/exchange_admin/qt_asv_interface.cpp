@@ -155,7 +155,15 @@ void Tasvles::buildLayout()
     m_split = new QSplitter(Qt::Horizontal, this);
     outer->addWidget(m_split, 1);
 
-    // Left: the base file and the elements kept from it.
+    buildBasePanel();
+    buildFilePanels();
+    buildStatusPanel();
+    buildButtons(outer);
+}
+
+// Left: the base file and the elements kept from it.
+void Tasvles::buildBasePanel()
+{
     basispanel = new QWidget(m_split);
     basispanel->setObjectName(QStringLiteral("basispanel"));
     auto* left = new QVBoxLayout(basispanel);
@@ -198,8 +206,11 @@ void Tasvles::buildLayout()
     });
     lecheckBox->setVisible(false);
     left->addStretch(1);
+}
 
-    // Middle: one panel per ASV file.
+// Middle: one panel per ASV file.
+void Tasvles::buildFilePanels()
+{
     auto* scroll = new QScrollArea(m_split);
     scroll->setObjectName(QStringLiteral("importscb"));
     scroll->setWidgetResizable(true);
@@ -326,8 +337,11 @@ void Tasvles::buildLayout()
     for (QLineEdit* e : {basisdateiedit, dateiedit, jgsedit, dateieditl, dateieditk, dateieditf, dateieditsch,
                          dateieditkurs, dateieditschie, dateieditkursschie, dateieditn})
         e->installEventFilter(this);
+}
 
-    // Right: the status, the comparison list over it, the class groups below.
+// Right: the status, the comparison list over it, the class groups below.
+void Tasvles::buildStatusPanel()
+{
     Zustandpanel = new QWidget(m_split);
     Zustandpanel->setObjectName(QStringLiteral("Zustandpanel"));
     auto* right = new QVBoxLayout(Zustandpanel);
@@ -382,8 +396,11 @@ void Tasvles::buildLayout()
     });
     right->addWidget(kzuspanel);
     kzuspanel->hide();
+}
 
-    // Bottom: the buttons.
+// Bottom: the buttons.
+void Tasvles::buildButtons(QVBoxLayout* outer)
+{
     auto* buttons = new QHBoxLayout;
     auto* help = new QPushButton(QStringLiteral("Hilfe"), this);
     help->setObjectName(QStringLiteral("hilfebt"));

@@ -26,6 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace korva {
@@ -154,6 +155,10 @@ protected:
 
 private:
     void buildLayout();
+    void buildBasePanel();
+    void buildFilePanels();
+    void buildStatusPanel();
+    void buildButtons(QVBoxLayout* outer);
     void saveSettings();
     void buildMenus(QMenuBar* bar);
     void ApplyMode();
