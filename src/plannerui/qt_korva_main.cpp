@@ -780,10 +780,20 @@ QToolButton* TForm1::addButton(const char* objectName, const char* hint, const Q
 
 void TForm1::buildMenus()
 {
-    using F = std::function<void()>;
-    const F none;
-    const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
+    buildFileMenu();
+    buildBaseDataMenu();
+    buildPlansMenu();
+    buildPoolMenu();
+    buildMovesMenu();
+    buildRoomsMenu();
+    buildTestsMenu();
+    buildDeleteMenu();
+    buildExtrasMenu();
+    buildPupilsAndHelpMenus();
+}
 
+void TForm1::buildFileMenu()
+{
     // Datei
     QMenu* datei = addMenu(nullptr, {}, "&Datei", kAlways);
     const QString d = QStringLiteral("Datei");
@@ -806,7 +816,10 @@ void TForm1::buildMenus()
     datei->addSeparator();
     addItem(datei, d, "Beenden", kAlways, [this] { close(); })->setShortcut(QKeySequence::Quit);
     connect(datei, &QMenu::aboutToShow, this, &TForm1::RebuildRecentFilesMenu);
+}
 
+void TForm1::buildBaseDataMenu()
+{
     // Grunddaten: every item opens a window of the base-data editing and the exchanges.
     QMenu* grund = addMenu(nullptr, {}, "&Grunddaten", kNotSearch | kNotPool);
     const QString g = QStringLiteral("Grunddaten");
@@ -852,7 +865,10 @@ void TForm1::buildMenus()
         else
             ShowTimeWishes(this, m_plan, 1, 1);
     });
+}
 
+void TForm1::buildPlansMenu()
+{
     // Stundenpläne: the plan windows.
     QMenu* plaene = addMenu(nullptr, {}, "&Stundenpl\xE4ne", kNeedsUsable);
     const QString s = QStringLiteral("Stundenpl\u00E4ne");
@@ -872,7 +888,10 @@ void TForm1::buildMenus()
         ++kind;
     }
     addItem(plaene, s, "Einstellungen ...", kAlways, [this] { SettingsCommand(); });
+}
 
+void TForm1::buildPoolMenu()
+{
     // Pool-Verplanung: the automatic.
     QMenu* pool = addMenu(nullptr, {}, "&Pool-Verplanung", kNeedsUsable | kNotSearch);
     const QString p = QStringLiteral("Pool-Verplanung");
@@ -898,14 +917,21 @@ void TForm1::buildMenus()
     addItem(pool, p, "Bis zur Resetmarke l\xF6schen", stepRule, [this] { PoolStepCommand(PoolStep::ToResetMark); });
     addItem(pool, p, "Poolparameter neu einstellen", stepRule, [this] { PoolStepCommand(PoolStep::Options); });
     addItem(pool, p, "Pool leeren", kNeedsPool, [this] { PoolStepCommand(PoolStep::Close); });
+}
 
+void TForm1::buildMovesMenu()
+{
+    const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
     // Verlegungen: the move and swap searches.
     QMenu* verl = addMenu(nullptr, {}, "&Verlegungen", planRule);
     const QString v = QStringLiteral("Verlegungen");
     addItem(verl, v, "Verschiebungsvorschlag suchen", kAlways, [this] { MoveProposalCommand(); })->setShortcut(QKeySequence(Qt::Key_F3));
     addItem(verl, v, "Einfache Vertauschungen in einer Klasse", kAlways, [this] { SimpleSwapCommand(1); });
     addItem(verl, v, "Stundenpermutationen (Lehrerpl\xE4ne)", kAlways, [this] { SimpleSwapCommand(2); });
+}
 
+void TForm1::buildRoomsMenu()
+{
     // Räume
     QMenu* raeume = addMenu(nullptr, {}, "&R\xE4ume", kNeedsUsable);
     const QString r = QStringLiteral("R\u00E4ume");
@@ -922,7 +948,10 @@ void TForm1::buildMenus()
     });
     addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, [this] { ShowAutomaticRoomWindow(this, m_plan); });
     addItem(raeume, r, "Raumtabelle", kNeedsUsable, [this] { PlanTableCommand(3); });
+}
 
+void TForm1::buildTestsMenu()
+{
     // Tests
     QMenu* tests = addMenu(nullptr, {}, "&Tests", kNeedsUsable);
     const QString te = QStringLiteral("Tests");
@@ -932,7 +961,11 @@ void TForm1::buildMenus()
     addItem(tests, te, "Tests und Analysen zur Unterrichtsverteilung", kAlways,
             [this] { ShowTeachingAnalysis(this, m_plan, 1); });
     addItem(tests, te, "Kopplungs-Ketten", kAlways, [this] { ShowCouplingChains(this, m_plan); });
+}
 
+void TForm1::buildDeleteMenu()
+{
+    const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
     // Löschen
     QMenu* loeschen = addMenu(nullptr, {}, "&L\xF6schen", planRule);
     const QString l = QStringLiteral("L\u00F6schen");
@@ -957,7 +990,10 @@ void TForm1::buildMenus()
     const std::pair<const char*, int> wishKinds[] = {{"Lehrer", 2}, {"Klassen", 1}, {"R\xE4ume", 3}, {"Faecher", 4}};
     for (const auto& [item, kind] : wishKinds)
         addItem(wishes, lw, item, kAlways, [this, kind = kind] { ClearTimeWishesCommand(kind); });
+}
 
+void TForm1::buildExtrasMenu()
+{
     // Extras
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
@@ -991,7 +1027,13 @@ void TForm1::buildMenus()
         if (m_ini)
             ShowMailWindow(this, plan(), *m_ini, Programmordner);
     });
+}
 
+void TForm1::buildPupilsAndHelpMenus()
+{
+    using F = std::function<void()>;
+    const F none;
+    const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
     // Schüler
     QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", planRule);
     addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", planRule,

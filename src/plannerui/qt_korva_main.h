@@ -180,6 +180,16 @@ private:
     };
 
     void buildMenus();
+    void buildFileMenu();
+    void buildBaseDataMenu();
+    void buildPlansMenu();
+    void buildPoolMenu();
+    void buildMovesMenu();
+    void buildRoomsMenu();
+    void buildTestsMenu();
+    void buildDeleteMenu();
+    void buildExtrasMenu();
+    void buildPupilsAndHelpMenus();
     void buildToolBar();
     void buildKeyCommands();
     void disableMenusWithoutItems();
