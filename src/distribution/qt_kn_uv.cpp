@@ -389,7 +389,18 @@ QWidget* TDeputatform::buildDistributionPage()
     PageSplitter->setChildrenCollapsible(false);
     row->addWidget(PageSplitter);
 
-    // Left: the unit list and its filters.
+    buildUnitPanel(page);
+    buildMatrixPanel(page);
+    buildInfoPanel(page);
+
+    SubjectFilterLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_page.SubjectFilter)));
+    ClassFilterLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Classes, m_page.ClassFilter)));
+    return page;
+}
+
+// Left: the unit list and its filters.
+void TDeputatform::buildUnitPanel(QWidget* page)
+{
     auto* left = new QWidget(page);
     auto* ll = new QVBoxLayout(left);
     auto* choice = new QGroupBox(QStringLiteral("Auswahl der Unterrichte"), left);
@@ -456,10 +467,61 @@ QWidget* TDeputatform::buildDistributionPage()
         if (!m_pressingList)
             ShowListUnit(item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0);
     });
+}
 
-    // Centre: the teacher choice, the search and the matrix.
+// Centre: the teacher choice, the search and the matrix.
+void TDeputatform::buildMatrixPanel(QWidget* page)
+{
     auto* centre = new QWidget(page);
     auto* cv = new QVBoxLayout(centre);
+    buildTeacherChoice(centre, cv);
+    buildTeacherSearch(centre, cv);
+    Matrix = new TDepuGrid(centre, m_page.grid());
+    auto* scroll = new QScrollArea(centre);
+    scroll->setWidget(Matrix);
+    scroll->setWidgetResizable(false);
+    cv->addWidget(scroll, 1);
+    Matrix->onPress = [this](int col, int r, Qt::MouseButton button, const QPoint& global) {
+        matrixPressed(col, r, button, global);
+    };
+    Matrix->onRelease = [this](int col, int r) { matrixReleased(col, r); };
+    Matrix->onDoubleClick = [this](int, int r) { EditObligationOfRow(r); };
+    Matrix->onDrop = [this](std::size_t unit, int r, bool fromMatrix) { DropOnMatrix(unit, r, fromMatrix); };
+    Matrix->canDrag = [this](std::size_t unit) {
+        if (!IsTeacherAssignmentFixed(m_plan, unit))
+            return true;
+        ShowPlainMessage("Diese Lehrerzuordnung ist fixiert.\r\nL\xF6schen Sie zuerst die Fixierung!");
+        return false;
+    };
+    Matrix->hintOf = [this](int col, int r) { return matrixHint(col, r); };
+
+    auto* bottom = new QHBoxLayout;
+    auto* freePanel = new QVBoxLayout;
+    FreeTeachersLabel = new QLabel(centre);
+    FreeTeachersLabel->setObjectName(QStringLiteral("FreeTeachers"));
+    FreeTeachersLabel->setWordWrap(true);
+    auto* refresh = new QPushButton(QStringLiteral("Gitter aktualisieren"), centre);
+    freePanel->addWidget(FreeTeachersLabel);
+    freePanel->addWidget(refresh);
+    bottom->addLayout(freePanel, 1);
+    auto* widthBox = new QGroupBox(QStringLiteral("Zeilenbreite auf Basis der ...."), centre);
+    auto* wl = new QVBoxLayout(widthBox);
+    WidthBasisGroup = new QButtonGroup(widthBox);
+    radio(widthBox, WidthBasisGroup, "gespeicherten Werte (Sollwochenstunden)", 1, wl);
+    radio(widthBox, WidthBasisGroup, "aus der UPZ berechneten Werte (nicht bei UPZ=0)", 2, wl)->setChecked(true);
+    bottom->addWidget(widthBox, 1);
+    cv->addLayout(bottom);
+    connect(refresh, &QPushButton::clicked, this, [this] { RefreshDistribution(); });
+    connect(WidthBasisGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        m_page.SetRowWidthBasis(id);
+        Matrix->Rebuild();
+    });
+    PageSplitter->addWidget(centre);
+}
+
+// The teachers the matrix shows: chosen directly, by filter or all, and their order.
+void TDeputatform::buildTeacherChoice(QWidget* centre, QVBoxLayout* cv)
+{
     TeacherGroup = new QGroupBox(centre);
     TeacherGroup->setObjectName(QStringLiteral("TeacherGroup"));
     auto* tl = new QGridLayout(TeacherGroup);
@@ -514,7 +576,10 @@ QWidget* TDeputatform::buildDistributionPage()
         Matrix->Rebuild();
         updateCaptions();
     });
+}
 
+void TDeputatform::buildTeacherSearch(QWidget* centre, QVBoxLayout* cv)
+{
     auto* search = new QGroupBox(QStringLiteral("Suche Lehrer"), centre);
     auto* sh = new QHBoxLayout(search);
     sh->addWidget(new QLabel(QStringLiteral("Klasse"), search));
@@ -539,50 +604,11 @@ QWidget* TDeputatform::buildDistributionPage()
     };
     connect(SearchClass, &QComboBox::currentIndexChanged, this, searchNow);
     connect(SearchSubject, &QComboBox::currentIndexChanged, this, searchNow);
+}
 
-    Matrix = new TDepuGrid(centre, m_page.grid());
-    auto* scroll = new QScrollArea(centre);
-    scroll->setWidget(Matrix);
-    scroll->setWidgetResizable(false);
-    cv->addWidget(scroll, 1);
-    Matrix->onPress = [this](int col, int r, Qt::MouseButton button, const QPoint& global) {
-        matrixPressed(col, r, button, global);
-    };
-    Matrix->onRelease = [this](int col, int r) { matrixReleased(col, r); };
-    Matrix->onDoubleClick = [this](int, int r) { EditObligationOfRow(r); };
-    Matrix->onDrop = [this](std::size_t unit, int r, bool fromMatrix) { DropOnMatrix(unit, r, fromMatrix); };
-    Matrix->canDrag = [this](std::size_t unit) {
-        if (!IsTeacherAssignmentFixed(m_plan, unit))
-            return true;
-        ShowPlainMessage("Diese Lehrerzuordnung ist fixiert.\r\nL\xF6schen Sie zuerst die Fixierung!");
-        return false;
-    };
-    Matrix->hintOf = [this](int col, int r) { return matrixHint(col, r); };
-
-    auto* bottom = new QHBoxLayout;
-    auto* freePanel = new QVBoxLayout;
-    FreeTeachersLabel = new QLabel(centre);
-    FreeTeachersLabel->setObjectName(QStringLiteral("FreeTeachers"));
-    FreeTeachersLabel->setWordWrap(true);
-    auto* refresh = new QPushButton(QStringLiteral("Gitter aktualisieren"), centre);
-    freePanel->addWidget(FreeTeachersLabel);
-    freePanel->addWidget(refresh);
-    bottom->addLayout(freePanel, 1);
-    auto* widthBox = new QGroupBox(QStringLiteral("Zeilenbreite auf Basis der ...."), centre);
-    auto* wl = new QVBoxLayout(widthBox);
-    WidthBasisGroup = new QButtonGroup(widthBox);
-    radio(widthBox, WidthBasisGroup, "gespeicherten Werte (Sollwochenstunden)", 1, wl);
-    radio(widthBox, WidthBasisGroup, "aus der UPZ berechneten Werte (nicht bei UPZ=0)", 2, wl)->setChecked(true);
-    bottom->addWidget(widthBox, 1);
-    cv->addLayout(bottom);
-    connect(refresh, &QPushButton::clicked, this, [this] { RefreshDistribution(); });
-    connect(WidthBasisGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        m_page.SetRowWidthBasis(id);
-        Matrix->Rebuild();
-    });
-    PageSplitter->addWidget(centre);
-
-    // Right: the info box, and below it the week plans of the current class and teacher.
+// Right: the info box, and below it the week plans of the current class and teacher.
+void TDeputatform::buildInfoPanel(QWidget* page)
+{
     RightPanel = new QWidget(page);
     RightPanel->setObjectName(QStringLiteral("Pa2"));
     auto* rightLayout = new QVBoxLayout(RightPanel);
@@ -636,10 +662,6 @@ QWidget* TDeputatform::buildDistributionPage()
             text.push_back(platform::fromQString(InfoBox->item(i)->text()));
         PrintProtocol(text);
     });
-
-    SubjectFilterLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_page.SubjectFilter)));
-    ClassFilterLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Classes, m_page.ClassFilter)));
-    return page;
 }
 
 QWidget* TDeputatform::buildTeacherDataPage()

@@ -37,6 +37,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace korva {
@@ -209,6 +210,11 @@ protected:
 
 private:
     QWidget* buildDistributionPage();
+    void buildUnitPanel(QWidget* page);
+    void buildMatrixPanel(QWidget* page);
+    void buildTeacherChoice(QWidget* centre, QVBoxLayout* cv);
+    void buildTeacherSearch(QWidget* centre, QVBoxLayout* cv);
+    void buildInfoPanel(QWidget* page);
     QWidget* buildTeacherDataPage();
     QWidget* buildSettingsPage();
     // A page's stored panel sizes are given to its splitters once the page is first shown at
