@@ -58,6 +58,26 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     input->setSpacing(2);
     layout->addLayout(input);
 
+    buildInputRow(input);
+    buildListArea();
+    QGroupBox* typedBox = buildTypedBox();
+
+    VerticalSplitter = new QSplitter(Qt::Vertical, this);
+    VerticalSplitter->setObjectName(QStringLiteral("WishVerticalSplitter"));
+    VerticalSplitter->addWidget(Splitter);
+    VerticalSplitter->addWidget(typedBox);
+    VerticalSplitter->setStretchFactor(0, 1);
+    layout->addWidget(VerticalSplitter, 1);
+
+
+    updateLabels();
+    showDisplayFilter();
+    RedrawList();
+}
+
+// The wish kind, the teachers, subjects and classes, the school type and the value.
+void TeacherWishesPage::buildInputRow(QHBoxLayout* input)
+{
     auto* kinds = new QGroupBox(QStringLiteral("Wunschart"), this);
     auto* kl = new QVBoxLayout(kinds);
     KindGroup = new QButtonGroup(this);
@@ -92,8 +112,8 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     SchoolTypeBox = new QComboBox(types);
     SchoolTypeBox->setObjectName(QStringLiteral("ComboBox1"));
     SchoolTypeBox->addItem(QStringLiteral("Alle"));
-    for (std::size_t t = 1; t <= plan.SchultypenZahl; ++t)
-        if (const TSchultyp* st = plan.schoolType(t))
+    for (std::size_t t = 1; t <= m_plan.SchultypenZahl; ++t)
+        if (const TSchultyp* st = m_plan.schoolType(t))
             SchoolTypeBox->addItem(QStringLiteral("%1").arg(t, 2) + QStringLiteral("=") + teacherWishesQ(st->Name.str()));
     SchoolTypeBox->setEnabled(false);
     tl->addWidget(SchoolTypeBox);
@@ -116,7 +136,33 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     vl->addWidget(enter);
     input->addWidget(values, 85);
 
-    // Middle: the teachers, the list with its edit line, the display filter and the file buttons.
+    connect(KindGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        Input.kind = static_cast<WishEntryKind>(id);
+        SchoolTypeBox->setEnabled(isYearKind(Input.kind));
+        ClassesGroup->setTitle(isYearKind(Input.kind) ? QStringLiteral("Jahrg.stufen") : QStringLiteral("Klassen"));
+        updateLabels();
+    });
+    connect(TeachersButton, &QPushButton::clicked, this, [this] {
+        SelectEntitySet(m_plan, EntityKind::Teachers, Input.teachers);
+        updateLabels();
+    });
+    connect(SubjectsButton, &QPushButton::clicked, this, [this] {
+        SelectEntitySet(m_plan, EntityKind::Subjects, Input.subjects);
+        updateLabels();
+    });
+    connect(ClassesButton, &QPushButton::clicked, this, [this] {
+        if (isYearKind(Input.kind))
+            SelectEntitySet(m_plan, EntityKind::Numbers, Input.years);
+        else
+            SelectEntitySet(m_plan, EntityKind::Classes, Input.classes);
+        updateLabels();
+    });
+    connect(enter, &QPushButton::clicked, this, [this] { EnterFromSets(); });
+}
+
+// Middle: the teachers, the list with its edit line, the display filter and the file buttons.
+void TeacherWishesPage::buildListArea()
+{
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("WishSplitter"));
     TeacherList = new QListWidget(Splitter);
@@ -175,6 +221,26 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     lp->addLayout(fileButtons);
     Splitter->setStretchFactor(1, 1);
 
+    connect(apply, &QPushButton::clicked, this, [this] { ApplyEditedLine(); });
+    connect(remove, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    connect(load, &QPushButton::clicked, this, [this] { LoadWishList(); });
+    connect(save, &QPushButton::clicked, this, [this] { SaveWishList(); });
+    connect(TeacherList, &QListWidget::currentRowChanged, this, [this](int row) { ClickTeacher(row); });
+    connect(DisplayKindGroup, &QButtonGroup::idClicked, this, [this](int id) { ChooseDisplayKind(id); });
+    connect(WishList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        WishEdit->setText(item->text());
+        SelectedWish = FindWishByLine(platform::fromQString(item->text()));
+    });
+    connect(WishList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        FillWishPopup(menu);
+        menu.exec(WishList->viewport()->mapToGlobal(at));
+    });
+}
+
+// Wishes typed as lines, with the help on their form beside them.
+QGroupBox* TeacherWishesPage::buildTypedBox()
+{
     auto* typedBox = new QGroupBox(QStringLiteral("W\u00FCnsche als Text eingeben"), this);
     typedBox->setObjectName(QStringLiteral("GB4"));
     auto* typed = new QHBoxLayout(typedBox);
@@ -198,54 +264,8 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     typed->addStretch();
     typed->addWidget(help);
 
-    VerticalSplitter = new QSplitter(Qt::Vertical, this);
-    VerticalSplitter->setObjectName(QStringLiteral("WishVerticalSplitter"));
-    VerticalSplitter->addWidget(Splitter);
-    VerticalSplitter->addWidget(typedBox);
-    VerticalSplitter->setStretchFactor(0, 1);
-    layout->addWidget(VerticalSplitter, 1);
-
-    connect(KindGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        Input.kind = static_cast<WishEntryKind>(id);
-        SchoolTypeBox->setEnabled(isYearKind(Input.kind));
-        ClassesGroup->setTitle(isYearKind(Input.kind) ? QStringLiteral("Jahrg.stufen") : QStringLiteral("Klassen"));
-        updateLabels();
-    });
-    connect(TeachersButton, &QPushButton::clicked, this, [this] {
-        SelectEntitySet(m_plan, EntityKind::Teachers, Input.teachers);
-        updateLabels();
-    });
-    connect(SubjectsButton, &QPushButton::clicked, this, [this] {
-        SelectEntitySet(m_plan, EntityKind::Subjects, Input.subjects);
-        updateLabels();
-    });
-    connect(ClassesButton, &QPushButton::clicked, this, [this] {
-        if (isYearKind(Input.kind))
-            SelectEntitySet(m_plan, EntityKind::Numbers, Input.years);
-        else
-            SelectEntitySet(m_plan, EntityKind::Classes, Input.classes);
-        updateLabels();
-    });
-    connect(enter, &QPushButton::clicked, this, [this] { EnterFromSets(); });
     connect(add, &QPushButton::clicked, this, [this] { AddTypedLines(); });
-    connect(apply, &QPushButton::clicked, this, [this] { ApplyEditedLine(); });
-    connect(remove, &QPushButton::clicked, this, [this] { DeleteSelected(); });
-    connect(load, &QPushButton::clicked, this, [this] { LoadWishList(); });
-    connect(save, &QPushButton::clicked, this, [this] { SaveWishList(); });
-    connect(TeacherList, &QListWidget::currentRowChanged, this, [this](int row) { ClickTeacher(row); });
-    connect(DisplayKindGroup, &QButtonGroup::idClicked, this, [this](int id) { ChooseDisplayKind(id); });
-    connect(WishList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        WishEdit->setText(item->text());
-        SelectedWish = FindWishByLine(platform::fromQString(item->text()));
-    });
-    connect(WishList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        FillWishPopup(menu);
-        menu.exec(WishList->viewport()->mapToGlobal(at));
-    });
-    updateLabels();
-    showDisplayFilter();
-    RedrawList();
+    return typedBox;
 }
 
 bool TeacherWishesPage::eventFilter(QObject* watched, QEvent* event)

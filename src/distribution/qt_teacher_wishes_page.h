@@ -15,6 +15,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -84,6 +85,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildInputRow(QHBoxLayout* input);
+    void buildListArea();
+    QGroupBox* buildTypedBox();
     void updateLabels();
     void showDisplayFilter();
     tdaten2& m_plan;
