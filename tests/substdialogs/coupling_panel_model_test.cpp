@@ -14,14 +14,9 @@ namespace {
 
 class Coupling : public ::testing::Test, public ExampleDay {
 protected:
-    // The first lesson entry of the day whose lesson is coupled, 0 when none.
-    std::size_t coupledEntry()
-    {
-        for (std::size_t i = 1; i <= day().EintragZahl; ++i)
-            if (BuildCouplingPanel(ctx(), day(), i, true).entry)
-                return i;
-        return 0;
-    }
+    // A coupled lesson of the day missed by its absent teacher while another teacher of the
+    // coupling is present.
+    std::size_t coupledEntry() { return MissCoupledLesson(ctx(), day()); }
     // The panel cell of the entry's own teacher and class.
     std::pair<int, int> cellOf(const CouplingPanel& panel, std::size_t entry)
     {
@@ -42,9 +37,7 @@ protected:
 TEST_F(Coupling, TheCellOfTheAbsentTeacherShowsTheMissingSubstituteAndLeadsToTheEntry)
 {
     const std::size_t e = coupledEntry();
-    if (!e) {
-        FAIL() << "no coupled lesson is missed on the example day";
-    }
+    ASSERT_NE(e, 0u) << "a coupled lesson is missed";
     EXPECT_EQ(BuildCouplingPanel(ctx(), day(), e, false).entry, 0u) << "the option hides the panel";
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     ASSERT_GE(panel.teachers.size(), 2u);
@@ -73,9 +66,7 @@ TEST_F(Coupling, TheCellOfTheAbsentTeacherShowsTheMissingSubstituteAndLeadsToThe
 TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
 {
     const std::size_t e = coupledEntry();
-    if (!e) {
-        FAIL() << "no coupled lesson is missed on the example day";
-    }
+    ASSERT_NE(e, 0u) << "a coupled lesson is missed";
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     const int column = cellOf(panel, e).second;
     ToggleEntryMark(day(), e);
@@ -84,9 +75,7 @@ TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
     for (std::size_t r = 0; r < panel.teachers.size() && present < 0; ++r)
         if (PrepareCouplingMenu(ctx(), day(), panel, static_cast<int>(r), column).coupleVisible)
             present = static_cast<int>(r);
-    if (present < 0) {
-        FAIL() << "every teacher of the coupling is away";
-    }
+    ASSERT_GE(present, 0) << "a teacher of the coupling is present";
     for (std::size_t i = 1; i <= day().EintragZahl; ++i)
         if (i != e && IsSubstitutionEntryUsed(day(), i) && day().Eintraege[i].Slot != day().Eintraege[e].Slot &&
             ToggleEntryMark(day(), i))
@@ -97,9 +86,7 @@ TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
 TEST_F(Coupling, CouplingTheMarkedEntriesAssignsOneTeacherAndClearsTheMarks)
 {
     const std::size_t e = coupledEntry();
-    if (!e) {
-        FAIL() << "no coupled lesson is missed on the example day";
-    }
+    ASSERT_NE(e, 0u) << "a coupled lesson is missed";
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     const int column = cellOf(panel, e).second;
     ToggleEntryMark(day(), e);
@@ -109,9 +96,7 @@ TEST_F(Coupling, CouplingTheMarkedEntriesAssignsOneTeacherAndClearsTheMarks)
         if (menu.coupleVisible)
             teacherToCouple = menu.teacherToCouple;
     }
-    if (!teacherToCouple) {
-        FAIL() << "every teacher of the coupling is away";
-    }
+    ASSERT_NE(teacherToCouple, 0u) << "a teacher of the coupling is present";
     const TVertretungseintrag before = day().Eintraege[e];
     SubstitutionWarnings warnings;
     CoupleMarkedEntries(ctx(), day(), teacherToCouple, false, warnings);

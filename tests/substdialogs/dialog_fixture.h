@@ -5,18 +5,22 @@
 
 #include "../substui/session_fixture.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
 #include "plandata/week_grid.h"
+#include "substdialogs/coupling_panel_model.h"
+#include "substui/day_grids_model.h"
 #include "substui/dremola2_session.h"
 
 #include "support/temp_dir.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace subst_dialog_tests {
 
@@ -42,6 +46,58 @@ inline std::size_t AddBreakDuty(korva::tdaten2& plan, std::size_t teacher, std::
     plan.Aufsichten[duty].Ort = 1;
     plan.Aufsichten[duty].Slot = static_cast<std::uint8_t>(slot);
     return korva::AssignSupervision(plan, duty, teacher) ? duty : 0;
+}
+
+// Whether the day holds an absence of the teacher.
+inline bool IsTeacherAbsent(const korva::TTagesplan& day, std::size_t teacher)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        if (day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == teacher)
+            return true;
+    return false;
+}
+
+// Types the teacher into the blank row of the absence grid and leaves the page, as the planner
+// does: his lessons of the day become entries of the substitution grid.
+inline void MakeTeacherAbsent(korva::SubstContext& ctx, korva::TTagesplan& day, std::size_t teacher)
+{
+    const std::vector<std::size_t> rows = korva::AbsenceRows(ctx, day);
+    korva::CommitAbsenceCell(ctx, day, rows.back(), 'E',
+                             korva::GetEntityShortName(*day.Plan, korva::EntityKind::Teachers, teacher));
+    korva::TakeOverAbsences(ctx, day);
+}
+
+// Makes a teacher of a coupled lesson of the day absent, one whose coupling keeps a present
+// teacher, so that the lesson is missed; the entry of that lesson, 0 when the plan couples none.
+inline std::size_t MissCoupledLesson(korva::SubstContext& ctx, korva::TTagesplan& day)
+{
+    const korva::tdaten2& plan = *day.Plan;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        if (!plan.teacher(t) || IsTeacherAbsent(day, t))
+            continue;
+        for (std::size_t p = 1; p <= plan.StundenProTag; ++p) {
+            const std::size_t slot = plan.slotAt(day.Wochentag, p);
+            const int unit = slot ? plan.teacher(t)->Plan[slot] : 0;
+            if (unit <= 0)
+                continue;
+            bool present = false;
+            korva::ForEachRingUnit(plan, static_cast<std::size_t>(unit), [&](std::size_t r) {
+                const std::size_t other = plan.unit(r)->Lehrer;
+                present = present || (other && other != t && !IsTeacherAbsent(day, other));
+            });
+            if (!present)
+                continue;
+            MakeTeacherAbsent(ctx, day, t);
+            for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+                const korva::TVertretungseintrag& e = day.Eintraege[i];
+                if (!e.isAbsence() && e.Lehrer == t && e.Slot == slot &&
+                    korva::BuildCouplingPanel(ctx, day, i, true).entry == i)
+                    return i;
+            }
+            return 0;
+        }
+    }
+    return 0;
 }
 
 class ExampleDay {
