@@ -15,6 +15,7 @@
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
 #include "placement/placement_services.h"
+#include "placement/plan_removal.h"
 #include "placement/move_chain_search.h"
 #include "placement/move_improvements.h"
 #include "placement/qt_vorschlag.h"
@@ -107,6 +108,18 @@ protected:
             t.push_back(l.text);
         return t;
     }
+    // Takes a lesson of a class out of a morning slot, so that the class has an open hour and a
+    // free morning slot that few units fit: a bottleneck, whatever the plan held before.
+    bool makeBottleneck()
+    {
+        for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+            for (std::size_t s = 1; s <= plan().MorgenSlotZahl && plan().schoolClass(k); ++s)
+                if (plan().schoolClass(k)->Plan[s] > 0 &&
+                    DeletePlanEntry(plan(), 1, static_cast<std::int32_t>(k), 0, true, true, static_cast<std::uint8_t>(s), 0) &&
+                    plan().schoolClass(k)->Plan[s] == 0)
+                    return true;
+        return false;
+    }
     // A slot of the shown class that holds a lesson of another coupling than `unit`.
     int takenSlotFor(int unit)
     {
@@ -154,15 +167,14 @@ TEST_F(MainPlanListsTest, TheUrgentListShowsTheHardestUnitsAndAClickOpensTheirPl
 
 TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlot)
 {
+    ASSERT_TRUE(makeBottleneck());
     window->BitBtn4->click();
     EXPECT_EQ(window->Listenmodus, 2);
     const auto expected = mainplan::BottleneckLines(
         plan(), mainplan::FindBottlenecks(plan(), Settings.DringendZahl, DringendKlassenfilter, DringendFaecherfilter,
                                           SetzTests));
     EXPECT_EQ(lowerTexts(), texts(expected));
-    if (expected.empty()) {
-        FAIL() << "the example school has no bottleneck";
-    }
+    ASSERT_FALSE(expected.empty()) << "the class slot freed is a bottleneck";
     const int tag = window->DringendLB->GetItemTag(0);
     window->LowerListClicked(0);
     EXPECT_EQ(window->kplan1->KLR(), tag / 200);
@@ -172,10 +184,9 @@ TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlo
 
 TEST_F(MainPlanListsTest, SearchingASolutionForABottleneckLeavesThePlanAndRebuildsTheList)
 {
+    ASSERT_TRUE(makeBottleneck());
     window->BitBtn4->click();
-    if (window->DringendLB->count() == 0) {
-        FAIL() << "the example school has no bottleneck";
-    }
+    ASSERT_GT(window->DringendLB->count(), 0) << "the class slot freed is a bottleneck";
     InstallMoveProposalWindow();
     // Whether a chain is found depends on the plan: the planner closes the proposal window without
     // carrying one out, or reads that nothing suitable was found.
