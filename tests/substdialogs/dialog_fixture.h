@@ -67,9 +67,13 @@ inline void MakeTeacherAbsent(korva::SubstContext& ctx, korva::TTagesplan& day, 
     korva::TakeOverAbsences(ctx, day);
 }
 
-// Makes a teacher of a coupled lesson of the day absent, one whose coupling keeps a present
-// teacher, so that the lesson is missed; the entry of that lesson, 0 when the plan couples none.
-inline std::size_t MissCoupledLesson(korva::SubstContext& ctx, korva::TTagesplan& day)
+// A teacher of the day who is present and gives a coupled lesson that keeps another present
+// teacher, and the slot of that lesson; {0, 0} when the plan couples no lesson of the day.
+struct CoupledLesson {
+    std::size_t teacher = 0;
+    std::size_t slot = 0;
+};
+inline CoupledLesson FindCoupledLessonToMiss(const korva::TTagesplan& day)
 {
     const korva::tdaten2& plan = *day.Plan;
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
@@ -85,19 +89,35 @@ inline std::size_t MissCoupledLesson(korva::SubstContext& ctx, korva::TTagesplan
                 const std::size_t other = plan.unit(r)->Lehrer;
                 present = present || (other && other != t && !IsTeacherAbsent(day, other));
             });
-            if (!present)
-                continue;
-            MakeTeacherAbsent(ctx, day, t);
-            for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
-                const korva::TVertretungseintrag& e = day.Eintraege[i];
-                if (!e.isAbsence() && e.Lehrer == t && e.Slot == slot &&
-                    korva::BuildCouplingPanel(ctx, day, i, true).entry == i)
-                    return i;
-            }
-            return 0;
+            if (present)
+                return {t, slot};
         }
     }
+    return {};
+}
+
+// The lesson entry of the teacher in the slot that the coupling panel shows, 0 when none.
+inline std::size_t CoupledEntryOf(const korva::SubstContext& ctx, const korva::TTagesplan& day,
+                                  const CoupledLesson& lesson)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const korva::TVertretungseintrag& e = day.Eintraege[i];
+        if (!e.isAbsence() && e.Lehrer == lesson.teacher && e.Slot == lesson.slot &&
+            korva::BuildCouplingPanel(ctx, day, i, true).entry == i)
+            return i;
+    }
     return 0;
+}
+
+// Makes a teacher of a coupled lesson of the day absent, one whose coupling keeps a present
+// teacher, so that the lesson is missed; the entry of that lesson, 0 when the plan couples none.
+inline std::size_t MissCoupledLesson(korva::SubstContext& ctx, korva::TTagesplan& day)
+{
+    const CoupledLesson lesson = FindCoupledLessonToMiss(day);
+    if (!lesson.teacher)
+        return 0;
+    MakeTeacherAbsent(ctx, day, lesson.teacher);
+    return CoupledEntryOf(ctx, day, lesson);
 }
 
 class ExampleDay {

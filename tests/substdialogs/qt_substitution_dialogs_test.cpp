@@ -20,6 +20,7 @@
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdata/extra_work.h"
+#include "substui/options_dialog_logic.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_kv_haupt.h"
 
@@ -356,6 +357,11 @@ TEST_F(SubstitutionDialogs, EntfaelltCancelsTheLessonInTheGrid)
 {
     const int row = rowOf("Bau", "Mo 5");
     ASSERT_GE(row, 0);
+    // Lessons of the class's year may be dropped: the limit of the options is put down to it.
+    const tkla2* klasse = day().Plan->schoolClass(day().Eintraege[grid()->entryOfRow(row)].Klasse);
+    ASSERT_NE(klasse, nullptr);
+    SetOptionValue(form->session().context(), form->session().settings(), "Optionen", "Entfallgrenze",
+                   klasse->Jahrgangsstufe);
     testing_support::ScriptedDialogs dialogs;
     bool enabled = false;
     dialogs.answerModal("Tvertleh", [&](void* window) {
@@ -368,9 +374,7 @@ TEST_F(SubstitutionDialogs, EntfaelltCancelsTheLessonInTheGrid)
     form->chooseTeacherAction()->setEnabled(true);
     grid()->setCurrentCell(row, 0);
     form->chooseTeacherAction()->trigger();
-    if (!enabled) {
-        FAIL() << "the lesson may not be dropped on the example day";
-    }
+    ASSERT_TRUE(enabled) << "the lesson may be dropped";
     EXPECT_EQ(day().Eintraege[grid()->entryOfRow(rowOf("Bau", "Mo 5"))].kind(), EntryKind::Entfaellt);
     undo();
     EXPECT_NE(day().Eintraege[grid()->entryOfRow(rowOf("Bau", "Mo 5"))].kind(), EntryKind::Entfaellt);
@@ -600,13 +604,21 @@ TEST_F(SubstitutionDialogs, PlanWindowsShowTheSubstituteInTheWeekOfTheDay)
 
 TEST_F(SubstitutionDialogs, TheCouplingPanelFollowsTheSelectedRowAndMarksFromItsMenu)
 {
+    // A teacher of a coupled lesson is typed in as absent, so that the lesson is missed.
+    const subst_dialog_tests::CoupledLesson lesson = subst_dialog_tests::FindCoupledLessonToMiss(day());
+    ASSERT_NE(lesson.teacher, 0u) << "a lesson of the day is coupled";
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    form->absenceGrid()->typeIntoCell(form->absenceGrid()->rowCount() - 1, 'E',
+                                      platform::toQString(GetEntityShortName(*day().Plan, EntityKind::Teachers, lesson.teacher)));
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    const std::size_t missed = subst_dialog_tests::CoupledEntryOf(form->session().context(), day(), lesson);
     int coupled = -1;
     for (int r = 0; r < grid()->rowCount() && coupled < 0; ++r)
-        if (BuildCouplingPanel(form->session().context(), day(), grid()->entryOfRow(r), true).entry)
+        if (missed && grid()->entryOfRow(r) == missed)
             coupled = r;
-    if (coupled < 0) {
-        FAIL() << "no coupled lesson is missed on the example day";
-    }
+    ASSERT_GE(coupled, 0) << "the coupled lesson is missed";
     grid()->setCurrentCell(rowOf("Bau", "Mo 3") >= 0 ? rowOf("Bau", "Mo 3") : 0, 0);
     grid()->setCurrentCell(coupled, 0);
     CouplingPanelWidget* panel = form->couplingPanel();
