@@ -10,6 +10,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_entries.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
@@ -110,48 +111,51 @@ TEST_F(TeacherExchangeWindow, FindsASwapOnTheExampleSchoolAndCarriesItOut)
 
 TEST_F(TeacherExchangeWindow, AReplacementTeacherTakesTheUnitAndTheWindowCloses)
 {
+    // A new teacher without lessons is free at every slot, so any unit has a replacement.
+    ASSERT_TRUE(AddTeacher(plan, "Neu"));
     // A unit whose teacher leads none of its classes and which is not fixed anywhere, so that
     // the replacement asks nothing.
-    for (std::size_t u : placedUnits()) {
-        const TEinheit& e = *plan.unit(u);
+    std::size_t u = 0;
+    for (std::size_t candidate : placedUnits()) {
+        const TEinheit& e = *plan.unit(candidate);
         bool leads = false;
-        ForEachRingUnit(plan, u, [&](std::size_t r) {
+        ForEachRingUnit(plan, candidate, [&](std::size_t r) {
             const tkla2* k = plan.schoolClass(plan.unit(r)->Klasse);
             leads = leads || (k && (k->Klassenleiter == e.Lehrer || k->Klassenleiter2 == e.Lehrer));
         });
         bool fixed = false;
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
-            fixed = fixed || IsRingFixedAtSlot(plan, u, s);
-        if (leads || fixed || e.DeputatFixiert || e.Kopplung != 0)
-            continue;
-        std::size_t chosen = 0;
-        const std::size_t before = e.Lehrer;
-        dialogs.answerModal(kTeacherExchangeWindowName, [&](void* w) {
-            auto& form = *static_cast<TErsatzForm*>(w);
-            form.show();
-            EXPECT_EQ(form.RadioGroup1->checkedId(), 1);
-            EXPECT_EQ(form.Button4->text(), QStringLiteral("Lehrerliste erstellen"));
-            // Without allowed special hours the new teacher is wholly free: nothing to ask.
-            form.logic().specialHours = TAuswahlMenge{};
-            form.rebuild();
-            chosen = form.logic().candidate();
-            if (chosen != 0)
-                form.Button1->click();
-            else
-                form.CloseButton->click();
-            return 1;
-        });
-        ShowTeacherExchange(nullptr, plan, u, 1);
-        if (chosen == 0)
-            continue;
-        EXPECT_EQ(plan.unit(u)->Lehrer, chosen);
-        EXPECT_NE(chosen, before);
-        EXPECT_TRUE(teacherHoldsUnit(u)) << "the new teacher was free at every slot";
-        EXPECT_TRUE(UndoLastTeacherAssignment(plan));
-        EXPECT_EQ(plan.unit(u)->Lehrer, before);
-        return;
+            fixed = fixed || IsRingFixedAtSlot(plan, candidate, s);
+        if (!leads && !fixed && !e.DeputatFixiert && e.Kopplung == 0) {
+            u = candidate;
+            break;
+        }
     }
-    FAIL() << "no unit found to replace the teacher of";
+    ASSERT_NE(u, 0u) << "a placed unit is neither fixed nor coupled nor its teacher a class leader";
+    std::size_t chosen = 0;
+    const std::size_t before = plan.unit(u)->Lehrer;
+    dialogs.answerModal(kTeacherExchangeWindowName, [&](void* w) {
+        auto& form = *static_cast<TErsatzForm*>(w);
+        form.show();
+        EXPECT_EQ(form.RadioGroup1->checkedId(), 1);
+        EXPECT_EQ(form.Button4->text(), QStringLiteral("Lehrerliste erstellen"));
+        // Without allowed special hours the new teacher is wholly free: nothing to ask.
+        form.logic().specialHours = TAuswahlMenge{};
+        form.rebuild();
+        chosen = form.logic().candidate();
+        if (chosen != 0)
+            form.Button1->click();
+        else
+            form.CloseButton->click();
+        return 1;
+    });
+    ShowTeacherExchange(nullptr, plan, u, 1);
+    ASSERT_NE(chosen, 0u) << "a teacher free at every slot of the unit is offered";
+    EXPECT_EQ(plan.unit(u)->Lehrer, chosen);
+    EXPECT_NE(chosen, before);
+    EXPECT_TRUE(teacherHoldsUnit(u)) << "the new teacher was free at every slot";
+    EXPECT_TRUE(UndoLastTeacherAssignment(plan));
+    EXPECT_EQ(plan.unit(u)->Lehrer, before);
 }
 
 TEST_F(TeacherExchangeWindow, ATeacherSeesLessonsHeCouldTakeOver)
