@@ -851,31 +851,35 @@ TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingIt
 {
     auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
-    enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
-    TakeOverAbsences(ctx, day);
     const tdaten2& plan = *day.Plan;
     std::size_t e = 0;
     std::uint16_t substitute = 0;
     std::uint16_t reference = 0;
     std::uint32_t flags = 0;
-    for (std::size_t candidate : lessonsOf(*s, teacher(day, "Bau"))) {
-        for (std::uint16_t t = 1; t <= plan.LehrerZahl && !reference; ++t) {
+    // The teacher of a class's lesson is entered absent where another teacher, free then, gives
+    // the class its last lesson of the day.
+    for (const InsteadCase& c : FindInsteadCases(day)) {
+        if (!HasAbsence(day, c.absent)) {
+            enterAbsentTeacher(*s, GetEntityShortName(plan, EntityKind::Teachers, c.absent).c_str());
+            TakeOverAbsences(ctx, day);
+        }
+        for (std::size_t candidate : lessonsOf(*s, static_cast<std::uint16_t>(c.absent))) {
             std::size_t other = 0;
-            if (t == day.Eintraege[candidate].Lehrer || TeacherStateForEntry(ctx, day, candidate, t, other) != 0)
+            if (day.Eintraege[candidate].Slot != c.slot ||
+                TeacherStateForEntry(ctx, day, candidate, c.substitute, other) != 0)
                 continue;
             flags = 0;
-            if ((reference = FindInsteadLessonForTeacher(ctx, day, candidate, t, flags)) != 0) {
+            if ((reference = FindInsteadLessonForTeacher(ctx, day, candidate, c.substitute, flags)) != 0) {
                 e = candidate;
-                substitute = t;
+                substitute = static_cast<std::uint16_t>(c.substitute);
             }
+            break;
         }
         if (reference)
             break;
     }
-    if (!reference) {
-        FAIL() << "the example school has no instead lesson for Bau's classes";
-    }
+    ASSERT_NE(reference, 0) << "an absent teacher's lesson can be held instead of a later one";
     PutInSubstitute(ctx, day, e, substitute);
     testing_support::ScriptedDialogs dialogs;
     if (flags & InsteadLessonFlag::AnyLesson)
