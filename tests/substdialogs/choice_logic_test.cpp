@@ -173,9 +173,13 @@ TEST(WarningCountdownTicks, ClosesAfterThirtyTicks)
 
 TEST_F(Choices, AnInsteadLessonKeepsItsSourceUnlessALessonOfTheSameClassesIsPicked)
 {
-    // Bau's class in Mo 1 gets a substitute who gives one of his own lessons of it instead.
-    std::size_t e = lessonOf("Bau", "Mo 1");
-    ASSERT_NE(e, 0u);
+    // The class of an absent teacher gets a substitute who gives one of his own lessons of it
+    // instead.
+    subst_ui_tests::InsteadCase instead;
+    std::size_t e = ArrangeInsteadCase(ctx(), day(), instead);
+    ASSERT_NE(e, 0u) << "a lesson of an absent teacher can be held instead of a later one";
+    const std::string absent = GetEntityShortName(*day().Plan, EntityKind::Teachers, instead.absent);
+    const std::string slot = FormatSlotLabel(*day().Plan, instead.slot);
     CandidateList list(2);
     std::size_t count = 0;
     CollectSubstituteCandidates(ctx(), day(), e, list, count, true, true, [](std::size_t) { return std::size_t{0}; });
@@ -183,9 +187,7 @@ TEST_F(Choices, AnInsteadLessonKeepsItsSourceUnlessALessonOfTheSameClassesIsPick
     for (std::size_t i = 1; i <= count && !pick; ++i)
         if (list[i].Merkmale & (CandidateFlag::InsteadSameDay | CandidateFlag::InsteadLaterDay))
             pick = i;
-    if (!pick) {
-        FAIL() << "no instead lesson on the example day";
-    }
+    ASSERT_NE(pick, 0u);
     SubstitutionWarnings warnings;
     ASSERT_TRUE(AssignSubstituteTeacher(ctx(), day(), e, list[pick], warnings));
     ASSERT_EQ(day().Eintraege[e].kind(), EntryKind::Statt);
@@ -211,9 +213,9 @@ TEST_F(Choices, AnInsteadLessonKeepsItsSourceUnlessALessonOfTheSameClassesIsPick
             EXPECT_FALSE(IsEntryMarked(day(), i));
         choice.accept();
     }
-    e = lessonOf("Bau", "Mo 1");
+    e = lessonOf(absent.c_str(), slot.c_str());
     EXPECT_EQ(day().Eintraege[e].VerlegtVon, source);
     ASSERT_TRUE(session->Undo()) << "the dialog's own step";
     ASSERT_TRUE(session->Undo()) << "the choice of the substitute";
-    EXPECT_EQ(day().Eintraege[lessonOf("Bau", "Mo 1")].Vertreter, 0);
+    EXPECT_EQ(day().Eintraege[lessonOf(absent.c_str(), slot.c_str())].Vertreter, 0);
 }

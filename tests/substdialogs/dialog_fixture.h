@@ -11,6 +11,7 @@
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
+#include "substdata/substitute_candidates.h"
 #include "plandata/week_grid.h"
 #include "substdialogs/coupling_panel_model.h"
 #include "substui/day_grids_model.h"
@@ -48,15 +49,6 @@ inline std::size_t AddBreakDuty(korva::tdaten2& plan, std::size_t teacher, std::
     return korva::AssignSupervision(plan, duty, teacher) ? duty : 0;
 }
 
-// Whether the day holds an absence of the teacher.
-inline bool IsTeacherAbsent(const korva::TTagesplan& day, std::size_t teacher)
-{
-    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
-        if (day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == teacher)
-            return true;
-    return false;
-}
-
 // Types the teacher into the blank row of the absence grid and leaves the page, as the planner
 // does: his lessons of the day become entries of the substitution grid.
 inline void MakeTeacherAbsent(korva::SubstContext& ctx, korva::TTagesplan& day, std::size_t teacher)
@@ -77,7 +69,7 @@ inline CoupledLesson FindCoupledLessonToMiss(const korva::TTagesplan& day)
 {
     const korva::tdaten2& plan = *day.Plan;
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
-        if (!plan.teacher(t) || IsTeacherAbsent(day, t))
+        if (!plan.teacher(t) || subst_ui_tests::HasAbsence(day, t))
             continue;
         for (std::size_t p = 1; p <= plan.StundenProTag; ++p) {
             const std::size_t slot = plan.slotAt(day.Wochentag, p);
@@ -87,7 +79,7 @@ inline CoupledLesson FindCoupledLessonToMiss(const korva::TTagesplan& day)
             bool present = false;
             korva::ForEachRingUnit(plan, static_cast<std::size_t>(unit), [&](std::size_t r) {
                 const std::size_t other = plan.unit(r)->Lehrer;
-                present = present || (other && other != t && !IsTeacherAbsent(day, other));
+                present = present || (other && other != t && !subst_ui_tests::HasAbsence(day, other));
             });
             if (present)
                 return {t, slot};
@@ -118,6 +110,34 @@ inline std::size_t MissCoupledLesson(korva::SubstContext& ctx, korva::TTagesplan
         return 0;
     MakeTeacherAbsent(ctx, day, lesson.teacher);
     return CoupledEntryOf(ctx, day, lesson);
+}
+
+// The lesson entry of an absent teacher that another, free teacher can hold instead of a later
+// lesson of the class: a case of `FindInsteadCases` whose teacher is made absent, confirmed by
+// the candidate list; the teacher and slot of the case in `found`. 0 when the plan holds none.
+inline std::size_t ArrangeInsteadCase(korva::SubstContext& ctx, korva::TTagesplan& day,
+                                      subst_ui_tests::InsteadCase& found)
+{
+    for (const subst_ui_tests::InsteadCase& c : subst_ui_tests::FindInsteadCases(day)) {
+        if (!subst_ui_tests::HasAbsence(day, c.absent))
+            MakeTeacherAbsent(ctx, day, c.absent);
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            const korva::TVertretungseintrag& e = day.Eintraege[i];
+            if (e.isAbsence() || e.Lehrer != c.absent || e.Slot != c.slot)
+                continue;
+            korva::CandidateList list(2);
+            std::size_t count = 0;
+            korva::CollectSubstituteCandidates(ctx, day, i, list, count, true, true,
+                                               [](std::size_t) { return std::size_t{0}; });
+            for (std::size_t k = 1; k <= count; ++k)
+                if (list[k].Lehrer == c.substitute &&
+                    (list[k].Merkmale & (korva::CandidateFlag::InsteadSameDay | korva::CandidateFlag::InsteadLaterDay))) {
+                    found = c;
+                    return i;
+                }
+        }
+    }
+    return 0;
 }
 
 class ExampleDay {
