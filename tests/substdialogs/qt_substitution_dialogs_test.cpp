@@ -239,8 +239,18 @@ TEST_F(SubstitutionDialogs, ChoosingTheRoomTheEntryHasJournalsNothing)
 
 TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
 {
-    // A substitute who holds one of his own lessons of the class instead.
-    const int row = rowOf("Bau", "Mo 1");
+    // A substitute who holds one of his own lessons of the class instead: an absent teacher's
+    // lesson that another teacher, free then, can give instead of the class's last one.
+    subst_ui_tests::InsteadCase instead;
+    ASSERT_NE(subst_dialog_tests::ArrangeInsteadCase(form->session().context(), day(), instead), 0u)
+        << "a lesson of an absent teacher can be held instead of a later one";
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    const std::string absent = GetEntityShortName(*day().Plan, EntityKind::Teachers, instead.absent);
+    const std::string slot = FormatSlotLabel(*day().Plan, instead.slot);
+    const int row = rowOf(absent.c_str(), slot.c_str());
     ASSERT_GE(row, 0);
     std::size_t e = grid()->entryOfRow(row);
     testing_support::ScriptedDialogs dialogs;
@@ -261,10 +271,8 @@ TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
         return dialog->result();
     });
     form->vtl_fenster(e);
-    if (!found) {
-        FAIL() << "the example day offers no instead lesson for Bau in Mo 1";
-    }
-    e = grid()->entryOfRow(rowOf("Bau", "Mo 1"));
+    ASSERT_TRUE(found) << "the teacher choice offers the instead lesson";
+    e = grid()->entryOfRow(rowOf(absent.c_str(), slot.c_str()));
     ASSERT_EQ(day().Eintraege[e].kind(), EntryKind::Statt);
     const TVertretungseintrag chosen = day().Eintraege[e];
     ASSERT_NE(chosen.VerlegtVon, 0);
@@ -277,18 +285,18 @@ TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
         dialog->okbuttClick();
         return dialog->result();
     });
-    grid()->doubleClickCell(rowOf("Bau", "Mo 1"), 'T');
+    grid()->doubleClickCell(rowOf(absent.c_str(), slot.c_str()), 'T');
     EXPECT_TRUE(status.startsWith(QStringLiteral("von "))) << status.toStdString();
-    const std::size_t after = grid()->entryOfRow(rowOf("Bau", "Mo 1"));
+    const std::size_t after = grid()->entryOfRow(rowOf(absent.c_str(), slot.c_str()));
     EXPECT_EQ(day().Eintraege[after].VerlegtVon, chosen.VerlegtVon);
     EXPECT_EQ(day().Eintraege[after].Vertreter, chosen.Vertreter);
-    EXPECT_EQ(cell(rowOf("Bau", "Mo 1"), 'l'),
+    EXPECT_EQ(cell(rowOf(absent.c_str(), slot.c_str()), 'l'),
               platform::toQString(GetEntityShortName(*day().Plan, EntityKind::Teachers, chosen.Vertreter)));
     expectExtraWorkPageShowsDay("with the instead lesson");
 
     undo(); // the instead-lesson dialog
     undo(); // the choice of the substitute
-    const std::size_t back = grid()->entryOfRow(rowOf("Bau", "Mo 1"));
+    const std::size_t back = grid()->entryOfRow(rowOf(absent.c_str(), slot.c_str()));
     EXPECT_EQ(day().Eintraege[back].Vertreter, 0);
     EXPECT_NE(day().Eintraege[back].kind(), EntryKind::Statt);
     expectExtraWorkPageShowsDay("after undo");
