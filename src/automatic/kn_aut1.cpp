@@ -40,6 +40,7 @@ using slots::sameCoupling;
 
 Tpool* Pool = nullptr;
 ShownClassQuery PoolShownClass = nullptr;
+PoolProblemWindow ShowPoolProblemWindow;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,6 +366,14 @@ inline constexpr int Zwangsliste = 32;
 // the start class of a pool follow it.
 using ShownClassQuery = std::uint16_t (*)();
 extern ShownClassQuery PoolShownClass;
+
+// How the user left the window "Probleme beim Setzen": closed it, closed it with "Diese Probleme
+// nicht mehr anzeigen." ticked, or chose showing or deleting under "Gespeicherte Probleme".
+enum class PoolProblemChoice { Close, Store, ShowStored, DeleteStored };
+// Shows the lines in that window modally; the automatic window layer installs it. Without it
+// the problems come as a plain message and nothing is stored.
+using PoolProblemWindow = std::function<PoolProblemChoice(const std::vector<std::string>& lines)>;
+extern PoolProblemWindow ShowPoolProblemWindow;
 
 class Tpool : public PlanGridPool {
 public:

@@ -1179,6 +1179,7 @@ void Tpool::ShowPlacementProblems()
         return;
     }
     std::vector<TPoolProblem> shown;
+    std::vector<std::string> lines;
     std::string text;
     const auto collect = [&](const auto& list) {
         for (std::size_t i = 1; i <= list.Anzahl; ++i) {
@@ -1186,7 +1187,8 @@ void Tpool::ShowPlacementProblems()
             if (IsProblemStored(p) || shown.size() >= kPoolProblemeGespeichert)
                 continue;
             shown.push_back(p);
-            text += "\r" + FormatPoolProblem(*m_plan, p);
+            lines.push_back(FormatPoolProblem(*m_plan, p));
+            text += "\r" + lines.back();
         }
     };
     for (std::size_t u = 1; u < m_einheiten.size(); ++u)
@@ -1200,15 +1202,36 @@ void Tpool::ShowPlacementProblems()
     if (shown.empty())
         return;
     m_problemprotokoll.push_back(text);
-    platform::Message box;
-    box.caption = "Probleme beim Setzen";
-    box.text = "Probleme beim Setzen" + text + "\r\r\"Ja\": Diese Probleme nicht mehr anzeigen.";
-    box.icon = platform::MessageIcon::Warning;
-    box.buttons = {platform::Button::Ok, platform::Button::Yes};
-    box.defaultButton = platform::Button::Ok;
-    if (platform::dialogs().message(box) == platform::Button::Yes)
-        for (const TPoolProblem& p : shown)
-            StoreProblem(p);
+    if (!ShowPoolProblemWindow) {
+        ShowPlainMessage("Probleme beim Setzen" + text);
+        return;
+    }
+    // "Zeigen" swaps the stored problems into the list and shows the window again; ticking the
+    // check box stores the problems found now, whichever list was shown last.
+    std::vector<std::string> listed = lines;
+    for (;;) {
+        switch (ShowPoolProblemWindow(listed)) {
+        case PoolProblemChoice::Store:
+            for (const TPoolProblem& p : shown)
+                StoreProblem(p);
+            return;
+        case PoolProblemChoice::ShowStored:
+            if (m_gespeicherteProbleme.Anzahl == 0) {
+                ShowPlainMessage("Es sind keine Probleme gespeichert");
+                continue;
+            }
+            listed = {"Gespeicherte Probleme", ""};
+            for (std::size_t i = 1; i <= m_gespeicherteProbleme.Anzahl; ++i)
+                listed.push_back(FormatPoolProblem(*m_plan, m_gespeicherteProbleme.Eintraege[i]));
+            continue;
+        case PoolProblemChoice::DeleteStored:
+            m_gespeicherteProbleme.Anzahl = 0;
+            return;
+        case PoolProblemChoice::Close:
+            return;
+        }
+        return;
+    }
 }
 
 void Tpool::ShowStoredProblems()

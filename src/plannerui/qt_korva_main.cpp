@@ -53,6 +53,7 @@
 #include "planviews/plan_grid_pool.h"
 
 #include "automatic/qt_kn_auto.h"
+#include "automatic/qt_pool_problems.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
@@ -210,6 +211,7 @@ TForm1::~TForm1()
         viewServices().pool = nullptr;
         PoolShownClass = nullptr;
         InstallPoolEngine(nullptr);
+        ShowPoolProblemWindow = nullptr;
         PoolAktiv = false;
         m_pool.reset();
     }
@@ -244,6 +246,7 @@ void TForm1::starttimerTimer()
     // through their hooks, and it starts its proposals at the class the main plan shows.
     m_pool = std::make_unique<Tpool>();
     InstallPoolEngine(m_pool.get());
+    ShowPoolProblemWindow = RunPoolProblemWindow;
     viewServices().pool = m_pool.get();
     PoolShownClass = [] { return HauptplanKlasse; };
 

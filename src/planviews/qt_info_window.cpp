@@ -132,8 +132,10 @@ void TInfoForm::ShowStoredProblems()
 
 void TInfoForm::DeleteStoredProblems()
 {
-    if (m_modalRun)
-        done(ResultCancel);
+    if (!m_modalRun)
+        return;
+    m_deleteChosen = true;
+    done(ResultCancel);
 }
 
 int TInfoForm::closeResult() const
@@ -171,6 +173,7 @@ void TInfoForm::closeEvent(QCloseEvent* event)
 void TInfoForm::showEvent(QShowEvent* event)
 {
     FormWindow<QDialog>::showEvent(event);
+    m_deleteChosen = false;
     if (m_shownBefore) {
         move(1, viewServices().mainPlanWindowBottom + 1);
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {

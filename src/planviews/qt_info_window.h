@@ -42,6 +42,9 @@ public:
     bool HideOnClose = true;
     // Set while the window runs modally; the menu items of stored problems end only such a run.
     void SetModalRun(bool modal) { m_modalRun = modal; }
+    // True when the last modal run ended by deleting the stored problems (its result is Cancel,
+    // as that of a plain close).
+    bool DeleteChosen() const { return m_deleteChosen; }
 
     // The menu commands.
     void SaveLines();
@@ -69,6 +72,7 @@ private:
     bool m_modalRun = false;
     bool m_shownBefore = false;
     bool m_finishing = false;
+    bool m_deleteChosen = false;
 };
 
 // Shows the lines modally under the caption (modal window "TInfoForm") and frees the window.

@@ -127,7 +127,7 @@ TEST_F(PoolTest, AClassPoolRefusesProposalsForAClassOutsideIt)
     testing_support::ScriptedDialogs dialogs;
     // The example's first class has more lessons than free slots: the build says so.
     dialogs.answer(platform::Button::Ok, "zu wenig Platz");
-    dialogs.answer(platform::Button::Yes, "Probleme beim Setzen");
+    dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
     ASSERT_TRUE(BuildPoolOfUnits(pool, p, ClassPoolUnits(p, only(1)), poolart::Klassen, only(1)));
     EXPECT_EQ(PoolOptionen & 1, 1);
     dialogs.answer(platform::Button::Ok, std::string("F\xFCr die Klasse ") + std::string(p.Klassen[2]->Kuerzel) +
