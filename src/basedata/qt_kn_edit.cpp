@@ -12,6 +12,7 @@
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_move_panel.h"
 #include "basedata/qt_coupling_list_page.h"
+#include "basedata/qt_school_type_panel.h"
 #include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_dialog_hooks.h"
@@ -182,6 +183,15 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
     m_goToPanel->hide();
     layout->addWidget(m_goToPanel);
 
+    m_schoolTypePanel = new SchoolTypePanel(m_plan, this);
+    layout->addWidget(m_schoolTypePanel);
+    connect(m_schoolTypePanel, &SchoolTypePanel::changing, this, [this](bool& allowed) { allowed = GrundChanging(); });
+    connect(m_schoolTypePanel, &SchoolTypePanel::assigned, this, [this] { GrundChange(); });
+    connect(m_schoolTypePanel, &SchoolTypePanel::closed, this, [this] {
+        if (GrundChanging())
+            refillClassSheet();
+    });
+
     auto* status = new QStatusBar(this);
     for (std::size_t i = 0; i < m_status.size(); ++i) {
         m_status[i] = new QLabel(status);
@@ -287,6 +297,13 @@ void TGrundform::buildMenus()
         [this] { clearQualificationsOfSubjects(); });
     add(qualifications, "LehrfhigungenausderaktuellenDateiableiten1", "Lehrf\xE4higungen aus der aktuellen Datei ableiten",
         [this] { deriveQualifications(); });
+
+    QAction* schoolType = bar->addAction(QStringLiteral("Schultyp bearbeiten"));
+    schoolType->setObjectName(QStringLiteral("Schultyp1"));
+    connect(schoolType, &QAction::triggered, this, [this] {
+        if (m_page == EditorPage::Classes)
+            m_schoolTypePanel->open();
+    });
 
     QMenu* help = bar->addMenu(QStringLiteral("&Hilfe"));
     add(help, "Hilfe1", "Inhalt", [this] { showHelp(false); });

@@ -38,6 +38,7 @@ class BaseDataGrid;
 class MovePanel;
 class TEinzelplan;
 class SchoolTypesPage;
+class SchoolTypePanel;
 class CouplingListPage;
 class UnitSheetPage;
 
@@ -57,6 +58,8 @@ public:
 
     QTabWidget* Grund() const { return m_tabs; }
     EditorPage currentPage() const { return m_page; }
+    // The panel "Schultyp bearbeiten" of the classes page (hidden until its menu opens it).
+    SchoolTypePanel* schoolTypePanel() const { return m_schoolTypePanel; }
     void showPage(EditorPage page);
     // The grid of a sheet page; nullptr for other pages.
     BaseDataGrid* grid(SheetKind sheet) const;
@@ -203,6 +206,7 @@ private:
     MovePanel* m_roomMover = nullptr;
     UnitSheetPage* m_unitPage = nullptr;
     SchoolTypesPage* m_schoolTypesPage = nullptr;
+    SchoolTypePanel* m_schoolTypePanel = nullptr;
     CouplingListPage* m_couplingPage = nullptr;
     // The place a room is dragged from and the place it would be dropped on (0: none).
     int m_dragGroup = 0, m_dragPlace = 0, m_targetGroup = 0, m_targetPlace = 0;

@@ -13,6 +13,7 @@
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
 #include "basedata/qt_kn_lgruppen.h"
+#include "basedata/qt_school_type_panel.h"
 #include "basedata/unit_commands.h"
 #include "basedata/unused_base_data_logic.h"
 
@@ -58,9 +59,11 @@ void TGrundform::updateClassCommands(EditorPage page)
 {
     if (QAction* copy = action(QStringLiteral("Unterrichtseinheitenkopieren1")))
         copy->setVisible(page == EditorPage::Classes);
-    for (const char* name : {"KlasseTeilenButton", "KlassenZusammenButton"})
+    for (const char* name : {"KlasseTeilenButton", "KlassenZusammenButton", "Schultyp1"})
         if (QAction* a = action(QString::fromLatin1(name)))
             a->setVisible(page == EditorPage::Classes);
+    if (page != EditorPage::Classes && m_schoolTypePanel)
+        m_schoolTypePanel->hide();
     if (QAction* groups = action(QStringLiteral("GruppenButton"))) {
         groups->setVisible(page == EditorPage::Classes || page == EditorPage::Teachers || page == EditorPage::Rooms);
         groups->setText(platform::toQString(page == EditorPage::Teachers ? "Lehrergruppe anlegen"

@@ -304,6 +304,27 @@ void SetClassSchoolType(tdaten2& plan, std::size_t klasse, std::size_t type)
         c->Schultyp = static_cast<std::uint8_t>(type);
 }
 
+std::vector<std::string> SchoolTypeChoiceItems(const tdaten2& plan)
+{
+    std::vector<std::string> items{"Schultyp l\xF6schen"};
+    for (std::size_t t = 1; t <= plan.SchultypenZahl; ++t) {
+        std::string number = std::to_string(t);
+        if (number.size() < 2)
+            number.insert(0, 2 - number.size(), ' ');
+        items.push_back(number + "=" + std::string(plan.schoolType(t)->Name));
+    }
+    return items;
+}
+
+void AssignSchoolType(tdaten2& plan, const TAuswahlMenge& classes, std::size_t type)
+{
+    if (type > plan.SchultypenZahl)
+        return;
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        if (IsSetMember(k, classes))
+            SetClassSchoolType(plan, k, type);
+}
+
 std::string SetCurriculumValue(tdaten2& plan, std::size_t type, std::size_t subject, std::size_t grade,
                                std::string_view text, bool& refused)
 {

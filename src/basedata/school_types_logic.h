@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva {
 
@@ -39,6 +40,11 @@ std::string CopyCurriculum(tdaten2& plan, std::size_t from, std::string_view tar
 void SetClassSchoolType(tdaten2& plan, std::size_t klasse, std::size_t type);
 // The school types some class belongs to.
 TAuswahlMenge ListUsedSchoolTypes(const tdaten2& plan);
+// The choices of the panel "Schultyp bearbeiten": "Schultyp l\xF6schen" (index 0, no type), then
+// each type as its number in two places, "=" and its name.
+std::vector<std::string> SchoolTypeChoiceItems(const tdaten2& plan);
+// Gives every class of the set the type (0 = none); a type beyond the plan's types changes nothing.
+void AssignSchoolType(tdaten2& plan, const TAuswahlMenge& classes, std::size_t type);
 
 // A typed table value: blanks removed, empty is 0. Hours are taken into lesson units as one
 // byte, so a value above 255 is refused with a message instead of wrapping. Returns the

@@ -14,6 +14,10 @@
 #include "platform/files.h"
 #include "printing/qt_print.h"
 #include "basedata/qt_move_panel.h"
+#include "basedata/qt_school_type_panel.h"
+#include "basedata/school_types_logic.h"
+#include "planviews/qt_klr_ein.h"
+#include <QPushButton>
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_sheet_model.h"
 
@@ -745,3 +749,57 @@ TEST_F(BaseDataEditorTest, WhileThePageOfTheLessonUnitsIsMissingALineSaysWhatIsL
 }
 
 } // namespace
+
+// "Schultyp bearbeiten" on the classes page: the chosen classes get the chosen type, and the
+// first choice takes the type away again.
+TEST_F(BaseDataEditorTest, TheSchoolTypePanelGivesTheChosenClassesTheChosenType)
+{
+    ASSERT_TRUE(AddSchoolType(plan, "Gesamt").empty());
+    const std::size_t type = plan.SchultypenZahl;
+    TGrundform& form = open(EditorPage::Classes);
+    QAction* menu = editor->findChild<QAction*>(QStringLiteral("Schultyp1"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    SchoolTypePanel& panel = *form.schoolTypePanel();
+    EXPECT_FALSE(panel.isVisible());
+    menu->trigger();
+    ASSERT_TRUE(panel.isVisible());
+    for (const char* text : {"Schultyp:", "Klassenauswahl (durch Doppelklick)"}) {
+        bool found = false;
+        for (QLabel* label : panel.findChildren<QLabel*>())
+            found = found || label->text() == QString::fromLatin1(text);
+        EXPECT_TRUE(found) << text;
+    }
+    EXPECT_EQ(panel.assignButton()->text(), QString::fromUtf8("Zuordung ausf\u00FChren"));
+    ASSERT_EQ(panel.typeBox()->count(), static_cast<int>(type) + 1);
+    EXPECT_EQ(panel.typeBox()->itemText(0), QString::fromUtf8("Schultyp l\u00F6schen"));
+    EXPECT_TRUE(panel.typeBox()->itemText(static_cast<int>(type)).endsWith(QStringLiteral("=GESAMT")));
+    EXPECT_EQ(panel.typeBox()->currentIndex(), 0);
+
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, 1);
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    panel.classesLabel()->click();
+    std::size_t chosen = 0;
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        if (IsSetMember(k, panel.chosenClasses()))
+            chosen = chosen == 0 ? k : 9999;
+    ASSERT_GE(chosen, 1u);
+    ASSERT_LE(chosen, plan.KlassenZahl);
+    EXPECT_FALSE(panel.classesLabel()->text().isEmpty());
+
+    for (const std::size_t wanted : {type, std::size_t{0}}) {
+        panel.typeBox()->setCurrentIndex(static_cast<int>(wanted));
+        panel.assignButton()->click();
+        EXPECT_EQ(plan.schoolClass(chosen)->Schultyp, wanted);
+        EXPECT_TRUE(panel.isVisible()); // the panel stays for the next assignment
+    }
+    panel.closeButton()->click();
+    EXPECT_FALSE(panel.isVisible());
+    editor->showPage(EditorPage::Teachers);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
