@@ -1541,6 +1541,26 @@ std::string specialHourName(const tdaten2& plan, std::size_t n)
     return h.Name.view().empty() ? std::string(h.Kuerzel.view()) : std::string(h.Name.view());
 }
 
+// The break duty of the teacher that the entry keeps him from: by the entry's clock times
+// under time grids, else at the entry's slot in the break before, in or after it.
+std::size_t dutyLeftForEntry(const TTagesplan& day, std::size_t entry, std::size_t teacher)
+{
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (plan.ZeitrasterAktiv != 0) {
+        const std::size_t weekday = e.Slot <= kMaxSlots ? plan.SlotTag[e.Slot] : 0;
+        return FindTeacherSupervisionInTimeWindow(plan, teacher, weekday, GetEntryTimeSpan(day, entry));
+    }
+    int position = 1;
+    if (e.has(EntryFlag::Supervision))
+        position = e.Klasse >= 1 && e.Klasse <= kMaxAufsichten ? plan.Aufsichten[e.Klasse].Lage : 1;
+    else if (e.has(EntryFlag::BreakBeforeExcluded))
+        position = 0;
+    else if (e.has(EntryFlag::BreakAfterExcluded))
+        position = 2;
+    return FindTeacherSupervision(plan, teacher, e.Slot, position);
+}
+
 // The classes of the absent teacher's lesson that the entry covers.
 TKlassenliste entryClasses(const SubstContext& ctx, const TTagesplan& day, std::size_t entry)
 {
@@ -1643,9 +1663,17 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
             dropAnyway();
         }
         break;
-    case TeacherStatus::OwnDuty:
+    case TeacherStatus::OwnDuty: {
         reason = " hat Pausenaufsicht.";
+        // His duty can go to someone else when the entry takes in a break or only the entry's
+        // times (not its slot) meet the duty.
+        std::size_t slotOther = 0;
+        const int slotStatus = GetTeacherSlotStatusForEntry(ctx, day, entry, teacher, slotOther);
+        if (e.has(EntryFlag::BreakBeforeExcluded) || e.has(EntryFlag::BreakAfterExcluded) ||
+            slotStatus != TeacherStatus::OwnDuty)
+            c.items[1] = "wird in der Pausenaufsicht vertreten.";
         break;
+    }
     case TeacherStatus::ExamSupervision:
         reason = " hat Pr\xFC" "fungsaufsicht.";
         dropAnyway();
@@ -1728,7 +1756,14 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         entry = index;
         const TVertretungseintrag previous = day.Eintraege[entry];
         const std::size_t before = day.EintragZahl;
-        // His own lesson or special hour becomes an entry of its own, to be covered in turn.
+        const bool breakDuty = conflict.status == TeacherStatus::OwnDuty;
+        const std::size_t duty = breakDuty ? dutyLeftForEntry(day, entry, conflict.teacher) : 0;
+        if (breakDuty && duty == 0) {
+            ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
+            return false;
+        }
+        // His own lesson, special hour or break duty becomes an entry of its own, to be covered
+        // in turn.
         if (!AppendDayEntry(ctx, day))
             return false;
         const std::size_t added = day.EintragZahl;
@@ -1740,7 +1775,10 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
             d.BisDatum = w.BisDatum;
             d.Lehrer = static_cast<std::uint16_t>(conflict.teacher);
             d.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
-            if (conflict.ownLesson > 0) {
+            if (breakDuty) {
+                d.Flags |= EntryFlag::Supervision;
+                d.Klasse = static_cast<std::uint16_t>(duty);
+            } else if (conflict.ownLesson > 0) {
                 const TEinheit* u = day.Plan->unit(static_cast<std::size_t>(conflict.ownLesson));
                 d.Einheit = static_cast<std::uint16_t>(conflict.ownLesson);
                 d.Klasse = u ? u->Klasse : 0;
@@ -1754,7 +1792,7 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         BookEntryExtraWork(ctx, day, entry, false, true);
         TVertretungseintrag& e = day.Eintraege[entry];
         e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
-        if (!e.has(EntryFlag::Exam)) {
+        if (!e.has(EntryFlag::Exam) && !breakDuty) {
             e.Flags |= EntryFlag::Nachtrag;
             if (conflict.ownLesson > 0) {
                 e.Flags = ((e.Flags & ~EntryFlag::KindMask) | 5u) & ~EntryFlag::ExtraWork;
@@ -1782,7 +1820,8 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         }
         BookEntryExtraWork(ctx, day, entry, true, true);
         DeriveSubstituteCategory(ctx, day, entry, false);
-        day.Eintraege[added].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, added));
+        if (!breakDuty)
+            day.Eintraege[added].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, added));
         if (ctx.Journal) {
             ctx.Journal->JournalChangedEntry(day, previous, entry, false);
             ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[added], 2);

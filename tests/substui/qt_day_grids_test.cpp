@@ -3,6 +3,7 @@
 #include "session_fixture.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "plandata/display_colors.h"
 #include "platform/qt_colors.h"
@@ -898,5 +899,77 @@ TEST_F(DayGridWindow, WhereTheMouseIsReleasedDecidesBetweenCommentListAndInstead
         if (grid->commentPickList())
             grid->commentPickList()->hide();
     }
+    form->close();
+}
+
+// A substitute whose break duty falls into the entry's break can hand the duty on: the duty
+// becomes an entry of its own, with him as the absent teacher.
+TEST_F(DayGridWindow, ASubstituteWithABreakDutyHasItCoveredInTurn)
+{
+    auto form = openWithAbsent("Bau");
+    form->session().context().Optionen.MitWarnungen = false;
+    DayGrid* grid = form->substitutionGrid();
+    TTagesplan& day = *form->session().openDay();
+    const tdaten2& plan = *day.Plan;
+    // An entry of Bau's and a teacher with a duty in the break before its period, free otherwise.
+    int row = -1;
+    std::size_t teacher = 0, duty = 0;
+    for (int r : rowsOf(grid, "Bau")) {
+        const std::size_t e = grid->entryOfRow(r);
+        const std::uint32_t flags = day.Eintraege[e].Flags;
+        day.Eintraege[e].Flags |= EntryFlag::BreakBeforeExcluded;
+        for (std::size_t t = 1; t <= plan.LehrerZahl && teacher == 0; ++t) {
+            std::size_t other = 0;
+            const std::size_t d = FindTeacherSupervision(plan, t, day.Eintraege[e].Slot, 0);
+            if (d != 0 && t != day.Eintraege[e].Lehrer &&
+                TeacherStateForEntry(form->session().context(), day, e, t, other) == TeacherStatus::OwnDuty) {
+                teacher = t;
+                duty = d;
+                row = r;
+            }
+        }
+        if (teacher != 0)
+            break;
+        day.Eintraege[e].Flags = flags;
+    }
+    ASSERT_NE(teacher, 0u);
+    const std::size_t entry = grid->entryOfRow(row);
+    const std::size_t before = day.EintragZahl;
+
+    testing_support::ScriptedDialogs dialogs;
+    QStringList items;
+    QString text;
+    dialogs.answerModal("Tvertkonflikt", [&](void* window) {
+        auto* dialog = static_cast<Tvertkonflikt*>(window);
+        items = dialog->items();
+        text = dialog->text();
+        dialog->choose(1);
+        return int(QDialog::Accepted);
+    });
+    const std::string name = GetEntityShortName(plan, EntityKind::Teachers, teacher);
+    type(grid, row, 'l', platform::toQString(name));
+    EXPECT_TRUE(text.contains(QStringLiteral(" hat Pausenaufsicht."))) << text.toStdString();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("wird nicht herangezogen."),
+                                  QStringLiteral("wird in der Pausenaufsicht vertreten.")}));
+    EXPECT_EQ(day.Eintraege[entry].Vertreter, teacher);
+    // One new entry (the grid may keep a blank one for typing behind it).
+    std::size_t found = 0, count = 0;
+    for (std::size_t i = before + 1; i <= day.EintragZahl; ++i)
+        if (day.Eintraege[i].Lehrer != 0 || day.Eintraege[i].Flags != 0) {
+            found = i;
+            ++count;
+        }
+    ASSERT_EQ(count, 1u);
+    const TVertretungseintrag& added = day.Eintraege[found];
+    EXPECT_TRUE(added.has(EntryFlag::Supervision));
+    EXPECT_TRUE(added.has(EntryFlag::TeacherAbsent));
+    EXPECT_TRUE(added.has(EntryFlag::Nachtrag));
+    EXPECT_EQ(added.Lehrer, teacher);
+    EXPECT_EQ(added.Klasse, duty);
+    EXPECT_EQ(added.Slot, day.Eintraege[entry].Slot);
+    EXPECT_EQ(added.Vertreter, 0);
+    // The duty is handed over now: he is free for the entry.
+    std::size_t other = 0;
+    EXPECT_EQ(TeacherStateForEntry(form->session().context(), day, entry, teacher, other), 0);
     form->close();
 }
