@@ -216,6 +216,8 @@ void THauptplan::buildControls()
     vinfolistbox = new TALLListBox(Splitter2);
     vinfolistbox->setObjectName(QStringLiteral("vinfolistbox"));
     vinfolistbox->setMinimumHeight(60);
+    for (TALLListBox* list : {vbox1, vinfolistbox})
+        list->SetHint("Zum Einstellen der Anzeige mit\rder rechten Maustaste anklicken!");
     DringendLB = new TFListbox(Splitter2);
     DringendLB->setObjectName(QStringLiteral("DringendLB"));
     lists->addWidget(Splitter1);

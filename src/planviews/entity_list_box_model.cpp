@@ -223,9 +223,9 @@ void EntityListModel::SetWahlArt(std::uint8_t kind)
     if (kind == 6 || kind == 7 || kind == 16 || kind == 17)
         m_hint = "LMB-Klick  : Unterrichtseinheit aktivieren\rDoppelklick: Zu verplanende Einheit aktivieren\r"
                  "Drag&Drop  : Einheit verplanen\rRechte Maus: Einstellen der Anzeige";
-    else if (kind == 100 || kind == 0)
+    else if (kind == 100)
         m_hint.clear();
-    else
+    else if (kind != 0) // an emptied list keeps its hint (the main plan window's "Zum Einstellen ...")
         m_hint = "Rechte Maus: Einstellen der Anzeige";
     linesChanged();
 }

@@ -416,3 +416,21 @@ TEST_F(MainPlanListsTest, PupilsAndExtraPlansOfTheSelectedUnit)
 }
 
 } // namespace
+
+// Until a list shows something of its own, its hint tells how to choose what it shows, on two
+// lines; the lists' own kinds bring their own hints.
+TEST_F(MainPlanListsTest, TheUpperListsHintAtTheirPopupUntilTheyShowSomething)
+{
+    THauptplan fresh(nullptr, plan());
+    for (TALLListBox* list : {fresh.vbox1, fresh.vinfolistbox}) {
+        EXPECT_EQ(list->Hint(), "Zum Einstellen der Anzeige mit\rder rechten Maustaste anklicken!");
+        EXPECT_EQ(list->toolTip(), QStringLiteral("Zum Einstellen der Anzeige mit\nder rechten Maustaste anklicken!"));
+    }
+    fresh.ShowListMenu(fresh.vbox1, QPoint(10, 10));
+    QAction* classes = menuItem(fresh.vboxmenu, QStringLiteral("Klassen"));
+    ASSERT_NE(classes, nullptr);
+    classes->trigger();
+    fresh.vboxmenu->hide();
+    EXPECT_EQ(fresh.vbox1->toolTip(), QStringLiteral("Rechte Maus: Einstellen der Anzeige"));
+    EXPECT_EQ(fresh.vinfolistbox->Hint(), "Zum Einstellen der Anzeige mit\rder rechten Maustaste anklicken!");
+}

@@ -182,3 +182,13 @@ TEST_F(EntityListTest, EntriesKeepTheirColoursWhereZeroIsGivenAndReadNothingWith
     EXPECT_EQ(list.AktListWert(), 0);
     EXPECT_EQ(list.Aktlistart(), 0);
 }
+
+// Kind 0 empties the list but keeps the hint its owner gave it; kind 100 shows none.
+TEST_F(EntityListTest, AnEmptiedListKeepsItsHintAndTheCompositionHasNone)
+{
+    list.SetHint("Zum Einstellen");
+    EXPECT_TRUE(lines(0).empty());
+    EXPECT_EQ(list.Hint(), "Zum Einstellen");
+    lines(100, Class5a, Bau, spBau5a, 0);
+    EXPECT_EQ(list.Hint(), "");
+}
