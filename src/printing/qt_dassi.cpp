@@ -605,7 +605,13 @@ QWidget* Tdassi::buildContentPage()
         ++n;
     }
     edit->addLayout(tools);
-    auto* position = new QFormLayout;
+    posibutton1 = new QPushButton(q("Position und -gr\xF6\xDF" "e des Textfelds ver\xE4ndern"), editpanel);
+    posibutton1->setObjectName(QStringLiteral("posibutton1"));
+    edit->addWidget(posibutton1);
+    posipanel = new QWidget(editpanel);
+    posipanel->setObjectName(QStringLiteral("posipanel"));
+    auto* position = new QFormLayout(posipanel);
+    position->setContentsMargins(0, 0, 0, 0);
     const char* const labels[] = {"von links (cm)", "von oben (cm)", "Breite (cm)", "H\xF6he (cm)"};
     for (int i = 0; i < 4; ++i) {
         auto* e = CmEdit(editpanel, "posi");
@@ -643,7 +649,20 @@ QWidget* Tdassi::buildContentPage()
     hintercombox2 = new TColorComboBox(editpanel);
     hintercombox2->setObjectName(QStringLiteral("hintercombox2"));
     position->addRow(hintercb2, hintercombox2);
-    edit->addLayout(position);
+    posiokbutton = new QPushButton(QStringLiteral("OK"), posipanel);
+    posiokbutton->setObjectName(QStringLiteral("posiokbutton"));
+    position->addRow(posiokbutton);
+    posipanel->hide();
+    edit->addWidget(posipanel);
+    connect(posibutton1, &QPushButton::clicked, this, [this] {
+        fillPage();
+        posipanel->show();
+        posipanel->raise();
+    });
+    connect(posiokbutton, &QPushButton::clicked, this, [this] {
+        posipanel->hide();
+        fillPage();
+    });
     box->addWidget(editpanel);
     connect(xauscombo, &QComboBox::activated, this, [this](int i) { Align(i, -1); });
     connect(yauscombo, &QComboBox::activated, this, [this](int i) { Align(-1, i); });

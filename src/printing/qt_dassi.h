@@ -126,6 +126,10 @@ public:
     QPushButton* loeschbutton1 = nullptr;
     QPushButton* neuespalte = nullptr;
     QPushButton* spalteloeschen = nullptr;
+    // The button that shows the panel of the field's position and size; its OK hides it.
+    QPushButton* posibutton1 = nullptr;
+    QWidget* posipanel = nullptr;
+    QPushButton* posiokbutton = nullptr;
     std::array<QDoubleSpinBox*, 4> Position{}; // x, y, width, height (cm)
     QComboBox* xauscombo = nullptr;
     QComboBox* yauscombo = nullptr;

@@ -360,3 +360,36 @@ TEST_F(LayoutWizardWindow, TheElementFontDialogStoresTheColourToo)
         }
     }
 }
+
+// The position and size of a text field are edited on their own panel, opened by its button and
+// closed by its OK; the edits write the field at once.
+TEST_F(LayoutWizardWindow, ThePositionPanelOpensFromItsButtonAndWritesTheField)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    build(w, 0, "Lehrer");
+    w.ShowPage(WizardPage::Contents);
+    w.Inhalteauswahl->setCurrentIndex(0);
+    w.neubutton1->click();
+    const int field = w.currentTextField();
+    ASSERT_GT(field, 0);
+    EXPECT_EQ(w.posibutton1->text(), QString::fromUtf8("Position und -gr\u00F6\u00DFe des Textfelds ver\u00E4ndern"));
+    EXPECT_TRUE(w.posibutton1->isVisible());
+    EXPECT_FALSE(w.posipanel->isVisible());
+    w.posibutton1->click();
+    ASSERT_TRUE(w.posipanel->isVisible());
+    EXPECT_TRUE(w.Position[0]->isVisible());
+    w.Position[0]->setValue(1.5);
+    w.Position[3]->setValue(0.8);
+    EXPECT_EQ(w.logic().layout().element(field)->XPos, 150);
+    EXPECT_EQ(w.logic().layout().element(field)->YSizeMax, 80);
+    EXPECT_EQ(w.logic().layout().element(field)->YSizeMin, 80);
+    w.posiokbutton->click();
+    EXPECT_FALSE(w.posipanel->isVisible());
+    EXPECT_EQ(w.logic().layout().element(field)->XPos, 150);
+    // Opened again, the panel shows the field's values.
+    w.posibutton1->click();
+    EXPECT_DOUBLE_EQ(w.Position[0]->value(), 1.5);
+    dialogs.answer(platform::Button::No, "Soll es gespeichert werden?");
+    w.reject();
+}
