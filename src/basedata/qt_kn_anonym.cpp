@@ -2,6 +2,7 @@
 
 #include "basedata/qualifications.h"
 
+#include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -17,7 +18,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -101,8 +105,6 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
         {"Zuf\xE4llige Raumfolge", Operation::ShuffleRooms},
         {"Lehrerbemerkungen l\xF6schen", Operation::ClearTeacherRemarks},
         {"Klassenbemerkungen l\xF6schen", Operation::ClearClassRemarks},
-        {"K\xFCrzel als Langnamen verwenden", Operation::ShortNamesAsFamilyNames},
-        {"Langnamen l\xF6schen", Operation::ClearLongNames},
         {"Nach Langnamen sortieren", Operation::SortByFamilyName},
         {"Nach neuem K\xFCrzel sortieren", Operation::SortByShortName},
     };
@@ -114,7 +116,13 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
         diverseLayout->addWidget(b);
     }
     diverseLayout->addStretch(1);
-    columns->addWidget(diverse);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    diverse->setTitle(QString());
+    m_tabs->addTab(diverse, QStringLiteral("Diverse Anonymisierungen"));
+    m_tabs->addTab(buildTeacherTab(), QStringLiteral("Lehrer anonymisieren"));
+    m_tabs->addTab(buildLetterTab(), QStringLiteral("Buchstabenzuordnung"));
+    columns->addWidget(m_tabs, 2);
     auto* filesColumn = new QVBoxLayout;
     addFileButtons(*filesColumn);
     columns->addLayout(filesColumn);
@@ -153,6 +161,164 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
 }
 
 TAnonym_form::~TAnonym_form() = default;
+
+QWidget* TAnonym_form::buildTeacherTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    auto* options = new QVBoxLayout;
+    auto radios = [page](const char* title, std::array<QRadioButton*, 3>& buttons, std::array<const char*, 3> texts) {
+        auto* group = new QGroupBox(anonymisationQ(title), page);
+        auto* box = new QVBoxLayout(group);
+        for (std::size_t i = 0; i < 3; ++i) {
+            buttons[i] = new QRadioButton(anonymisationQ(texts[i]), group);
+            box->addWidget(buttons[i]);
+        }
+        buttons[0]->setChecked(true);
+        return group;
+    };
+    options->addWidget(radios("Alphabetisch sortieren", m_sort,
+                              {"Nicht sortieren", "Nach Langnamen sortieren", "Nach neuem K\xFCrzel sortieren"}));
+    auto* letters = new QGroupBox(anonymisationQ("K\xFCrzel"), page);
+    auto* letterBox = new QVBoxLayout(letters);
+    m_swapFirst = new QCheckBox(QStringLiteral("1. Buchstaben umwandeln"), letters);
+    m_swapSecond = new QCheckBox(QStringLiteral("2. Buchstaben umwandeln"), letters);
+    for (QCheckBox* box : {m_swapFirst, m_swapSecond}) {
+        box->setChecked(true);
+        letterBox->addWidget(box);
+    }
+    options->addWidget(letters);
+    m_newLongNames = new QCheckBox(QStringLiteral("Neue Langnamen zuordnen "), page);
+    options->addWidget(m_newLongNames);
+    options->addWidget(radios("Alte Langnamen", m_oldNames,
+                              {"... f\xFCr alle l\xF6schen", "... nur f\xFCr ausgew\xE4hlte Lehrer l\xF6schen",
+                               "... nicht l\xF6schen"}));
+    auto button = [&](const char* name, const char* caption, std::function<void()> action) {
+        auto* b = new QPushButton(anonymisationQ(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(m_copy != nullptr);
+        connect(b, &QPushButton::clicked, this, std::move(action));
+        options->addWidget(b);
+        return b;
+    };
+    button("AnonymiseButton", "Anonymisierung durchf\xFChren", [this] { anonymiseTeachers(); });
+    button("Operation12", "K\xFCrzel als Langnamen verwenden", [this] { run(Operation::ShortNamesAsFamilyNames); });
+    button("Operation13", "Langnamen l\xF6schen", [this] { run(Operation::ClearLongNames); });
+    options->addStretch(1);
+    layout->addLayout(options);
+
+    auto* right = new QVBoxLayout;
+    auto* memo = new QPlainTextEdit(page);
+    memo->setReadOnly(true);
+    memo->setPlainText(anonymisationQ("Einfacher: Namen aus Datei importieren\n"
+                                      "1. Lehrerliste laden (Zeilen \"K\xFCrzel;Langname\")\n"
+                                      "2. Lehrer und Namen ausw\xE4hlen\n"
+                                      "3. Lehrername \xFC" "bertragen"));
+    memo->setMaximumHeight(90);
+    right->addWidget(memo);
+    auto* names = new QGroupBox(QStringLiteral("Neue Lehrernamen"), page);
+    auto* namesBox = new QVBoxLayout(names);
+    auto* nameButtons = new QHBoxLayout;
+    auto nameButton = [&](const char* name, const char* caption, std::function<void()> action) {
+        auto* b = new QPushButton(anonymisationQ(caption), names);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(m_copy != nullptr);
+        connect(b, &QPushButton::clicked, this, std::move(action));
+        nameButtons->addWidget(b);
+    };
+    nameButton("LoadNewNamesButton", "Lehrerliste laden", [this] {
+        if (const QString file = chooseFile(false, QStringLiteral("Lehrerliste laden")); !file.isEmpty())
+            loadNewNames(std::filesystem::path(file.toStdU16String()));
+    });
+    nameButton("TransferNewNamesButton", "Lehrername \xFC" "bertragen", [this] {
+        if (!m_copy)
+            return;
+        std::vector<std::string> lines;
+        for (int i = 0; i < m_newNames->count(); ++i)
+            if (m_newNames->item(i)->checkState() == Qt::Checked)
+                lines.push_back(platform::fromQString(m_newNames->item(i)->text()));
+        recordPseudonyms(exchange::TransferTeacherNames(*m_copy, tickedTeachers(), lines));
+        fillTeachers();
+    });
+    auto tickNames = [this](bool on) {
+        for (int i = 0; i < m_newNames->count(); ++i)
+            m_newNames->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    nameButton("NewNamesAllButton", "Alle", [tickNames] { tickNames(true); });
+    nameButton("NewNamesNoneButton", "Keine", [tickNames] { tickNames(false); });
+    namesBox->addLayout(nameButtons);
+    m_newNames = new QListWidget(names);
+    m_newNames->setObjectName(QStringLiteral("NeueNamen"));
+    namesBox->addWidget(m_newNames, 1);
+    right->addWidget(names, 1);
+    layout->addLayout(right, 1);
+    return page;
+}
+
+QWidget* TAnonym_form::buildLetterTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    auto list = [&](const char* title, const char* name, const auto& pairs) {
+        auto* group = new QGroupBox(QString::fromLatin1(title), page);
+        auto* box = new QVBoxLayout(group);
+        auto* widget = new QListWidget(group);
+        widget->setObjectName(QString::fromLatin1(name));
+        for (const LetterPair& pair : pairs) {
+            auto* item = new QListWidgetItem(platform::toQString(LetterPairText(pair)), widget);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        box->addWidget(widget);
+        layout->addWidget(group);
+        return widget;
+    };
+    m_firstLetters = list("1. Buchstabe", "FirstLetterList", kFirstLetterPairs);
+    m_secondLetters = list("2. Buchstabe", "SecondLetterList", kSecondLetterPairs);
+    return page;
+}
+
+TeacherAnonymisation TAnonym_form::teacherAnonymisationChoice() const
+{
+    TeacherAnonymisation choice;
+    choice.swapFirst = m_swapFirst->isChecked();
+    choice.swapSecond = m_swapSecond->isChecked();
+    for (std::size_t i = 0; i < kFirstLetterPairs.size(); ++i)
+        if (m_firstLetters->item(static_cast<int>(i))->checkState() == Qt::Checked)
+            choice.firstPairs.push_back(kFirstLetterPairs[i]);
+    for (std::size_t i = 0; i < kSecondLetterPairs.size(); ++i)
+        if (m_secondLetters->item(static_cast<int>(i))->checkState() == Qt::Checked)
+            choice.secondPairs.push_back(kSecondLetterPairs[i]);
+    choice.oldLongNames = m_oldNames[1]->isChecked()   ? OldLongNames::ClearForChosen
+                          : m_oldNames[2]->isChecked() ? OldLongNames::Keep
+                                                       : OldLongNames::ClearForAll;
+    choice.assignNewLongNames = m_newLongNames->isChecked();
+    for (int i = 0; i < m_newNames->count(); ++i)
+        if (m_newNames->item(i)->checkState() == Qt::Checked)
+            choice.newNames.push_back(platform::fromQString(m_newNames->item(i)->text()));
+    return choice;
+}
+
+void TAnonym_form::anonymiseTeachers()
+{
+    if (!m_copy)
+        return;
+    const TeacherAnonymisationResult result =
+        AnonymiseTeacherShortNames(*m_copy, tickedTeachers(), teacherAnonymisationChoice());
+    std::vector<exchange::Pseudonym> renamed;
+    for (const RenamedTeacher& r : result.renamed)
+        renamed.push_back({r.teacher, r.oldShortName, r.newShortName});
+    recordPseudonyms(std::move(renamed));
+    for (const std::string& message : result.messages)
+        ShowPlainMessage(message);
+    if (m_sort[1]->isChecked())
+        run(Operation::SortByFamilyName);
+    else if (m_sort[2]->isChecked())
+        run(Operation::SortByShortName);
+    else
+        fillTeachers();
+}
+
 
 void TAnonym_form::addFileButtons(QVBoxLayout& column)
 {
@@ -368,6 +534,20 @@ bool TAnonym_form::applyNameList(const std::filesystem::path& file)
     exchange::ApplyTeacherNameList(*m_copy, exchange::DecodeLines(*bytes, exchange::DetectFileEncoding(*bytes)), &names);
     recordPseudonyms(std::move(names));
     fillTeachers();
+    return true;
+}
+
+bool TAnonym_form::loadNewNames(const std::filesystem::path& file)
+{
+    const std::optional<std::string> bytes = readFile(file);
+    if (!bytes)
+        return false;
+    m_newNames->clear();
+    for (const std::string& line : exchange::DecodeLines(*bytes, exchange::DetectFileEncoding(*bytes))) {
+        auto* item = new QListWidgetItem(platform::toQString(line), m_newNames);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
     return true;
 }
 

@@ -6,9 +6,11 @@
 
 #include "exchange_admin/developer_anonymisation.h"
 #include "exchange_admin/exchange_pseudonyms.h"
+#include "basedata/teacher_letter_swap.h"
 
 #include <QDialog>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -17,6 +19,8 @@
 class QCheckBox;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -69,6 +73,22 @@ public:
         SortByShortName,
     };
     void run(Operation operation);
+    // "Anonymisierung durchführen" of the tab "Lehrer anonymisieren" with the choices of that tab
+    // and of "Buchstabenzuordnung".
+    void anonymiseTeachers();
+    TeacherAnonymisation teacherAnonymisationChoice() const;
+    // "Lehrerliste laden" of the group "Neue Lehrernamen": the lines into `NeueNamen`, all ticked.
+    bool loadNewNames(const std::filesystem::path& file);
+    QTabWidget* Tabs() const { return m_tabs; }
+    QListWidget* FirstLetters() const { return m_firstLetters; }
+    QListWidget* SecondLetters() const { return m_secondLetters; }
+    QListWidget* NeueNamen() const { return m_newNames; }
+    QCheckBox* SwapFirstBox() const { return m_swapFirst; }
+    QCheckBox* SwapSecondBox() const { return m_swapSecond; }
+    QCheckBox* NewLongNamesBox() const { return m_newLongNames; }
+    // "Alphabetisch sortieren" (none, by long name, by new short name) and "Alte Langnamen".
+    const std::array<QRadioButton*, 3>& SortChoice() const { return m_sort; }
+    const std::array<QRadioButton*, 3>& OldNamesChoice() const { return m_oldNames; }
     // The file operations; each false with a message when a file cannot be read or written.
     bool applyNameList(const std::filesystem::path& file);
     // "Lehrername Ã¼bertragen" from a list of lines "short name;long name".
@@ -90,6 +110,8 @@ private:
     // files convert in one step.
     void recordPseudonyms(std::vector<exchange::Pseudonym> names);
     void addFileButtons(QVBoxLayout& column);
+    QWidget* buildTeacherTab();
+    QWidget* buildLetterTab();
     QString chooseFile(bool save, const QString& caption);
 
     tdaten2& m_plan;
@@ -99,6 +121,15 @@ private:
     QListWidget* m_teachers = nullptr;
     QTableWidget* m_conversionGrid = nullptr;
     QCheckBox* m_schoolField = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QListWidget* m_firstLetters = nullptr;
+    QListWidget* m_secondLetters = nullptr;
+    QListWidget* m_newNames = nullptr;
+    QCheckBox* m_swapFirst = nullptr;
+    QCheckBox* m_swapSecond = nullptr;
+    QCheckBox* m_newLongNames = nullptr;
+    std::array<QRadioButton*, 3> m_sort{};
+    std::array<QRadioButton*, 3> m_oldNames{};
 };
 
 void ShowDeveloperAnonymisation(QWidget* owner, tdaten2& plan);

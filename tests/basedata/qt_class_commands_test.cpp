@@ -45,7 +45,9 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -556,3 +558,63 @@ TEST_F(ClassCommandsWindowTest, TheMarkedClassGivesItsUnitsToTheCurrentClass)
 }
 
 } // namespace
+
+// "Anonymisierung durchführen" exchanges the letters of the ticked pairs in the ticked teachers'
+// short names, records the new names for the exchange files and sorts when asked to.
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolExchangesTheLettersOfTheTickedPairs)
+{
+    f.teacher("Bau");
+    f.teacher("Hra");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    ASSERT_EQ(window.Tabs()->count(), 3);
+    EXPECT_EQ(window.Tabs()->tabText(1), QStringLiteral("Lehrer anonymisieren"));
+    EXPECT_EQ(window.Tabs()->tabText(2), QStringLiteral("Buchstabenzuordnung"));
+    ASSERT_EQ(window.FirstLetters()->count(), 10);
+    ASSERT_EQ(window.SecondLetters()->count(), 3);
+    for (QListWidget* list : {window.FirstLetters(), window.SecondLetters()})
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
+    EXPECT_EQ(window.FirstLetters()->item(0)->text(), QStringLiteral("B <-> D"));
+    EXPECT_TRUE(window.SwapFirstBox()->isChecked());
+    EXPECT_TRUE(window.SortChoice()[0]->isChecked());
+    EXPECT_TRUE(window.OldNamesChoice()[0]->isChecked());
+
+    // "A" stays out; "H <-> K" is unticked, so "Hra" only loses its second letter.
+    window.LehrerCLB()->item(0)->setCheckState(Qt::Unchecked);
+    window.FirstLetters()->item(2)->setCheckState(Qt::Unchecked);
+    window.SortChoice()[2]->setChecked(true);
+    auto* run = window.findChild<QPushButton*>(QStringLiteral("AnonymiseButton"));
+    ASSERT_NE(run, nullptr);
+    run->click();
+    const tdaten2& copy = *window.workingCopy();
+    std::vector<std::string> names;
+    for (std::size_t t = 1; t <= copy.LehrerZahl; ++t)
+        names.push_back(copy.teacher(t)->Kuerzel.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "Deu", "Hla"}));
+    EXPECT_EQ(copy.teacher(1)->Name.str(), "A"); // "... für alle löschen"
+    ASSERT_EQ(window.pseudonyms().size(), 2u);
+    EXPECT_EQ(window.pseudonyms()[0].oldShortName, "Bau");
+    EXPECT_EQ(window.pseudonyms()[0].newShortName, "Deu");
+    EXPECT_EQ(plan().teacher(2)->Kuerzel.str(), "Bau") << "the open plan waits for the adoption";
+
+    // New long names from the list, the short names kept.
+    const auto file = dir / "namen.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "Deu;Neuer Name\r\nHla;Zweite\r\n";
+    }
+    ASSERT_TRUE(window.loadNewNames(file));
+    ASSERT_EQ(window.NeueNamen()->count(), 2);
+    window.NeueNamen()->item(1)->setCheckState(Qt::Unchecked);
+    window.SwapFirstBox()->setChecked(false);
+    window.SwapSecondBox()->setChecked(false);
+    window.OldNamesChoice()[2]->setChecked(true);
+    window.NewLongNamesBox()->setChecked(true);
+    run->click();
+    EXPECT_EQ(copy.teacher(2)->Kuerzel.str(), "Deu");
+    EXPECT_EQ(copy.teacher(2)->Name.str(), "Neuer Name");
+    EXPECT_EQ(copy.teacher(3)->Name.str(), "Hla");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
