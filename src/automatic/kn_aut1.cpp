@@ -41,6 +41,7 @@ using slots::sameCoupling;
 Tpool* Pool = nullptr;
 ShownClassQuery PoolShownClass = nullptr;
 PoolProblemWindow ShowPoolProblemWindow;
+PoolLinesWindow ShowPoolLinesWindow;
 
 namespace {
 

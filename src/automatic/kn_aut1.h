@@ -374,6 +374,10 @@ enum class PoolProblemChoice { Close, Store, ShowStored, DeleteStored };
 // the problems come as a plain message and nothing is stored.
 using PoolProblemWindow = std::function<PoolProblemChoice(const std::vector<std::string>& lines)>;
 extern PoolProblemWindow ShowPoolProblemWindow;
+// Shows lines in a plain info window under the caption (the stored problems); installed with the
+// window above. Without it the lines come as a plain message.
+using PoolLinesWindow = std::function<void(const std::vector<std::string>& lines, const std::string& caption)>;
+extern PoolLinesWindow ShowPoolLinesWindow;
 
 class Tpool : public PlanGridPool {
 public:

@@ -1240,9 +1240,16 @@ void Tpool::ShowStoredProblems()
         ShowPlainMessage("Es sind keine Problemmeldungen gespeichert!");
         return;
     }
-    std::string text = "Gespeicherte Probleme\r";
+    std::vector<std::string> lines;
     for (std::size_t i = 1; i <= m_gespeicherteProbleme.Anzahl; ++i)
-        text += "\r" + FormatPoolProblem(*m_plan, m_gespeicherteProbleme.Eintraege[i]);
+        lines.push_back(FormatPoolProblem(*m_plan, m_gespeicherteProbleme.Eintraege[i]));
+    if (ShowPoolLinesWindow) {
+        ShowPoolLinesWindow(lines, "Gespeicherte Probleme");
+        return;
+    }
+    std::string text = "Gespeicherte Probleme\r";
+    for (const std::string& line : lines)
+        text += "\r" + line;
     ShowPlainMessage(text);
 }
 

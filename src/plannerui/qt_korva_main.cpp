@@ -212,6 +212,7 @@ TForm1::~TForm1()
         PoolShownClass = nullptr;
         InstallPoolEngine(nullptr);
         ShowPoolProblemWindow = nullptr;
+        ShowPoolLinesWindow = nullptr;
         PoolAktiv = false;
         m_pool.reset();
     }
@@ -247,6 +248,7 @@ void TForm1::starttimerTimer()
     m_pool = std::make_unique<Tpool>();
     InstallPoolEngine(m_pool.get());
     ShowPoolProblemWindow = RunPoolProblemWindow;
+    ShowPoolLinesWindow = ShowInfoWindow;
     viewServices().pool = m_pool.get();
     PoolShownClass = [] { return HauptplanKlasse; };
 

@@ -27,10 +27,12 @@ protected:
     {
         PoolTest::SetUp();
         ShowPoolProblemWindow = RunPoolProblemWindow;
+        ShowPoolLinesWindow = ShowInfoWindow;
     }
     void TearDown() override
     {
         ShowPoolProblemWindow = nullptr;
+        ShowPoolLinesWindow = nullptr;
         PoolTest::TearDown();
     }
 
@@ -187,5 +189,28 @@ TEST_F(PoolProblemWindowTest, ShowListsTheStoredProblemsAndDeleteClearsThem)
         return closePlain(form);
     });
     pool.ShowPlacementProblems();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The main window's "Gespeicherte Problemmeldungen" / "anzeigen": the stored problems in an info
+// window of their own, or the message that there are none.
+TEST_F(PoolProblemWindowTest, TheStoredProblemsAreListedInAWindowOfTheirOwn)
+{
+    testing_support::ScriptedDialogs dialogs;
+    buildProblemPool(dialogs, closeTicked);
+    const std::size_t stored = pool.StoredProblems().Anzahl;
+    ASSERT_GT(stored, 0u);
+    std::vector<std::string> lines;
+    answer(dialogs, [&](TInfoForm& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Gespeicherte Probleme"));
+        EXPECT_FALSE(form.CheckBox1()->isVisibleTo(&form));
+        lines = form.Lines();
+        return closePlain(form);
+    });
+    pool.ShowStoredProblems();
+    EXPECT_EQ(lines.size(), stored);
+    pool.StoredProblems().Anzahl = 0;
+    dialogs.answer(platform::Button::Ok, "Es sind keine Problemmeldungen gespeichert!");
+    pool.ShowStoredProblems();
     EXPECT_EQ(dialogs.pending(), 0u);
 }
