@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -119,13 +120,17 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     diverse->setTitle(QString());
-    m_tabs->addTab(diverse, QStringLiteral("Diverse Anonymisierungen"));
+    // The file operations stand beside the single ones, on the first page.
+    auto* diversePage = new QWidget(this);
+    auto* diversePageLayout = new QHBoxLayout(diversePage);
+    diversePageLayout->addWidget(diverse);
+    auto* filesColumn = new QVBoxLayout;
+    addFileButtons(*filesColumn);
+    diversePageLayout->addLayout(filesColumn);
+    m_tabs->addTab(diversePage, QStringLiteral("Diverse Anonymisierungen"));
     m_tabs->addTab(buildTeacherTab(), QStringLiteral("Lehrer anonymisieren"));
     m_tabs->addTab(buildLetterTab(), QStringLiteral("Buchstabenzuordnung"));
     columns->addWidget(m_tabs, 2);
-    auto* filesColumn = new QVBoxLayout;
-    addFileButtons(*filesColumn);
-    columns->addLayout(filesColumn);
     layout->addLayout(columns, 1);
     auto* bottom = new QHBoxLayout;
     auto* adoptButton = new QPushButton(anonymisationQ("Daten \xFC" "bernehmen"), this);
@@ -218,13 +223,15 @@ QWidget* TAnonym_form::buildTeacherTab()
     right->addWidget(memo);
     auto* names = new QGroupBox(QStringLiteral("Neue Lehrernamen"), page);
     auto* namesBox = new QVBoxLayout(names);
-    auto* nameButtons = new QHBoxLayout;
+    auto* nameButtons = new QGridLayout;
+    int nameButtonCount = 0;
     auto nameButton = [&](const char* name, const char* caption, std::function<void()> action) {
         auto* b = new QPushButton(anonymisationQ(caption), names);
         b->setObjectName(QString::fromLatin1(name));
         b->setEnabled(m_copy != nullptr);
         connect(b, &QPushButton::clicked, this, std::move(action));
-        nameButtons->addWidget(b);
+        nameButtons->addWidget(b, nameButtonCount / 2, nameButtonCount % 2);
+        ++nameButtonCount;
     };
     nameButton("LoadNewNamesButton", "Lehrerliste laden", [this] {
         if (const QString file = chooseFile(false, QStringLiteral("Lehrerliste laden")); !file.isEmpty())
