@@ -791,6 +791,17 @@ void ExamPlannerModel::CommitCell(const ExamGridColumn& column, std::size_t peri
     enterTeacher(column.day, column.exam, period, column.position, value, ask);
 }
 
+bool ExamPlannerModel::ReopenCell(const ExamGridColumn& column, std::size_t period)
+{
+    TPruefungstag* d = examDay(column.day);
+    if (!d || column.exam < 1 || column.exam > d->Pruefungen.size() || period < 1 || period > kExamPeriods ||
+        column.position < 1 || column.position > kExamPositions)
+        return false;
+    d->Pruefungen[column.exam - 1]->Aufsichten[period][column.position] = ExamPosition::Exists;
+    ApplyExamDayToDayPlan(m_ctx, *m_plan, d->Datum, nullptr);
+    return true;
+}
+
 DayHandle ExamPlannerModel::EntryOfCell(const ExamGridColumn& column, std::size_t period, std::size_t& entry,
                                         std::string& error)
 {

@@ -168,6 +168,9 @@ public:
     // data from it. An empty handle when the cell is not needed or has no entry yet, or when
     // saving failed (`error` then says why).
     DayHandle EntryOfCell(const ExamGridColumn& column, std::size_t period, std::size_t& entry, std::string& error);
+    // A position marked as not needed for the period is open again; false when the cell names
+    // no position of an exam day.
+    bool ReopenCell(const ExamGridColumn& column, std::size_t period);
     // After the choice: the cell takes the role of whoever now supervises there.
     void TakeCellTeacherFromEntry(const ExamGridColumn& column, std::size_t period);
     // The teachers of the day's timetable who teach an examined subject of the cell's room.

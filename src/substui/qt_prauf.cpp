@@ -371,12 +371,9 @@ void TPrauf::buildDayPage()
             return;
         ConflictAsk ask(this);
         m_model->CommitCell(target, period, block ? " ----" : "", ask);
-        if (!block) {
-            // Needed again: the position comes back open.
-            TPruefungstag* d = m_model->examDay(target.day);
-            d->Pruefungen[target.exam - 1]->Aufsichten[period][target.position] = ExamPosition::Exists;
-            ApplyExamDayToDayPlan(m_ctx, m_model->plan(), d->Datum, nullptr);
-        }
+        // Needed again: the position comes back open.
+        if (!block)
+            m_model->ReopenCell(target, period);
         fillGrid();
     };
     connect(m_block, &QAction::triggered, this, [writeCurrent] { writeCurrent(true); });

@@ -191,6 +191,15 @@ TEST_F(ExamPlannerOnExample, TypedCellsEnterClearAndBlockPositions)
         EXPECT_EQ(cell.look, s.look) << s.typed;
     }
     EXPECT_TRUE(ask.asked.empty());
+    // A position marked as not needed is opened again; a cell beyond the exam days is none.
+    EXPECT_TRUE(model.ReopenCell(column, 2));
+    EXPECT_EQ(model.Cell(column, 2).look, ExamCellLook::Open);
+    ExamGridColumn beyond = column;
+    beyond.day = model.plan().Tage.size() + 1;
+    EXPECT_FALSE(model.ReopenCell(beyond, 2));
+    beyond = column;
+    beyond.position = 0;
+    EXPECT_FALSE(model.ReopenCell(beyond, 2));
 }
 
 TEST_F(ExamPlannerOnExample, PositionsFollowTheDayAndRemovalKeepsWhatWasAsked)
