@@ -361,23 +361,8 @@ void TPrauf::buildDayPage()
     QAction* propose = tools->addAction(q("Vorschl\xE4ge einblenden"));
     propose->setObjectName(QStringLiteral("vorschlagbt"));
     connect(propose, &QAction::triggered, this, [this] { showProposals(); });
-    auto writeCurrent = [this](bool block) {
-        ExamGridColumn target;
-        std::size_t period = 0;
-        if (!cellTarget(m_grid->currentRow(), m_grid->currentColumn(), target, period))
-            return;
-        const bool blocked = m_model->Cell(target, period).look == ExamCellLook::NotNeeded;
-        if (!block && !blocked)
-            return;
-        ConflictAsk ask(this);
-        m_model->CommitCell(target, period, block ? " ----" : "", ask);
-        // Needed again: the position comes back open.
-        if (!block)
-            m_model->ReopenCell(target, period);
-        fillGrid();
-    };
-    connect(m_block, &QAction::triggered, this, [writeCurrent] { writeCurrent(true); });
-    connect(m_unblock, &QAction::triggered, this, [writeCurrent] { writeCurrent(false); });
+    connect(m_block, &QAction::triggered, this, [this] { markCurrentCell(true); });
+    connect(m_unblock, &QAction::triggered, this, [this] { markCurrentCell(false); });
     layout->addWidget(tools);
     m_dayTabs = new QTabBar(page);
     m_dayTabs->setObjectName(QStringLiteral("tagetabs"));
@@ -878,6 +863,23 @@ bool TPrauf::cellTarget(int row, int column, ExamGridColumn& target, std::size_t
     target = m_columns[static_cast<std::size_t>(column - 1)];
     period = m_periods[static_cast<std::size_t>(row - 3)];
     return true;
+}
+
+void TPrauf::markCurrentCell(bool notNeeded)
+{
+    ExamGridColumn target;
+    std::size_t period = 0;
+    if (!cellTarget(m_grid->currentRow(), m_grid->currentColumn(), target, period))
+        return;
+    const bool blocked = m_model->Cell(target, period).look == ExamCellLook::NotNeeded;
+    if (!notNeeded && !blocked)
+        return;
+    ConflictAsk ask(this);
+    m_model->CommitCell(target, period, notNeeded ? " ----" : "", ask);
+    // Needed again: the position comes back open.
+    if (!notNeeded)
+        m_model->ReopenCell(target, period);
+    fillGrid();
 }
 
 void TPrauf::fillGrid()

@@ -108,6 +108,8 @@ private:
     void showPeriod();
     void fillExtraRooms();
     void fillGrid();
+    // The current cell's position is not needed for its period (or needed again).
+    void markCurrentCell(bool notNeeded);
     void fillProposals();
     void showMessages(const std::vector<std::string>& messages);
     void pageChanged(int index);
