@@ -111,6 +111,11 @@ public:
     void EditPresenceMaximum(std::size_t teacher, const std::string& text);
     // The slots in demand where the teacher could take a standby hour.
     void ListTeacherSlots(std::size_t teacher);
+    // The teacher list's popup for a slot cell (column 3 or later): prepared for the cell and
+    // returned; nullptr for any other cell.
+    QMenu* PresenceTeacherMenuFor(int row, int column);
+    // The standby hour that a slot cell of the teacher list shows; 0 for an empty or other cell.
+    std::size_t presenceSlotOfCell(int row, int column) const;
     std::size_t currentPresenceSlot() const { return m_presenceSlot; }
     const std::vector<PresenceExchange>& exchanges() const { return m_exchanges; }
 
@@ -212,6 +217,10 @@ private:
     void showExchange(int row);
     void showPresencePlan(int which, std::size_t teacher, std::vector<std::pair<std::size_t, Color>> extra);
     void refreshPresenceTeachers();
+    void listExchanges(std::size_t teacher, std::size_t slot);
+    QMenu* m_presenceTeacherMenu = nullptr;
+    int m_menuRow = -1;
+    int m_menuColumn = -1;
     void loadSettings();
     void applyColumnWidths();
     void saveSettings();

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -168,6 +169,43 @@ QWidget* TAufform::buildPresencePage()
     });
     connect(PresenceTeachers, &QTableWidget::cellClicked, this, [this](int row, int) {
         showPresencePlan(0, static_cast<std::size_t>(row + 1), {});
+    });
+    m_presenceTeacherMenu = new QMenu(PresenceTeachers);
+    m_presenceTeacherMenu->setObjectName(QStringLiteral("PresenceTeacherMenu"));
+    const auto menuTeacher = [this] { return static_cast<std::size_t>(m_menuRow + 1); };
+    m_presenceTeacherMenu->addAction(toQString("Diese Verf\xFCgungsstunde l\xF6schen"), this, [this, menuTeacher] {
+        const std::size_t slot = presenceSlotOfCell(m_menuRow, m_menuColumn);
+        if (slot == 0)
+            return;
+        RemovePresence(m_plan, menuTeacher(), slot);
+        m_presenceSlot = slot;
+        RefreshPresencePage();
+        showPresencePlan(0, menuTeacher(), {});
+        updateStatus();
+    });
+    m_presenceTeacherMenu->addAction(toQString("Alle Verf\xFCgungsstunden der Lehrkraft l\xF6schen"), this,
+                                     [this, menuTeacher] {
+                                         const TLehrer* l = m_plan.teacher(menuTeacher());
+                                         if (!l)
+                                             return;
+                                         for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
+                                             if (l->Plan[s] == PresenceSpecialHour)
+                                                 RemovePresence(m_plan, menuTeacher(), s);
+                                         RefreshPresencePage();
+                                         showPresencePlan(0, menuTeacher(), {});
+                                         updateStatus();
+                                     });
+    m_presenceTeacherMenu->addAction(toQString("Tausch suchen"), this, [this, menuTeacher] {
+        if (const std::size_t slot = presenceSlotOfCell(m_menuRow, m_menuColumn))
+            listExchanges(menuTeacher(), slot);
+    });
+    m_presenceTeacherMenu->addAction(toQString("Verf\xFCgungsstunde f\xFCr diese Lehrkraft suchen"), this,
+                                     [this, menuTeacher] { ListTeacherSlots(menuTeacher()); });
+    PresenceTeachers->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PresenceTeachers, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex cell = PresenceTeachers->indexAt(at);
+        if (QMenu* menu = PresenceTeacherMenuFor(cell.row(), cell.column()))
+            menu->popup(PresenceTeachers->viewport()->mapToGlobal(at));
     });
     // The teacher list and the panel of holders, candidates and plans share one splitter
     // whose two widths the settings keep.
@@ -452,15 +490,47 @@ void TAufform::RemoveSelectedHolder()
     updateStatus();
 }
 
+QMenu* TAufform::PresenceTeacherMenuFor(int row, int column)
+{
+    if (row < 0 || row >= static_cast<int>(m_plan.LehrerZahl) || column < 3)
+        return nullptr;
+    m_menuRow = row;
+    m_menuColumn = column;
+    // Deleting and exchanging need a standby hour in the cell; listing the slots does not.
+    const bool held = presenceSlotOfCell(row, column) != 0;
+    const QList<QAction*> items = m_presenceTeacherMenu->actions();
+    items[0]->setEnabled(held);
+    items[2]->setEnabled(held);
+    return m_presenceTeacherMenu;
+}
+
+std::size_t TAufform::presenceSlotOfCell(int row, int column) const
+{
+    const TLehrer* l = row >= 0 ? m_plan.teacher(static_cast<std::size_t>(row + 1)) : nullptr;
+    if (!l || column < 3)
+        return 0;
+    // The numbered columns list the teacher's standby hours in slot order.
+    int col = 3;
+    for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
+        if (l->Plan[s] == PresenceSpecialHour && col++ == column)
+            return s;
+    return 0;
+}
+
 void TAufform::ListHolderExchanges()
 {
     const int row = HolderList->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_holders.size())
         return;
-    const std::size_t teacher = m_holders[static_cast<std::size_t>(row)];
-    m_exchanges = CollectPresenceExchanges(m_plan, teacher, m_presenceSlot);
+    listExchanges(m_holders[static_cast<std::size_t>(row)], m_presenceSlot);
+}
+
+void TAufform::listExchanges(std::size_t teacher, std::size_t slot)
+{
+    m_presenceSlot = slot;
+    m_exchanges = CollectPresenceExchanges(m_plan, teacher, slot);
     HolderCaption->setText(toQString("Tauschm\xF6glichkeiten " + shortName(m_plan, teacher) + " " +
-                                     FormatSlotShortLabel(m_plan, m_presenceSlot)));
+                                     FormatSlotShortLabel(m_plan, slot)));
     ExchangeList->clear();
     for (const PresenceExchange& e : m_exchanges) {
         const std::string text = shortName(m_plan, e.teacherA) + " " + FormatSlotShortLabel(m_plan, e.slotS) + " (" +

@@ -2,9 +2,11 @@
 #include "rooms/qt_kn_aufl.h"
 
 #include "rooms/presence_hours.h"
+#include "rooms/presence_lists.h"
 #include "rooms/supervision_pickers_logic.h"
 
 #include "planfile/plan_loading.h"
+#include "plandata/entity_texts.h"
 #include "plandata/week_grid.h"
 
 #include "platform/qt_text.h"
@@ -16,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -386,6 +389,56 @@ TEST_F(SupervisionWindow, TheStandbyTeacherListShowsHoursLoadAndTakesItsSlots)
 
     w.SetDemandDisplay(4);
     EXPECT_EQ(w.DemandGrid->item(1, 2)->text().left(6), QStringLiteral("-10000")) << "the slot holds its demand";
+}
+
+// The teacher list's popup works on the standby hour of the clicked slot cell: it lists the
+// teacher's slots, finds exchanges, deletes the one hour or all of the teacher's hours.
+TEST_F(SupervisionWindow, TheStandbyTeacherListsPopupWorksOnTheHourOfItsCell)
+{
+    p.Lehrer[1]->MaxVerfuegungsstunden = 3;
+    const std::size_t first = slot(2, 4), second = slot(2, 5);
+    ASSERT_TRUE(SetPresence(p, 1, first));
+    ASSERT_TRUE(SetPresence(p, 1, second));
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    EXPECT_EQ(w.PresenceTeacherMenuFor(0, 2), nullptr) << "the popup belongs to the slot cells";
+    EXPECT_EQ(w.presenceSlotOfCell(0, 3), first);
+    EXPECT_EQ(w.presenceSlotOfCell(0, 4), second);
+    EXPECT_EQ(w.presenceSlotOfCell(0, 5), 0u);
+    const auto trigger = [&](int row, int column, const char* text) {
+        QMenu* menu = w.PresenceTeacherMenuFor(row, column);
+        if (!menu)
+            return false;
+        for (QAction* a : menu->actions())
+            if (a->text() == platform::toQString(text) && a->isEnabled()) {
+                a->trigger();
+                return true;
+            }
+        return false;
+    };
+    EXPECT_FALSE(trigger(0, 5, "Diese Verf\xFCgungsstunde l\xF6schen")) << "an empty cell holds no hour";
+    EXPECT_FALSE(trigger(0, 5, "Tausch suchen"));
+
+    ASSERT_TRUE(trigger(0, 5, "Verf\xFCgungsstunde f\xFCr diese Lehrkraft suchen"));
+    EXPECT_EQ(w.CandidateCaption->text(), platform::toQString("Verf.std. f\xFCr " + GetTeacherFullName(p, 1)));
+
+    ASSERT_TRUE(trigger(0, 4, "Tausch suchen"));
+    EXPECT_EQ(w.currentPresenceSlot(), second);
+    EXPECT_EQ(w.exchanges().size(), CollectPresenceExchanges(p, 1, second).size());
+    EXPECT_TRUE(w.HolderCaption->text().startsWith(QStringLiteral("Tauschm")));
+
+    ASSERT_TRUE(trigger(0, 3, "Diese Verf\xFCgungsstunde l\xF6schen"));
+    EXPECT_NE(p.Lehrer[1]->Plan[first], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[1]->Plan[second], PresenceSpecialHour);
+    EXPECT_EQ(w.PresenceTeachers->item(0, 3)->text(), platform::toQString(FormatSlotShortLabel(p, second)));
+    EXPECT_EQ(w.PresenceTeachers->item(0, 2)->text(), QStringLiteral("1"));
+
+    ASSERT_TRUE(SetPresence(p, 1, first));
+    w.RefreshPresencePage();
+    ASSERT_TRUE(trigger(0, 3, "Alle Verf\xFCgungsstunden der Lehrkraft l\xF6schen"));
+    EXPECT_NE(p.Lehrer[1]->Plan[first], PresenceSpecialHour);
+    EXPECT_NE(p.Lehrer[1]->Plan[second], PresenceSpecialHour);
+    EXPECT_EQ(w.PresenceTeachers->item(0, 2)->text(), QStringLiteral("0"));
 }
 
 TEST_F(SupervisionWindow, ClockTimesOfABreakAndTheQuestionWhenATeacherNoLongerFits)
