@@ -110,7 +110,6 @@ bool PlanTextReader::read(std::string_view text)
             SplitLineFields(line, fields);
             if (fields.count != 0 && !fields[1].empty()) {
                 m_tag = fields[1];
-                m_lastTag.assign(m_tag);
                 lastRecordLine = m_lineNumber;
                 dispatch(fields, line);
                 m_tag = {};
@@ -120,8 +119,10 @@ bool PlanTextReader::read(std::string_view text)
             reportIncomplete("Zeile " + std::to_string(m_lineNumber) + " endet ohne Zeilenende.");
     }
     m_tag = {};
-    if (!m_incomplete)
-        checkEndOfTables(lastRecordLine);
+    if (m_lineNumber == 0)
+        reportIncomplete("Sie ist leer.");
+    else if (!m_incomplete)
+        checkEndOfTables(std::max(lastRecordLine, m_lineNumber));
 
     if (ProgrammArt == 1 && !m_ambiguityNotice.empty()) {
         platform::Message box;
@@ -147,32 +148,28 @@ void PlanTextReader::reportIncomplete(std::string_view text)
 
 void PlanTextReader::checkEndOfTables(std::size_t lastLine)
 {
-    // Only the end of the file is judged: a table that stops early in the middle of a file is a
-    // damaged or hand-made file, not one cut short.
-    const std::string_view tag = m_lastTag;
+    // The writer writes these tables for every day, class and room and writes them last, so
+    // wherever a file was cut at a line end, one of them is short.
     auto shortTable = [&](std::size_t read, std::size_t announced, std::string_view name, std::string_view each) {
         reportIncomplete("Sie endet in Zeile " + std::to_string(lastLine) + " nach " + std::to_string(read) + " von " +
                          std::to_string(announced) + " " + std::string(name) + "-Zeilen (eine je " + std::string(each) +
                          ").");
     };
+    auto covered = [](const auto& seen, std::size_t count) {
+        std::size_t n = 0;
+        for (std::size_t i = 1; i <= count && i < seen.size(); ++i)
+            n += seen[i] ? 1 : 0;
+        return n;
+    };
     const tdaten2& p = m_plan;
-    // AV and TR lines come one per day, the days in order: the last one's day tells.
-    const bool perDay = tag.substr(0, 2) == "AV" || tag.substr(0, 2) == "TR";
-    if (perDay) {
-        const std::size_t day = tag.size() > 2 && tag[2] >= '1' && tag[2] <= '9' ? static_cast<std::size_t>(tag[2] - '0') : 0;
-        if (day != 0 && day < p.TageZahl)
-            shortTable(day, p.TageZahl, tag.substr(0, 2), "Tag");
-    } else if (tag.substr(0, 2) == "PK") {
-        if (m_classSpecialHourLines < p.KlassenZahl)
-            shortTable(m_classSpecialHourLines, p.KlassenZahl, "PKS", "Klasse");
-        // The rooms' lines follow the classes' lines; a file whose rooms' lines came already
-        // (a class line written after them) is not cut short.
-        else if (m_roomOccupantLines < p.RaeumeZahl)
-            shortTable(m_roomOccupantLines, p.RaeumeZahl, "PRS", "Raum");
-    } else if (tag.substr(0, 2) == "PR") {
-        if (m_roomOccupantLines < p.RaeumeZahl)
-            shortTable(m_roomOccupantLines, p.RaeumeZahl, "PRS", "Raum");
-    }
+    const std::size_t days = std::min<std::size_t>(p.TageZahl, kMaxTage);
+    // Without days the default week is made after the last line; the writer wrote at least one.
+    if (const std::size_t n = covered(m_presetDays, days); days == 0 || n < days)
+        shortTable(n, std::max<std::size_t>(days, 1), "AV", "Tag");
+    else if (const std::size_t k = covered(m_classesWithLine, p.KlassenZahl); k < p.KlassenZahl)
+        shortTable(k, p.KlassenZahl, "PKS", "Klasse");
+    else if (const std::size_t r = covered(m_roomsWithLine, p.RaeumeZahl); r < p.RaeumeZahl)
+        shortTable(r, p.RaeumeZahl, "PRS", "Raum");
 }
 
 void PlanTextReader::dispatch(const LineFields& f, std::string_view raw)

@@ -770,6 +770,7 @@ void PlanTextReader::readPresencePresets(const LineFields& f)
     const int d = m_tag.size() > 2 ? m_tag[2] - '0' : -1;
     if (d < 1 || d > std::min<int>(m_plan.TageZahl, kMaxTage))
         return;
+    m_presetDays.set(static_cast<std::size_t>(d));
     for (int field = 2; field <= f.count && field - 1 <= static_cast<int>(kMaxStunden); ++field) {
         const std::size_t slot = m_plan.slotAt(static_cast<std::size_t>(d), static_cast<std::size_t>(field - 1));
         if (!slot)

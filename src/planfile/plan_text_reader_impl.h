@@ -45,7 +45,8 @@ private:
     void reportLine(std::string_view text) { report(std::string(m_tag) + std::string(text)); }
     // A sign that the file was cut short or lost lines: one message, and the read is incomplete.
     void reportIncomplete(std::string_view text);
-    // After the last line: a file that ends inside a table whose length the file itself fixes.
+    // After the last line: the writer ends every file with an AV line for every day, then a PKS
+    // line for every class and a PRS line for every room; a file that lacks one was cut short.
     void checkEndOfTables(std::size_t lastLine);
 
     // --- dispatch and phases ---
@@ -123,9 +124,10 @@ private:
     std::string_view m_tag; // field 1 of the line being read
     std::size_t m_lineNumber = 0; // of the line being read, the header being line 1
     bool m_incomplete = false;
-    std::string m_lastTag; // field 1 of the last record line
-    std::size_t m_classSpecialHourLines = 0; // PKS, one per class
-    std::size_t m_roomOccupantLines = 0; // PRS, one per room
+    // The days, classes and rooms that have their AV, PKS or PRS line in the file.
+    std::bitset<kMaxTage + 1> m_presetDays;
+    std::vector<bool> m_classesWithLine = std::vector<bool>(kMaxKlassen + 1, false);
+    std::vector<bool> m_roomsWithLine = std::vector<bool>(kMaxRaeume + 1, false);
     int m_phase = PhaseStart;
     bool m_weekFixed = false;
     int m_coreHourLimit = 5;

@@ -91,12 +91,12 @@ void PlanTextReader::readTeacherSlot(const LineFields& f)
 
 void PlanTextReader::readClassSpecialHours(const LineFields& f)
 {
-    ++m_classSpecialHourLines;
     const std::uint16_t klasse = m_classes.find(f[2]);
     if (!klasse) {
         report("Falsches Klassenk\xFCrzel " + std::string(f[2]));
         return;
     }
+    m_classesWithLine[klasse] = true;
     const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
     for (int field = 3; field <= f.count && field - 2 <= static_cast<int>(kMaxTage); ++field) {
         const std::size_t d = static_cast<std::size_t>(field - 2);
@@ -114,12 +114,12 @@ void PlanTextReader::readClassSpecialHours(const LineFields& f)
 
 void PlanTextReader::readRoomOccupants(const LineFields& f)
 {
-    ++m_roomOccupantLines;
     const std::uint16_t room = m_rooms.find(f[2]);
     if (!room) {
         report("Falsches Raumk\xFCrzel " + std::string(f[2]));
         return;
     }
+    m_roomsWithLine[room] = true;
     const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
     for (int field = 3; field <= f.count && field - 2 <= static_cast<int>(kMaxTage); ++field) {
         const std::size_t d = static_cast<std::size_t>(field - 2);

@@ -467,7 +467,15 @@ ReadResult ReadLines(tdaten2& plan, std::initializer_list<std::string> lines)
 {
     ReadResult result;
     result.ok = ReadPlanText(plan, PlanFileText(lines), &result.messages);
+    DropEndOfFileNotice(result.messages);
     return result;
+}
+
+void DropEndOfFileNotice(std::vector<std::string>& messages)
+{
+    std::erase_if(messages, [](const std::string& m) {
+        return m.rfind("Die Plandatei ist unvollst\xE4ndig: Sie endet in Zeile ", 0) == 0;
+    });
 }
 
 } // namespace planfile_tests

@@ -22,6 +22,9 @@ struct ReadResult {
     std::vector<std::string> messages;
     std::string joined() const;
 };
+// Reads the header and the lines. They are a piece of a plan file, not a whole one, so the
+// notice that the file ends before the writer's closing AV, PKS and PRS tables is dropped.
 ReadResult ReadLines(korva::tdaten2& plan, std::initializer_list<std::string> lines);
+void DropEndOfFileNotice(std::vector<std::string>& messages);
 
 } // namespace planfile_tests

@@ -321,14 +321,16 @@ TEST_F(PlanLoadingTest, TheFormatIsTakenFromTheFileAndEveryFileTheWriterWritesLo
         std::string contents;
         bool loads;
         const char* message; // part of the one message expected, or nullptr for none
+        const char* cut = nullptr; // the notice that the file is incomplete, when it is
     };
+    // None of these files ends with the tables the writer always writes last.
     const Case cases[] = {
         {"header only, shorter than a binary header", PlanFileHeaderLine() + "\r\n", true,
-         "Fehlende Tag- und Stundenangaben"},
-        {"no lines at all", "", true, "Fehlende Tag- und Stundenangaben"},
+         "Fehlende Tag- und Stundenangaben", "Sie endet in Zeile 1 nach 0 von 1 AV-Zeilen (eine je Tag)."},
+        {"no lines at all", "", true, "Fehlende Tag- und Stundenangaben", "Sie ist leer."},
         {"another first line", "Stundenplan\r\n", false, nullptr},
         {"text whose first bytes hold no marker", PlanFileText({"\"W\",,\"Titel\""}), true,
-         "Fehlende Tag- und Stundenangaben"},
+         "Fehlende Tag- und Stundenangaben", "Sie endet in Zeile 2 nach 0 von 1 AV-Zeilen (eine je Tag)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,8 +340,11 @@ TEST_F(PlanLoadingTest, TheFormatIsTakenFromTheFileAndEveryFileTheWriterWritesLo
         std::vector<std::string> messages;
         EXPECT_EQ(ReadPlanFile(*plan, file, &messages), c.loads);
         if (c.message) {
-            ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
-            EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+            ASSERT_EQ(messages.size(), c.cut ? 2u : 1u) << testing::PrintToString(messages);
+            EXPECT_NE(messages.back().find(c.message), std::string::npos) << messages.back();
+            if (c.cut) {
+                EXPECT_EQ(messages[0], std::string("Die Plandatei ist unvollst\xE4ndig: ") + c.cut);
+            }
         } else {
             EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
         }

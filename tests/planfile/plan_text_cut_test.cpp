@@ -4,6 +4,9 @@
 
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_reader.h"
+#include "planfile/plan_text_writer.h"
+
+#include "plandata/plan_lifecycle.h"
 
 #include "plandata/tdaten2.h"
 
@@ -82,6 +85,69 @@ TEST_F(PlanFileCutShort, EveryCutIsReportedWithItsLine)
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
         EXPECT_NE(shown.find("Zeile "), std::string::npos) << shown;
     }
+}
+
+// The writer ends every file with its AV, PKS and PRS tables, one line a day, class and room:
+// wherever the file is cut, at a line end or inside a line, something of them is missing.
+// The line ends are shared out over several cases, every eighth to one, so that they can run
+// side by side.
+constexpr std::size_t kCutShares = 8;
+
+class PlanFileCutAtLineEnds : public PlanFileCutShort, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PlanFileCutAtLineEnds, EveryCutAtALineEndIsIncomplete)
+{
+    std::vector<std::size_t> lineEnds;
+    for (std::size_t at = example.find("\r\n"); at != std::string::npos; at = example.find("\r\n", at + 2))
+        lineEnds.push_back(at + 2);
+    ASSERT_EQ(lineEnds.back(), example.size()) << "the example ends with a line end";
+    lineEnds.pop_back();
+    ASSERT_GT(lineEnds.size(), 1800u);
+    std::vector<std::size_t> missed;
+    bool incomplete = false;
+    for (std::size_t i = GetParam(); i < lineEnds.size(); i += kCutShares) {
+        ASSERT_TRUE(ReadPlanText(*plan, std::string_view(example).substr(0, lineEnds[i]), nullptr, &incomplete));
+        if (!incomplete)
+            missed.push_back(i + 1);
+    }
+    EXPECT_TRUE(missed.empty()) << missed.size() << " cuts read as whole, the first after line " << missed.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, PlanFileCutAtLineEnds, testing::Range<std::size_t>(0, kCutShares));
+
+TEST_F(PlanFileCutShort, ACutInsideALineIsIncompleteAndTheWholeFileIsNot)
+{
+    std::vector<std::size_t> missed;
+    bool incomplete = false;
+    // Points spread over the whole file; a cut between CR and LF is one of them.
+    std::vector<std::size_t> sizes{example.size() - 1, example.find("\r\n\"U1\"") + 1};
+    for (std::size_t size = 60; size < example.size(); size += 1009)
+        sizes.push_back(size);
+    for (const std::size_t size : sizes) {
+        ASSERT_TRUE(ReadPlanText(*plan, std::string_view(example).substr(0, size), nullptr, &incomplete)) << size;
+        if (!incomplete && example.compare(size - 2, 2, "\r\n") != 0)
+            missed.push_back(size);
+    }
+    EXPECT_TRUE(missed.empty()) << missed.size() << " cuts read as whole, the first at byte " << missed.front();
+
+    ASSERT_TRUE(ReadPlanText(*plan, example, nullptr, &incomplete));
+    EXPECT_FALSE(incomplete);
+}
+
+// A file the writer wrote is whole, also for a new plan without classes and rooms.
+TEST_F(PlanFileCutShort, EveryFileTheWriterWritesIsWhole)
+{
+    auto written = std::make_unique<tdaten2>();
+    auto roundTrip = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const PlanReadResult r = ReadPlanTextResult(*plan, BuildPlanText(*written, PlanFileSettings{}));
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.incomplete) << testing::PrintToString(r.messages);
+    };
+    ASSERT_TRUE(ReadPlanText(*written, example, nullptr));
+    roundTrip("the example");
+    FreePlanData(*written);
+    roundTrip("a new plan");
 }
 
 TEST_F(PlanFileCutShort, ThePlacedLessonsOfUnitsTheFileLacksAreReported)

@@ -101,6 +101,7 @@ TEST_F(PlanFileReaderPhases, TheFirstLetterOfTheTagChoosesTheLineKindByPhase)
             text += line + "\r\n";
         std::vector<std::string> messages;
         ASSERT_TRUE(ReadPlanText(*plan, text, &messages));
+        DropEndOfFileNotice(messages);
         std::vector<std::string> own; // without the default-week notice
         for (const std::string& m : messages)
             if (m.find("Standardwerte") == std::string::npos && m.find("Falsches") == std::string::npos)

@@ -27,6 +27,7 @@ protected:
         r.ok = ReadPlanText(*plan, text, &r.messages);
         // The files here have no week lines: the default week and its notice.
         std::erase_if(r.messages, [](const std::string& m) { return m.find("Standardwerte") != std::string::npos; });
+        DropEndOfFileNotice(r.messages);
         return r;
     }
     std::int16_t teacherAt(std::size_t t, std::size_t s) const { return plan->Lehrer[t]->Plan[s]; }

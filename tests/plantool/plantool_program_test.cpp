@@ -114,6 +114,38 @@ TEST_F(PlanToolProgramTest, AFileCutShortIsReportedAndEndsWithOne)
     EXPECT_EQ(r.out.find("ohne Meldung"), std::string::npos) << r.out;
 }
 
+// Cut at a line end the file looks whole line by line; the tool still reports it.
+TEST_F(PlanToolProgramTest, AFileCutAtALineEndIsReportedAndTheWholeFileIsNot)
+{
+    const std::string example = readFile(fs::path(testing_support::examplesDir()) / "Lindenpark.BAL");
+    auto before = [&](const std::string& tag) {
+        const std::size_t at = example.find("\r\n\"" + tag + "\"");
+        EXPECT_NE(at, std::string::npos) << tag;
+        return at == std::string::npos ? example.size() : at + 2;
+    };
+    const struct {
+        const char* name;
+        std::size_t size;
+        const char* shown;
+    } cuts[] = {
+        {"after the header", example.find("\r\n") + 2, "nach 0 von 1 AV-Zeilen"},
+        {"before the rooms", before("R1"), "nach 0 von 5 AV-Zeilen"},
+        {"before the couplings", before("J1"), "nach 0 von 25 PKS-Zeilen"},
+        {"before the last room's line", example.rfind("\r\n\"PRS\"") + 2, "nach 14 von 15 PRS-Zeilen"},
+    };
+    const fs::path cut = dir / "kurz.BAL";
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.name);
+        writeFile(cut, example.substr(0, c.size));
+        const ToolRun r = run({"check", cut.string()});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("Die Plandatei ist unvollst\u00e4ndig: Sie endet in Zeile "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    }
+    const ToolRun whole = run({"check", (fs::path(testing_support::examplesDir()) / "Lindenpark.BAL").string()});
+    EXPECT_EQ(whole.status, 0) << whole.out << whole.err;
+}
+
 TEST_F(PlanToolProgramTest, ARoundTripWritesTheBytesTheWriterWroteAndAgainTheSameForAnyFile)
 {
     const ToolRun clean = run({"roundtrip", fixture("clean.BAL"), (dir / "clean.BAL").string()});
