@@ -23,10 +23,11 @@ namespace fs = std::filesystem;
 namespace korva {
 namespace {
 
-bool readPlan(tdaten2& plan, const std::string& name)
+bool readPlan(tdaten2& plan, const std::string& name, bool& incomplete)
 {
-    std::vector<std::string> messages;
-    return ReadPlanFile(plan, name, &messages);
+    const PlanReadResult read = ReadPlanFileResult(plan, name);
+    incomplete = read.ok && read.incomplete;
+    return read.ok;
 }
 
 bool fileExists(const std::string& name)
@@ -50,8 +51,9 @@ std::string fileNameOnly(const std::string& name)
 
 } // namespace
 
-bool LoadTimetableFile(SubstContext& ctx, std::string& name, std::string& messages, tdaten2& plan)
+bool LoadTimetableFile(SubstContext& ctx, std::string& name, std::string& messages, tdaten2& plan, bool* incomplete)
 {
+    bool cut = false;
     if (!fileExists(name)) {
         const std::string chosen = chooseReplacement(
             ctx, name, " wurde nicht gefunden. W\xE4hlen Sie daf\xFCr einen Ersatzstundenplan aus.");
@@ -61,14 +63,14 @@ bool LoadTimetableFile(SubstContext& ctx, std::string& name, std::string& messag
         }
         name = chosen;
     }
-    bool ok = readPlan(plan, name);
+    bool ok = readPlan(plan, name, cut);
     if (!ok) {
         const std::string chosen =
             chooseReplacement(ctx, name, "ist defekt. W\xE4hlen Sie daf\xFCr eine andere aus.");
         if (!chosen.empty()) {
             name = chosen;
             InitPlanData(plan);
-            ok = readPlan(plan, name);
+            ok = readPlan(plan, name, cut);
         }
         if (!ok)
             messages += name + " ist defekt!\r\n";
@@ -77,6 +79,8 @@ bool LoadTimetableFile(SubstContext& ctx, std::string& name, std::string& messag
         RecountAllHours(plan);
     else
         InitPlanData(plan);
+    if (incomplete)
+        *incomplete = ok && cut;
     return ok;
 }
 
@@ -124,8 +128,12 @@ bool LoadPlanTimetable(SubstContext& ctx, std::size_t index, std::string& messag
     std::unique_ptr<tdaten2> plan(new (std::nothrow) tdaten2);
     if (!plan)
         return false;
-    const bool ok = LoadTimetableFile(ctx, t->Dateiname, messages, *plan);
+    bool incomplete = false;
+    const bool ok = LoadTimetableFile(ctx, t->Dateiname, messages, *plan, &incomplete);
     t->StatistikVerknuepft = ok && plan->EinheitenZahl > 0 ? 1 : 0;
+    // A plan read short keeps its days from being saved until the planner agrees to work on it.
+    t->incomplete = incomplete;
+    t->incompleteAccepted = false;
     if (!ok)
         return false;
     t->Plan = std::move(plan);

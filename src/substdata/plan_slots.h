@@ -19,10 +19,13 @@ class SubstContext;
 class tnewinifile;
 
 // Loads the plan file into the plan record; a missing or broken file lets the user choose a
-// replacement (which becomes `name`); what failed is appended to `messages`.
-bool LoadTimetableFile(SubstContext& ctx, std::string& name, std::string& messages, tdaten2& plan);
+// replacement (which becomes `name`); what failed is appended to `messages`. `incomplete`
+// (when given) tells whether the file read was cut short or lost lines.
+bool LoadTimetableFile(SubstContext& ctx, std::string& name, std::string& messages, tdaten2& plan,
+                       bool* incomplete = nullptr);
 // The main window's loading of a slot: as LoadPlanTimetable, but asking for a replacement file
-// and collecting what failed in `messages`. False for slots outside the table.
+// and collecting what failed in `messages`; an incomplete read is flagged as there. False for
+// slots outside the table.
 bool LoadPlanTimetable(SubstContext& ctx, std::size_t index, std::string& messages);
 // Resolves the eight option lists of section "Optionen" against the slot's plan.
 void ResolveTimetableLists(SubstContext& ctx, std::size_t index);

@@ -166,6 +166,37 @@ TEST_F(PlanSlots, AMissingPlanFileAsksForAReplacement)
     EXPECT_FALSE(LoadPlanTimetable(ctx, 32, messages)) << "no such slot";
 }
 
+// A slot's plan read short is flagged, so that none of its days is written until the planner
+// agrees; holding lesson units is not enough.
+TEST_F(PlanSlots, ASlotsPlanCutAtALineEndIsFlaggedIncomplete)
+{
+    const fs::path file = folder.path() / "schule.BAL";
+    ASSERT_TRUE(SavePlanFile(plan(), file));
+    const std::string whole = testing_support::readFile(file);
+    const std::size_t lastLine = whole.rfind("\r\n", whole.size() - 3) + 2;
+    const struct {
+        const char* what;
+        std::string text;
+        bool incomplete;
+    } cases[] = {
+        {"the whole file", whole, false},
+        {"without its last line", whole.substr(0, lastLine), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::writeFile(file, c.text);
+        ctx.Stundenplaene[2] = {};
+        ctx.Stundenplaene[2].Dateiname = file.string();
+        ctx.Stundenplaene[2].incompleteAccepted = true;
+        std::string messages;
+        ASSERT_TRUE(LoadPlanTimetable(ctx, 2, messages));
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(ctx.Stundenplaene[2].StatistikVerknuepft, 1);
+        EXPECT_EQ(ctx.Stundenplaene[2].incomplete, c.incomplete);
+        EXPECT_FALSE(ctx.Stundenplaene[2].incompleteAccepted) << "asked again for the file read now";
+    }
+}
+
 TEST_F(PlanSlots, AutoCancelledClassesDefaultToThoseWithoutYearLevel)
 {
     plan().Klassen[2]->Jahrgangsstufe = 5;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 using namespace korva;
@@ -227,28 +228,60 @@ TEST_F(DayFileKeeping, AWorkstationWithoutTheLockLeavesTheSharedTemporaryFiles)
     owner->Shutdown();
 }
 
+// The bytes of every day file of the data folder, by name.
+std::map<std::string, std::string> dayFiles(const fs::path& data)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (const std::string name = entry.path().filename().string(); name.starts_with("yv") && name.ends_with(".vt"))
+            files[name] = readBytes(entry.path());
+    return files;
+}
+
 TEST_F(DayFileKeeping, DaysOverATimetableReadIncompleteOpenOnlyWhenThePlannerAgrees)
 {
     const std::string plan = readBytes(folder / "Lindenpark.BAL");
     ASSERT_GT(plan.size(), 40000u);
-    writeBytes(folder / "Lindenpark.BAL", plan.substr(0, 40000));
-    const std::string day = readBytes(data() / "yv0161226.vt");
-    const std::string statistics = readBytes(data() / "mehr.vt");
+    // After the line end that ends a line, counted from the start of the line kind's lines.
+    auto afterLine = [&](const std::string& tag, int lines) {
+        std::size_t at = plan.find("\r\n\"" + tag);
+        for (int i = 0; i < lines && at != std::string::npos; ++i)
+            at = plan.find("\r\n", at + 2);
+        EXPECT_NE(at, std::string::npos) << tag;
+        return at == std::string::npos ? plan.size() : at + 2;
+    };
+    struct Cut {
+        const char* what;
+        std::size_t size;
+    };
+    const Cut cuts[] = {
+        {"inside a line", 40000},
+        {"at a line end after 388 of the 604 units", afterLine("U1\"", 388)},
+        {"at a line end before the last room's line", plan.rfind("\r\n\"PRS\"") + 2},
+    };
     struct Case {
         platform::Button answer;
         bool opened;
     };
-    for (const Case c : {Case{platform::Button::No, false}, Case{platform::Button::Yes, true}}) {
-        testing_support::ScriptedDialogs dialogs;
-        dialogs.answer(c.answer, "Lindenpark.BAL");
-        auto s = start(subst_ui_tests::Date(2026, 12, 16));
-        ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
-        EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Question);
-        EXPECT_EQ(s->openDay() != nullptr, c.opened);
-        if (!c.opened) {
-            s->Shutdown();
-            EXPECT_EQ(readBytes(data() / "yv0161226.vt"), day) << "nothing is written";
-            EXPECT_EQ(readBytes(data() / "mehr.vt"), statistics);
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        CopyExampleData(folder.path());
+        writeBytes(folder / "Lindenpark.BAL", plan.substr(0, cut.size));
+        const auto days = dayFiles(data());
+        ASSERT_TRUE(days.contains("yv0161226.vt"));
+        const std::string statistics = readBytes(data() / "mehr.vt");
+        for (const Case c : {Case{platform::Button::No, false}, Case{platform::Button::Yes, true}}) {
+            testing_support::ScriptedDialogs dialogs;
+            dialogs.answer(c.answer, "Lindenpark.BAL\r\nwurde nicht vollst\xE4ndig gelesen");
+            auto s = start(subst_ui_tests::Date(2026, 12, 16));
+            ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+            EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Question);
+            EXPECT_EQ(s->openDay() != nullptr, c.opened);
+            if (!c.opened) {
+                s->Shutdown();
+                EXPECT_EQ(dayFiles(data()), days) << "nothing is written";
+                EXPECT_EQ(readBytes(data() / "mehr.vt"), statistics);
+            }
         }
     }
 }
