@@ -185,13 +185,18 @@ bool MakePlanBackup(const fs::path& file)
 
 bool SavePlanFile(const tdaten2& plan, const fs::path& file)
 {
+    return SavePlanFile(plan, file, true);
+}
+
+bool SavePlanFile(const tdaten2& plan, const fs::path& file, bool backup)
+{
     if (file.empty())
         return false;
     platform::PendingFile saved(file, BuildPlanText(plan, CurrentPlanFileSettings()));
     if (!saved.written())
         return false;
     // The backup is taken of the old file while the new one waits beside it.
-    if (Settings.Backupmodus != 0)
+    if (backup && Settings.Backupmodus != 0)
         MakePlanBackup(file);
     return saved.commit().ok;
 }

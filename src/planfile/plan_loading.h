@@ -41,6 +41,8 @@ void RunPlanLoadPasses(tdaten2& plan);
 // old backup is unchanged too; when only the last rename failed, the backup already holds a
 // copy of the old plan file. A failed backup is reported in a message box and saving goes on.
 bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file);
+// The same, but without the backup when `backup` is false: an existing backup stays as it is.
+bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file, bool backup);
 
 // Copies the plan file to its backup name (see PlanBackupPath), replacing an older backup of
 // that name only once the new copy is complete. Nothing happens (true) for an empty name or a

@@ -7,6 +7,7 @@
 
 #include "plandata/file_io_check.h"
 #include "plandata/hour_counts.h"
+#include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
@@ -20,14 +21,21 @@
 
 #include "platform/dialog_service.h"
 
+#include <filesystem>
 #include <fstream>
 #include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace korva {
 
 namespace {
 
 PlanSaveCheck g_planSaveCheck = nullptr;
+// The file the open plan was read from when that read was incomplete.
+std::string g_incompleteFile;
+// The start-up plan that is there but could not be read; the settings keep it as the last plan.
+std::string g_unreadStartupFile;
 
 bool fileExists(const std::string& settingsText)
 {
@@ -64,6 +72,25 @@ bool fileReadable(const std::string& settingsText)
     return in.good();
 }
 
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return a == b || fs::equivalent(PathFromSettingsText(a), PathFromSettingsText(b), ec);
+}
+
+bool confirmSavingIncompletePlan(const std::string& file)
+{
+    platform::Message m;
+    m.text = "Die Stundenplandatei\r" + file +
+             "\rwurde nicht vollst\xE4ndig gelesen (sie ist abgeschnitten oder hat Zeilen verloren).\r"
+             "Beim Speichern fehlt in ihr, was nicht gelesen werden konnte. Eine vorhandene "
+             "Sicherungskopie bleibt, wie sie ist.\r\rSoll der Plan trotzdem unter diesem Namen gespeichert werden?";
+    m.icon = platform::MessageIcon::Warning;
+    m.buttons = {platform::Button::Yes, platform::Button::No};
+    m.defaultButton = platform::Button::No;
+    return platform::dialogs().message(m) == platform::Button::Yes;
+}
+
 void warnCannotOpen(const std::string& path)
 {
     ShowWarning("Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!");
@@ -90,20 +117,48 @@ bool CheckPlanBeforeSave(const tdaten2& plan)
     return g_planSaveCheck ? g_planSaveCheck(plan) : true;
 }
 
-bool LoadStartupPlan(tdaten2& plan)
+bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
 {
+    g_incompleteFile.clear();
+    g_unreadStartupFile.clear();
+    const std::string file = Settings.aktplan;
     FileErrorQuestion = false;
-    const bool loaded = ReadPlanFile(plan, PathFromSettingsText(Settings.aktplan), nullptr);
-    if (!loaded)
-        resetToEmptyPlan(plan);
+    const PlanReadResult read = ReadPlanFileResult(plan, PathFromSettingsText(file));
     FileErrorQuestion = true;
+    if (!read.ok) {
+        // A damaged or foreign file is named; its name stays in the settings, so that the
+        // next start (or the planner) can still find the plan once the file is mended.
+        if (file != kNoPlanFile && fileExists(file)) {
+            g_unreadStartupFile = file;
+            warnCannotOpen(file);
+        }
+        resetToEmptyPlan(plan);
+    } else if (read.incomplete) {
+        g_incompleteFile = file;
+        if (messages)
+            *messages = read.messages;
+    }
 
     if (MainIniFile)
         LoadSpecialHoursWithRoom(plan, *MainIniFile);
     RecountAllHours(plan);
     BuildTimeSettingSlotSets(plan);
     MarkPlanUnchanged(plan);
-    return loaded;
+    return read.ok;
+}
+
+bool PlanReadIncomplete()
+{
+    return !g_incompleteFile.empty();
+}
+
+void SavePlanFileSettings(tnewinifile& ini)
+{
+    const std::string current = Settings.aktplan;
+    if (current == kNoPlanFile && !g_unreadStartupFile.empty())
+        Settings.aktplan = g_unreadStartupFile;
+    SaveParameterSettings(ini);
+    Settings.aktplan = current;
 }
 
 bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
@@ -112,8 +167,11 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
         warnCannotOpen(path);
         return false;
     }
-    std::vector<std::string> errors;
-    const bool loaded = ReadPlanFile(plan, PathFromSettingsText(path), &errors);
+    g_unreadStartupFile.clear();
+    const PlanReadResult read = ReadPlanFileResult(plan, PathFromSettingsText(path));
+    const std::vector<std::string>& errors = read.messages;
+    const bool loaded = read.ok;
+    g_incompleteFile = loaded && read.incomplete ? path : std::string();
     if (loaded) {
         RecountAllHours(plan);
         MakeCurrentPlanFile(path);
@@ -185,11 +243,21 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
             && !ConfirmYesNo("Die Datei\r" + file + "\r" + "existiert bereits!" + "\r" + "Die Datei \xFC" "berschreiben?"))
             return false;
     }
+    // Over the file it was read from, a plan read short would replace what it lacks; the
+    // backup of that file, which may still hold the whole plan, is never replaced by it.
+    const bool overIncompleteFile = !g_incompleteFile.empty() && sameFile(file, g_incompleteFile);
+    if (overIncompleteFile && !confirmSavingIncompletePlan(file))
+        return false;
     MakeCurrentPlanFile(file);
-    const bool saved = SavePlanFile(plan, PathFromSettingsText(Settings.aktplan));
-    if (saved)
+    const fs::path target = PathFromSettingsText(Settings.aktplan);
+    std::error_code ec;
+    const bool keepBackup = overIncompleteFile && fs::exists(PlanBackupPath(target), ec);
+    const bool saved = SavePlanFile(plan, target, !keepBackup);
+    if (saved) {
         MarkPlanUnchanged(plan);
-    else
+        g_incompleteFile.clear();
+        g_unreadStartupFile.clear();
+    } else
         ShowWarning("Die Datei " + file + " konnte nicht fehlerfrei gespeichert werden. Speichern Sie auf einem anderen "
                     "Datentr\xE4ger!");
     host.UpdateCaption();

@@ -9,6 +9,7 @@
 namespace korva {
 
 struct tdaten2;
+class tnewinifile;
 
 class PlanFileHost {
 public:
@@ -36,9 +37,20 @@ using PlanSaveCheck = bool (*)(const tdaten2& plan);
 void SetPlanSaveCheck(PlanSaveCheck check);
 bool CheckPlanBeforeSave(const tdaten2& plan);
 
-// The start-up load of the current plan file, without questions or messages. A file that
-// cannot be read leaves an empty plan with time grid 0 named "(-)". True when it was loaded.
-bool LoadStartupPlan(tdaten2& plan);
+// The start-up load of the current plan file, without questions about file errors. A file
+// that cannot be read leaves an empty plan with time grid 0 named "(-)"; when the file is
+// there, a message names it, and the settings keep it as the last plan (see
+// SavePlanFileSettings). A file read incomplete gives the reader's messages in `messages`
+// for the caller to show. True when it was loaded.
+bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages = nullptr);
+
+// True while the open plan was read from a file that was cut short or lost lines; saving
+// over that file asks first and leaves an existing backup of it as it is.
+bool PlanReadIncomplete();
+
+// The settings of the program with the plan files; a start-up plan that could not be read
+// stays the last plan there while no other plan was opened or saved.
+void SavePlanFileSettings(tnewinifile& ini);
 
 // Loads the file into the plan; on success it becomes the current file. A file that is missing
 // or unreadable is reported and the open plan stays; a file that fails while it is read leaves

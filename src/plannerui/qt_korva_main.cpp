@@ -238,7 +238,8 @@ void TForm1::starttimerTimer()
         return;
     m_started = true;
 
-    LoadStartupPlan(m_plan);
+    std::vector<std::string> readErrors;
+    LoadStartupPlan(m_plan, &readErrors);
     UpdateCaption();
     CreateUndoRing();
     if (m_ini)
@@ -267,6 +268,9 @@ void TForm1::starttimerTimer()
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
     raise();
     activateWindow();
+    // A plan read short is told at once, before anything of it can be saved.
+    if (!readErrors.empty())
+        ShowReadErrors(readErrors);
 }
 
 void TForm1::FormResize()
@@ -334,7 +338,7 @@ bool TForm1::FormClose()
         SaveColorSettings(*m_ini);
         // What the move-search dialog changed goes back into the settings before they are written.
         MoveSearchParametersToSettings();
-        SaveParameterSettings(*m_ini);
+        SavePlanFileSettings(*m_ini);
         SaveFontSettings(*m_ini);
         SaveManualSettings(*m_ini);
         WriteDefaultPrintMenu(*m_ini);

@@ -51,7 +51,7 @@ void TForm1::SettingsCommand()
     TEinstellungenForm::execute(m_plan, this);
     // Some settings changed at once, so the file is written after OK and cancel alike.
     if (m_ini) {
-        SaveParameterSettings(*m_ini);
+        SavePlanFileSettings(*m_ini);
         SaveColorSettings(*m_ini);
         SaveFontSettings(*m_ini);
         m_ini->Save();

@@ -559,6 +559,72 @@ TEST_F(MainWindowTest, ReadErrorsAreListedAfterALoadThatSucceeded)
     EXPECT_EQ(caption(), " KORVA     " + path);
 }
 
+// A plan file cut at a line end, given on the command line or left as the last plan, is told
+// at start-up, and saving over it asks first and keeps the backup that may hold the whole plan.
+TEST_F(MainWindowTest, APlanReadIncompleteAtStartIsToldAndSavingOverItAsksFirst)
+{
+    const std::string whole = testing_support::readFile(kMainWindowExamplePlan);
+    const std::size_t cut = whole.rfind("\r\n", whole.size() * 9 / 10) + 2;
+    const struct {
+        const char* name;
+        bool commandLine;
+        Button answer;
+    } cases[] = {
+        {"on the command line, not saved", true, Button::No},
+        {"as the last plan, saved", false, Button::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "Schule.BAL").string();
+        testing_support::writeFile(path, whole.substr(0, cut));
+        testing_support::writeFile(dir / "Schule.BAK", whole);
+        writeSettings({"[Parameter]", "Backupmodus=1", "[Dateien]", "aktplan=" + (c.commandLine ? "(-)" : path)});
+        std::vector<std::string> shown;
+        dialogs.answerModal("TInfoForm", [&](void* window) {
+            auto* info = static_cast<TInfoForm*>(window);
+            EXPECT_EQ(info->windowTitle(), "Fehler beim Einlesen");
+            shown = info->Lines();
+            return int(QDialog::Accepted);
+        });
+        start(c.commandLine ? path : "");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().rfind("Die Plandatei ist unvollst\xE4ndig: ", 0), 0u) << shown.back();
+        EXPECT_EQ(caption(), " KORVA     " + path);
+        EXPECT_TRUE(PlanReadIncomplete());
+
+        dialogs.answer(c.answer, path + "\rwurde nicht vollst\xE4ndig gelesen");
+        EXPECT_EQ(form->SaveCommand(true), c.answer == Button::Yes);
+        EXPECT_EQ(dialogs.messages().back().defaultButton, Button::No);
+        EXPECT_EQ(testing_support::readFile(dir / "Schule.BAK"), whole) << "the backup stays";
+        if (c.answer == Button::Yes) {
+            EXPECT_NE(testing_support::readFile(path), whole.substr(0, cut));
+            EXPECT_FALSE(PlanReadIncomplete());
+            EXPECT_TRUE(form->SaveCommand(true)) << "a plan saved once is saved without a question";
+        } else {
+            EXPECT_EQ(testing_support::readFile(path), whole.substr(0, cut));
+        }
+        EXPECT_EQ(dialogs.pending(), 0u);
+        form.reset();
+    }
+}
+
+// A file that is no plan file at start-up is named, and stays the last plan of the settings.
+TEST_F(MainWindowTest, AStartPlanWithAWrongHeaderIsNamedAndStaysTheLastPlan)
+{
+    const std::string path = (dir / "Schule.BAL").string();
+    testing_support::writeFile(path, "Kein Stundenplan\r\n" + std::string(100, 'x') + "\r\n");
+    writeSettings({"[Dateien]", "aktplan=" + path});
+    dialogs.answer(Button::Ok, "Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden.");
+    start("");
+    EXPECT_EQ(caption(), " KORVA     (-)");
+    EXPECT_FALSE(IsPlanUsable(form->plan()));
+    ASSERT_TRUE(form->close());
+    form.reset();
+    const std::string ini = testing_support::readFile(dir / "korva0.ini");
+    EXPECT_NE(ini.find("aktplan=" + path + "\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(testing_support::readFile(path).rfind("Kein Stundenplan", 0), 0u) << "the file is left as it is";
+}
+
 namespace {
 
 // The planner drags the line's unit from the unit list onto the slot of the plan.
