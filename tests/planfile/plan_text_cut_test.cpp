@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -132,6 +133,47 @@ TEST_F(PlanFileCutShort, ACutInsideALineIsIncompleteAndTheWholeFileIsNot)
 
     ASSERT_TRUE(ReadPlanText(*plan, example, nullptr, &incomplete));
     EXPECT_FALSE(incomplete);
+}
+
+// A whole file whose lines end in CR LF, a few in LF or CR alone (edited by hand, copied
+// through another system), is whole: only a line end lost at the very end is a cut.
+TEST_F(PlanFileCutShort, AWholeFileWithMixedLineEndsIsWhole)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < example.size();) {
+        const std::size_t end = example.find("\r\n", at);
+        lines.push_back(example.substr(at, end - at));
+        at = end + 2;
+    }
+    auto joined = [&](std::initializer_list<std::size_t> lfLines, std::size_t crLine) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool lf = std::find(lfLines.begin(), lfLines.end(), i + 1) != lfLines.end();
+            text += lines[i] + (lf ? "\n" : i + 1 == crLine ? "\r" : "\r\n");
+        }
+        return text;
+    };
+    const std::size_t last = lines.size();
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a few lines end in LF", joined({172, 500, 1201}, 0)},
+        {"the header and the last line end in LF", joined({1, 172, last}, 0)},
+        {"the last line ends in LF", joined({last}, 0)},
+        {"a line in the middle ends in CR", joined({172}, 900)},
+    };
+    const PlanReadResult whole = ReadPlanTextResult(*plan, example);
+    const std::uint16_t placed = plan->Einheiten[1]->Verplant;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlanReadResult r = ReadPlanTextResult(*plan, c.text);
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.incomplete);
+        EXPECT_EQ(r.messages, whole.messages);
+        EXPECT_EQ(plan->EinheitenZahl, 604);
+        EXPECT_EQ(plan->Einheiten[1]->Verplant, placed);
+    }
 }
 
 // A file the writer wrote is whole, also for a new plan without classes and rooms.

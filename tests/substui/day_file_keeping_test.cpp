@@ -285,3 +285,23 @@ TEST_F(DayFileKeeping, DaysOverATimetableReadIncompleteOpenOnlyWhenThePlannerAgr
         }
     }
 }
+
+TEST_F(DayFileKeeping, ATimetableWithAFewLinesEndingInLfAloneOpensWithoutAQuestion)
+{
+    std::string plan = readBytes(folder / "Lindenpark.BAL");
+    std::size_t at = 0;
+    for (int line = 1; line <= 1200; ++line) {
+        at = plan.find("\r\n", at);
+        ASSERT_NE(at, std::string::npos);
+        if (line == 172 || line == 1200)
+            plan.erase(at, 1);
+        else
+            at += 2;
+    }
+    writeBytes(folder / "Lindenpark.BAL", plan);
+    testing_support::ScriptedDialogs dialogs;
+    auto s = start(subst_ui_tests::Date(2026, 12, 16));
+    EXPECT_EQ(dialogs.messages().size(), 0u) << dialogs.transcript();
+    EXPECT_NE(s->openDay(), nullptr);
+    s->Shutdown();
+}
