@@ -3,6 +3,9 @@
 // recent-files list), saving and saving under a new name, and the close question. The window
 // answers the few things only it can do through PlanFileHost.
 
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,16 @@ bool CheckPlanBeforeSave(const tdaten2& plan);
 // SavePlanFileSettings). A file read incomplete gives the reader's messages in `messages`
 // for the caller to show. True when it was loaded.
 bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages = nullptr);
+
+// How old a temporary file of a save must be before it counts as left by a save that was
+// killed: a save of this program, at this or another workstation, ends long before.
+inline constexpr std::chrono::minutes kStalePlanTemporaryAge{10};
+
+// Removes the temporary files a killed save left ("<name>.<8 hex digits>.tmp") beside the plan
+// file, beside its backup and beside the autosave file, where they are older than `minimumAge`.
+// The number removed.
+std::size_t RemoveStalePlanTemporaryFiles(const std::filesystem::path& planFile,
+                                          std::chrono::minutes minimumAge = kStalePlanTemporaryAge);
 
 // True while the open plan was read from a file that was cut short or lost lines; saving
 // over that file asks first and leaves an existing backup of it as it is.

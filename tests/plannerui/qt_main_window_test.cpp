@@ -608,6 +608,41 @@ TEST_F(MainWindowTest, APlanReadIncompleteAtStartIsToldAndSavingOverItAsksFirst)
     }
 }
 
+// A save killed in a former run leaves a whole plan copy beside the file; the next start
+// removes it once it is older than any save still running could be.
+TEST_F(MainWindowTest, TheStartRemovesTheTemporaryFilesOfAKilledSave)
+{
+    const std::string path = copyOfExample("plaene/Schule.BAL");
+    const fs::path folder = dir / "plaene";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(11);
+    const struct {
+        fs::path file;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {folder / "Schule.BAL.0a1b2c3d.tmp", true, true},
+        {folder / "Schule.BAK.01234567.tmp", true, true},
+        {folder / "AUTOSAVE.BAL.89abcdef.tmp", true, true},
+        // A save that may still be running, here or at another workstation.
+        {folder / "Schule.BAL.fedcba98.tmp", false, false},
+        // Not the temporary files of this plan's saves.
+        {folder / "Andere.BAL.0a1b2c3d.tmp", true, false},
+        {folder / "Schule.BAL.tmp", true, false},
+        {folder / "Schule.BAL.0A1B2C3D.tmp", true, false},
+        {dir / "Schule.BAL.0a1b2c3d.tmp", true, false},
+    };
+    for (const auto& c : cases) {
+        testing_support::writeFile(c.file, "Inhalt");
+        if (c.old)
+            fs::last_write_time(c.file, old);
+    }
+    writeSettings({"[Parameter]", "Backupmodus=1"});
+    start(path);
+    EXPECT_EQ(form->plan().LehrerZahl, 50);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(c.file), !c.removed) << c.file;
+}
+
 // A file that is no plan file at start-up is named, and stays the last plan of the settings.
 TEST_F(MainWindowTest, AStartPlanWithAWrongHeaderIsNamedAndStaysTheLastPlan)
 {
