@@ -26,9 +26,10 @@ bool ReadPlanTextFile(tdaten2& plan, const std::filesystem::path& file, std::vec
 bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages);
 
 // A read with everything it found. `incomplete` is set when the file shows that it was cut
-// short or lost lines (its last line has no line end, it stops inside a table whose length it
-// fixes itself, or it places lesson units it never defines); the messages then say where. A
-// plan read from such a file lacks part of the school's data and must not be trusted as whole.
+// short or lost lines (it is empty, its last line has no line end, it lacks the AV line of a
+// day, the PKS line of a class or the PRS line of a room, which the writer always writes last,
+// or it places lesson units it never defines); the messages then say where. A plan read from
+// such a file lacks part of the school's data and must not be trusted as whole.
 struct PlanReadResult {
     bool ok = false;
     bool incomplete = false;

@@ -559,26 +559,29 @@ TEST_F(MainWindowTest, ReadErrorsAreListedAfterALoadThatSucceeded)
     EXPECT_EQ(caption(), " KORVA     " + path);
 }
 
-// A plan file cut at a line end, given on the command line or left as the last plan, is told
-// at start-up, and saving over it asks first and keeps the backup that may hold the whole plan.
-TEST_F(MainWindowTest, APlanReadIncompleteAtStartIsToldAndSavingOverItAsksFirst)
+// A plan file cut at a line end, given on the command line, left as the last plan or opened, is told
+// when it is read, and saving over it asks first and keeps the backup that may hold the whole plan.
+TEST_F(MainWindowTest, APlanReadIncompleteIsToldAndSavingOverItAsksFirst)
 {
     const std::string whole = testing_support::readFile(kMainWindowExamplePlan);
     const std::size_t cut = whole.rfind("\r\n", whole.size() * 9 / 10) + 2;
+    enum From { CommandLine, LastPlan, RecentFiles };
     const struct {
         const char* name;
-        bool commandLine;
+        From from;
         Button answer;
     } cases[] = {
-        {"on the command line, not saved", true, Button::No},
-        {"as the last plan, saved", false, Button::Yes},
+        {"on the command line, not saved", CommandLine, Button::No},
+        {"as the last plan, saved", LastPlan, Button::Yes},
+        {"opened from the recent files, not saved", RecentFiles, Button::No},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (dir / "Schule.BAL").string();
         testing_support::writeFile(path, whole.substr(0, cut));
         testing_support::writeFile(dir / "Schule.BAK", whole);
-        writeSettings({"[Parameter]", "Backupmodus=1", "[Dateien]", "aktplan=" + (c.commandLine ? "(-)" : path)});
+        writeSettings({"[Parameter]", "Backupmodus=1", "[Dateien]", "aktplan=" + (c.from == LastPlan ? path : "(-)"),
+                       "Datei1=" + path});
         std::vector<std::string> shown;
         dialogs.answerModal("TInfoForm", [&](void* window) {
             auto* info = static_cast<TInfoForm*>(window);
@@ -586,7 +589,9 @@ TEST_F(MainWindowTest, APlanReadIncompleteAtStartIsToldAndSavingOverItAsksFirst)
             shown = info->Lines();
             return int(QDialog::Accepted);
         });
-        start(c.commandLine ? path : "");
+        start(c.from == CommandLine ? path : "");
+        if (c.from == RecentFiles)
+            form->OpenCommand(1);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back().rfind("Die Plandatei ist unvollst\xE4ndig: ", 0), 0u) << shown.back();
         EXPECT_EQ(caption(), " KORVA     " + path);
