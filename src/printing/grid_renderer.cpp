@@ -45,6 +45,7 @@ private:
     bool renderHead(const RenderCall& call);
     bool renderCell(const RenderCall& call);
     bool renderCopy(Grid& g, const RenderCall& call, CanvasRect& mother, int x0, int y0, bool moreCopies);
+    void fitTableToSheet(Copy& c);
     void startCopy(Copy& c);
     bool copyFits(Copy& c);
     void measureCopy(Copy& c);
@@ -69,6 +70,9 @@ private:
     // The lines and record columns of the cell being drawn.
     int cellLines_ = 1;
     int cellColumns_ = 1;
+    // How many records the cell being drawn has in all, beyond those it was given when they
+    // do not all fit: the last entry shown then says how many are left out.
+    int cellRecordTotal_ = 0;
     bool recordTables_ = false;
     // What the last copy of a grid reached: its first and last column and its right edge.
     int copyFirstColumn_ = 0;
@@ -248,6 +252,13 @@ bool SheetGridOutput::renderCell(const RenderCall& call)
             }
         }
         lastBox = box;
+    }
+    // Entries the cell has no room for are never left out without a word: the last box shown
+    // ends with how many more there are.
+    if (call.draw && shown > 0 && std::max(n, cellRecordTotal_) > shown && !(e.W_art & kWartEintraegeUeberlagern)
+        && lastBox.Right > lastBox.Left && lastBox.Bottom > lastBox.Top) {
+        const int text = FindChildElement(layout, call.element, call.element, kArtTextfeld);
+        r_->DrawNoteText(text >= 0 ? text : call.element, lastBox, "+" + std::to_string(std::max(n, cellRecordTotal_) - shown), sy);
     }
     if (n > 0 && last) {
         CanvasRect dc = call.mother;
@@ -462,6 +473,7 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
     c.y0 = y0;
     c.sx = call.scaleX;
     c.sy = call.scaleY;
+    fitTableToSheet(c);
     startCopy(c);
     if (!copyFits(c))
         return false;
@@ -476,6 +488,46 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
     copyLastColumn_ = c.lastColumn;
     copyRight_ = c.printedRight;
     return advanceGrid(c, printed, moreCopies);
+}
+
+// A table with "Höhe anpassen" lowers its rows, and the texts in them, so that the rows still to
+// print fit the rest of the sheet; with "Breite anpassen" its columns likewise fit the width.
+// So a school's whole week is on one sheet however many periods its day has.
+void SheetGridOutput::fitTableToSheet(Copy& c)
+{
+    const Grid& g = c.g;
+    const tvformatelement2& e = *g.e;
+    if (!g.table || !(e.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen)) || (e.W_art & kWartBegrenzungMissachten))
+        return;
+    const ShownHeads shown = headsToShow(g, c.layout);
+    const auto fit = [](double& scale, int room, const auto& extent) {
+        if (room <= 0)
+            return;
+        // Each length is cut to whole tenths of a millimetre, so the first guess may still be
+        // a little too large.
+        for (int step = 0; step < 8; ++step) {
+            const long total = extent();
+            if (total <= room || total <= 0)
+                return;
+            scale *= std::min(0.999, static_cast<double>(room) / static_cast<double>(total));
+        }
+    };
+    if (e.W_art & kWartHoeheAnpassen)
+        fit(c.sy, c.M.Bottom - c.y0, [&] {
+            long total = shown.headRow ? Scale(e.YSizeMin, c.sy) : 0;
+            for (int p = std::max(0, static_cast<int>(g.r->Zustand)) + 1; p <= g.rows; ++p)
+                if (c.rowLines(p) > 0)
+                    total += c.bandsBefore(g.rowBands, c.rowMember(p), false) + c.rowHeight(c.rowLines(p));
+            return total;
+        });
+    if (e.W_art & kWartBreiteAnpassen)
+        fit(c.sx, c.M.Right - c.x0, [&] {
+            long total = shown.rowHead ? Scale(e.XSizeMin, c.sx) : 0;
+            for (int p = std::max(0, static_cast<int>(g.h->Zustand)) + 1; p <= g.columns; ++p)
+                if (c.columnCells(p) > 0)
+                    total += c.bandsBefore(g.columnBands, c.columnMember(p), true) + c.columnWidth(p);
+            return total;
+        });
 }
 
 // Which heads the copy repeats and the first row and column still to print.
@@ -713,9 +765,11 @@ void SheetGridOutput::drawCopyCells(Copy& c)
         rec.Value = row.member;
         rec.Second = row.second;
         if (!g.table) {
-            records->Capacity = std::clamp(c.rowLines(row.position), 1, kMaxLoopRecords);
+            records->Capacity = kMaxLoopRecords;
             records->item(1) = rec;
             CollectLoopRecords(run, key, *records);
+            cellRecordTotal_ = records->Count;
+            records->Count = std::min(records->Count, std::clamp(c.rowLines(row.position), 1, kMaxLoopRecords));
             anyRecord = anyRecord || records->Count > 0;
             if (g.headCells.empty() || g.headCells.front() < 0)
                 r_->gridCellPrinted = true;
@@ -742,11 +796,13 @@ void SheetGridOutput::drawCopyCells(Copy& c)
                     continue;
                 ClearSet(*g.columnSet);
                 IncludeSetMember(static_cast<std::size_t>(c.columnMember(p)), *g.columnSet);
-                records->Capacity = (cell.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
-                                        ? kMaxLoopRecords
-                                        : std::clamp(c.rowLines(row.position) * c.columnCells(p), 1, kMaxLoopRecords);
+                records->Capacity = kMaxLoopRecords;
                 records->item(1) = rec;
                 CollectLoopRecords(run, key, *records);
+                cellRecordTotal_ = records->Count;
+                if (!(cell.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen)))
+                    records->Count = std::min(records->Count,
+                                              std::clamp(c.rowLines(row.position) * c.columnCells(p), 1, kMaxLoopRecords));
                 anyRecord = anyRecord || records->Count > 0;
                 SortLoopRecords(run.plan, *records, cell.Sort, cell.Aufsteigend);
                 const auto [left, right] = c.columnX[static_cast<std::size_t>(p - c.firstColumn)];
@@ -761,6 +817,7 @@ void SheetGridOutput::drawCopyCells(Copy& c)
             }
         }
     }
+    cellRecordTotal_ = 0;
     if (g.table && !anyRecord)
         r_->gridCellPrinted = true;
     if (pushedListRow)

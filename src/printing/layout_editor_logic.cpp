@@ -148,9 +148,10 @@ bool FlagBoxShown(const tdruckformat2& layout, int index, std::uint16_t bit)
     case kWartSchriftfarbeFachfarbe: return k >= 3 && k <= 8;
     case kWartNurFallsVorgaengerFertig: return KindIn(k, {1, 2, 3, 4, 8, 9});
     case kWartMehrspaltig: return KindIn(k, {3, 4});
-    case kWartEintraegeUeberlagern:
-    case kWartBreiteAnpassen: return k == kArtTabellenfeld && inTable;
-    case kWartHoeheAnpassen: return k == kArtTabellenfeld;
+    case kWartEintraegeUeberlagern: return k == kArtTabellenfeld && inTable;
+    // On a table itself: its rows or columns fit the rest of the sheet.
+    case kWartBreiteAnpassen: return (k == kArtTabellenfeld && inTable) || k == kArtTabelle;
+    case kWartHoeheAnpassen: return k == kArtTabellenfeld || k == kArtTabelle;
     default: return false;
     }
 }

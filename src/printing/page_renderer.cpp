@@ -640,6 +640,25 @@ bool PageRenderer::DrawElementText(int index, const CanvasRect& box, const std::
     return true;
 }
 
+void PageRenderer::DrawNoteText(int index, const CanvasRect& box, const std::string& text, double scaleY)
+{
+    const tvformatelement2& e = *layout_.element(index);
+    CanvasFont font;
+    font.Name = e.FontName.str();
+    font.Style = kFontBold;
+    font.Color = e.FontColor;
+    const double base = scaleY * fontScale * e.FontSize;
+    font.Size = std::max(1, static_cast<int>(std::lround(base)));
+    canvas_.SetFont(font);
+    CanvasSize size = canvas_.TextExtent(text);
+    if (size.Height > box.height() && size.Height > 0) {
+        font.Size = std::max(1, static_cast<int>(base * box.height() / size.Height));
+        canvas_.SetFont(font);
+        size = canvas_.TextExtent(text);
+    }
+    canvas_.DrawText(std::max(box.Left, box.Right - size.Width), box.Top, text, box);
+}
+
 void PageRenderer::DrawElementBorders(int index, const CanvasRect& b, int mask)
 {
     const tvformatelement2& e = *layout_.element(index);

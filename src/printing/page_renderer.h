@@ -88,6 +88,9 @@ public:
 
     bool DrawElementText(int index, const CanvasRect& box, const std::string& text, const TLoopRecord& record,
                          double scaleY, bool draw);
+    // A short note of the renderer's own (how many entries a cell left out) in the element's
+    // font, at the right end of the box and no higher than it.
+    void DrawNoteText(int index, const CanvasRect& box, const std::string& text, double scaleY);
     // Edge mask: 1 left, 2 bottom, 4 right, 8 top.
     void DrawElementBorders(int index, const CanvasRect& box, int mask);
     bool NeedsBackgroundPass(int index, const TLoopRecordList& records) const;

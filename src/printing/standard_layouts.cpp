@@ -34,8 +34,10 @@ void FitText(tdruckformat2& layout, int index)
     Size(t, m.XSizeMax - 10, m.YSizeMax);
 }
 
-// A text field of the sheet's head, 12 mm high, from `x` on; nullptr when the layout is full.
-tvformatelement2* AddHeadText(tdruckformat2& layout, int head, int x, int width, const char* text, int fontSize)
+// A text field of the sheet's head, `height` high (12 mm unless told), from `x` and `y` on;
+// nullptr when the layout is full.
+tvformatelement2* AddHeadText(tdruckformat2& layout, int head, int x, int width, const char* text, int fontSize,
+                              int y = 0, int height = 120)
 {
     const int index = layout.Count + 1;
     if (!InsertFormatElement(layout, index, kArtTextfeld))
@@ -44,7 +46,8 @@ tvformatelement2* AddHeadText(tdruckformat2& layout, int head, int x, int width,
     t.Mutter = static_cast<std::int16_t>(head);
     t.XBezug = t.YBezug = kBezugVonAnfang;
     t.XPos = static_cast<std::int16_t>(x);
-    Size(t, width, 120);
+    t.YPos = static_cast<std::int16_t>(y);
+    Size(t, width, height);
     t.Inhalt = text;
     t.FontSize = static_cast<decltype(t.FontSize)>(fontSize);
     t.PosBezug = 0;
@@ -77,12 +80,14 @@ bool StartSheetLayout(tdruckformat2& layout, WizardKind kind, char row, char col
     return true;
 }
 
-// The heading in bold on the left, the school's title ("Titel 1" of the school data) in the
-// right half. False (and the layout freed) when the layout is full.
+// The heading in bold on the left, the school's two titles ("Titel 1", the school, above
+// "Titel 2", the school year, of the school data) in the right half. False (and the layout
+// freed) when the layout is full.
 bool AddHeading(tdruckformat2& layout, const WizardRoles& roles, const char* heading)
 {
     tvformatelement2* title = AddHeadText(layout, roles.head, 0, kSheetWidth, heading, 20);
-    if (!title || !AddHeadText(layout, roles.head, 1470, 1400, "{yt}", 12)) {
+    if (!title || !AddHeadText(layout, roles.head, 1470, 1400, "{yt}", 12, 0, 70)
+        || !AddHeadText(layout, roles.head, 1470, 1400, "{yT}", 10, 70, 70)) {
         FreePrintLayout(layout);
         return false;
     }
@@ -109,13 +114,22 @@ void SizeGrid(tdruckformat2& layout, const WizardRoles& roles, const GridSizes& 
 }
 
 // The entries of a cell: their text, smaller where more entries meet in a cell than it holds
-// at full size, so that none is left out.
+// at full size, and beyond that side by side and smaller still (the cell fits its grid of
+// entries to their number), so that none is left out.
 void SetCellText(tdruckformat2& layout, const WizardRoles& roles, const char* text, int fontSize)
 {
     tvformatelement2& c = TextOf(layout, roles.cell);
     c.Inhalt = text;
     c.FontSize = static_cast<decltype(c.FontSize)>(fontSize);
     c.W_art |= kWartTextgroesseVerringern;
+    layout.element(roles.cell)->W_art |= kWartBreiteAnpassen | kWartHoeheAnpassen;
+}
+
+// A week on one sheet: the rows of the table become lower where the school's day has more
+// periods than the sheet holds at full height.
+void FitRowsToSheet(tdruckformat2& layout, const WizardRoles& roles)
+{
+    layout.element(roles.grid)->W_art |= kWartHoeheAnpassen;
 }
 
 // A head's text in bold, made smaller rather than cut where a long name meets a narrow head.
@@ -170,6 +184,7 @@ bool MakeStandardPlanLayout(char letter, tdruckformat2& layout)
     TextOf(layout, roles.columnHeader).Inhalt = "{tk}";
     TextOf(layout, roles.columnHeader).FontStyle = kFontBold;
     SetCellText(layout, roles, cellText, 10);
+    FitRowsToSheet(layout, roles);
     return true;
 }
 
@@ -189,6 +204,7 @@ bool MakeGradePlanLayout(tdruckformat2& layout)
     // by several classes of the grade is listed once.
     SetCellText(layout, roles, "{vK} {fk} {lk} {rk}", 8);
     layout.element(roles.cell)->Sort = 'k'; // the lessons of a period by class
+    FitRowsToSheet(layout, roles);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "plandata/inidatei.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+#include "plandata/plan_entries.h"
 #include "printing/layout_file.h"
 #include "printing/layout_wizard_logic.h"
 #include "printing/page_renderer.h"
@@ -207,6 +209,38 @@ TEST_F(StandardLayouts, EveryMenuEntryHasItsLayout)
     EXPECT_FALSE(MakeCollectivePlanLayout('u', none));
 }
 
+// Every lesson of a class is on its sheet, the groups of its coupled periods too: the example
+// school's upper school has periods of five and more courses side by side.
+TEST_F(StandardLayouts, EveryGroupOfACoupledPeriodIsOnTheClassPlan)
+{
+    tdruckformat2 layout;
+    ASSERT_TRUE(MakeStandardPlanLayout('k', layout));
+    const SheetTexts printed = PrintSheets(*plan, layout);
+    ASSERT_EQ(printed.sheets.size(), std::size_t{plan->KlassenZahl});
+    EXPECT_EQ(printed.outside, 0);
+    std::size_t mostGroups = 0;
+    for (std::size_t k = 1; k <= plan->KlassenZahl; ++k) {
+        const std::string name = plan->schoolClass(k)->Kuerzel.str();
+        SCOPED_TRACE(name);
+        const std::vector<std::string>& sheet = printed.sheets[k - 1];
+        ASSERT_TRUE(HasText(sheet, "Klasse " + name));
+        for (std::size_t s = 1; s <= plan->SlotZahl; ++s) {
+            std::size_t groups = 0;
+            for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
+                const TEinheit* u = plan->unit(static_cast<std::size_t>(std::max(0, GetTeacherUnitAt(*plan, t, s))));
+                if (!u || u->Klasse != k)
+                    continue;
+                ++groups;
+                const std::string entry = plan->subject(u->Fach)->Kuerzel.str() + " " + plan->teacher(t)->Kuerzel.str();
+                EXPECT_TRUE(HasText(sheet, entry)) << entry << " at " << FormatSlotLabel(*plan, s);
+            }
+            if (name == "Q12")
+                mostGroups = std::max(mostGroups, groups);
+        }
+    }
+    EXPECT_GE(mostGroups, 5u) << "Q12 has a coupled period of five courses";
+}
+
 // A school of a few lessons, a coupled religion lesson of 5a and 5b and one break duty: what
 // each layout puts on its first sheet.
 class SmallSchoolLayouts : public ::testing::Test {
@@ -280,6 +314,104 @@ TEST_F(SmallSchoolLayouts, EachLayoutShowsItsHeadsAndEntries)
             EXPECT_FALSE(HasText(printed.all(), text)) << text;
         EXPECT_EQ(printed.outside, 0);
     }
+}
+
+// A school of twelve periods a day (the afternoon from period 7 on) with two classes, a
+// coupled period of six courses of Q11 in period 11 and lessons in period 12.
+class TwelvePeriodSchool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = PageMetrics;
+        PageMetrics = Landscape();
+        tdaten2& p = school.plan();
+        for (std::size_t day = 1; day <= 5; ++day)
+            for (std::size_t period = 7; period <= 12; ++period)
+                p.Stundenart[day][period] = kStundenartNachmittag;
+        for (std::size_t period = 11; period <= 12; ++period) {
+            p.Stunden[period].Kuerzel = std::to_string(period);
+            p.Stunden[period].Name = std::to_string(period);
+        }
+        RenumberSlots(p);
+        ASSERT_EQ(p.StundenProTag, 12);
+        p.PlanTitel1 = "Gymnasium am See";
+        p.PlanTitel2 = "Schuljahr 2026/27";
+        const std::size_t a = school.klasse("5a", 5), q = school.klasse("Q11", 11);
+        const std::size_t m = school.subject("M"), d = school.subject("D");
+        std::vector<std::size_t> courses;
+        for (int i = 1; i <= 6; ++i) {
+            const std::size_t t = school.teacher("L" + std::to_string(i));
+            const std::size_t r = school.room("R" + std::to_string(i));
+            const std::size_t f = school.subject("F" + std::to_string(i));
+            courses.push_back(school.unit(t, q, f));
+            layout_fixture::Place(p, courses.back(), school.slot(2, 11), r);
+        }
+        SetCouplingName(p, school.couple({courses[0], courses[1], courses[2], courses[3], courses[4], courses[5]}), "Q11K");
+        const std::size_t mue = school.teacher("MUE"), sch = school.teacher("SCH");
+        const std::size_t r101 = school.room("R101");
+        for (int day = 1; day <= 5; ++day)
+            layout_fixture::Place(p, school.unit(mue, a, m), school.slot(day, 1), r101);
+        layout_fixture::Place(p, school.unit(sch, a, d), school.slot(1, 12), r101);
+        layout_fixture::Place(p, school.unit(sch, q, d), school.slot(5, 12), r101);
+    }
+    void TearDown() override { PageMetrics = saved; }
+
+    testing_support::CoupledPlan school;
+    PageMetricsRecord saved;
+};
+
+// Class, teacher and room plans take one sheet each, period 12 and every course of the coupled
+// period on it, and both titles head every sheet.
+TEST_F(TwelvePeriodSchool, EveryPlanIsOneSheetWithTheWholeDay)
+{
+    const tdaten2& p = school.plan();
+    struct Case {
+        const char* menuFile;
+        int sheets;
+        std::size_t sheet; // the sheet of the one whose entries are checked
+        std::vector<std::string> entries;
+    } const cases[] = {
+        {"Kplan.ft", 2, 0, {"Klasse 5a", "M MUE", "D SCH"}},
+        {"Kplan.ft", 2, 1, {"Klasse Q11", "F1 L1", "F2 L2", "F3 L3", "F4 L4", "F5 L5", "F6 L6", "D SCH"}},
+        {"Lplan.ft", 8, 7, {"D 5a", "D Q11"}},
+        {"Rplan.ft", 7, 6, {"Raum R101", "M 5a MUE", "D 5a SCH", "D Q11 SCH"}},
+        {"Koplan.ft", 2, 1, {"Jahrgangsstufe 11", "Q11 D SCH R101"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menuFile) + " sheet " + std::to_string(c.sheet));
+        tdruckformat2 layout;
+        ASSERT_TRUE(MakeShippedLayout(c.menuFile, layout));
+        const SheetTexts printed = PrintSheets(p, layout);
+        EXPECT_TRUE(printed.finished);
+        ASSERT_EQ(printed.sheets.size(), static_cast<std::size_t>(c.sheets));
+        EXPECT_EQ(printed.outside, 0);
+        for (const auto& sheet : printed.sheets) {
+            EXPECT_TRUE(HasText(sheet, "12"));
+            EXPECT_TRUE(HasText(sheet, "Gymnasium am See"));
+            EXPECT_TRUE(HasText(sheet, "Schuljahr 2026/27"));
+        }
+        for (const std::string& text : c.entries)
+            EXPECT_TRUE(HasText(printed.sheets[c.sheet], text)) << text;
+    }
+}
+
+// A layout whose cells may not make room for more entries still says how many it left out.
+TEST_F(TwelvePeriodSchool, ACellWithoutRoomMarksTheEntriesLeftOut)
+{
+    tdruckformat2 layout;
+    ASSERT_TRUE(MakeStandardPlanLayout('k', layout));
+    WizardRoles roles;
+    WizardKind kind = WizardKind::None;
+    ASSERT_TRUE(AnalyseWizardLayout(layout, roles, kind));
+    layout.element(roles.cell)->W_art &= static_cast<std::uint16_t>(~(kWartBreiteAnpassen | kWartHoeheAnpassen));
+    const SheetTexts printed = PrintSheets(school.plan(), layout);
+    ASSERT_EQ(printed.sheets.size(), 2u);
+    // Four entries fit the cell at half their height; the fourth box notes the two left out.
+    const std::vector<std::string>& q11 = printed.sheets[1];
+    for (const char* text : {"F1 L1", "F2 L2", "F3 L3", "F4 L4", "+2"})
+        EXPECT_TRUE(HasText(q11, text)) << text;
+    EXPECT_FALSE(HasText(q11, "F5 L5"));
+    EXPECT_EQ(printed.outside, 0);
 }
 
 // The records the user picks before printing go where the layout loops over them: one
