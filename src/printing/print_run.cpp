@@ -314,4 +314,22 @@ bool MatchesLoopLevels(const PrintRun& run, const TLoopRecord& record, int candi
     return true;
 }
 
+bool SlotPassesLoopLevels(const PrintRun& run, std::size_t slot)
+{
+    TLoopRecord record;
+    record.Slot = static_cast<std::uint8_t>(slot);
+    for (int i = 1; i <= run.levelCount; ++i) {
+        const TLoopLevel& level = run.levels[static_cast<std::size_t>(i)];
+        if (level.Letter != 't' && level.Letter != 's' && level.Letter != 'S')
+            continue;
+        bool reject = false;
+        const long long x = RecordValue(run, record, level.Letter, level.Members, reject);
+        if (reject || x < 0)
+            return false;
+        if (x != 0 && !InSet(level.Members, x))
+            return false;
+    }
+    return true;
+}
+
 } // namespace korva

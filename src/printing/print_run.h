@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ struct GridMeasure {
     int failedColumn = 0;
 };
 
+// What collecting records looks up in every cell, built from the plan once per run (see
+// record_collection.cpp).
+struct RecordIndex;
+
 struct PrintRun {
     explicit PrintRun(const tdaten2& plan) : plan(plan) {}
 
@@ -120,6 +125,9 @@ struct PrintRun {
     std::function<bool()> abortRequested;
     std::uint16_t pollCounter = 0;
 
+    // Made on the first collection; reset it where the plan may have changed since.
+    std::shared_ptr<const RecordIndex> recordIndex;
+
     // False (nothing pushed) when the stack is full.
     bool push(char letter, bool iterating, const TAuswahlMenge* members);
     void pop() { if (levelCount > 0) --levelCount; }
@@ -131,6 +139,9 @@ void SetLoopSourceSwitches(PrintRun& run);
 // With letter 255 the record is tested against every level; with another letter the
 // candidate member of that letter.
 bool MatchesLoopLevels(const PrintRun& run, const TLoopRecord& record, int candidate, char letter);
+// Whether a plan record of the slot can pass the levels of days, periods and slots; what it
+// is otherwise does not change their answer.
+bool SlotPassesLoopLevels(const PrintRun& run, std::size_t slot);
 
 // The slot at the chronological position, 0 when none; and the position of a slot.
 std::size_t ChronologicalSlot(const tdaten2& plan, int position);

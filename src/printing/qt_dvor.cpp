@@ -214,6 +214,7 @@ void Tdvor::startPreview()
 {
     m_logic.Start(*m_layout);
     m_run->grid = GridMeasure{};
+    m_run->recordIndex.reset(); // the plan may have changed since the last output
     SetRunClockNow(*m_run);
     m_showing = m_layout->element(0) != nullptr;
     m_previous->setEnabled(false);

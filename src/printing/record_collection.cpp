@@ -12,12 +12,70 @@
 #include "printing/text_expansion.h"
 
 #include <algorithm>
+#include <bit>
+#include <memory>
+#include <optional>
 #include <climits>
 #include <vector>
 
 namespace korva {
 
+// The plan seen from the cells of a print: the units of each class and teacher, and at every
+// slot who sits in which room. A cell of one room, teacher or class at one slot then looks at
+// its few candidates instead of the whole school.
+struct RecordIndex {
+    std::vector<std::vector<std::uint16_t>> unitsOfClass, unitsOfTeacher; // [0]: units without one
+    // Per slot: (room, teacher) for every room a teacher holds there, by room and teacher.
+    std::vector<std::vector<std::pair<std::uint16_t, std::uint16_t>>> roomTeachers;
+
+    explicit RecordIndex(const tdaten2& plan)
+        : unitsOfClass(std::size_t{plan.KlassenZahl} + 1), unitsOfTeacher(std::size_t{plan.LehrerZahl} + 1),
+          roomTeachers(std::size_t{plan.SlotZahl} + 1)
+    {
+        for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+            if (const TEinheit* unit = plan.unit(u)) {
+                if (unit->Klasse < unitsOfClass.size())
+                    unitsOfClass[unit->Klasse].push_back(static_cast<std::uint16_t>(u));
+                if (unit->Lehrer < unitsOfTeacher.size())
+                    unitsOfTeacher[unit->Lehrer].push_back(static_cast<std::uint16_t>(u));
+            }
+        for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+            if (!plan.teacher(t))
+                continue;
+            for (std::size_t slot = 1; slot <= plan.SlotZahl; ++slot)
+                for (int n = 1; n <= GetTeacherRoomCount(plan, t, slot); ++n)
+                    if (const int room = GetTeacherRoom(plan, t, slot, n); room > 0)
+                        roomTeachers[slot].emplace_back(static_cast<std::uint16_t>(room), static_cast<std::uint16_t>(t));
+        }
+        for (auto& list : roomTeachers) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+    }
+};
+
 namespace {
+
+// The members 1..count of a set, in order, looking only at its words that hold any.
+std::vector<int> SetMembers(const TAuswahlMenge* set, int count)
+{
+    std::vector<int> members;
+    if (!set)
+        return members;
+    for (std::size_t w = 0; w < set->words.size() && static_cast<int>(w * 32) <= count; ++w)
+        for (std::uint32_t bits = set->words[w]; bits != 0; bits &= bits - 1) {
+            const int n = static_cast<int>(w * 32) + std::countr_zero(bits);
+            if (n >= 1 && n <= count)
+                members.push_back(n);
+        }
+    return members;
+}
+
+void SortUnique(std::vector<int>& v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
 
 class Collector {
 public:
@@ -25,6 +83,27 @@ public:
         : run_(run), plan_(run.plan), key_(key), list_(list), s_(run.switches)
     {
         keys_.reserve(static_cast<std::size_t>(list.Capacity));
+        if (!run.recordIndex)
+            run.recordIndex = std::make_shared<const RecordIndex>(plan_);
+        index_ = run.recordIndex.get();
+        // Records are looked for only where the loop levels can let them pass: at their slots,
+        // in their rooms, of their classes and teachers.
+        for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot)
+            if (SlotPassesLoopLevels(run, slot))
+                slots_.push_back(slot);
+        for (int i = 1; i <= run.levelCount; ++i) {
+            const TLoopLevel& level = run.levels[static_cast<std::size_t>(i)];
+            const auto restrict = [&](std::optional<std::vector<int>>& to, int count) {
+                if (!to)
+                    to = SetMembers(level.Members, count);
+            };
+            if (level.Letter == 'r')
+                restrict(rooms_, plan_.RaeumeZahl);
+            else if (level.Letter == 'l')
+                restrict(teachers_, plan_.LehrerZahl);
+            else if (level.Letter == 'k')
+                restrict(classes_, plan_.KlassenZahl);
+        }
     }
 
     // Duties attach to the items collected before them, one per item; the rest become items.
@@ -60,6 +139,71 @@ public:
 
     bool accepted(int candidate, char letter) { return MatchesLoopLevels(run_, TLoopRecord{}, candidate, letter); }
 
+    // 1..count, or the members of the level that restricts them.
+    static std::vector<int> AllOr(const std::optional<std::vector<int>>& members, int count)
+    {
+        if (members)
+            return *members;
+        std::vector<int> all(static_cast<std::size_t>(std::max(0, count)));
+        for (int i = 0; i < count; ++i)
+            all[static_cast<std::size_t>(i)] = i + 1;
+        return all;
+    }
+
+    // The teachers who hold one of the rooms of the room level at a slot of the levels.
+    std::vector<int> teachersInRooms() const
+    {
+        std::vector<int> teachers;
+        for (const std::size_t slot : slots_) {
+            const auto& held = index_->roomTeachers[slot];
+            for (const int room : *rooms_) {
+                auto it = std::lower_bound(held.begin(), held.end(), std::pair<std::uint16_t, std::uint16_t>(static_cast<std::uint16_t>(room), 0));
+                for (; it != held.end() && it->first == room; ++it)
+                    teachers.push_back(it->second);
+            }
+        }
+        SortUnique(teachers);
+        return teachers;
+    }
+
+    // The teachers whose records can pass the levels of teachers and rooms (a slot record
+    // without a room never passes a room level).
+    std::vector<int> candidateTeachers() const
+    {
+        if (!rooms_)
+            return AllOr(teachers_, plan_.LehrerZahl);
+        std::vector<int> teachers = teachersInRooms();
+        if (teachers_)
+            std::erase_if(teachers, [&](int t) { return !std::binary_search(teachers_->begin(), teachers_->end(), t); });
+        return teachers;
+    }
+
+    // The units whose records can pass the levels of classes, teachers and rooms; a unit
+    // without a class or teacher gives no value for that level and passes it.
+    std::vector<int> candidateUnits(bool placed) const
+    {
+        std::vector<int> units;
+        const auto add = [&](const std::vector<std::vector<std::uint16_t>>& of, const std::vector<int>& owners) {
+            for (const int owner : owners)
+                if (static_cast<std::size_t>(owner) < of.size())
+                    units.insert(units.end(), of[static_cast<std::size_t>(owner)].begin(), of[static_cast<std::size_t>(owner)].end());
+        };
+        if (classes_) {
+            std::vector<int> owners = *classes_;
+            owners.insert(owners.begin(), 0);
+            add(index_->unitsOfClass, owners);
+        } else if (teachers_ || (placed && rooms_)) {
+            std::vector<int> owners = placed ? candidateTeachers() : *teachers_;
+            if (!placed || !rooms_)
+                owners.insert(owners.begin(), 0);
+            add(index_->unitsOfTeacher, owners);
+        } else {
+            return AllOr(std::nullopt, plan_.EinheitenZahl);
+        }
+        SortUnique(units);
+        return units;
+    }
+
     bool marked(int kind, std::size_t index, std::size_t slot)
     {
         return plan_.isValidSlot(slot) && IsSlotMarked(plan_, kind, index, plan_.SlotStunde[slot], plan_.SlotTag[slot]);
@@ -72,7 +216,8 @@ public:
         if (!(s_.classField || s_.classLoop || s_.teacherField || s_.teacherLoop || s_.subjectField
               || s_.subjectLoop || s_.unitField || s_.pupilLoop || s_.pupilField))
             return;
-        for (std::size_t u = 1; u <= plan_.EinheitenZahl; ++u) {
+        for (const int candidate : candidateUnits(s_.slotField || s_.roomField)) {
+            const std::size_t u = static_cast<std::size_t>(candidate);
             const TEinheit* unit = plan_.unit(u);
             if (!unit)
                 continue;
@@ -85,7 +230,7 @@ public:
                 continue;
             }
             const std::size_t teacher = unit->Lehrer;
-            for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+            for (const std::size_t slot : slots_) {
                 const int at = GetTeacherUnitAt(plan_, teacher, slot);
                 if (at < 1 || !(static_cast<std::size_t>(at) == u || AreInSameCoupling(plan_, static_cast<std::size_t>(at), u)))
                     continue;
@@ -152,18 +297,23 @@ public:
     {
         if (roomOrTeacherStepsExcluded() || !(s_.roomField || s_.roomLoop))
             return;
-        for (std::size_t room = 1; room <= plan_.RaeumeZahl; ++room) {
+        for (const int roomNumber : AllOr(rooms_, plan_.RaeumeZahl)) {
+            const std::size_t room = static_cast<std::size_t>(roomNumber);
             TLoopRecord r;
             r.Second = static_cast<std::uint32_t>(room);
             if (!plan_.room(room) || !s_.slotField || !MatchesLoopLevels(run_, r, 0, kNoLoopLetter))
                 continue;
-            for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+            for (const std::size_t slot : slots_) {
                 const int occupant = GetRoomOccupant(plan_, room, slot, 1);
                 tryRoomOccupant(r, room, slot, occupant, true);
                 if (GetRoomOccupantCount(plan_, room, slot) <= 1)
                     continue;
-                for (std::size_t k = 1; k <= plan_.LehrerZahl; ++k)
-                    if (static_cast<int>(k) != occupant && IsRoomOfTeacherAtSlot(plan_, k, slot, room))
+                // The further users of the room, in the order of the teachers.
+                const auto& held = index_->roomTeachers[slot];
+                auto it = std::lower_bound(held.begin(), held.end(),
+                                           std::pair<std::uint16_t, std::uint16_t>(static_cast<std::uint16_t>(room), 0));
+                for (; it != held.end() && it->first == room; ++it)
+                    if (const std::size_t k = it->second; static_cast<int>(k) != occupant && IsRoomOfTeacherAtSlot(plan_, k, slot, room))
                         tryRoomOccupant(r, room, slot, static_cast<int>(k), false);
             }
         }
@@ -173,10 +323,11 @@ public:
     {
         if (roomOrTeacherStepsExcluded() || !s_.teacherField)
             return;
-        for (std::size_t k = 1; k <= plan_.LehrerZahl; ++k) {
+        for (const int teacher : candidateTeachers()) {
+            const std::size_t k = static_cast<std::size_t>(teacher);
             if (!plan_.teacher(k) || !s_.slotField || !accepted(static_cast<int>(k), 'l'))
                 continue;
-            for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+            for (const std::size_t slot : slots_) {
                 TLoopRecord r;
                 r.Kind = kRecordTeacherSlot;
                 r.Value = GetTeacherUnitAt(plan_, k, slot);
@@ -205,12 +356,13 @@ public:
     {
         if (!s_.teacherLoop)
             return;
-        for (std::size_t k = 1; k <= plan_.LehrerZahl; ++k) {
+        for (const int number : AllOr(teachers_, plan_.LehrerZahl)) {
+            const std::size_t k = static_cast<std::size_t>(number);
             const TLehrer* teacher = plan_.teacher(k);
             if (!teacher || !accepted(static_cast<int>(k), 'l'))
                 continue;
             if (s_.slotField && s_.specialHours)
-                for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+                for (const std::size_t slot : slots_) {
                     const int at = GetTeacherUnitAt(plan_, k, slot);
                     if (at >= 1)
                         continue;
@@ -242,11 +394,14 @@ public:
     {
         if (!(s_.slotField && s_.classLoop && s_.specialHours))
             return;
-        for (std::size_t c = 1; c <= plan_.KlassenZahl; ++c) {
+        for (const int number : AllOr(classes_, plan_.KlassenZahl)) {
+            const std::size_t c = static_cast<std::size_t>(number);
             const tkla2* k = plan_.schoolClass(c);
             if (!k || !accepted(static_cast<int>(c), 'k'))
                 continue;
-            for (std::size_t slot = 1; slot <= plan_.SlotZahl && slot < k->Plan.size(); ++slot) {
+            for (const std::size_t slot : slots_) {
+                if (slot >= k->Plan.size())
+                    break;
                 if (k->Plan[slot] >= 1)
                     continue;
                 TLoopRecord r;
@@ -264,10 +419,11 @@ public:
     {
         if (!(s_.slotField && s_.roomLoop && s_.specialHours))
             return;
-        for (std::size_t room = 1; room <= plan_.RaeumeZahl; ++room) {
+        for (const int number : AllOr(rooms_, plan_.RaeumeZahl)) {
+            const std::size_t room = static_cast<std::size_t>(number);
             if (!plan_.room(room) || !accepted(static_cast<int>(room), 'r'))
                 continue;
-            for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+            for (const std::size_t slot : slots_) {
                 if (GetRoomOccupant(plan_, room, slot, 1) != 0)
                     continue;
                 TLoopRecord r;
@@ -325,6 +481,9 @@ private:
     TLoopRecordList& list_;
     const CollectionSwitches& s_;
     std::vector<std::string> keys_;
+    const RecordIndex* index_ = nullptr;
+    std::vector<std::size_t> slots_; // the slots records may have
+    std::optional<std::vector<int>> rooms_, teachers_, classes_; // set by a level of that letter
 };
 
 std::int64_t Key(const tdaten2& plan, const TLoopRecord& r, char letter, std::string& name)

@@ -353,6 +353,8 @@ protected:
             layout_fixture::Place(p, school.unit(mue, a, m), school.slot(day, 1), r101);
         layout_fixture::Place(p, school.unit(sch, a, d), school.slot(1, 12), r101);
         layout_fixture::Place(p, school.unit(sch, q, d), school.slot(5, 12), r101);
+        // Two lessons share the room in period 12 on Monday.
+        layout_fixture::Place(p, school.unit(mue, q, m), school.slot(1, 12), r101);
     }
     void TearDown() override { PageMetrics = saved; }
 
@@ -372,9 +374,9 @@ TEST_F(TwelvePeriodSchool, EveryPlanIsOneSheetWithTheWholeDay)
         std::vector<std::string> entries;
     } const cases[] = {
         {"Kplan.ft", 2, 0, {"Klasse 5a", "M MUE", "D SCH"}},
-        {"Kplan.ft", 2, 1, {"Klasse Q11", "F1 L1", "F2 L2", "F3 L3", "F4 L4", "F5 L5", "F6 L6", "D SCH"}},
+        {"Kplan.ft", 2, 1, {"Klasse Q11", "F1 L1", "F2 L2", "F3 L3", "F4 L4", "F5 L5", "F6 L6", "D SCH", "M MUE"}},
         {"Lplan.ft", 8, 7, {"D 5a", "D Q11"}},
-        {"Rplan.ft", 7, 6, {"Raum R101", "M 5a MUE", "D 5a SCH", "D Q11 SCH"}},
+        {"Rplan.ft", 7, 6, {"Raum R101", "M 5a MUE", "D 5a SCH", "D Q11 SCH", "M Q11 MUE"}},
         {"Koplan.ft", 2, 1, {"Jahrgangsstufe 11", "Q11 D SCH R101"}},
     };
     for (const Case& c : cases) {
