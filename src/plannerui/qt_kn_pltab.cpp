@@ -220,8 +220,7 @@ void TPlanTabForm::buildMenus()
     QMenu* print = output->addMenu(tableQ("Tabelle drucken"));
     print->addAction(tableQ("Hochformat"), this, [this] { printTable(0); });
     print->addAction(tableQ("Querformat"), this, [this] { printTable(1); });
-    output->addAction(tableQ("Tabelle nach Excel exportieren"), this,
-                      [this] { ExportGridToExcel(this, *raumgrid, "Plantabelle", "Plantabelle.xlsx"); });
+    output->addAction(tableQ("Tabelle nach Excel exportieren"), this, [this] { exportTable(); });
 
     bar->addAction(tableQ("Schlie\xDF" "en"), this, [this] { close(); })->setShortcut(QKeySequence(Qt::Key_Escape));
     bar->addAction(tableQ("Hilfe"), this, [] { ShowManualTopic("k_plantabelle.html"); });
@@ -533,6 +532,26 @@ void TPlanTabForm::MorePeriodsCommand()
     m_model.ClearRowMark();
     if (m_model.MorePeriods())
         fillCells(true);
+}
+
+// The workbook holds every period of the school's day, also those the window does not show;
+// the window shows its periods again afterwards.
+void TPlanTabForm::exportTable()
+{
+    const int shown = m_model.PeriodsPerDay();
+    bool more = false;
+    while (m_model.MorePeriods())
+        more = true;
+    if (more) {
+        m_model.ClearRowMark();
+        fillCells(true);
+    }
+    ExportGridToExcel(this, *raumgrid, "Plantabelle", "Plantabelle.xlsx");
+    if (more) {
+        while (m_model.PeriodsPerDay() > shown && m_model.FewerPeriods()) {
+        }
+        fillCells(true);
+    }
 }
 
 void TPlanTabForm::FewerPeriodsCommand()

@@ -110,6 +110,7 @@ private:
     void saveSettings();
     void rebuildColumns();
     void fillCells(bool refresh);
+    void exportTable();
     void showCurrentCell();
     void afterChange(bool changed);
     void showInMainPlan(int entity, int kind, int slot);

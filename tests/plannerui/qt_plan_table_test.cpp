@@ -469,6 +469,10 @@ QAction* actionNamed(QWidget& window, const char* text)
 
 TEST_F(PlanTableWindowTest, TheTableGoesToAWorkbookAndToThePrinter)
 {
+    // A lesson in the last period of the day, which the window does not show at first.
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(slot(5, 8)), true, 1));
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    ASSERT_EQ(table->Model().PeriodsPerDay(), 6);
     testing_support::TempDir dir;
     const fs::path workbook = dir / "tabelle.xlsx";
     std::vector<std::string> opened;
@@ -487,8 +491,15 @@ TEST_F(PlanTableWindowTest, TheTableGoesToAWorkbookAndToThePrinter)
     platform::setAddressOpener(previous);
     ASSERT_TRUE(fs::exists(workbook)) << dialogs.transcript();
     const std::string strings = commandOutput("unzip -p '" + workbook.string() + "' xl/sharedStrings.xml");
-    for (const char* text : {"<t>Mo</t>", "<t>Di</t>", "<t>5a</t>", "<t>6a</t>"})
+    for (const char* text : {"<t>Mo</t>", "<t>Di</t>", "<t>5a</t>", "<t>6a</t>", "<t>Mei</t>"})
         EXPECT_NE(strings.find(text), std::string::npos) << text;
+    // Every period of every day is a column: 40 slots after the names.
+    const std::string sheet = commandOutput("unzip -p '" + workbook.string() + "' xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("r=\"AO2\""), std::string::npos) << "the column of Friday's period 8";
+    EXPECT_EQ(sheet.find("r=\"AP2\""), std::string::npos);
+    // The window keeps showing what it showed.
+    EXPECT_EQ(table->Model().PeriodsPerDay(), 6);
+    EXPECT_EQ(table->raumgrid->GetColCount(), 31);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("tabelle.xlsx"), std::string::npos);
 
