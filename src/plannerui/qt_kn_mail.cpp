@@ -40,15 +40,6 @@ namespace {
 QString mailQ(const std::string& s) { return platform::toQString(s); }
 std::string s(const QString& text) { return platform::fromQString(text); }
 
-bool RenderPdf(PrintRun& run, tdruckformat2& layout, const std::filesystem::path& file)
-{
-    QtPdfOutput pdf(file, PageMetrics, 300);
-    if (!pdf.isOpen())
-        return false;
-    const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), layout, 500);
-    return pdf.finish() && result.finished;
-}
-
 } // namespace
 
 TAuswahlMenge& MailSelectedTeachers()
@@ -389,7 +380,7 @@ bool TEPost::account(platform::SmtpAccount& a)
 
 std::unique_ptr<TeacherMailer> TEPost::makeMailer()
 {
-    auto mailer = std::make_unique<TeacherMailer>(m_plan, m_settings, m_folder, RenderPdf);
+    auto mailer = std::make_unique<TeacherMailer>(m_plan, m_settings, m_folder);
     const bool ready = mailer->PrepareLayout([this](std::string& text) { return AskFreeText(this, text); });
     return ready ? std::move(mailer) : nullptr;
 }
@@ -408,7 +399,7 @@ void TEPost::bt_sendenClick()
     takeFields();
     const TAuswahlMenge& set = MailSelectedTeachers();
     {
-        TeacherMailer probe(m_plan, m_settings, m_folder, {});
+        TeacherMailer probe(m_plan, m_settings, m_folder);
         const std::string question = MissingAddressQuestion(m_plan, probe.SelectedWith(set, m_addresses, false));
         if (!question.empty()
             && platform::dialogs().message({question, {}, platform::MessageIcon::Question,
@@ -432,7 +423,7 @@ void TEPost::bt_sendenClick()
 void TEPost::NachrichtanaktuelleLehrkraft1Click()
 {
     takeFields();
-    TeacherMailer probe(m_plan, m_settings, m_folder, {});
+    TeacherMailer probe(m_plan, m_settings, m_folder);
     const std::vector<int> with = probe.SelectedWith(MailSelectedTeachers(), m_addresses, true);
     if (with.empty()) {
         platform::dialogs().message({kNoTeacherWithAddressText, {}, platform::MessageIcon::Information});

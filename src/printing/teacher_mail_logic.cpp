@@ -10,12 +10,16 @@
 #include "printing/page_renderer.h"
 #include "printing/print_menu.h"
 #include "printing/print_run.h"
+#include "printing/html_output.h"
+#include "printing/recording_canvas.h"
 #include "printing/text_expansion.h"
 
 #include <bitset>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <system_error>
 
@@ -212,32 +216,33 @@ std::string MailAttachmentName(const std::string& shortName)
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     if (name.empty())
         name = "Lehrkraft";
-    return name + ".pdf";
+    return name + ".html";
 }
 
-PrivateTempFolder::PrivateTempFolder()
+std::string WithInlineStyleSheet(const std::string& page, const std::filesystem::path& styleSheet)
 {
+    const std::size_t headEnd = page.find("</head>");
+    static const std::string link = "<link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\">";
+    const std::size_t at = page.find(link);
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        base = "/tmp";
-    std::string pattern = (base / "korva-mail-XXXXXX").string();
-    // mkdtemp makes the folder with mode 0700: nobody else reads the timetables in it.
-    if (::mkdtemp(pattern.data()))
-        m_path = pattern;
+    if (at == std::string::npos || headEnd == std::string::npos || at > headEnd
+        || !std::filesystem::is_regular_file(styleSheet, ec))
+        return page;
+    std::ifstream in(styleSheet, std::ios::binary);
+    std::ostringstream css;
+    css << in.rdbuf();
+    if (!in && !in.eof())
+        return page;
+    std::size_t length = link.size();
+    if (page.compare(at + length, 7, "</link>") == 0)
+        length += 7;
+    std::string inlined = page;
+    inlined.replace(at, length, "\r\n<style type=\"text/css\">" + css.str() + "</style>\r\n");
+    return inlined;
 }
 
-PrivateTempFolder::~PrivateTempFolder()
-{
-    if (!m_path.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-}
-
-TeacherMailer::TeacherMailer(const tdaten2& plan, const MailSettings& settings, const std::filesystem::path& programFolder,
-                             PdfRenderer renderer)
-    : m_plan(plan), m_settings(settings), m_programFolder(programFolder), m_renderer(std::move(renderer))
+TeacherMailer::TeacherMailer(const tdaten2& plan, const MailSettings& settings, const std::filesystem::path& programFolder)
+    : m_plan(plan), m_settings(settings), m_programFolder(programFolder)
 {
 }
 
@@ -303,15 +308,40 @@ TeacherMail TeacherMailer::Build(int teacher, const std::vector<std::string>& ad
     ClearSet(selector.Filter);
     IncludeSetMember(static_cast<std::size_t>(teacher), selector.Filter);
     PrepareLayoutForOutput(m_layout, true);
-    const std::filesystem::path file = m_folder.path() / MailAttachmentName(mail.shortName);
     PrintRun output{m_plan};
     SetRunClockNow(output);
     output.layoutFileName = m_settings.layout;
-    if (m_folder.ok() && m_renderer && m_renderer(output, m_layout, file)) {
-        mail.attachment = file;
-        m.attachments.push_back({file, file.filename().string(), "application/pdf"});
+    const std::filesystem::path folder = m_settings.tempFolder.empty() ? m_programFolder : std::filesystem::path(m_settings.tempFolder);
+    HtmlOutput html;
+    html.html = true;
+    {
+        RecordingCanvas canvas;
+        PageRenderer renderer(output, canvas, m_layout);
+        bool finished = false;
+        renderer.RenderFormatToHtml(html, true, finished);
     }
     ClearSet(selector.Filter);
+    // The school's stylesheet goes into the page, so that the mail reader needs no file beside it.
+    html.text = WithInlineStyleSheet(html.text, folder / kHtmlStyleSheetName);
+    const std::filesystem::path file = folder / MailAttachmentName(mail.shortName);
+    std::error_code ec;
+    const std::filesystem::path part = file.string() + ".neu";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << html.text;
+        out.close();
+        if (!out) {
+            std::filesystem::remove(part, ec);
+            return mail;
+        }
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        return mail;
+    }
+    mail.attachment = file;
+    m.attachments.push_back({file, file.filename().string(), "text/html"});
     return mail;
 }
 
@@ -337,13 +367,8 @@ SendReport SendToSelectedTeachers(TeacherMailer& mailer, const TAuswahlMenge& se
 {
     SendReport report;
     for (const int t : mailer.SelectedWith(set, addresses, true)) {
-        TeacherMail mail = mailer.Build(t, addresses, longText);
+        const TeacherMail mail = mailer.Build(t, addresses, longText);
         const platform::MailResult result = send(account, mail.message);
-        // The timetable leaves the disk as soon as its message has gone or failed.
-        if (!mail.attachment.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(mail.attachment, ec);
-        }
         if (result) {
             ++report.sent;
         } else {

@@ -1,8 +1,9 @@
 #pragma once
 // What the mail window of teacher timetables decides: its settings in section "Mail" and the
 // teachers' addresses in "Mailadressen", the password kept out of every file, the layout made
-// ready for one teacher at a time, each teacher's message with the timetable as a PDF file in
-// a private temporary folder, and the sending to all selected teachers.
+// ready for one teacher at a time, each teacher's message with the timetable as an HTML file
+// (the layout's HTML output, the school's korva.css inlined) in the folder for temporary files,
+// and the sending to all selected teachers.
 
 #include "plandata/auswahlmenge.h"
 #include "platform/smtp_mail.h"
@@ -99,23 +100,13 @@ public:
     static void ForgetSession();
 };
 
-// One safe file name from a teacher's short name: letters and digits stay, anything else
-// becomes "_", so that no name reaches outside the folder it is written in.
+// One safe file name "<short name>.html" from a teacher's short name: letters and digits stay,
+// anything else becomes "_", so that no name reaches outside the folder it is written in.
 std::string MailAttachmentName(const std::string& shortName);
 
-// A folder only this user may read, removed with everything in it when the object goes.
-class PrivateTempFolder {
-public:
-    PrivateTempFolder();
-    ~PrivateTempFolder();
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-    bool ok() const { return !m_path.empty(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+// The page with the link to "korva.css" in its head replaced by the stylesheet's text inline,
+// when `styleSheet` can be read; else the page as it is.
+std::string WithInlineStyleSheet(const std::string& page, const std::filesystem::path& styleSheet);
 
 struct TeacherMail {
     int teacher = 0;
@@ -125,15 +116,12 @@ struct TeacherMail {
     std::filesystem::path attachment; // empty when the timetable could not be written
 };
 
-// Writes the layout's sheets into a PDF file; the window gives the Qt drawing surface.
-using PdfRenderer = std::function<bool(PrintRun& run, tdruckformat2& layout, const std::filesystem::path& file)>;
 // Asks the free text of a layout; false when the user cancels.
 using FreeTextAsker = std::function<bool(std::string& text)>;
 
 class TeacherMailer {
 public:
-    TeacherMailer(const tdaten2& plan, const MailSettings& settings, const std::filesystem::path& programFolder,
-                  PdfRenderer renderer);
+    TeacherMailer(const tdaten2& plan, const MailSettings& settings, const std::filesystem::path& programFolder);
 
     // Loads the layout, asks its free text and saves the answer into it, and finds the element
     // that selects the teachers (the root, sorted by teachers, when there is none). False when
@@ -142,7 +130,9 @@ public:
     int teacherElement() const { return m_element; }
 
     // Teacher t's message: the start text for t, an empty line, the long text's lines, the end
-    // text for t; the timetable of t alone as "<short name>.pdf" in the private folder.
+    // text for t; the timetable of t alone as "<short name>.html" in the folder for temporary
+    // files (the program folder when none is set), where it stays until the next message to
+    // t. Without the file (it could not be written) the message goes without attachment.
     TeacherMail Build(int teacher, const std::vector<std::string>& addresses, const std::string& longText);
 
     // The teachers of the set in teacher order, with and without an address.
@@ -152,10 +142,8 @@ private:
     const tdaten2& m_plan;
     const MailSettings& m_settings;
     std::filesystem::path m_programFolder;
-    PdfRenderer m_renderer;
     tdruckformat2 m_layout;
     int m_element = 0;
-    PrivateTempFolder m_folder;
 };
 
 struct SendReport {

@@ -1,7 +1,8 @@
 // The mail window against a mail server the test starts on 127.0.0.1: a teacher's timetable
-// arrives as a PDF with the German subject and text, the questions and warnings on the way,
+// arrives as an HTML page with the German subject and text, the questions and warnings on the way,
 // the password asked once per session when no keychain answers, and what closing keeps.
 #include "plannerui/qt_kn_mail.h"
+#include "printing/html_output.h"
 #include "printing/qt_dfeld.h"
 
 #include "planfile/plan_loading.h"
@@ -40,21 +41,8 @@ namespace {
 
 const fs::path kExamples = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples";
 
-std::string CommandOutput(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-// The text of the PDF attached to a received message.
-std::string AttachedPdfText(const std::string& message, const fs::path& folder)
+// The file attached to a received message, as it was sent.
+std::string AttachedFile(const std::string& message, const fs::path& folder)
 {
     testing_support::writeFile(folder / "post.eml", message.substr(message.find('\n') + 1));
     const std::string extract =
@@ -63,18 +51,18 @@ std::string AttachedPdfText(const std::string& message, const fs::path& folder)
         "for p in m.walk():\n"
         "    if p.get_filename():\n"
         "        open(sys.argv[2], 'wb').write(p.get_payload(decode=True))\" '"
-        + (folder / "post.eml").string() + "' '" + (folder / "anhang.pdf").string() + "'";
+        + (folder / "post.eml").string() + "' '" + (folder / "anhang.bin").string() + "'";
     if (std::system(extract.c_str()) != 0)
         return {};
-    return CommandOutput("pdftotext -layout -enc UTF-8 '" + (folder / "anhang.pdf").string() + "' -");
+    return testing_support::readFile(folder / "anhang.bin");
 }
 
 class MailWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing_support::LoopbackMailServerAvailable() || std::system("command -v pdftotext > /dev/null 2>&1") != 0) {
-            FAIL() << "python3-aiosmtpd, openssl or pdftotext is missing (tools/setup installs them)";
+        if (!testing_support::LoopbackMailServerAvailable()) {
+            FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
         }
         std::vector<std::string> messages;
         ASSERT_TRUE(ReadPlanFile(plan, kExamples / "Lindenpark.BAL", &messages));
@@ -119,11 +107,14 @@ private:
     platform::CredentialStore* m_previous = nullptr;
 };
 
-TEST_F(MailWindowTest, TimetableArrivesAsPdfWithSubjectAndText)
+TEST_F(MailWindowTest, TimetableArrivesAsHtmlWithSubjectAndText)
 {
     LoopbackMailServer server(dir / "server", {});
     ASSERT_GT(server.port(), 0);
     useServer(server);
+    // The school's stylesheet in the folder for temporary files (here the program folder).
+    const std::string css = "td { color: #336699; } /* Lindenpark */";
+    testing_support::writeFile(dir / "korva.css", css);
     select({1, 2});
     TEPost window(nullptr, plan, *ini, dir.path());
     EXPECT_NE(platform::fromQString(window.lehrerlabel->text()), "---");
@@ -145,13 +136,20 @@ TEST_F(MailWindowTest, TimetableArrivesAsPdfWithSubjectAndText)
     EXPECT_NE(mail.find("Im Anhang befinden sich Informationen zum Stundenplan."), std::string::npos) << mail;
     EXPECT_NE(mail.find("Die Schulleitung"), std::string::npos) << mail;
     EXPECT_NE(mail.find("filename=\"" + MailAttachmentName(teacher(1)) + "\""), std::string::npos) << mail;
-    const std::string pdf = AttachedPdfText(mail, dir.path());
-    // The plan is headed with the teacher's name.
-    const auto fullName = [&](std::size_t t) {
-        return platform::cp1252::toUtf8(plan.teacher(t)->Vorname.str() + " " + plan.teacher(t)->Name.str());
+    EXPECT_NE(mail.find("text/html"), std::string::npos) << mail;
+    const std::string page = AttachedFile(mail, dir.path());
+    // The plan is headed with the teacher's name; the stylesheet is in the page.
+    const auto name = [&](std::size_t t) {
+        HtmlOutput encoding;
+        return HtmlEncodeText(encoding, plan.teacher(t)->Name.str(), false, false);
     };
-    EXPECT_NE(pdf.find(fullName(1)), std::string::npos) << pdf;
-    EXPECT_EQ(pdf.find(fullName(2)), std::string::npos) << "only the one teacher's plan";
+    EXPECT_NE(page.find("<head>"), std::string::npos) << page.substr(0, 300);
+    EXPECT_NE(page.find(name(1)), std::string::npos) << page;
+    EXPECT_EQ(page.find(name(2)), std::string::npos) << "only the one teacher's plan";
+    EXPECT_NE(page.find("<style type=\"text/css\">" + css + "</style>"), std::string::npos) << page.substr(0, 400);
+    EXPECT_EQ(page.find("href=\"korva.css\""), std::string::npos);
+    // The page stays in the folder for temporary files as it was sent.
+    EXPECT_EQ(testing_support::readFile(dir / MailAttachmentName(teacher(1))), page);
 }
 
 // A server without encryption and an address with a line break are refused; the warning names
@@ -271,9 +269,10 @@ TEST_F(MailWindowTest, CreateShowsTheFirstSelectedTeachersMessage)
     EXPECT_EQ(platform::fromQString(second.Edit_adresse->text()), "drei@schule.test");
     EXPECT_TRUE(second.Memo_Text->toPlainText().contains(QStringLiteral("Bitte beachten Sie die neue Aufsicht.")));
     const fs::path attachment = platform::fromQString(second.Edit_Anhang->text());
+    EXPECT_EQ(attachment, dir / MailAttachmentName(teacher(3)));
     EXPECT_TRUE(fs::exists(attachment));
     second.close();
-    EXPECT_FALSE(fs::exists(attachment)) << "the shown attachment goes with the window";
+    EXPECT_TRUE(fs::exists(attachment)) << "the page stays for the user to read";
 }
 
 } // namespace

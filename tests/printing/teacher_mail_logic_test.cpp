@@ -7,6 +7,9 @@
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
 #include "platform/credential_store.h"
+#include "layout_fixture.h"
+#include "printing/element_tree.h"
+#include "printing/html_output.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
@@ -14,8 +17,6 @@
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -47,25 +48,23 @@ protected:
         MailPasswords::ForgetSession();
     }
     std::string shortName(int t) const { return plan->teacher(static_cast<std::size_t>(t))->Kuerzel.str(); }
-    // A renderer that notes which teachers the selecting element lets through.
-    PdfRenderer recorder()
+    // The teachers whose names the attached page shows.
+    std::vector<int> teachersIn(const TeacherMail& mail) const
     {
-        return [this](PrintRun&, tdruckformat2& layout, const fs::path& file) {
-            rendered.push_back({});
-            for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
-                if (IsSetMember(t, layout.element(selector)->Filter))
-                    rendered.back().push_back(static_cast<int>(t));
-            testing_support::writeFile(file, "%PDF-1.4");
-            return true;
-        };
+        const std::string page = mail.attachment.empty() ? std::string() : testing_support::readFile(mail.attachment);
+        std::vector<int> shown;
+        for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
+            HtmlOutput encoding;
+            if (page.find(HtmlEncodeText(encoding, plan->teacher(t)->Name.str(), false, false)) != std::string::npos)
+                shown.push_back(static_cast<int>(t));
+        }
+        return shown;
     }
 
     std::unique_ptr<tdaten2> plan;
     TempDir dir;
     std::unique_ptr<tnewinifile> ini;
     platform::MemoryCredentialStore store;
-    std::vector<std::vector<int>> rendered;
-    int selector = 0;
 
 private:
     platform::CredentialStore* m_previous = nullptr;
@@ -127,7 +126,7 @@ TEST_F(TeacherMailTest, SenderComesFromAbsenderElseFromAUserNameThatIsAnAddress)
             ini->WriteString(kMailSection, "Absender", c.stored);
         const MailSettings s = ReadMailSettings(*ini, dir.path());
         EXPECT_EQ(s.senderAddress, c.sender) << c.stored << " / " << c.user;
-        TeacherMailer mailer(*plan, s, dir.path(), recorder());
+        TeacherMailer mailer(*plan, s, dir.path());
         ASSERT_TRUE(mailer.PrepareLayout({}));
         EXPECT_EQ(mailer.Build(1, addresses, "").message.fromAddress, c.sender) << c.stored << " / " << c.user;
         WriteMailSettings(*ini, s, dir.path());
@@ -181,7 +180,7 @@ TEST_F(TeacherMailTest, PasswordGoesToTheStoreOrStaysInMemory)
 TEST_F(TeacherMailTest, AttachmentNameIsOneSafeFileName)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"MUE", "MUE.pdf"}, {"M\xDCL", "M_L.pdf"}, {"../x", "___x.pdf"}, {"a/b", "a_b.pdf"}, {"", "Lehrkraft.pdf"}};
+        {"MUE", "MUE.html"}, {"M\xDCL", "M_L.html"}, {"../x", "___x.html"}, {"a/b", "a_b.html"}, {"", "Lehrkraft.html"}};
     for (const auto& [shortName, file] : cases)
         EXPECT_EQ(MailAttachmentName(shortName), file) << shortName;
 }
@@ -197,23 +196,34 @@ TEST_F(TeacherMailTest, AddressesAreReadAndWrittenByShortName)
     EXPECT_EQ(ReadMailAddresses(*ini, *plan), addresses);
 }
 
-// Each message carries its teacher's texts and a timetable of that teacher alone, in a folder
-// only this user reads, gone with the mailer.
-TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsPrivateAttachment)
+// Each message carries its teacher's texts and, as an HTML page in the folder for temporary
+// files, a timetable of that teacher alone; the school's korva.css there goes into the page.
+TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsHtmlAttachment)
 {
     ini->WriteString(kMailSection, "Starttext", "Hallo {ln},");
     ini->WriteString(kMailSection, "Betreff", "Stundenplan");
     ini->WriteString(kMailSection, "Benutzername", "planer@schule.test");
+    ini->WriteString(kMailSection, "TempPfad", "zwischen");
+    fs::create_directory(dir / "zwischen");
     const MailSettings s = ReadMailSettings(*ini, dir.path());
     std::vector<std::string> addresses(plan->LehrerZahl + 1u);
     addresses[2] = "zwei@schule.test";
-    fs::path folder;
-    {
-        TeacherMailer mailer(*plan, s, dir.path(), recorder());
+    const std::string css = "td { color: #123456; } /* Schulfarben */";
+    const std::string link = "<link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\">";
+    struct Case {
+        bool styleSheet;
+        bool inlined;
+    } const cases[] = {{true, true}, {false, false}};
+    fs::path attachment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.styleSheet ? "with korva.css" : "without korva.css");
+        if (c.styleSheet)
+            testing_support::writeFile(dir / "zwischen" / "korva.css", css);
+        else
+            fs::remove(dir / "zwischen" / "korva.css");
+        TeacherMailer mailer(*plan, s, dir.path());
         ASSERT_TRUE(mailer.PrepareLayout({}));
-        selector = mailer.teacherElement();
         const TeacherMail mail = mailer.Build(2, addresses, "Zeile eins\nZeile zwei");
-        EXPECT_EQ(rendered, (std::vector<std::vector<int>>{{2}}));
         EXPECT_EQ(mail.message.to, "zwei@schule.test");
         EXPECT_EQ(mail.message.replyTo, "") << "answers go to the sender, not back to the teacher";
         EXPECT_EQ(mail.message.fromAddress, "planer@schule.test");
@@ -222,42 +232,46 @@ TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsPrivateAttachment)
                                          + kDefaultMailEndText);
         ASSERT_EQ(mail.message.attachments.size(), 1u);
         EXPECT_EQ(mail.message.attachments[0].name, MailAttachmentName(shortName(2)));
-        folder = mail.attachment.parent_path();
-        EXPECT_NE(folder, dir.path());
-        struct stat info{};
-        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
-        EXPECT_TRUE(fs::exists(mail.attachment));
+        EXPECT_EQ(mail.message.attachments[0].mimeType, "text/html");
+        EXPECT_EQ(mail.attachment, dir / "zwischen" / MailAttachmentName(shortName(2)));
+        EXPECT_EQ(teachersIn(mail), std::vector<int>{2});
+        const std::string page = testing_support::readFile(mail.attachment);
+        EXPECT_NE(page.find("<head>"), std::string::npos) << page.substr(0, 200);
+        EXPECT_EQ(page.find("<style type=\"text/css\">" + css + "</style>") != std::string::npos, c.inlined);
+        EXPECT_EQ(page.find(link) != std::string::npos, !c.inlined);
+        attachment = mail.attachment;
     }
-    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(attachment)) << "the page stays until the next message to the teacher";
 }
 
 TEST_F(TeacherMailTest, MissingLayoutStopsAndALayoutWithoutTeacherElementSortsItsRoot)
 {
     MailSettings s;
     s.layout = "fehlt.ft";
-    TeacherMailer missing(*plan, s, dir.path(), recorder());
+    TeacherMailer missing(*plan, s, dir.path());
     EXPECT_FALSE(missing.PrepareLayout({}));
 
-    tdruckformat2 bare;
-    ASSERT_TRUE(NewPrintLayout(bare));
+    // A list of teachers by name, and no element of its own that selects them.
+    tdruckformat2 bare = layout_fixture::MakeLayout({{kArtListe, 0}, {kArtZeilenkopf, 1}, {kArtSpaltenkopf, 1}, {kArtTabellenfeld, 3}});
+    bare.element(2)->Sort = 'l';
+    bare.element(2)->Inhalt = "{ln}";
     ASSERT_TRUE(SavePrintLayout(*plan, bare, dir / "leer.ft"));
     s.layout = "leer.ft";
-    TeacherMailer mailer(*plan, s, dir.path(), recorder());
+    TeacherMailer mailer(*plan, s, dir.path());
     ASSERT_TRUE(mailer.PrepareLayout({}));
     EXPECT_EQ(mailer.teacherElement(), 0);
     std::vector<std::string> addresses(plan->LehrerZahl + 1u, "x@schule.test");
-    mailer.Build(3, addresses, "");
-    EXPECT_EQ(rendered, (std::vector<std::vector<int>>{{3}}));
+    const TeacherMail mail = mailer.Build(3, addresses, "");
+    EXPECT_EQ(teachersIn(mail), std::vector<int>{3});
 }
 
 // Teachers without an address are left out, a failure is collected with its cause and the
-// others are still sent; every attachment is deleted after its message.
+// others are still sent; every attachment stays in the folder for temporary files.
 TEST_F(TeacherMailTest, SendingToTheSelectedTeachers)
 {
     ini->WriteString(kMailSection, "Benutzername", "planer@schule.test");
     const MailSettings s = ReadMailSettings(*ini, dir.path());
-    TeacherMailer mailer(*plan, s, dir.path(), recorder());
+    TeacherMailer mailer(*plan, s, dir.path());
     ASSERT_TRUE(mailer.PrepareLayout({}));
     std::vector<std::string> addresses(plan->LehrerZahl + 1u);
     addresses[1] = "eins@schule.test";
@@ -283,7 +297,7 @@ TEST_F(TeacherMailTest, SendingToTheSelectedTeachers)
     EXPECT_EQ(report.sent, 1);
     EXPECT_EQ(report.failedNames, shortName(1) + " ; ");
     for (const fs::path& f : files)
-        EXPECT_FALSE(fs::exists(f)) << f;
+        EXPECT_TRUE(fs::exists(f)) << f;
     const std::string warning = SendFailureText(report);
     EXPECT_EQ(warning.rfind("F\xFCr folgende Lehrkr\xE4" "fte konnte die Nachricht nicht versandt werden:\r\n" + shortName(1), 0), 0u);
     EXPECT_NE(warning.find("\xDC" "berpr\xFC" "fen Sie die Verbindungsdaten."), std::string::npos);
