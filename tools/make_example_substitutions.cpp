@@ -1,8 +1,9 @@
 // Writes the example substitution data of examples/vertretung/ for the example school's plan:
 // the settings file of the substitution planner (school year 2026/27 with its holidays, the
 // example plan as the one timetable, the data folder "daten/"), and in the data folder the
-// timetable list, the statistics file and the day files of three school days with absent
-// teachers and the lessons that their absence leaves to cover. Run by hand; its output is
+// timetable list, the statistics file, the day files of three school days with absent
+// teachers and the lessons that their absence leaves to cover, and the standard layouts of the
+// print menu. Run by hand; its output is
 // committed.
 //
 //   make_example_substitutions PLAN_FILE OUTPUT_FOLDER
@@ -13,6 +14,8 @@
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "printing/layout_file.h"
+#include "printing/print_layout.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -20,6 +23,7 @@
 #include "substdata/subst_context.h"
 #include "substdata/timetable_settings.h"
 #include "substdata/timetables.h"
+#include "substlayouts/subst_layout_sections.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -130,6 +134,13 @@ int main(int argc, char** argv)
     statistics->WriteInteger("Statistik", "Version", 23);
     if (!statistics->Save())
         return fail("mehr.vt nicht geschrieben"), 1;
+    // The layouts of the print menu's default entries, beside the day files.
+    for (const auto& [kind, name] : {std::pair{'s', "vert_st.ft"}, std::pair{'k', "vert_kl.ft"}, std::pair{'l', "vert_le.ft"}}) {
+        tdruckformat2 layout;
+        if (!MakeStandardSubstitutionLayout(kind, layout) || !SavePrintLayout(plan, layout, data / name))
+            return fail(std::string(name) + " nicht geschrieben"), 1;
+        FreePrintLayout(layout);
+    }
     ini->ForgetFileName(); // written above; reading it must not change it
     std::printf("Vertretungsdaten geschrieben: %s\n", folder.string().c_str());
     return 0;

@@ -267,9 +267,12 @@ bool MakeStandardSubstitutionLayout(char kind, tdruckformat2& layout)
     root.XPos = root.YPos = 100;
     root.XSizeMin = root.XSizeMax = 1900;
     root.YSizeMin = root.YSizeMax = 2770;
-    if (AddSubstSection(layout, 0, true, 1) != 1 || AddSubstSection(layout, 1, true, 3) != 2 ||
-        AddSubstSection(layout, 2, true, listType) != 3)
-        return false;
+    // The sections in the assistant's order; those of absences the day does not have print
+    // nothing.
+    const int types[] = {1, 2, 3, 4, listType};
+    for (int i = 0; i < 5; ++i)
+        if (AddSubstSection(layout, i, true, types[i]) != i + 1)
+            return false;
     std::vector<SubstSection> sections = AnalyseSubstSections(layout);
     layout.element(sections[0].heading)->Inhalt = "Vertretungsplan f\xFCr {yZx}";
     layout.element(sections[0].heading)->FontSize = 16;
@@ -278,13 +281,16 @@ bool MakeStandardSubstitutionLayout(char kind, tdruckformat2& layout)
     for (const SubstSection& s : sections)
         if (s.heading && s.type != 1)
             layout.element(s.heading)->YSizeMin = layout.element(s.heading)->YSizeMax = 60;
-    // The absent teachers: one line per teacher with his name.
-    tvformatelement2& absentList = *layout.element(sections[1].list);
-    absentList.XSizeMin = absentList.XSizeMax = 600;
-    const int absentRow = FindChildElement(layout, sections[1].list, sections[1].list, kArtZeilenkopf);
-    layout.element(absentRow)->XSizeMin = layout.element(absentRow)->XSizeMax = 600;
+    // The absent classes, teachers and the rooms not available: one line each with its name.
+    for (int i = 1; i <= 3; ++i) {
+        tvformatelement2& absentList = *layout.element(sections[static_cast<std::size_t>(i)].list);
+        absentList.XSizeMin = absentList.XSizeMax = 600;
+        const int absentRow = FindChildElement(layout, sections[static_cast<std::size_t>(i)].list,
+                                               sections[static_cast<std::size_t>(i)].list, kArtZeilenkopf);
+        layout.element(absentRow)->XSizeMin = layout.element(absentRow)->XSizeMax = 600;
+    }
     // The substitutions: the first column is the period (or the class), then the others.
-    const int list = sections[2].list;
+    const int list = sections[4].list;
     struct Column {
         const char* head;
         const char* cell;

@@ -41,7 +41,8 @@ bool AddSubstListColumn(tdruckformat2& layout, int list, const std::string& head
 
 // The standard substitution plans of the print menu's default entries: 's' by period
 // ("vert_st.ft"), 'k' by class ("vert_kl.ft"), 'l' by absent teacher ("vert_le.ft"), each on a
-// portrait A4 page with the date, the absent teachers and the substitutions.
+// portrait A4 page with the date, the absent classes and teachers, the rooms not available and
+// the substitutions.
 bool MakeStandardSubstitutionLayout(char kind, tdruckformat2& layout);
 
 } // namespace korva

@@ -361,8 +361,8 @@ TEST_F(Assistant, TheShippedPlansOpenWithTheirSectionsAndColumns)
     std::vector<int> types;
     for (const SubstSection& s : logic->sections())
         types.push_back(s.type);
-    EXPECT_EQ(types, (std::vector<int>{1, 3, 7}));
-    logic->selectSection(3);
+    EXPECT_EQ(types, (std::vector<int>{1, 2, 3, 4, 7}));
+    logic->selectSection(5);
     ASSERT_EQ(logic->columns().size(), 6u) << "the class column and five more";
     EXPECT_EQ(logic->text(AssistantText::ColumnHeading), "Klasse");
     logic->stepColumn(1);

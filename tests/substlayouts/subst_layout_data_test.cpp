@@ -281,6 +281,59 @@ TEST_F(SubstLayoutFields, PlansByClassAndByTeacherListTheirLinesByPeriod)
     }
 }
 
+// The standard plans list the day's absent classes and the rooms not available under their
+// headings; a day without them prints neither heading.
+TEST_F(SubstLayoutFields, StandardPlansShowAbsentClassesAndBlockedRooms)
+{
+    const auto plainText = [&](char kind) {
+        tdruckformat2 layout;
+        EXPECT_TRUE(MakeStandardSubstitutionLayout(kind, layout));
+        PrepareLayoutForTextOutput(layout);
+        PrintRun run{plan()};
+        run.switches.dayData = LayoutUsesDayData(layout);
+        RecordingCanvas canvas;
+        PageRenderer renderer(run, canvas, layout);
+        HtmlOutput out;
+        out.html = false;
+        bool finished = false;
+        EXPECT_TRUE(renderer.RenderFormatToHtml(out, false, finished));
+        return out.text;
+    };
+    const std::string classes = "Abwesende Klassen:", rooms = "Nicht verf\xFCgbare R\xE4ume:";
+    {
+        ScopedDayDataSource installed(&data);
+        for (const char kind : {'s', 'k', 'l'}) {
+            const std::string text = plainText(kind);
+            EXPECT_EQ(text.find(classes), std::string::npos) << kind << "\n" << text;
+            EXPECT_EQ(text.find(rooms), std::string::npos) << kind << "\n" << text;
+        }
+    }
+    TVertretungseintrag away;
+    ResetDayEntry(ctx, away);
+    away.Klasse = 3; // 5c on its trip
+    away.Flags = EntryFlag::Absence;
+    ASSERT_TRUE(AddAbsenceEntry(ctx, *day, away, false));
+    TVertretungseintrag blocked;
+    ResetDayEntry(ctx, blocked);
+    blocked.Raum = 2; // R2 under repair
+    blocked.Flags = EntryFlag::Absence;
+    ASSERT_TRUE(AddAbsenceEntry(ctx, *day, blocked, false));
+    ScopedDayDataSource installed(&data);
+    for (const char kind : {'s', 'k', 'l'}) {
+        SCOPED_TRACE(kind);
+        const std::string text = plainText(kind);
+        const std::size_t c = text.find(classes), r = text.find(rooms);
+        ASSERT_NE(c, std::string::npos) << text;
+        ASSERT_NE(r, std::string::npos) << text;
+        EXPECT_NE(text.find("5c", c), std::string::npos) << text;
+        EXPECT_NE(text.find("R2", r), std::string::npos) << text;
+        // In the order of the sections: classes, teachers, rooms, then the substitutions.
+        EXPECT_LT(c, text.find("Abwesende Lehrkr\xE4" "fte:")) << text;
+        EXPECT_LT(text.find("Abwesende Lehrkr\xE4" "fte:"), r) << text;
+        EXPECT_LT(r, text.find("Vertretungen:")) << text;
+    }
+}
+
 TEST(LayoutUsesDayData, ByLetterOrField)
 {
     struct Case {
