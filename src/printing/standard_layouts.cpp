@@ -183,7 +183,8 @@ bool MakeStandardPlanLayout(char letter, tdruckformat2& layout)
     TextOf(layout, roles.rowHeader).FontStyle = kFontBold;
     TextOf(layout, roles.columnHeader).Inhalt = "{tk}";
     TextOf(layout, roles.columnHeader).FontStyle = kFontBold;
-    SetCellText(layout, roles, cellText, 10);
+    // 12 points read well from a wall; a third entry and more make the text smaller.
+    SetCellText(layout, roles, cellText, 12);
     FitRowsToSheet(layout, roles);
     return true;
 }
