@@ -23,7 +23,6 @@
 #include <map>
 #include <system_error>
 
-#include <unistd.h>
 
 namespace korva {
 
