@@ -37,9 +37,17 @@ void showBox(const CheckReport& report, const std::string& text)
 
 std::string str(long long n) { return std::to_string(n); }
 
-// Where duties are mended, and the sentence that ends a line whose lesson was taken out.
+// Where duties are mended, and the advice that follows a line whose lesson was taken out.
 constexpr const char* kDutyWindow = " im Fenster \"Aufsichten u. Verf\xFCgungsstunden\"";
-constexpr const char* kPlaceAgain = " Die Stunde bei Bedarf neu setzen.";
+constexpr const char* kPlaceAgain = "Die Stunde bei Bedarf neu setzen.";
+
+// A finding keeps its established wording; what to do about it follows as a sentence of its own.
+std::string withAdvice(const std::string& finding, const std::string& advice)
+{
+    const char last = finding.empty() ? '.' : finding.back();
+    const bool ended = last == '.' || last == '!' || last == '?';
+    return finding + (ended ? " " : ". ") + advice;
+}
 
 std::string teacherKuerzel(const tdaten2& plan, std::size_t t)
 {
@@ -166,12 +174,12 @@ bool CheckLessonUnits(tdaten2& plan, const CheckReport& report)
             continue;
         }
         ok = false;
-        std::string line = "Die Einheit Nr. " + str(static_cast<long long>(n)) + " (";
-        line += u.Klasse == 0 ? "ohne Klasse" : "Klasse " + classKuerzel(plan, u.Klasse);
-        line += u.Lehrer == 0 ? ", ohne Lehrkraft" : ", Lehrkraft " + teacherKuerzel(plan, u.Lehrer);
-        line += u.Fach == 0 ? ", ohne Fach" : ", Fach " + subjectKuerzel(plan, u.Fach);
-        line += ") ist unvollst\xE4ndig und wurde gel\xF6scht. Sie bei Bedarf in der Unterrichtsverteilung neu anlegen.";
-        add(report, std::move(line));
+        std::string line = "Ung\xFCltige Einheit Nr. " + str(static_cast<long long>(n)) + " ";
+        line += u.Klasse == 0 ? " Klasse=0" : " Klasse=" + classKuerzel(plan, u.Klasse);
+        line += u.Lehrer == 0 ? " Lehrer=0" : " Lehrer=" + teacherKuerzel(plan, u.Lehrer);
+        line += u.Fach == 0 ? " Fach=0" : " Fach=" + subjectKuerzel(plan, u.Fach);
+        line += "   gel\xF6scht";
+        add(report, withAdvice(line, "Die Einheit bei Bedarf in der Unterrichtsverteilung neu anlegen."));
         // The last unit moves into number n and is tested in the next round.
         DeleteLessonUnit(plan, n, true);
     }
@@ -191,15 +199,16 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             const std::uint16_t own = plan.unit(i)->Kopplung;
             if (e.Ringnachfolger == u && e.Kopplung != 0) {
                 ok = false;
-                add(report, "Die Einheit " + unitNames(plan, u) + " ist mit keiner anderen gekoppelt, hatte aber einen "
-                            "Kopplungsbezeichner; er wurde entfernt. Die Einheit bei Bedarf in der Unterrichtsverteilung "
-                            "wieder koppeln.");
+                add(report, withAdvice("Kopplungsbezeichner in ungekoppelter Einheit: (" + unitNames(plan, u) + ")",
+                                       "Der Bezeichner wurde entfernt; die Einheit bei Bedarf in der "
+                                       "Unterrichtsverteilung wieder koppeln."));
                 e.Kopplung = 0;
             } else if (e.Kopplung != own) {
                 ok = false;
-                add(report, "Die gekoppelten Einheiten " + unitNames(plan, u) + " und " + unitNames(plan, i)
-                                + " hatten verschiedene Kopplungsbezeichner; " + unitNames(plan, u) + " bekam den von "
-                                + unitNames(plan, i) + ". Den Bezeichner bei Bedarf in der Unterrichtsverteilung \xE4ndern.");
+                add(report, withAdvice("Verschiedene Kopplungsbezeichner in gekoppelten Einheiten: (" + unitNames(plan, u)
+                                           + ") (" + unitNames(plan, i) + ")",
+                                       unitNames(plan, u) + " bekam den Bezeichner von " + unitNames(plan, i)
+                                           + "; ihn bei Bedarf in der Unterrichtsverteilung \xE4ndern."));
                 e.Kopplung = own;
             }
             const std::size_t next = e.Ringnachfolger;
@@ -215,9 +224,9 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
         }
         if (!closed) {
             ok = false;
-            add(report, "Die Kopplung der Einheit " + unitNames(plan, i) + " war fehlerhaft verkettet; die Einheit wurde aus "
-                            "ihr gel\xF6st und aus dem Plan genommen. Sie in der Unterrichtsverteilung neu koppeln und wieder "
-                            "setzen.");
+            add(report, withAdvice("!!! " + unitNames(plan, i) + " enth\xE4lt fehlerhafte Verkettung; wird getrennt.",
+                                   "Die Einheit wurde aus dem Plan genommen; sie in der Unterrichtsverteilung neu koppeln "
+                                   "und wieder setzen."));
             detachUnit(plan, i);
         }
     }
@@ -232,8 +241,8 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             if (p <= plan.EinheitenZahl && linked && AreInSameCoupling(plan, n, p))
                 continue;
             ok = false;
-            add(report, "Die Betreuung der Einheit " + unitNames(plan, n) + " verwies auf eine Einheit au\xDF" "erhalb ihrer "
-                            "Kopplung; der Verweis wurde gel\xF6scht. Die Betreuung bei Bedarf neu eintragen.");
+            add(report, withAdvice("Falscher Bezug bei Betreuung bei (" + unitNames(plan, n) + ")",
+                                   "Der Verweis wurde gel\xF6scht; die Betreuung bei Bedarf neu eintragen."));
             RemoveBetreutLink(plan, n, p);
             if (e.Betreut[1] == 0)
                 e.Flags &= static_cast<std::uint16_t>(~(kUnitBetreutErste | kUnitBetreutZweite));
@@ -249,8 +258,9 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             int e = *entry;
             if (e > units || e < -static_cast<int>(plan.SonderstundenMax)) {
                 ok = false;
-                add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Der Planeintrag " + str(e) + " der Lehrkraft "
-                                + teacherKuerzel(plan, l) + " ist ung\xFCltig und wurde gel\xF6scht." + kPlaceAgain);
+                add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + teacherKuerzel(plan, l) + " ung\xFCltiger Planeintrag "
+                                           + str(e),
+                                       std::string("Der Eintrag wurde gel\xF6scht. ") + kPlaceAgain));
                 *entry = 0;
                 e = 0;
             }
@@ -259,11 +269,11 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
                 const std::size_t own =
                     findInRing(plan, static_cast<std::size_t>(e), [l](const TEinheit& u) { return u.Lehrer == l; });
                 // Said as it is mended: the teacher's own unit of the coupling takes the place if there is one.
-                add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Lehrkraft " + teacherKuerzel(plan, l)
-                                + " hatte die Einheit " + FormatUnitText(plan, e) + " einer anderen Lehrkraft im Plan; "
-                                + (own != 0 ? "sie wurde durch die eigene Einheit " + FormatUnitText(plan, static_cast<int>(own))
-                                                  + " der Kopplung ersetzt. Die Stunde im Plan pr\xFC" "fen."
-                                            : std::string("der Eintrag wurde gel\xF6scht.") + kPlaceAgain));
+                const std::string head = FormatSlotLabel(plan, s) + ": " + teacherKuerzel(plan, l) + " hat "
+                                       + FormatUnitText(plan, e) + " im Plan eingetragen; ";
+                add(report, own != 0 ? withAdvice(head + "wird ersetzt durch " + FormatUnitText(plan, static_cast<int>(own)) + ".",
+                                                  "Die Stunde im Plan pr\xFC" "fen.")
+                                     : withAdvice(head + "wird gel\xF6scht.", kPlaceAgain));
                 *entry = static_cast<std::int16_t>(own);
                 if (own == 0)
                     clearFirstRoom(plan, l, s);
@@ -281,10 +291,9 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
                 const int wv = w ? *w : 0;
                 if (!sameCoupling(plan, wv, static_cast<std::size_t>(t))) {
                     ok = false;
-                    add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Die Kopplung der Einheit "
-                                    + FormatUnitText(plan, static_cast<int>(v)) + " ist nicht ganz gesetzt, ihre Lehrkraft hat "
-                                    "dort " + (wv == 0 ? std::string("keinen Unterricht") : FormatUnitText(plan, wv))
-                                    + "; die Kopplung wurde aus dem Plan genommen." + kPlaceAgain);
+                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + FormatUnitText(plan, static_cast<int>(v))
+                                               + " ist nicht an " + FormatUnitText(plan, wv) + " gekoppelt und wird gel\xF6scht.",
+                                           std::string("Die Kopplung wurde aus dem Plan genommen. ") + kPlaceAgain));
                     RemoveUnitFromSlot(plan, static_cast<std::size_t>(t), s);
                     *entry = 0;
                 }
@@ -327,10 +336,11 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
             if (!correct && !remove)
                 continue;
             ok = false;
-            add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Der Plan der Lehrkraft " + teacherKuerzel(plan, l)
-                            + " stimmt nicht mit dem der Klasse " + classKuerzel(plan, u.Klasse) + " \xFC" "berein; "
-                            + (correct ? std::string("der Klassenplan wurde erg\xE4nzt. Die Stunde im Plan pr\xFC" "fen.")
-                                       : std::string("die Stunde wurde aus dem Plan der Lehrkraft genommen.") + kPlaceAgain));
+            add(report, withAdvice(FormatSlotLabel(plan, s) + ": Lehrkraft " + teacherKuerzel(plan, l)
+                                       + " stimmt nicht mit Klasse " + classKuerzel(plan, u.Klasse) + " \xFC" "berein : "
+                                       + (correct ? "korrigiert" : "gel\xF6scht"),
+                                   correct ? std::string("Der Klassenplan wurde erg\xE4nzt; die Stunde im Plan pr\xFC" "fen.")
+                                           : std::string("Die Stunde wurde aus dem Plan der Lehrkraft genommen. ") + kPlaceAgain));
             if (correct) {
                 *classSlot = static_cast<std::int16_t>(a);
             } else {
@@ -351,13 +361,15 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
                 const std::size_t own = findInRing(plan, b, [k](const TEinheit& e) { return e.Klasse == k; });
                 if (own != 0) {
                     *entry = static_cast<std::int16_t>(own);
-                    add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Im Plan der Klasse " + classKuerzel(plan, k)
-                                    + " stand eine Einheit einer anderen Klasse; sie wurde durch die Einheit "
-                                    + FormatUnitText(plan, static_cast<int>(own)) + " der Klasse aus derselben Kopplung "
-                                    "ersetzt. Die Stunde im Plan pr\xFC" "fen.");
+                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
+                                               + " : fehlerhafter Eintrag korrigiert",
+                                           "Die Einheit einer anderen Klasse wurde durch "
+                                               + FormatUnitText(plan, static_cast<int>(own))
+                                               + " aus derselben Kopplung ersetzt; die Stunde im Plan pr\xFC" "fen."));
                 } else {
-                    add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Im Plan der Klasse " + classKuerzel(plan, k)
-                                    + " stand eine Einheit einer anderen Klasse; der Eintrag wurde gel\xF6scht." + kPlaceAgain);
+                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
+                                               + " : fehlerhafter Eintrag gel\xF6scht",
+                                           std::string("Dort stand eine Einheit einer anderen Klasse. ") + kPlaceAgain));
                     *entry = 0;
                     clearClassMark(plan, k, s);
                 }
@@ -367,9 +379,9 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
             if (sameCoupling(plan, te ? *te : 0, b))
                 continue;
             ok = false;
-            add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Der Plan der Klasse " + classKuerzel(plan, k)
-                            + " weicht vom Plan der Lehrkraft " + teacherKuerzel(plan, u.Lehrer) + " ab; die Stunde wurde aus "
-                            "beiden Pl\xE4nen genommen." + kPlaceAgain);
+            add(report, withAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k) + " weicht ab von Lehrkraft "
+                                       + teacherKuerzel(plan, u.Lehrer) + " : Eintr\xE4ge gel\xF6scht",
+                                   std::string("Die Stunde wurde aus beiden Pl\xE4nen genommen. ") + kPlaceAgain));
             RemoveUnitFromSlot(plan, b, s);
             *entry = 0;
         }
@@ -404,9 +416,9 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
                 const std::size_t r = list.Raum[pos];
                 if (r > plan.RaeumeZahl) {
                     ok = false;
-                    add(report, "Stunde " + FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l)
-                                    + " belegte den Raum Nr. " + str(static_cast<long long>(r)) + ", den es nicht gibt; der "
-                                    "Eintrag wurde gel\xF6scht. Bei Bedarf im Raumvergabefenster einen Raum zuweisen.");
+                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegt Raum ( Nr:"
+                                               + str(static_cast<long long>(r)) + "); wird gel\xF6scht",
+                                           "Diesen Raum gibt es nicht; bei Bedarf im Raumvergabefenster einen Raum zuweisen."));
                     for (std::size_t q = pos; q < 4; ++q)
                         list.Raum[q] = list.Raum[q + 1];
                     list.Raum[4] = 0;
@@ -416,9 +428,10 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
                 const bool roomless = e == 0 || (e < 0 && !IsSetMember(static_cast<std::size_t>(-e) + 1, roomable));
                 if (r != 0 && roomless) {
                     ok = false;
-                    add(report, "Stunde " + FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegte Raum "
-                                    + roomShort(plan, r) + " ohne Unterricht, der einen Raum braucht (Planeintrag " + str(e)
-                                    + "); die Raumbelegung wurde gel\xF6scht. Bei Bedarf im Raumvergabefenster neu zuweisen.");
+                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegt Raum Nr "
+                                               + str(static_cast<long long>(r)) + "=" + roomShort(plan, r)
+                                               + " ohne Unterrichtseinheit (Wert=" + str(e) + ") ; wird gel\xF6scht",
+                                           "Bei Bedarf im Raumvergabefenster neu zuweisen."));
                     RemoveTeacherRoomAtSlot(plan, l, s, r, true, 0);
                     continue;
                 }
@@ -426,9 +439,9 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
                     TRaum& room = *plan.room(r);
                     if (s < room.Belegung.size() && room.Belegung[s].Lehrer == 0) {
                         ok = false;
-                        add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Raum " + roomShort(plan, r) + " von "
-                                        + GetTeacherFullName(plan, l) + " fehlte in der Belegung des Raums und wurde dort "
-                                        "eingetragen. Die Belegung im Raumplan pr\xFC" "fen.");
+                        add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegter Raum "
+                                                   + roomShort(plan, r) + " wird neu eingetragen",
+                                               "Die Belegung im Raumplan pr\xFC" "fen."));
                         room.Belegung[s].Lehrer = static_cast<std::int16_t>(l);
                         room.Belegung[s].Anzahl = 1;
                     }
@@ -450,19 +463,18 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
             };
             if (c > plan.LehrerZahl) {
                 ok = false;
-                add(report, "Stunde " + FormatSlotLabel(plan, s) + ": Raum " + roomShort(plan, r) + " war f\xFCr die Lehrkraft "
-                                "Nr. " + str(c) + " belegt, die es nicht gibt; die Belegung wurde gel\xF6scht. Bei Bedarf im "
-                                "Raumvergabefenster neu zuweisen.");
+                add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + roomShort(plan, r) + " belegt durch Lehrkraft (Nr "
+                                           + str(c) + "); wird gel\xF6scht",
+                                       "Diese Lehrkraft gibt es nicht; bei Bedarf im Raumvergabefenster neu zuweisen."));
                 passOn();
             } else if (!IsRoomOfTeacherAtSlot(plan, static_cast<std::size_t>(c), s, r)) {
                 ok = false;
-                std::string line = "Stunde " + FormatSlotLabel(plan, s) + ": Raum " + roomShort(plan, r)
-                                 + " war f\xFCr Lehrkraft " + teacherKuerzel(plan, static_cast<std::size_t>(c))
-                                 + " belegt, ohne in ihrer Raumliste zu stehen; ";
+                std::string line = FormatSlotLabel(plan, s) + ": " + roomShort(plan, r) + " f\xE4lschlich belegt durch Lehrkraft "
+                                 + teacherKuerzel(plan, static_cast<std::size_t>(c));
                 if (AssignRoomAtSlot(plan, r, static_cast<std::size_t>(c), s, 0, 0) == 1) {
-                    line += "der Raum wurde ihr zugewiesen. Die Belegung im Raumplan pr\xFC" "fen.";
+                    line = withAdvice(line + ";durch Setzen korrigiert.", "Die Belegung im Raumplan pr\xFC" "fen.");
                 } else {
-                    line += "die Belegung wurde gel\xF6scht. Bei Bedarf im Raumvergabefenster neu zuweisen.";
+                    line = withAdvice(line + "; wird gel\xF6scht.", "Bei Bedarf im Raumvergabefenster neu zuweisen.");
                     passOn();
                 }
                 add(report, std::move(line));
@@ -478,25 +490,25 @@ bool CheckSupervisions(tdaten2& plan, const CheckReport& report)
     for (std::size_t i = 1; i <= plan.AufsichtenZahl && i <= kMaxAufsichten; ++i) {
         TAufsicht& a = plan.Aufsichten[i];
         const std::string head = "Aufsicht Nr. " + str(static_cast<long long>(i));
-        const auto finding = [&](const std::string& text) {
+        const auto finding = [&](const std::string& text, const std::string& advice) {
             ok = false;
-            add(report, head + text);
+            add(report, withAdvice(head + text, advice));
         };
         if (a.Ort > plan.AufsichtsorteZahl) {
-            finding(": Ihr Aufsichtsort ist ung\xFCltig und wurde gel\xF6scht. Einen Ort" + std::string(kDutyWindow) + " eintragen.");
+            finding(": Ung\xFCltiger Ort wurde gel\xF6scht", "Einen Ort" + std::string(kDutyWindow) + " eintragen.");
             a.Ort = 0;
         }
         if (a.Zeit > plan.AufsichtszeitenZahl) {
-            finding(": Ihre Aufsichtszeit ist ung\xFCltig und wurde gel\xF6scht. Eine Zeit" + std::string(kDutyWindow) + " eintragen.");
+            finding(": Ung\xFCltige Zeitbez. wurde gel\xF6scht", "Eine Zeit" + std::string(kDutyWindow) + " eintragen.");
             a.Zeit = 0;
         }
         if (a.Slot == 0 || a.Slot > plan.SlotZahl) {
             a.Slot = 1;
-            finding(": Ihr Tag und ihre Stunde waren ung\xFCltig und wurden auf " + FormatSlotShortLabel(plan, 1)
-                    + " gesetzt. Tag und Stunde" + kDutyWindow + " richtigstellen.");
+            finding(": Ung\xFCltige(r) Tag/Stunde wurde auf " + FormatSlotShortLabel(plan, 1) + " korrigiert",
+                    "Tag und Stunde" + std::string(kDutyWindow) + " richtigstellen.");
         }
         if (a.Lehrer > plan.LehrerZahl) {
-            finding(": Ihre Lehrkraft gibt es nicht; sie wurde ausgetragen. Eine Lehrkraft" + std::string(kDutyWindow) + " einteilen.");
+            finding(": Ung\xFCltige Lehrkraft wurde gel\xF6scht", "Eine Lehrkraft" + std::string(kDutyWindow) + " einteilen.");
             a.Lehrer = 0;
         }
         if (a.Lehrer != 0) {
@@ -506,9 +518,9 @@ bool CheckSupervisions(tdaten2& plan, const CheckReport& report)
                 listed = listed || t.Aufsichten[pos] == i;
             if (!listed) {
                 ok = false;
-                add(report, "Aufsicht " + FormatSupervisionText(plan, i) + ": Die eingeteilte Lehrkraft "
-                                + teacherKuerzel(plan, a.Lehrer) + " f\xFChrt die Aufsicht nicht in ihrer Liste; sie wurde "
-                                "ausgetragen. Die Lehrkraft" + kDutyWindow + " neu einteilen.");
+                add(report, withAdvice("Aufsicht " + FormatSupervisionText(plan, i) + ": Ung\xFCltige Lehrkraft wurde gel\xF6scht",
+                                       teacherKuerzel(plan, a.Lehrer) + " f\xFChrt die Aufsicht nicht in ihrer Liste; die "
+                                           "Lehrkraft" + kDutyWindow + " neu einteilen."));
                 a.Lehrer = 0;
             }
         }
@@ -517,26 +529,25 @@ bool CheckSupervisions(tdaten2& plan, const CheckReport& report)
         TLehrer& t = *plan.teacher(l);
         const std::string name = GetTeacherFullName(plan, l);
         bool cleared = false;
-        const auto finding = [&](const std::string& text) {
+        const auto finding = [&](const std::string& text, const std::string& advice) {
             ok = false;
-            add(report, name + text);
+            add(report, withAdvice(name + text, advice));
         };
         for (std::size_t pos = 10; pos >= 1; --pos) {
             const std::size_t d = t.Aufsichten[pos];
             if (d == 0)
                 continue;
             if (d > plan.AufsichtenZahl || d > kMaxAufsichten) {
-                finding(": Die Aufsicht Nr. " + str(static_cast<long long>(d)) + " ihrer Liste gibt es nicht; sie wurde "
-                        "aus der Liste gel\xF6scht. Die Aufsichten der Lehrkraft" + kDutyWindow + " pr\xFC" "fen.");
+                finding(": ung\xFCltige Aufsichtnr " + str(static_cast<long long>(d)) + " wurde gel\xF6scht",
+                        "Die Aufsichten der Lehrkraft" + std::string(kDutyWindow) + " pr\xFC" "fen.");
                 t.Aufsichten[pos] = 0;
                 cleared = true;
                 continue;
             }
             TAufsicht& a = plan.Aufsichten[d];
             if (a.Lehrer != l) {
-                finding(": In der Aufsicht " + FormatSupervisionText(plan, d) + " ist eine andere Lehrkraft eingeteilt; die "
-                        "Aufsicht wurde aus der Liste der Lehrkraft gel\xF6scht. Die Aufsichten der Lehrkraft" + kDutyWindow
-                        + " pr\xFC" "fen.");
+                finding(": in Aufsicht " + FormatSupervisionText(plan, d) + " ist andere Lehrkraft eingetragen -> wurde gel\xF6scht",
+                        "Die Aufsichten der Lehrkraft" + std::string(kDutyWindow) + " pr\xFC" "fen.");
                 t.Aufsichten[pos] = 0;
                 cleared = true;
                 continue;
@@ -545,26 +556,26 @@ bool CheckSupervisions(tdaten2& plan, const CheckReport& report)
                 continue;
             const int e = t.Plan[a.Slot];
             if (e > 0) {
-                finding(": Hat w\xE4hrend der Aufsicht " + FormatSupervisionText(plan, d) + " Unterricht und wurde aus ihr "
-                        "ausgetragen. Eine andere Lehrkraft" + kDutyWindow + " einteilen oder den Unterricht verlegen.");
+                finding(": wurde aus Aufsicht " + FormatSupervisionText(plan, d) + " entfernt; hat Unterricht!",
+                        "Eine andere Lehrkraft" + std::string(kDutyWindow) + " einteilen oder den Unterricht verlegen.");
                 a.Lehrer = 0;
                 t.Aufsichten[pos] = 0;
                 cleared = true;
                 continue;
             }
             if (e < 0 && e != -5 && e != -12 && static_cast<std::size_t>(-e) <= kMaxSonderstunden)
-                finding(": Hat w\xE4hrend der Aufsicht " + FormatSupervisionText(plan, d) + " zugleich die Sonderstunde "
-                        + plan.Sonderstunden[static_cast<std::size_t>(-e)].Name.str() + ". Die Aufsicht" + kDutyWindow
-                        + " einer anderen Lehrkraft geben oder die Sonderstunde verlegen.");
+                finding(": in Aufsicht " + FormatSupervisionText(plan, d) + " hat zugleich "
+                            + plan.Sonderstunden[static_cast<std::size_t>(-e)].Name.str(),
+                        "Die Aufsicht" + std::string(kDutyWindow) + " einer anderen Lehrkraft geben oder die Sonderstunde "
+                        "verlegen.");
             for (std::size_t q = 1; q < pos; ++q) {
                 const std::size_t other = t.Aufsichten[q];
                 if (other == 0 || other > plan.AufsichtenZahl || other > kMaxAufsichten)
                     continue;
                 const TAufsicht& b = plan.Aufsichten[other];
                 if (b.Lage == kAufsichtIn && b.Slot == a.Slot) {
-                    finding(": Hat zur gleichen Zeit eine andere Aufsicht und wurde aus der Aufsicht "
-                            + FormatSupervisionText(plan, d) + " ausgetragen. Eine andere Lehrkraft" + kDutyWindow
-                            + " einteilen.");
+                    finding(": wurde aus Aufsicht " + FormatSupervisionText(plan, d) + " entfernt; hat andere Aufsicht!",
+                            "Eine andere Lehrkraft" + std::string(kDutyWindow) + " einteilen.");
                     a.Lehrer = 0;
                     t.Aufsichten[pos] = 0;
                     cleared = true;
@@ -602,13 +613,13 @@ bool CheckDuplicateCouplingNames(tdaten2& plan, const CheckReport& report)
             if (findInRing(plan, reference, [&](const TEinheit& e) { return &e == &u; }) != 0)
                 continue;
             ++report.findings;
-            const std::string message = "Der Kopplungsbezeichner " + GetCouplingName(plan, k) + " kommt bei "
-                                      + FormatUnitText(plan, static_cast<int>(n)) + " in einer zweiten Kopplung vor";
+            const std::string message = "Kopplungsbezeichner " + GetCouplingName(plan, k) + " kommt erneut bei "
+                                      + FormatUnitText(plan, static_cast<int>(n)) + " vor";
             showBox(report, message);
             std::uint16_t number = 0;
             if (AddCoupling(plan, number) == 0) {
-                report.lines.push_back(message + ". In der Unterrichtsverteilung einer der Kopplungen einen anderen "
-                                       "Bezeichner geben.");
+                report.lines.push_back(withAdvice(message, "In der Unterrichtsverteilung einer der Kopplungen einen "
+                                                           "anderen Bezeichner geben."));
                 ok = false;
                 continue;
             }
@@ -624,8 +635,8 @@ bool CheckDuplicateCouplingNames(tdaten2& plan, const CheckReport& report)
             }
             if (!AssignGeneratedCouplingName(plan, 1, number, n) && report.mode == CheckMode::Interactive)
                 AskCouplingIdentifier(plan, n, false, false);
-            report.lines.push_back(message + "; diese Kopplung hei\xDF" "t jetzt " + GetCouplingName(plan, number)
-                                   + ". Den Bezeichner bei Bedarf in der Unterrichtsverteilung \xE4ndern.");
+            report.lines.push_back(withAdvice(message + " korrigiert durch " + GetCouplingName(plan, number),
+                                              "Den Bezeichner bei Bedarf in der Unterrichtsverteilung \xE4ndern."));
         }
     }
     return ok;
@@ -646,9 +657,9 @@ bool CheckSubjectRoomGroups(tdaten2& plan, const CheckReport& report)
                 continue;
             }
             ok = false;
-            add(report, "Die Fachraumgruppe " + str(static_cast<long long>(g)) + " enthielt die ung\xFCltige Raumnummer "
-                            + str(static_cast<long long>(r)) + "; sie wurde entfernt. Die R\xE4ume der Fachraumgruppe in den "
-                            "Grunddaten pr\xFC" "fen.");
+            add(report, withAdvice("Ung\xFCltige Raumnummer in Fachraumgruppe " + str(static_cast<long long>(g)),
+                                   "Die Raumnummer " + str(static_cast<long long>(r))
+                                       + " wurde entfernt; die R\xE4ume der Fachraumgruppe in den Grunddaten pr\xFC" "fen."));
             for (std::size_t q = pos; q < 16; ++q)
                 group->Raeume[q] = group->Raeume[q + 1];
             group->Raeume[16] = 0;

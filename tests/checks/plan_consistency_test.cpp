@@ -70,12 +70,13 @@ TEST_F(PlanConsistencyTest, DamagedPlanGivesItsLinesAndIsRepaired)
 
     ASSERT_FALSE(CheckPlanData(plan(), report()));
 
-    const std::string groupLine = "Die Fachraumgruppe " + std::to_string(group) + " enthielt die ung\xFCltige Raumnummer ";
-    const std::string groupEnd = "; sie wurde entfernt. Die R\xE4ume der Fachraumgruppe in den Grunddaten pr\xFC" "fen.";
-    EXPECT_THAT(lines, ElementsAre("Die Einheit Nr. 2 (ohne Klasse, Lehrkraft B, Fach D) ist unvollst\xE4ndig und wurde "
-                                   "gel\xF6scht. Sie bei Bedarf in der Unterrichtsverteilung neu anlegen.",
-                                   "Aufsicht Nr. " + std::to_string(duty) + ": Ihr Tag und ihre Stunde waren ung\xFCltig und "
-                                       "wurden auf " + FormatSlotShortLabel(plan(), 1) + " gesetzt. Tag und Stunde im Fenster "
+    // Each line starts with the finding in its established words; the advice follows it.
+    const std::string groupLine = "Ung\xFCltige Raumnummer in Fachraumgruppe " + std::to_string(group) + ". Die Raumnummer ";
+    const std::string groupEnd = " wurde entfernt; die R\xE4ume der Fachraumgruppe in den Grunddaten pr\xFC" "fen.";
+    EXPECT_THAT(lines, ElementsAre("Ung\xFCltige Einheit Nr. 2  Klasse=0 Lehrer=B Fach=D   gel\xF6scht. Die Einheit bei Bedarf "
+                                   "in der Unterrichtsverteilung neu anlegen.",
+                                   "Aufsicht Nr. " + std::to_string(duty) + ": Ung\xFCltige(r) Tag/Stunde wurde auf "
+                                       + FormatSlotShortLabel(plan(), 1) + " korrigiert. Tag und Stunde im Fenster "
                                        "\"Aufsichten u. Verf\xFCgungsstunden\" richtigstellen.",
                                    groupLine + "0" + groupEnd, groupLine + "7" + groupEnd));
     EXPECT_EQ(findings, 4);
@@ -101,7 +102,7 @@ TEST_F(PlanConsistencyTest, InvalidUnitsAmongTheLastAreAllRemoved)
     EXPECT_FALSE(CheckLessonUnits(plan(), report()));
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[1], HasSubstr("Nr. " + std::to_string(n - 1) + " "));
-    EXPECT_THAT(lines[1], HasSubstr(", ohne Fach)"));
+    EXPECT_THAT(lines[1], HasSubstr(" Fach=0   gel\xF6scht"));
     EXPECT_EQ(plan().EinheitenZahl, n - 2);
 }
 
@@ -111,17 +112,15 @@ TEST_F(PlanConsistencyTest, RingsAndCouplingNumbers)
     const std::size_t x = plan().EinheitenZahl - 1, y = plan().EinheitenZahl;
     unit(1).Kopplung = unit(x).Kopplung;
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre("Die Einheit A 7a M ist mit keiner anderen gekoppelt, hatte aber einen "
-                                   "Kopplungsbezeichner; er wurde entfernt. Die Einheit bei Bedarf in der "
-                                   "Unterrichtsverteilung wieder koppeln."));
+    EXPECT_THAT(lines, ElementsAre("Kopplungsbezeichner in ungekoppelter Einheit: (A 7a M). Der Bezeichner wurde entfernt; "
+                                   "die Einheit bei Bedarf in der Unterrichtsverteilung wieder koppeln."));
     EXPECT_EQ(unit(1).Kopplung, 0);
 
     lines.clear();
     unit(y).Kopplung = 0;
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre("Die gekoppelten Einheiten C 7b Sp und A 7a Sp hatten verschiedene "
-                                   "Kopplungsbezeichner; C 7b Sp bekam den von A 7a Sp. Den Bezeichner bei Bedarf in der "
-                                   "Unterrichtsverteilung \xE4ndern."));
+    EXPECT_THAT(lines, ElementsAre("Verschiedene Kopplungsbezeichner in gekoppelten Einheiten: (C 7b Sp) (A 7a Sp). C 7b Sp "
+                                   "bekam den Bezeichner von A 7a Sp; ihn bei Bedarf in der Unterrichtsverteilung \xE4ndern."));
     EXPECT_EQ(unit(y).Kopplung, unit(x).Kopplung);
 }
 
@@ -134,8 +133,8 @@ TEST_F(PlanConsistencyTest, TailIntoACycleIsCutOffUnitByUnit)
     unit(1).Kopplung = unit(x).Kopplung;
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Die Kopplung der Einheit A 7a M war fehlerhaft verkettet; die Einheit wurde aus ihr gel\xF6st "
-                            "und aus dem Plan genommen. Sie in der Unterrichtsverteilung neu koppeln und wieder setzen.");
+    EXPECT_EQ(lines.back(), "!!! A 7a M enth\xE4lt fehlerhafte Verkettung; wird getrennt. Die Einheit wurde aus dem Plan "
+                            "genommen; sie in der Unterrichtsverteilung neu koppeln und wieder setzen.");
     EXPECT_EQ(unit(1).Ringnachfolger, 1);
     EXPECT_EQ(unit(1).Kopplung, 0);
     EXPECT_EQ(plan().teacher(tA)->Plan[f.slot(1, 1)], 0);
@@ -156,13 +155,11 @@ TEST_F(PlanConsistencyTest, TeacherEntriesAgainstUnits)
     plan().teacher(tB)->Plan[s + 1] = static_cast<std::int16_t>(-plan().SonderstundenMax);
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
     // The entry is replaced by A's own unit, and the line says so.
-    EXPECT_THAT(lines, ElementsAre("Stunde " + label(2, 3) + ": Lehrkraft A hatte die Einheit "
-                                       + FormatUnitText(plan(), static_cast<int>(y)) + " einer anderen Lehrkraft im Plan; sie "
-                                       "wurde durch die eigene Einheit " + FormatUnitText(plan(), static_cast<int>(x))
-                                       + " der Kopplung ersetzt. Die Stunde im Plan pr\xFC" "fen.",
-                                   "Stunde " + label(2, 3) + ": Der Planeintrag "
-                                       + std::to_string(-(plan().SonderstundenMax + 1)) + " der Lehrkraft B ist ung\xFCltig "
-                                       "und wurde gel\xF6scht. Die Stunde bei Bedarf neu setzen."));
+    EXPECT_THAT(lines, ElementsAre(label(2, 3) + ": A hat " + FormatUnitText(plan(), static_cast<int>(y))
+                                       + " im Plan eingetragen; wird ersetzt durch " + FormatUnitText(plan(), static_cast<int>(x))
+                                       + ". Die Stunde im Plan pr\xFC" "fen.",
+                                   label(2, 3) + ": B ung\xFCltiger Planeintrag " + std::to_string(-(plan().SonderstundenMax + 1))
+                                       + ". Der Eintrag wurde gel\xF6scht. Die Stunde bei Bedarf neu setzen."));
     EXPECT_EQ(plan().teacher(tA)->Plan[s], static_cast<std::int16_t>(x));
     EXPECT_EQ(plan().teacher(tB)->Plan[s], 0);
     EXPECT_EQ(plan().teacher(tB)->Plan[s + 1], -plan().SonderstundenMax);
@@ -175,19 +172,18 @@ TEST_F(PlanConsistencyTest, CouplingMissingAtAMemberTeacherIsTakenOut)
     place(x, s); // C lacks the coupling at this slot
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Stunde " + FormatSlotLabel(plan(), s) + ": Die Kopplung der Einheit "
-                            + FormatUnitText(plan(), static_cast<int>(x + 1)) + " ist nicht ganz gesetzt, ihre Lehrkraft hat "
-                            "dort keinen Unterricht; die Kopplung wurde aus dem Plan genommen. Die Stunde bei Bedarf neu "
-                            "setzen.");
+    EXPECT_EQ(lines[0], FormatSlotLabel(plan(), s) + ": " + FormatUnitText(plan(), static_cast<int>(x + 1)) + " ist nicht an "
+                            + FormatUnitText(plan(), 0) + " gekoppelt und wird gel\xF6scht. Die Kopplung wurde aus dem Plan "
+                            "genommen. Die Stunde bei Bedarf neu setzen.");
     EXPECT_EQ(plan().teacher(tA)->Plan[s], 0);
     EXPECT_EQ(plan().schoolClass(k7a)->Plan[s], 0);
 }
 
 TEST_F(PlanConsistencyTest, TeacherAndClassPlans)
 {
-    static constexpr const char* kAdded = "; der Klassenplan wurde erg\xE4nzt. Die Stunde im Plan pr\xFC" "fen.";
+    static constexpr const char* kAdded = " : korrigiert. Der Klassenplan wurde erg\xE4nzt; die Stunde im Plan pr\xFC" "fen.";
     static constexpr const char* kTakenOut =
-        "; die Stunde wurde aus dem Plan der Lehrkraft genommen. Die Stunde bei Bedarf neu setzen.";
+        " : gel\xF6scht. Die Stunde wurde aus dem Plan der Lehrkraft genommen. Die Stunde bei Bedarf neu setzen.";
     struct Case {
         const char* name;
         int classEntry;       // class 7a's entry where A teaches unit 1 (-100: unit 2)
@@ -219,8 +215,7 @@ TEST_F(PlanConsistencyTest, TeacherAndClassPlans)
             EXPECT_THAT(lines, ElementsAre());
         } else {
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines[0], "Stunde " + label(3, 4) + ": Der Plan der Lehrkraft A stimmt nicht mit dem der Klasse 7a "
-                                "\xFC" "berein" + std::string(c.ending));
+            EXPECT_EQ(lines[0], label(3, 4) + ": Lehrkraft A stimmt nicht mit Klasse 7a \xFC" "berein" + std::string(c.ending));
         }
         EXPECT_EQ(plan().schoolClass(k7a)->Plan[s], resolve(c.classAfter));
         EXPECT_EQ(plan().teacher(tA)->Plan[s], c.teacherAfter);
@@ -240,13 +235,13 @@ TEST_F(PlanConsistencyTest, ClassEntriesOfOtherClassesOrWithoutTeacher)
     plan().schoolClass(k7b)->Plan[s + 1] = 1;                        // 7a's unit, no ring: deleted
     plan().schoolClass(k7b)->Plan[s + 2] = 3;                        // A/7b/M, A free there
     EXPECT_FALSE(CheckTeacherClassPlans(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre("Stunde " + label(4, 1) + ": Im Plan der Klasse 7a stand eine Einheit einer anderen "
-                                   "Klasse; sie wurde durch die Einheit " + FormatUnitText(plan(), static_cast<int>(x))
-                                   + " der Klasse aus derselben Kopplung ersetzt. Die Stunde im Plan pr\xFC" "fen.",
-                                   "Stunde " + FormatSlotLabel(plan(), s + 1) + ": Im Plan der Klasse 7b stand eine Einheit "
-                                   "einer anderen Klasse; der Eintrag wurde gel\xF6scht. Die Stunde bei Bedarf neu setzen.",
-                                   "Stunde " + FormatSlotLabel(plan(), s + 2) + ": Der Plan der Klasse 7b weicht vom Plan der "
-                                   "Lehrkraft A ab; die Stunde wurde aus beiden Pl\xE4nen genommen. Die Stunde bei Bedarf neu "
+    EXPECT_THAT(lines, ElementsAre(label(4, 1) + ": Klasse 7a : fehlerhafter Eintrag korrigiert. Die Einheit einer anderen "
+                                   "Klasse wurde durch " + FormatUnitText(plan(), static_cast<int>(x))
+                                   + " aus derselben Kopplung ersetzt; die Stunde im Plan pr\xFC" "fen.",
+                                   FormatSlotLabel(plan(), s + 1) + ": Klasse 7b : fehlerhafter Eintrag gel\xF6scht. Dort stand "
+                                   "eine Einheit einer anderen Klasse. Die Stunde bei Bedarf neu setzen.",
+                                   FormatSlotLabel(plan(), s + 2) + ": Klasse 7b weicht ab von Lehrkraft A : Eintr\xE4ge "
+                                   "gel\xF6scht. Die Stunde wurde aus beiden Pl\xE4nen genommen. Die Stunde bei Bedarf neu "
                                    "setzen."));
     EXPECT_EQ(plan().schoolClass(k7a)->Plan[s], static_cast<std::int16_t>(x));
     EXPECT_EQ(plan().schoolClass(k7b)->Plan[s + 1], 0);
@@ -265,9 +260,9 @@ TEST_F(PlanConsistencyTest, RoomListOfATeacher)
     plan().room(r1)->Belegung[s] = TRaumbelegung{1, static_cast<std::int16_t>(tA)};
     dialogs.answer(platform::Button::Ok, "Raum-Lehrer_0"); // the two room views disagree
     EXPECT_FALSE(CheckRoomOccupancy(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre("Stunde " + label(1, 5) + ": " + GetTeacherFullName(plan(), tA) + " belegte den Raum Nr. 9, "
-                                   "den es nicht gibt; der Eintrag wurde gel\xF6scht. Bei Bedarf im Raumvergabefenster einen "
-                                   "Raum zuweisen."));
+    EXPECT_THAT(lines, ElementsAre(label(1, 5) + ": " + GetTeacherFullName(plan(), tA) + " belegt Raum ( Nr:9); wird "
+                                   "gel\xF6scht. Diesen Raum gibt es nicht; bei Bedarf im Raumvergabefenster einen Raum "
+                                   "zuweisen."));
     EXPECT_EQ(list.Anzahl, 1);
     EXPECT_EQ(list.Raum[1], r1);
     EXPECT_EQ(dialogs.messages().size(), 1u); // no box about the test routine
@@ -290,13 +285,13 @@ TEST_F(PlanConsistencyTest, RoomsWithoutLessonAndOccupantsWithoutRoom)
     dialogs.answer(platform::Button::Ok, "Raum-Lehrer_0");
     CheckRoomOccupancy(plan(), report());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Stunde " + label(2, 1) + ": " + GetTeacherFullName(plan(), tB) + " belegte Raum R1 ohne Unterricht, "
-                        "der einen Raum braucht (Planeintrag 0); die Raumbelegung wurde gel\xF6scht. Bei Bedarf im "
-                        "Raumvergabefenster neu zuweisen.");
-    EXPECT_EQ(lines[1], "Stunde " + label(2, 1) + ": Raum R2 war f\xFCr Lehrkraft C belegt, ohne in ihrer Raumliste zu stehen; "
-                        "der Raum wurde ihr zugewiesen. Die Belegung im Raumplan pr\xFC" "fen.");
-    EXPECT_EQ(lines[2], "Stunde " + FormatSlotLabel(plan(), s + 1) + ": Raum R2 war f\xFCr die Lehrkraft Nr. 99 belegt, die es "
-                        "nicht gibt; die Belegung wurde gel\xF6scht. Bei Bedarf im Raumvergabefenster neu zuweisen.");
+    EXPECT_EQ(lines[0], label(2, 1) + ": " + GetTeacherFullName(plan(), tB) + " belegt Raum Nr " + std::to_string(r1)
+                        + "=R1 ohne Unterrichtseinheit (Wert=0) ; wird gel\xF6scht. Bei Bedarf im Raumvergabefenster neu "
+                        "zuweisen.");
+    EXPECT_EQ(lines[1], label(2, 1) + ": R2 f\xE4lschlich belegt durch Lehrkraft C;durch Setzen korrigiert. Die Belegung im "
+                        "Raumplan pr\xFC" "fen.");
+    EXPECT_EQ(lines[2], FormatSlotLabel(plan(), s + 1) + ": R2 belegt durch Lehrkraft (Nr 99); wird gel\xF6scht. Diese "
+                        "Lehrkraft gibt es nicht; bei Bedarf im Raumvergabefenster neu zuweisen.");
     EXPECT_EQ(plan().teacher(tB)->Raeume[s].Anzahl, 0);
     EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), tC, s, r2));
     EXPECT_EQ(plan().room(r2)->Belegung[s + 1].Lehrer, 0);
@@ -329,19 +324,18 @@ TEST_F(PlanConsistencyTest, SupervisionDuties)
     const std::string b = "Aufsicht Nr. " + std::to_string(bad);
     const std::string window = " im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" ";
     EXPECT_THAT(lines,
-                ElementsAre(b + ": Ihr Aufsichtsort ist ung\xFCltig und wurde gel\xF6scht. Einen Ort" + window + "eintragen.",
-                            b + ": Ihre Aufsichtszeit ist ung\xFCltig und wurde gel\xF6scht. Eine Zeit" + window + "eintragen.",
-                            b + ": Ihre Lehrkraft gibt es nicht; sie wurde ausgetragen. Eine Lehrkraft" + window + "einteilen.",
-                            "Aufsicht " + unlistedText + ": Die eingeteilte Lehrkraft C f\xFChrt die Aufsicht nicht in ihrer "
-                                "Liste; sie wurde ausgetragen. Die Lehrkraft" + window + "neu einteilen.",
-                            GetTeacherFullName(plan(), tA) + ": Hat w\xE4hrend der Aufsicht " + busyText + " Unterricht und "
-                                "wurde aus ihr ausgetragen. Eine andere Lehrkraft" + window + "einteilen oder den Unterricht "
-                                "verlegen.",
-                            GetTeacherFullName(plan(), tB) + ": Hat w\xE4hrend der Aufsicht " + bothText + " zugleich die "
-                                "Sonderstunde " + plan().Sonderstunden[3].Name.str() + ". Die Aufsicht" + window + "einer "
-                                "anderen Lehrkraft geben oder die Sonderstunde verlegen.",
-                            GetTeacherFullName(plan(), tC) + ": Die Aufsicht Nr. 300 ihrer Liste gibt es nicht; sie wurde aus "
-                                "der Liste gel\xF6scht. Die Aufsichten der Lehrkraft" + window + "pr\xFC" "fen."));
+                ElementsAre(b + ": Ung\xFCltiger Ort wurde gel\xF6scht. Einen Ort" + window + "eintragen.",
+                            b + ": Ung\xFCltige Zeitbez. wurde gel\xF6scht. Eine Zeit" + window + "eintragen.",
+                            b + ": Ung\xFCltige Lehrkraft wurde gel\xF6scht. Eine Lehrkraft" + window + "einteilen.",
+                            "Aufsicht " + unlistedText + ": Ung\xFCltige Lehrkraft wurde gel\xF6scht. C f\xFChrt die Aufsicht "
+                                "nicht in ihrer Liste; die Lehrkraft" + window + "neu einteilen.",
+                            GetTeacherFullName(plan(), tA) + ": wurde aus Aufsicht " + busyText + " entfernt; hat Unterricht! "
+                                "Eine andere Lehrkraft" + window + "einteilen oder den Unterricht verlegen.",
+                            GetTeacherFullName(plan(), tB) + ": in Aufsicht " + bothText + " hat zugleich "
+                                + plan().Sonderstunden[3].Name.str() + ". Die Aufsicht" + window + "einer anderen Lehrkraft "
+                                "geben oder die Sonderstunde verlegen.",
+                            GetTeacherFullName(plan(), tC) + ": ung\xFCltige Aufsichtnr 300 wurde gel\xF6scht. Die Aufsichten "
+                                "der Lehrkraft" + window + "pr\xFC" "fen."));
     EXPECT_EQ(plan().Aufsichten[busy].Lehrer, 0);
     EXPECT_EQ(plan().teacher(tA)->Aufsichten[1], 0);
     EXPECT_EQ(plan().Aufsichten[both].Lehrer, tB); // reported only
@@ -356,9 +350,9 @@ TEST_F(PlanConsistencyTest, TwoDutiesInOnePeriodKeepTheFirst)
     const std::size_t third = addDuty(static_cast<std::uint16_t>(tA), static_cast<std::uint8_t>(s + 3), kAufsichtIn);
     const std::string text = FormatSupervisionText(plan(), second);
     EXPECT_FALSE(CheckSupervisions(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre(GetTeacherFullName(plan(), tA) + ": Hat zur gleichen Zeit eine andere Aufsicht und wurde aus "
-                                   "der Aufsicht " + text + " ausgetragen. Eine andere Lehrkraft im Fenster \"Aufsichten u. "
-                                   "Verf\xFCgungsstunden\" einteilen."));
+    EXPECT_THAT(lines, ElementsAre(GetTeacherFullName(plan(), tA) + ": wurde aus Aufsicht " + text + " entfernt; hat andere "
+                                   "Aufsicht! Eine andere Lehrkraft im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" "
+                                   "einteilen."));
     const auto& list = plan().teacher(tA)->Aufsichten;
     EXPECT_EQ(list[1], 1);
     EXPECT_EQ(list[2], third); // packed
@@ -375,13 +369,12 @@ TEST_F(PlanConsistencyTest, DuplicateCouplingIdentifierGetsANewCoupling)
     unit(5).Ringnachfolger = 2;
     unit(2).Kopplung = k;
     unit(5).Kopplung = k;
-    dialogs.answer(platform::Button::Ok, "in einer zweiten Kopplung vor");
+    dialogs.answer(platform::Button::Ok, "Kopplungsbezeichner S1 kommt erneut bei");
     EXPECT_TRUE(CheckDuplicateCouplingNames(plan(), report()));
     ASSERT_EQ(lines.size(), 1u);
     // Unit 2 comes first and keeps the number; the sports ring moves to a new coupling.
-    EXPECT_EQ(lines[0], "Der Kopplungsbezeichner S1 kommt bei " + FormatUnitText(plan(), static_cast<int>(x))
-                            + " in einer zweiten Kopplung vor; diese Kopplung hei\xDF" "t jetzt "
-                            + GetCouplingName(plan(), unit(x).Kopplung)
+    EXPECT_EQ(lines[0], "Kopplungsbezeichner S1 kommt erneut bei " + FormatUnitText(plan(), static_cast<int>(x))
+                            + " vor korrigiert durch " + GetCouplingName(plan(), unit(x).Kopplung)
                             + ". Den Bezeichner bei Bedarf in der Unterrichtsverteilung \xE4ndern.");
     EXPECT_EQ(unit(2).Kopplung, k);
     EXPECT_EQ(unit(5).Kopplung, k);
@@ -435,26 +428,27 @@ struct RepairCase {
     const char* name;
     void (*damage)(RepairLineTest&);
     bool (*check)(tdaten2&, const CheckReport&);
-    std::string subject;
-    std::string change;
+    std::string finding; // how the line starts: the finding in its established words
+    std::string advice;  // what to do about it, after the finding
 };
 
 const RepairCase kRepairCases[] = {
-    {"UnitWithoutClass", [](RepairLineTest& t) { t.unit(2).Klasse = 0; }, CheckLessonUnits, "Die Einheit Nr. 2 (ohne Klasse",
-     "in der Unterrichtsverteilung neu anlegen"},
+    {"UnitWithoutClass", [](RepairLineTest& t) { t.unit(2).Klasse = 0; }, CheckLessonUnits,
+     "Ung\xFCltige Einheit Nr. 2  Klasse=0 Lehrer=B Fach=D   gel\xF6scht. ", "in der Unterrichtsverteilung neu anlegen"},
     {"CouplingNameOfAnUncoupledUnit", [](RepairLineTest& t) { t.unit(1).Kopplung = t.unit(t.plan().EinheitenZahl).Kopplung; },
-     CheckCouplingChains, "Die Einheit A 7a M", "in der Unterrichtsverteilung wieder koppeln"},
+     CheckCouplingChains, "Kopplungsbezeichner in ungekoppelter Einheit: (A 7a M). ",
+     "in der Unterrichtsverteilung wieder koppeln"},
     {"SupervisionLinkOutsideTheCoupling",
      [](RepairLineTest& t) {
          t.unit(1).Betreut[1] = 2;
          t.unit(1).Flags |= kUnitBetreutErste;
      },
-     CheckCouplingChains, "Die Betreuung der Einheit A 7a M", "neu eintragen"},
+     CheckCouplingChains, "Falscher Bezug bei Betreuung bei (A 7a M). ", "neu eintragen"},
     {"TeacherEntryOutOfRange",
      [](RepairLineTest& t) { t.plan().teacher(t.tB)->Plan[t.f.slot(1, 1)] = static_cast<std::int16_t>(t.plan().EinheitenZahl + 1); },
-     CheckCouplingChains, "der Lehrkraft B", "Die Stunde bei Bedarf neu setzen."},
+     CheckCouplingChains, "Mo 1: B ung\xFCltiger Planeintrag ", "Die Stunde bei Bedarf neu setzen."},
     {"ClassEntryOfAnotherClass", [](RepairLineTest& t) { t.plan().schoolClass(2)->Plan[t.f.slot(1, 1)] = 1; },
-     CheckTeacherClassPlans, "Im Plan der Klasse 7b", "Die Stunde bei Bedarf neu setzen."},
+     CheckTeacherClassPlans, "Mo 1: Klasse 7b : fehlerhafter Eintrag gel\xF6scht. ", "Die Stunde bei Bedarf neu setzen."},
     {"RoomBeyondTheRooms",
      [](RepairLineTest& t) {
          t.place(1, t.f.slot(1, 1));
@@ -462,17 +456,17 @@ const RepairCase kRepairCases[] = {
          list.Anzahl = 1;
          list.Raum[1] = 9;
      },
-     CheckRoomOccupancy, "den Raum Nr. 9", "im Raumvergabefenster einen Raum zuweisen"},
+     CheckRoomOccupancy, "Mo 1: A belegt Raum ( Nr:9); wird gel\xF6scht. ", "im Raumvergabefenster einen Raum zuweisen"},
     {"DutyAtAPlaceThatIsGone",
-     [](RepairLineTest& t) { t.plan().Aufsichten[t.addDuty(0, 1)].Ort = 99; }, CheckSupervisions, "Aufsicht Nr. ",
-     "im Fenster \"Aufsichten u. Verf\xFCgungsstunden\""},
+     [](RepairLineTest& t) { t.plan().Aufsichten[t.addDuty(0, 1)].Ort = 99; }, CheckSupervisions,
+     "Aufsicht Nr. 1: Ung\xFCltiger Ort wurde gel\xF6scht. ", "im Fenster \"Aufsichten u. Verf\xFCgungsstunden\""},
     {"RoomGroupWithAnUnknownRoom", [](RepairLineTest& t) { t.addRoomGroup({42}); }, CheckSubjectRoomGroups,
-     "Die Fachraumgruppe 1 ", "in den Grunddaten pr\xFC" "fen"},
+     "Ung\xFCltige Raumnummer in Fachraumgruppe 1. ", "in den Grunddaten pr\xFC" "fen"},
 };
 
 class RepairLines : public RepairLineTest, public ::testing::WithParamInterface<RepairCase> {};
 
-TEST_P(RepairLines, NameWhatWasDamagedWhatBecameOfItAndWhereToLook)
+TEST_P(RepairLines, KeepTheFindingsWordsAndAddWhereToLook)
 {
     const RepairCase& c = GetParam();
     c.damage(*this);
@@ -481,9 +475,8 @@ TEST_P(RepairLines, NameWhatWasDamagedWhatBecameOfItAndWhereToLook)
     EXPECT_FALSE(c.check(plan(), report()));
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-        EXPECT_NE(line.find(c.subject), std::string::npos) << line;
-        EXPECT_NE(line.find(c.change), std::string::npos) << line;
-        EXPECT_NE(line.find("wurde"), std::string::npos) << line; // what became of it
+        EXPECT_EQ(line.rfind(c.finding, 0), 0u) << line;
+        EXPECT_GT(line.find(c.advice), c.finding.size() - 1) << line;
     }
 }
 
