@@ -1,4 +1,5 @@
 #include "checks/plan_consistency.h"
+#include "checks/test_report.h"
 
 #include "basedata/couplings.h"
 #include "basedata/renumbering.h"
@@ -41,13 +42,6 @@ std::string str(long long n) { return std::to_string(n); }
 constexpr const char* kDutyWindow = " im Fenster \"Aufsichten u. Verf\xFCgungsstunden\"";
 constexpr const char* kPlaceAgain = "Die Stunde bei Bedarf neu setzen.";
 
-// A finding keeps its established wording; what to do about it follows as a sentence of its own.
-std::string withAdvice(const std::string& finding, const std::string& advice)
-{
-    const char last = finding.empty() ? '.' : finding.back();
-    const bool ended = last == '.' || last == '!' || last == '?';
-    return finding + (ended ? " " : ". ") + advice;
-}
 
 std::string teacherKuerzel(const tdaten2& plan, std::size_t t)
 {
@@ -179,7 +173,7 @@ bool CheckLessonUnits(tdaten2& plan, const CheckReport& report)
         line += u.Lehrer == 0 ? " Lehrer=0" : " Lehrer=" + teacherKuerzel(plan, u.Lehrer);
         line += u.Fach == 0 ? " Fach=0" : " Fach=" + subjectKuerzel(plan, u.Fach);
         line += "   gel\xF6scht";
-        add(report, withAdvice(line, "Die Einheit bei Bedarf in der Unterrichtsverteilung neu anlegen."));
+        add(report, FindingWithAdvice(line, "Die Einheit bei Bedarf in der Unterrichtsverteilung neu anlegen."));
         // The last unit moves into number n and is tested in the next round.
         DeleteLessonUnit(plan, n, true);
     }
@@ -199,13 +193,13 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             const std::uint16_t own = plan.unit(i)->Kopplung;
             if (e.Ringnachfolger == u && e.Kopplung != 0) {
                 ok = false;
-                add(report, withAdvice("Kopplungsbezeichner in ungekoppelter Einheit: (" + unitNames(plan, u) + ")",
+                add(report, FindingWithAdvice("Kopplungsbezeichner in ungekoppelter Einheit: (" + unitNames(plan, u) + ")",
                                        "Der Bezeichner wurde entfernt; die Einheit bei Bedarf in der "
                                        "Unterrichtsverteilung wieder koppeln."));
                 e.Kopplung = 0;
             } else if (e.Kopplung != own) {
                 ok = false;
-                add(report, withAdvice("Verschiedene Kopplungsbezeichner in gekoppelten Einheiten: (" + unitNames(plan, u)
+                add(report, FindingWithAdvice("Verschiedene Kopplungsbezeichner in gekoppelten Einheiten: (" + unitNames(plan, u)
                                            + ") (" + unitNames(plan, i) + ")",
                                        unitNames(plan, u) + " bekam den Bezeichner von " + unitNames(plan, i)
                                            + "; ihn bei Bedarf in der Unterrichtsverteilung \xE4ndern."));
@@ -224,7 +218,7 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
         }
         if (!closed) {
             ok = false;
-            add(report, withAdvice("!!! " + unitNames(plan, i) + " enth\xE4lt fehlerhafte Verkettung; wird getrennt.",
+            add(report, FindingWithAdvice("!!! " + unitNames(plan, i) + " enth\xE4lt fehlerhafte Verkettung; wird getrennt.",
                                    "Die Einheit wurde aus dem Plan genommen; sie in der Unterrichtsverteilung neu koppeln "
                                    "und wieder setzen."));
             detachUnit(plan, i);
@@ -241,7 +235,7 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             if (p <= plan.EinheitenZahl && linked && AreInSameCoupling(plan, n, p))
                 continue;
             ok = false;
-            add(report, withAdvice("Falscher Bezug bei Betreuung bei (" + unitNames(plan, n) + ")",
+            add(report, FindingWithAdvice("Falscher Bezug bei Betreuung bei (" + unitNames(plan, n) + ")",
                                    "Der Verweis wurde gel\xF6scht; die Betreuung bei Bedarf neu eintragen."));
             RemoveBetreutLink(plan, n, p);
             if (e.Betreut[1] == 0)
@@ -258,7 +252,7 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             int e = *entry;
             if (e > units || e < -static_cast<int>(plan.SonderstundenMax)) {
                 ok = false;
-                add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + teacherKuerzel(plan, l) + " ung\xFCltiger Planeintrag "
+                add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": " + teacherKuerzel(plan, l) + " ung\xFCltiger Planeintrag "
                                            + str(e),
                                        std::string("Der Eintrag wurde gel\xF6scht. ") + kPlaceAgain));
                 *entry = 0;
@@ -271,9 +265,9 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
                 // Said as it is mended: the teacher's own unit of the coupling takes the place if there is one.
                 const std::string head = FormatSlotLabel(plan, s) + ": " + teacherKuerzel(plan, l) + " hat "
                                        + FormatUnitText(plan, e) + " im Plan eingetragen; ";
-                add(report, own != 0 ? withAdvice(head + "wird ersetzt durch " + FormatUnitText(plan, static_cast<int>(own)) + ".",
+                add(report, own != 0 ? FindingWithAdvice(head + "wird ersetzt durch " + FormatUnitText(plan, static_cast<int>(own)) + ".",
                                                   "Die Stunde im Plan pr\xFC" "fen.")
-                                     : withAdvice(head + "wird gel\xF6scht.", kPlaceAgain));
+                                     : FindingWithAdvice(head + "wird gel\xF6scht.", kPlaceAgain));
                 *entry = static_cast<std::int16_t>(own);
                 if (own == 0)
                     clearFirstRoom(plan, l, s);
@@ -291,7 +285,7 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
                 const int wv = w ? *w : 0;
                 if (!sameCoupling(plan, wv, static_cast<std::size_t>(t))) {
                     ok = false;
-                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + FormatUnitText(plan, static_cast<int>(v))
+                    add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": " + FormatUnitText(plan, static_cast<int>(v))
                                                + " ist nicht an " + FormatUnitText(plan, wv) + " gekoppelt und wird gel\xF6scht.",
                                            std::string("Die Kopplung wurde aus dem Plan genommen. ") + kPlaceAgain));
                     RemoveUnitFromSlot(plan, static_cast<std::size_t>(t), s);
@@ -336,7 +330,7 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
             if (!correct && !remove)
                 continue;
             ok = false;
-            add(report, withAdvice(FormatSlotLabel(plan, s) + ": Lehrkraft " + teacherKuerzel(plan, l)
+            add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": Lehrkraft " + teacherKuerzel(plan, l)
                                        + " stimmt nicht mit Klasse " + classKuerzel(plan, u.Klasse) + " \xFC" "berein : "
                                        + (correct ? "korrigiert" : "gel\xF6scht"),
                                    correct ? std::string("Der Klassenplan wurde erg\xE4nzt; die Stunde im Plan pr\xFC" "fen.")
@@ -361,13 +355,13 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
                 const std::size_t own = findInRing(plan, b, [k](const TEinheit& e) { return e.Klasse == k; });
                 if (own != 0) {
                     *entry = static_cast<std::int16_t>(own);
-                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
+                    add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
                                                + " : fehlerhafter Eintrag korrigiert",
                                            "Die Einheit einer anderen Klasse wurde durch "
                                                + FormatUnitText(plan, static_cast<int>(own))
                                                + " aus derselben Kopplung ersetzt; die Stunde im Plan pr\xFC" "fen."));
                 } else {
-                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
+                    add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
                                                + " : fehlerhafter Eintrag gel\xF6scht",
                                            std::string("Dort stand eine Einheit einer anderen Klasse. ") + kPlaceAgain));
                     *entry = 0;
@@ -379,7 +373,7 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
             if (sameCoupling(plan, te ? *te : 0, b))
                 continue;
             ok = false;
-            add(report, withAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k) + " weicht ab von Lehrkraft "
+            add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k) + " weicht ab von Lehrkraft "
                                        + teacherKuerzel(plan, u.Lehrer) + " : Eintr\xE4ge gel\xF6scht",
                                    std::string("Die Stunde wurde aus beiden Pl\xE4nen genommen. ") + kPlaceAgain));
             RemoveUnitFromSlot(plan, b, s);
@@ -416,7 +410,7 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
                 const std::size_t r = list.Raum[pos];
                 if (r > plan.RaeumeZahl) {
                     ok = false;
-                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegt Raum ( Nr:"
+                    add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegt Raum ( Nr:"
                                                + str(static_cast<long long>(r)) + "); wird gel\xF6scht",
                                            "Diesen Raum gibt es nicht; bei Bedarf im Raumvergabefenster einen Raum zuweisen."));
                     for (std::size_t q = pos; q < 4; ++q)
@@ -428,7 +422,7 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
                 const bool roomless = e == 0 || (e < 0 && !IsSetMember(static_cast<std::size_t>(-e) + 1, roomable));
                 if (r != 0 && roomless) {
                     ok = false;
-                    add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegt Raum Nr "
+                    add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegt Raum Nr "
                                                + str(static_cast<long long>(r)) + "=" + roomShort(plan, r)
                                                + " ohne Unterrichtseinheit (Wert=" + str(e) + ") ; wird gel\xF6scht",
                                            "Bei Bedarf im Raumvergabefenster neu zuweisen."));
@@ -439,7 +433,7 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
                     TRaum& room = *plan.room(r);
                     if (s < room.Belegung.size() && room.Belegung[s].Lehrer == 0) {
                         ok = false;
-                        add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegter Raum "
+                        add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": " + GetTeacherFullName(plan, l) + " belegter Raum "
                                                    + roomShort(plan, r) + " wird neu eingetragen",
                                                "Die Belegung im Raumplan pr\xFC" "fen."));
                         room.Belegung[s].Lehrer = static_cast<std::int16_t>(l);
@@ -463,7 +457,7 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
             };
             if (c > plan.LehrerZahl) {
                 ok = false;
-                add(report, withAdvice(FormatSlotLabel(plan, s) + ": " + roomShort(plan, r) + " belegt durch Lehrkraft (Nr "
+                add(report, FindingWithAdvice(FormatSlotLabel(plan, s) + ": " + roomShort(plan, r) + " belegt durch Lehrkraft (Nr "
                                            + str(c) + "); wird gel\xF6scht",
                                        "Diese Lehrkraft gibt es nicht; bei Bedarf im Raumvergabefenster neu zuweisen."));
                 passOn();
@@ -472,9 +466,9 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
                 std::string line = FormatSlotLabel(plan, s) + ": " + roomShort(plan, r) + " f\xE4lschlich belegt durch Lehrkraft "
                                  + teacherKuerzel(plan, static_cast<std::size_t>(c));
                 if (AssignRoomAtSlot(plan, r, static_cast<std::size_t>(c), s, 0, 0) == 1) {
-                    line = withAdvice(line + ";durch Setzen korrigiert.", "Die Belegung im Raumplan pr\xFC" "fen.");
+                    line = FindingWithAdvice(line + ";durch Setzen korrigiert.", "Die Belegung im Raumplan pr\xFC" "fen.");
                 } else {
-                    line = withAdvice(line + "; wird gel\xF6scht.", "Bei Bedarf im Raumvergabefenster neu zuweisen.");
+                    line = FindingWithAdvice(line + "; wird gel\xF6scht.", "Bei Bedarf im Raumvergabefenster neu zuweisen.");
                     passOn();
                 }
                 add(report, std::move(line));
@@ -492,7 +486,7 @@ bool CheckSupervisions(tdaten2& plan, const CheckReport& report)
         const std::string head = "Aufsicht Nr. " + str(static_cast<long long>(i));
         const auto finding = [&](const std::string& text, const std::string& advice) {
             ok = false;
-            add(report, withAdvice(head + text, advice));
+            add(report, FindingWithAdvice(head + text, advice));
         };
         if (a.Ort > plan.AufsichtsorteZahl) {
             finding(": Ung\xFCltiger Ort wurde gel\xF6scht", "Einen Ort" + std::string(kDutyWindow) + " eintragen.");
@@ -518,7 +512,7 @@ bool CheckSupervisions(tdaten2& plan, const CheckReport& report)
                 listed = listed || t.Aufsichten[pos] == i;
             if (!listed) {
                 ok = false;
-                add(report, withAdvice("Aufsicht " + FormatSupervisionText(plan, i) + ": Ung\xFCltige Lehrkraft wurde gel\xF6scht",
+                add(report, FindingWithAdvice("Aufsicht " + FormatSupervisionText(plan, i) + ": Ung\xFCltige Lehrkraft wurde gel\xF6scht",
                                        teacherKuerzel(plan, a.Lehrer) + " f\xFChrt die Aufsicht nicht in ihrer Liste; die "
                                            "Lehrkraft" + kDutyWindow + " neu einteilen."));
                 a.Lehrer = 0;
@@ -531,7 +525,7 @@ bool CheckSupervisions(tdaten2& plan, const CheckReport& report)
         bool cleared = false;
         const auto finding = [&](const std::string& text, const std::string& advice) {
             ok = false;
-            add(report, withAdvice(name + text, advice));
+            add(report, FindingWithAdvice(name + text, advice));
         };
         for (std::size_t pos = 10; pos >= 1; --pos) {
             const std::size_t d = t.Aufsichten[pos];
@@ -618,7 +612,7 @@ bool CheckDuplicateCouplingNames(tdaten2& plan, const CheckReport& report)
             showBox(report, message);
             std::uint16_t number = 0;
             if (AddCoupling(plan, number) == 0) {
-                report.lines.push_back(withAdvice(message, "In der Unterrichtsverteilung einer der Kopplungen einen "
+                report.lines.push_back(FindingWithAdvice(message, "In der Unterrichtsverteilung einer der Kopplungen einen "
                                                            "anderen Bezeichner geben."));
                 ok = false;
                 continue;
@@ -635,7 +629,7 @@ bool CheckDuplicateCouplingNames(tdaten2& plan, const CheckReport& report)
             }
             if (!AssignGeneratedCouplingName(plan, 1, number, n) && report.mode == CheckMode::Interactive)
                 AskCouplingIdentifier(plan, n, false, false);
-            report.lines.push_back(withAdvice(message + " korrigiert durch " + GetCouplingName(plan, number),
+            report.lines.push_back(FindingWithAdvice(message + " korrigiert durch " + GetCouplingName(plan, number),
                                               "Den Bezeichner bei Bedarf in der Unterrichtsverteilung \xE4ndern."));
         }
     }
@@ -657,7 +651,7 @@ bool CheckSubjectRoomGroups(tdaten2& plan, const CheckReport& report)
                 continue;
             }
             ok = false;
-            add(report, withAdvice("Ung\xFCltige Raumnummer in Fachraumgruppe " + str(static_cast<long long>(g)),
+            add(report, FindingWithAdvice("Ung\xFCltige Raumnummer in Fachraumgruppe " + str(static_cast<long long>(g)),
                                    "Die Raumnummer " + str(static_cast<long long>(r))
                                        + " wurde entfernt; die R\xE4ume der Fachraumgruppe in den Grunddaten pr\xFC" "fen."));
             for (std::size_t q = pos; q < 16; ++q)

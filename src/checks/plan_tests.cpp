@@ -1,4 +1,5 @@
 #include "checks/plan_tests.h"
+#include "checks/test_report.h"
 
 #include "distribution/class_leader_candidates.h"
 #include "plandata/coupling_rings.h"
@@ -53,12 +54,16 @@ std::string unitText(const tdaten2& p, std::size_t u) { return FormatUnitText(p,
 
 bool needsRoom(const TEinheit& u) { return (u.Flags & 0x1) == 0 && (u.Flags & kUnitBetreutErste) == 0; }
 
-// Names the unit, both numbers and where to mend them: the plan or the unit's weekly hours.
-std::string placedHoursSentence(const tdaten2& p, std::size_t u)
+constexpr const char* kPlacedHoursAdvice =
+    "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.";
+
+// A unit whose placed periods differ from its weekly hours, in the completeness tests' words.
+std::string placedHoursLine(const tdaten2& p, std::size_t u)
 {
     const TEinheit& e = *p.unit(u);
-    return "Die Einheit " + unitText(p, u) + " ist " + num(e.Verplant) + "-mal gesetzt, hat aber " + num(e.Wochenstunden)
-         + " Wochenstunden. Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.";
+    return FindingWithAdvice("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt "
+                                 + num(e.Wochenstunden),
+                             kPlacedHoursAdvice);
 }
 
 // The units of a selection, each giving its completeness line under the entity's heading.
@@ -77,7 +82,7 @@ void completeness(const tdaten2& p, std::size_t count, const TAuswahlMenge& sele
             if (first)
                 r.text(heading + name(p, n) + ":");
             first = false;
-            r.finding(placedHoursSentence(p, u));
+            r.finding(placedHoursLine(p, u));
         }
     }
 }
@@ -149,9 +154,9 @@ void longDays(const tdaten2& p, TestResult& r)
                    + p.Stunden[static_cast<std::size_t>(b)].Name.str();
         }
         if (!parts.empty())
-            r.finding(GetTeacherFullName(p, t) + ": Zu lange Unterrichtstage (zwischen erster und letzter Stunde mehr als "
-                      + hoursText(limit) + "): " + parts + ". Die Stunden dieser Tage enger zusammenlegen oder auf andere "
-                      "Tage verteilen.");
+            r.finding(FindingWithAdvice(GetTeacherFullName(p, t) + ": " + parts,
+                                        "Zwischen erster und letzter Stunde liegen mehr als " + hoursText(limit)
+                                            + "; die Stunden dieser Tage enger zusammenlegen oder auf andere Tage verteilen."));
     }
 }
 
@@ -205,7 +210,7 @@ std::vector<std::size_t> ringMembersOfClass(const tdaten2& p, std::size_t unit, 
 
 std::string roomPart(const tdaten2& p, std::size_t room)
 {
-    return room ? "Raum " + roomName(p, room) : std::string("kein Raum");
+    return room ? ": Raum " + roomName(p, room) : std::string(": kein Raum");
 }
 
 // The five blocks of rules a teacher's plan may break, each under its heading.
@@ -247,26 +252,34 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
             const bool busy = lessonsOnDay(t, d, true) > 0;
             free += busy ? 0 : 1;
             if (busy && (l.FesteFreieTage >> (d - 1) & 1u) != 0)
-                broken += (broken.empty() ? "" : ", ") + p.Tage[d].Name.str();
+                broken += p.Tage[d].Name.str() + " ";
         }
         if (free >= l.FreieTage && broken.empty())
             return std::string();
-        return GetTeacherFullName(p, t) + ":"
-             + (free < l.FreieTage ? " Nur " + num(free) + " freie Tage statt der gew\xFCnschten " + num(l.FreieTage)
-                                         + ". Unterricht auf weniger Tage legen oder die Zahl der freien Tage in den "
-                                           "Lehrerdaten verringern."
-                                   : "")
-             + (broken.empty() ? std::string()
-                               : " Unterricht am festen freien Tag: " + broken + ". Den Unterricht dieses Tages verlegen "
-                                 "oder die festen freien Tage in den Lehrerdaten \xE4ndern.");
+        std::string line = GetTeacherFullName(p, t) + ":";
+        if (free < l.FreieTage)
+            line += " Zu wenig freie Tage.";
+        if (!broken.empty())
+            line += " Gew\xFCnschte freie Tage nicht eingehalten: " + broken;
+        std::string advice = free < l.FreieTage ? "Frei sind " + num(free) + " Tage statt " + num(l.FreieTage)
+                                                      + "; Unterricht auf weniger Tage legen oder die Zahl der freien Tage "
+                                                        "in den Lehrerdaten verringern."
+                                                : std::string();
+        if (!broken.empty())
+            advice += std::string(advice.empty() ? "" : " ")
+                    + "Den Unterricht der festen freien Tage verlegen oder sie in den Lehrerdaten \xE4ndern.";
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return FindingWithAdvice(line, advice);
     });
     block("\xDC" "berschreitung der maximalen L\xFC" "ckenzahl:", [&](std::size_t t) {
         TeacherPlanComponents parts;
         RateTeacherPlan(p, t, parts);
         return parts.gapExcessPenalty > 0
-                   ? GetTeacherFullName(p, t) + ": Mehr L\xFC" "cken als die erlaubten " + num(p.teacher(t)->MaxHohlstunden)
-                         + " Hohlstunden. Die Stunden enger zusammenlegen oder die Hohlstundenzahl in den Lehrerdaten "
-                           "erh\xF6hen."
+                   ? FindingWithAdvice(GetTeacherFullName(p, t),
+                                       "Mehr L\xFC" "cken als die erlaubten " + num(p.teacher(t)->MaxHohlstunden)
+                                           + " Hohlstunden; die Stunden enger zusammenlegen oder die Hohlstundenzahl in den "
+                                             "Lehrerdaten erh\xF6hen.")
                    : std::string();
     });
     block("\xDC" "berschreitung der maximalen Stundenzahl am Tag:", [&](std::size_t t) {
@@ -274,19 +287,20 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
         std::string parts;
         for (std::size_t d = 1; d <= days && most > 0; ++d)
             if (const int n = lessonsOnDay(t, d, false); n > most)
-                parts += (parts.empty() ? " Am " : ", am ") + p.Tage[d].Name.str() + " " + num(n) + " Stunden";
+                parts += "   " + p.Tage[d].Name.str() + ":" + num(n) + ">" + num(most);
         return parts.empty() ? std::string()
-                             : GetTeacherFullName(p, t) + ":" + parts + ", erlaubt sind " + num(most)
-                                   + " am Tag. Stunden auf andere Tage legen oder die H\xF6" "chstzahl in den "
-                                     "Lehrerdaten erh\xF6hen.";
+                             : FindingWithAdvice(GetTeacherFullName(p, t) + " " + parts,
+                                                 "Stunden auf andere Tage legen oder die H\xF6" "chstzahl in den Lehrerdaten "
+                                                 "erh\xF6hen.");
     });
     block("Viele Nachmittage:", [&](std::size_t t) {
         TeacherPlanComponents parts;
         RateTeacherPlan(p, t, parts);
         return parts.afternoonMeasure > 0
-                   ? GetTeacherFullName(p, t) + ": Unterricht an mehr als den erlaubten "
-                         + num(p.teacher(t)->MaxNachmittage) + " Nachmittagen. Nachmittagsunterricht auf weniger Tage "
-                           "legen oder die Zahl der Nachmittage in den Lehrerdaten erh\xF6hen."
+                   ? FindingWithAdvice(GetTeacherFullName(p, t),
+                                       "Unterricht an mehr als den erlaubten " + num(p.teacher(t)->MaxNachmittage)
+                                           + " Nachmittagen; Nachmittagsunterricht auf weniger Tage legen oder die Zahl der "
+                                             "Nachmittage in den Lehrerdaten erh\xF6hen.")
                    : std::string();
     });
     // Presence hours are the special hour 12 here, whatever the supervision window chose.
@@ -296,22 +310,29 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
         const TLehrer& l = *p.teacher(t);
         const int duties = SumTeacherSupervisionCount(p, t, 0);
         const int presences = SumTeacherPresenceWeight(p, t, 0);
-        std::string text;
+        std::string text, counts;
         if (Settings.Gemeinsam) {
-            if (l.MaxAufsichten + l.MaxVerfuegungsstunden < duties + presences)
-                text = " " + num(duties) + (duties == 1 ? " Aufsicht" : " Aufsichten") + " und Pr\xE4senzen im Gewicht von " + num(presences)
-                     + ", erlaubt sind zusammen " + num(l.MaxAufsichten + l.MaxVerfuegungsstunden) + ".";
+            if (l.MaxAufsichten + l.MaxVerfuegungsstunden < duties + presences) {
+                text = " zu viele Aufsichten und Pr\xE4senzen";
+                counts = num(duties) + (duties == 1 ? " Aufsicht" : " Aufsichten") + " und Pr\xE4senzen im Gewicht von "
+                       + num(presences) + ", erlaubt sind zusammen " + num(l.MaxAufsichten + l.MaxVerfuegungsstunden);
+            }
         } else {
-            if (l.MaxAufsichten < duties)
-                text = " " + num(duties) + (duties == 1 ? " Aufsicht" : " Aufsichten") + ", erlaubt sind " + num(l.MaxAufsichten) + ".";
-            if (l.MaxVerfuegungsstunden < presences)
-                text += " Pr\xE4senzen im Gewicht von " + num(presences) + ", erlaubt sind " + num(l.MaxVerfuegungsstunden)
-                      + ".";
+            if (l.MaxAufsichten < duties) {
+                text = " zu viele Aufsichten";
+                counts = num(duties) + (duties == 1 ? " Aufsicht" : " Aufsichten") + ", erlaubt sind " + num(l.MaxAufsichten);
+            }
+            if (l.MaxVerfuegungsstunden < presences) {
+                text += " zu viele Pr\xE4senzen";
+                counts += std::string(counts.empty() ? "" : "; ") + "Pr\xE4senzen im Gewicht von " + num(presences)
+                        + ", erlaubt sind " + num(l.MaxVerfuegungsstunden);
+            }
         }
         return text.empty() ? std::string()
-                            : GetTeacherFullName(p, t) + ":" + text + " Aufsichten oder Pr\xE4senzen einer anderen "
-                              "Lehrkraft geben oder die Aufsichten- oder Verf\xFCgungsstundenzahl in den Lehrerdaten "
-                              "erh\xF6hen.";
+                            : FindingWithAdvice(GetTeacherFullName(p, t) + ":" + text,
+                                                counts + ". Aufsichten oder Pr\xE4senzen einer anderen Lehrkraft geben oder "
+                                                         "die Aufsichten- oder Verf\xFCgungsstundenzahl in den Lehrerdaten "
+                                                         "erh\xF6hen.");
     });
     PresenceSpecialHour = presence;
 }
@@ -356,39 +377,33 @@ void checkClassLeaders(const tdaten2& p, int n, TestResult& r)
             continue;
         const std::size_t leader = classLeader(p, k, n);
         if (leader == 0) {
-            r.finding("Die Klasse " + c->Kuerzel.str() + " hat keinen " + num(n) + ". Klassenleiter. In den Klassendaten eine "
-                      "Lehrkraft als " + num(n) + ". Klassenleiter eintragen.");
+            r.finding(FindingWithAdvice(c->Kuerzel.str() + " : Kein " + num(n) + ". Klassenleiter",
+                                        "In den Klassendaten eine Lehrkraft als " + num(n) + ". Klassenleiter eintragen."));
             continue;
         }
         int least = 0;
         if (!GetMinTeacherHoursInClassGroup(p, leader, k, allSubjects, least))
-            r.finding("Die Klasse " + c->Kuerzel.str() + ": Klassenleiter " + teacherShort(p, leader) + " unterrichtet nicht die "
-                      "ganze Klasse. Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben.");
+            r.finding(FindingWithAdvice(c->Kuerzel.str() + " : " + teacherShort(p, leader) + " unterrichtet nicht die ganze Klasse",
+                                        "Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben."));
         else if (n == 1 && (least == 1 || least == 2))
-            r.finding("Die Klasse " + c->Kuerzel.str() + ": Klassenleiter " + teacherShort(p, leader)
-                      + " unterrichtet die Klasse nur " + num(least) + (least == 1 ? " Stunde" : " Stunden")
-                      + " in der Woche. Einen Klassenleiter mit mehr Stunden in der Klasse eintragen.");
+            r.finding(FindingWithAdvice(c->Kuerzel.str() + " : " + teacherShort(p, leader) + " unterrichtet die Klasse nur in "
+                                            + num(least) + " Stunden.",
+                                        "Einen Klassenleiter mit mehr Stunden in der Klasse eintragen."));
     }
     for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
         const TAuswahlMenge first = ledClasses(p, t, 1), second = ledClasses(p, t, 2);
         const std::size_t firstCount = CountSetMembers(first, 1, p.KlassenZahl), secondCount = CountSetMembers(second, 1, p.KlassenZahl);
         const std::string name = teacherShort(p, t);
-        const auto describe = [&](const TAuswahlMenge& s) {
-            std::string list;
-            for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
-                if (IsSetMember(k, s))
-                    list += (list.empty() ? "" : ", ") + classShort(p, k);
-            return list;
-        };
+        const auto describe = [&](const TAuswahlMenge& s) { return TrimBlanks(DescribeSelectionSet(p, EntityKind::Classes, s)); };
         for (const auto& [count, set, n] : {std::tuple{firstCount, &first, 1}, std::tuple{secondCount, &second, 2}})
             if (count >= 2)
-                r.finding("Lehrkraft " + name + " ist " + num(n) + ". Klassenleiter mehrerer Klassen: " + describe(*set)
-                          + ". In den Klassendaten f\xFCr eine dieser Klassen einen anderen " + num(n)
-                          + ". Klassenleiter eintragen.");
+                r.finding(FindingWithAdvice(name + " ist mehrfach als " + num(n) + ". Klassenleiter eingeteilt : " + describe(*set),
+                                            "In den Klassendaten f\xFCr eine dieser Klassen einen anderen " + num(n)
+                                                + ". Klassenleiter eintragen."));
         if (firstCount > 0 && secondCount > 0)
-            r.finding("Lehrkraft " + name + " ist 1. Klassenleiter von " + describe(first) + " und 2. Klassenleiter von "
-                      + describe(second) + ". In den Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft "
-                      "geben.");
+            r.finding(FindingWithAdvice(name + " ist als 1. und 2. Klassenleiter eingeteilt: " + describe(first) + " / "
+                                            + describe(second),
+                                        "In den Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft geben."));
     }
 }
 
@@ -429,7 +444,9 @@ void planTestAllUnitsComplete(tdaten2& p, TestResult& r)
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
         const TEinheit& e = *p.unit(u);
         if (e.Verplant != e.Wochenstunden)
-            r.finding(placedHoursSentence(p, u));
+            r.finding(FindingWithAdvice("Falsche Stundenzahl in :" + unitText(p, u) + ": Sollzahl: " + num(e.Wochenstunden)
+                                            + "; gesetzt: " + num(e.Verplant) + " mal",
+                                        kPlacedHoursAdvice));
     }
 }
 
@@ -439,9 +456,9 @@ void planTestTeacherSeveralRooms(const tdaten2& p, TestResult& r)
     for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
         for (std::size_t s = 1; s <= p.SlotZahl; ++s)
             if (GetTeacherRoomCount(p, t, s) > 1)
-                r.finding("Lehrkraft " + teacherShort(p, t) + " hat in der Stunde " + FormatSlotShortLabel(p, s)
-                          + " mehrere R\xE4ume: " + FormatTeacherRoomsAtSlot(p, t, s, true)
-                          + ". Im Raumvergabefenster einen der R\xE4ume freigeben.");
+                r.finding(FindingWithAdvice(teacherShort(p, t) + " " + FormatSlotShortLabel(p, s) + "  "
+                                                + FormatTeacherRoomsAtSlot(p, t, s, true),
+                                            "Im Raumvergabefenster einen der R\xE4ume freigeben."));
 }
 
 void planTestLongTeachingDays(const tdaten2& p, TestResult& r)
@@ -458,8 +475,8 @@ void planTestClassGaps(const tdaten2& p, const TAuswahlMenge& selected, TestResu
             continue;
         for (std::size_t s = 1; s <= p.SlotZahl; ++s)
             if (IsClassGapAt(p, k, s))
-                r.finding("Im Plan der Klasse " + classShort(p, k) + " ist eine L\xFC" "cke: " + FormatSlotLabel(p, s)
-                          + ". Eine Stunde der Klasse in die L\xFC" "cke verlegen.");
+                r.finding(FindingWithAdvice("L\xFC" "cke im Plan der Klasse " + classShort(p, k) + ": " + FormatSlotLabel(p, s),
+                                            "Eine Stunde der Klasse in die L\xFC" "cke verlegen."));
     }
 }
 
@@ -472,9 +489,10 @@ void planTestTimeSettings(const tdaten2& p, TestResult& r)
             continue;
         for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
             if (!IsSlotAllowedByTimeSetting(p, u, s))
-                r.finding("Die Einheit " + unitText(p, u) + " liegt in der Stunde " + FormatSlotLabel(p, s)
-                          + ", die ihre Zeitvorgabe (" + TrimBlanks(FormatTimeSetting(p, e.Zeitvorgabe, e.ZeitvorgabeWert))
-                          + ") nicht erlaubt. Die Stunde verlegen oder die Zeitvorgabe der Einheit \xE4ndern.");
+                r.finding(FindingWithAdvice(FormatSlotLabel(p, s) + ": Falsche Stundenbelegung " + unitText(p, u),
+                                            "Die Zeitvorgabe (" + TrimBlanks(FormatTimeSetting(p, e.Zeitvorgabe, e.ZeitvorgabeWert))
+                                                + ") erlaubt diese Stunde nicht; die Stunde verlegen oder die Zeitvorgabe "
+                                                  "der Einheit \xE4ndern."));
     }
 }
 
@@ -491,7 +509,7 @@ void planTestCourseLevelComplete(const tdaten2& p, TestResult& r)
     for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
         const TEinheit& e = *p.unit(u);
         if (IsCourseLevelClass(p, e.Klasse) && e.Verplant != e.Wochenstunden)
-            r.finding(placedHoursSentence(p, u));
+            r.finding(placedHoursLine(p, u));
     }
 }
 
@@ -518,9 +536,9 @@ void planTestLessonsWithoutRoom(const tdaten2& p, const TAuswahlMenge& selected,
                 tested = member != 0 && IsSetMember(member, *specialHours) && IsSetMember(member, roomable);
             }
             if (tested && GetTeacherRoomCount(p, t, s) == 0)
-                r.finding("Stunde " + FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry)
-                          + " hat keinen Raum. Im Raumvergabefenster einen Raum zuweisen"
-                          + (e > 0 ? " oder bei der Einheit \"Kein Raumbedarf\" eintragen." : "."));
+                r.finding(FindingWithAdvice(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry) + " belegt keinen Raum",
+                                            std::string("Im Raumvergabefenster einen Raum zuweisen")
+                                                + (e > 0 ? " oder bei der Einheit \"Kein Raumbedarf\" eintragen." : ".")));
         }
     }
 }
@@ -533,24 +551,29 @@ void planTestDoublePeriodCount(const tdaten2& p, TestResult& r)
         UnitBlockCheck check;
         const bool inRange = CheckUnitBlocks(p, u, check);
         const bool tooMany = check.mostHoursOnOneDay > e.MaxProTag;
-        const std::string unit = "Die Einheit " + unitText(p, u);
-        if (!inRange)
-            r.finding(unit + " hat an " + num(check.daysWithSeveralHours) + " Tagen Doppelstunden, erlaubt sind "
-                      + num(e.MinDoppelstunden) + " bis " + num(e.MaxDoppelstunden)
-                      + ". Stunden im Plan umlegen oder \"Min\" und \"Max\" der Einheit \xE4ndern.");
-        if (tooMany)
-            r.finding(unit + " hat an einem Tag " + hoursText(check.mostHoursOnOneDay) + ", erlaubt sind " + num(e.MaxProTag)
-                      + ". Stunden auf andere Tage legen oder \"MaxproTag\" der Einheit erh\xF6hen.");
+        const std::string unit = unitText(p, u);
+        if (!inRange || tooMany) {
+            std::string advice;
+            if (!inRange)
+                advice = "Erlaubt sind " + num(e.MinDoppelstunden) + " bis " + num(e.MaxDoppelstunden)
+                       + " Tage mit Doppelstunden; Stunden im Plan umlegen oder \"Min\" und \"Max\" der Einheit \xE4ndern.";
+            if (tooMany)
+                advice += std::string(advice.empty() ? "" : " ") + "Erlaubt sind " + num(e.MaxProTag)
+                        + " Stunden am Tag; Stunden auf andere Tage legen oder \"MaxproTag\" der Einheit erh\xF6hen.";
+            r.finding(FindingWithAdvice(unit + (inRange ? "" : " falsche Zahl an Doppelstunden (" + num(check.daysWithSeveralHours) + ")")
+                                            + (tooMany ? " zuviele Stunden am Tag (" + num(check.mostHoursOnOneDay) + ")" : ""),
+                                        advice));
+        }
         if (check.separated)
-            r.finding(unit + " hat an einem Tag zwei Stunden, die nicht nebeneinander liegen. Die Stunden nebeneinander "
-                      "legen oder auf verschiedene Tage verteilen.");
+            r.finding(FindingWithAdvice(unit + " getrennte Doppelstunden",
+                                        "Die Stunden eines Tages nebeneinander legen oder auf verschiedene Tage verteilen."));
         if (check.breakBetween)
-            r.finding(unit + " hat eine Doppelstunde mit einer Pause dazwischen. Die Doppelstunde so legen, dass keine "
-                      "Pause dazwischen liegt.");
+            r.finding(FindingWithAdvice(unit + " Pause zwischen Doppelstunden",
+                                        "Die Doppelstunde so legen, dass keine Pause dazwischen liegt."));
         if ((e.Zeitvorgabe & 0x8) != 0 && check.mostHoursOnOneDay < e.Wochenstunden)
-            r.finding(unit + " soll alle " + num(e.Wochenstunden) + " Stunden am gleichen Tag haben, hat aber h\xF6"
-                      "chstens " + num(check.mostHoursOnOneDay) + " an einem Tag. Die Stunden auf einen Tag legen oder "
-                      "die Zeitvorgabe \"Alle am gleichen Tag\" der Einheit \xE4ndern.");
+            r.finding(FindingWithAdvice(unit + " nicht alle Stunden am gleichen Tag",
+                                        "Die Stunden auf einen Tag legen oder die Zeitvorgabe \"Alle am gleichen Tag\" der "
+                                        "Einheit \xE4ndern."));
     });
 }
 
@@ -575,10 +598,11 @@ void planTestFixedRoom(const tdaten2& p, const TAuswahlMenge& selected, TestResu
             const std::size_t room = firstRoom(p, t, s);
             if (u.Raum == 0 || !p.room(u.Raum) || u.Raum == room)
                 continue;
-            r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
-                      + (room ? " ist in Raum " + roomName(p, room) + " statt" : std::string(" hat keinen Raum statt"))
-                      + " im vorgesehenen Raum " + roomName(p, u.Raum) + ". Im Raumvergabefenster Raum " + roomName(p, u.Raum)
-                      + " zuweisen oder den festen Raum der Einheit \xE4ndern.");
+            r.finding(FindingWithAdvice(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                                            + (room ? roomName(p, room) : std::string("keinen Raum")) + "; vorgesehen: "
+                                            + roomName(p, u.Raum),
+                                        "Im Raumvergabefenster Raum " + roomName(p, u.Raum)
+                                            + " zuweisen oder den festen Raum der Einheit \xE4ndern."));
         }
     }
 }
@@ -600,11 +624,11 @@ void planTestSubjectRoom(const tdaten2& p, const TAuswahlMenge& selected, TestRe
             for (std::size_t i = 1; i <= g->Anzahl && i <= 16; ++i)
                 inGroup = inGroup || (room != 0 && g->Raeume[i] == room);
             if (!inGroup)
-                r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
-                          + (room ? " ist in Raum " + roomName(p, room) : std::string(" hat keinen Raum"))
-                          + ", nicht in einem Raum ihrer Fachraumgruppe " + FormatSubjectRoomGroup(p, u.Fachraumgruppe)
-                          + ". Im Raumvergabefenster einen Raum der Fachraumgruppe zuweisen oder die Fachraumgruppe der "
-                            "Einheit \xE4ndern.");
+                r.finding(FindingWithAdvice(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                                                + (room ? roomName(p, room) : std::string("keinen Raum")) + " statt Fachraum: "
+                                                + FormatSubjectRoomGroup(p, u.Fachraumgruppe),
+                                            "Im Raumvergabefenster einen Raum der Fachraumgruppe zuweisen oder die "
+                                            "Fachraumgruppe der Einheit \xE4ndern."));
         }
 }
 
@@ -619,10 +643,11 @@ void planTestRoomTooSmall(const tdaten2& p, const TAuswahlMenge& selected, TestR
                 continue;
             const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
             if (p.room(room)->Platzzahl < u.Schuelerzahl)
-                r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
-                          + " hat " + num(u.Schuelerzahl) + " Sch\xFCler, Raum " + roomName(p, room) + " nur "
-                          + num(p.room(room)->Platzzahl) + " Pl\xE4tze. Im Raumvergabefenster einen gr\xF6\xDF" "eren Raum "
-                          "zuweisen oder die Platzzahl des Raums in den Raumdaten \xE4ndern.");
+                r.finding(FindingWithAdvice(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " ("
+                                                + num(u.Schuelerzahl) + ") in " + roomName(p, room) + " ("
+                                                + num(p.room(room)->Platzzahl) + ")",
+                                            "Im Raumvergabefenster einen gr\xF6\xDF" "eren Raum zuweisen oder die Platzzahl "
+                                            "des Raums in den Raumdaten \xE4ndern."));
         }
 }
 
@@ -642,11 +667,11 @@ void planTestMixedRooms(const tdaten2& p, const TAuswahlMenge& selected, TestRes
         for (std::size_t s : slotsOfRing(p, e.Lehrer, u)) {
             const std::size_t room = firstRoom(p, e.Lehrer, s);
             rooms.insert(room);
-            where += (where.empty() ? "" : ", ") + FormatSlotShortLabel(p, s) + " " + roomPart(p, room);
+            where += room ? " " + roomName(p, room) : std::string(" ---");
         }
         if (rooms.size() > 1)
-            r.finding("Die Einheit " + unitText(p, u) + " liegt in verschiedenen R\xE4umen: " + where
-                      + ". Im Raumvergabefenster allen ihren Stunden denselben Raum zuweisen.");
+            r.finding(FindingWithAdvice(unitText(p, u) + ": " + where,
+                                        "Im Raumvergabefenster allen ihren Stunden denselben Raum zuweisen."));
     }
 }
 
@@ -663,11 +688,12 @@ void planTestWrongYearLevel(const tdaten2& p, const TAuswahlMenge& selected, Tes
             const int y = k ? k->Jahrgangsstufe : 0;
             const TRaum& m = *p.room(room);
             if (y != 0 && (y < m.VonJahrgang || y > m.BisJahrgang))
-                r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
-                          + " der Jahrgangsstufe " + num(y) + " ist in Raum " + roomName(p, room) + ", der f\xFCr die "
-                          "Jahrgangsstufen " + num(m.VonJahrgang) + " bis " + num(m.BisJahrgang) + " vorgesehen ist. "
-                          "Im Raumvergabefenster einen anderen Raum zuweisen oder \"VonJGS\" und \"BisJGS\" des Raums in den "
-                          "Raumdaten \xE4ndern.");
+                r.finding(FindingWithAdvice(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " in "
+                                                + roomName(p, room),
+                                            "Der Raum ist f\xFCr die Jahrgangsstufen " + num(m.VonJahrgang) + " bis "
+                                                + num(m.BisJahrgang) + " vorgesehen, die Klasse hat " + num(y)
+                                                + "; im Raumvergabefenster einen anderen Raum zuweisen oder \"VonJGS\" und "
+                                                  "\"BisJGS\" des Raums in den Raumdaten \xE4ndern."));
         }
 }
 
@@ -677,9 +703,9 @@ void planTestRoomSharedAtSlot(const tdaten2& p, TestResult& r)
     for (std::size_t m = 1; m <= p.RaeumeZahl; ++m)
         for (std::size_t s = 1; s <= p.SlotZahl; ++s)
             if (GetRoomOccupantCount(p, m, s) > 1)
-                r.finding("Raum " + roomName(p, m) + " ist in der Stunde " + FormatSlotShortLabel(p, s) + " mehrfach belegt: "
-                          + FormatRoomOccupantsAtSlot(p, m, s, " | ")
-                          + ". Im Raumvergabefenster einer Einheit einen anderen Raum geben.");
+                r.finding(FindingWithAdvice(roomName(p, m) + " " + FormatSlotShortLabel(p, s) + "  "
+                                                + FormatRoomOccupantsAtSlot(p, m, s, " | "),
+                                            "Im Raumvergabefenster einer Einheit einen anderen Raum geben."));
 }
 
 void planTestFarWays(const tdaten2& p, TestResult& r)
@@ -698,12 +724,14 @@ void planTestFarWays(const tdaten2& p, TestResult& r)
                     const std::size_t r1 = firstRoom(p, t, sj), r2 = firstRoom(p, t, sk);
                     if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k))
                         continue;
-                    r.finding("Lehrkraft " + teacherShort(p, t) + ": Zu weiter Weg von Raum " + roomName(p, r1) + " ("
-                              + FormatSlotShortLabel(p, sj) + ") nach Raum " + roomName(p, r2) + " ("
-                              + FormatSlotShortLabel(p, sk) + "), die Lagen der R\xE4ume liegen "
-                              + num(std::abs(p.room(r1)->Lage - p.room(r2)->Lage)) + " auseinander. Eine der Stunden "
-                              "verlegen, einen n\xE4heren Raum zuweisen oder die Lage der R\xE4ume in den Raumdaten oder "
-                              "die Lagegrenzen in den Programmoptionen \xE4ndern.");
+                    r.finding(FindingWithAdvice(teacherShort(p, t) + ":" + "Zu weiter Weg  " + FormatSlotShortLabel(p, sj) + " in "
+                                                    + roomName(p, r1) + "    " + FormatSlotShortLabel(p, sk) + " in "
+                                                    + roomName(p, r2),
+                                                "Die Lagen der R\xE4ume liegen "
+                                                    + num(std::abs(p.room(r1)->Lage - p.room(r2)->Lage))
+                                                    + " auseinander; eine der Stunden verlegen, einen n\xE4heren Raum "
+                                                      "zuweisen oder die Lage der R\xE4ume in den Raumdaten oder die "
+                                                      "Lagegrenzen in den Programmoptionen \xE4ndern."));
                 }
             }
 }
@@ -734,11 +762,12 @@ void planTestSubjectGroup(const tdaten2& p, TestResult& r)
                     for (std::size_t a : ringMembersOfClass(p, e, p.unit(e)->Klasse)) {
                         for (std::size_t b : ringMembersOfClass(p, f2, p.unit(a)->Klasse))
                             if (DoSubjectsCollide(p, p.unit(a)->Fach, p.unit(b)->Fach)) {
-                                r.finding("Klasse " + c.Kuerzel.str() + ": Die F\xE4" "cher " + subjectShort(p, p.unit(a)->Fach)
-                                          + " (" + FormatSlotLabel(p, si) + ") und " + subjectShort(p, p.unit(b)->Fach) + " ("
-                                          + FormatSlotLabel(p, sj) + ") sollen nicht am gleichen Tag liegen. Eine der Stunden "
-                                          "auf einen anderen Tag legen oder die Fach-Kollision in den F\xE4" "cherdaten "
-                                          "\xE4ndern.");
+                                r.finding(FindingWithAdvice(
+                                    "Klasse " + c.Kuerzel.str() + ": Fach " + subjectShort(p, p.unit(a)->Fach) + "("
+                                        + FormatSlotLabel(p, si) + ") " + " und Fach " + subjectShort(p, p.unit(b)->Fach) + "("
+                                        + FormatSlotLabel(p, sj) + ") am gleichen Tag",
+                                    "Eine der Stunden auf einen anderen Tag legen oder die Fach-Kollision in den "
+                                    "F\xE4" "cherdaten \xE4ndern."));
                                 found = true;
                                 break;
                             }
@@ -767,10 +796,12 @@ void planTestConsecutiveDays(const tdaten2& p, TestResult& r, PlanTest test)
             for (std::size_t d = 1; d < last && afternoon == 0; ++d)
                 afternoon = placed[d] && placed[d + 1] && ringHasAfternoonLesson(p, u, d) ? d : 0;
         if (afternoon != 0) {
-            r.finding("Die Einheit " + unitText(p, u) + " mit " + num(e.Wochenstunden) + " Wochenstunden liegt am "
-                      + p.Tage[afternoon].Name.str() + ", einem Tag mit Nachmittagsunterricht, und gleich wieder am "
-                      + p.Tage[afternoon + 1].Name.str() + ". Eine der Stunden so verlegen, dass zwischen ihnen ein Tag frei "
-                      "bleibt.");
+            r.finding(FindingWithAdvice("!!! " + unitText(p, u) + " (" + num(e.Wochenstunden)
+                                            + ")   Unterricht am Tag nach NACHMITTAGSUNTERRICHT",
+                                        "Am " + p.Tage[afternoon].Name.str() + " ist Nachmittagsunterricht, am "
+                                            + p.Tage[afternoon + 1].Name.str()
+                                            + " liegt die Einheit wieder; eine der Stunden so verlegen, dass zwischen ihnen "
+                                              "ein Tag frei bleibt."));
             return;
         }
         if (!all || e.Wochenstunden != 2 || days == 0)
@@ -779,8 +810,8 @@ void planTestConsecutiveDays(const tdaten2& p, TestResult& r, PlanTest test)
         for (std::size_t d = 1; d < days; ++d)
             neighbours = neighbours || (placed[d] && placed[d + 1]);
         if (neighbours)
-            r.finding("Die Einheit " + unitText(p, u) + " mit 2 Wochenstunden liegt an aufeinanderfolgenden Tagen. Eine der "
-                      "Stunden so verlegen, dass zwischen ihnen ein Tag frei bleibt.");
+            r.finding(FindingWithAdvice("    " + unitText(p, u) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach",
+                                        "Eine der Stunden so verlegen, dass zwischen ihnen ein Tag frei bleibt."));
     });
 }
 
@@ -803,10 +834,12 @@ void planTestLessonQuality(const tdaten2& p, TestResult& r)
                     continue;
                 std::string where;
                 for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
-                    where += (where.empty() ? "" : ", ") + FormatSlotLabel(p, s);
-                r.finding("Die Einheit " + unitText(p, u) + " liegt ung\xFCnstig in der Woche (Note " + num(g)
-                          + " von 0 gut bis 4 schlecht): " + where + ". Die Stunden nicht alle in sp\xE4te Stunden, nicht "
-                          "zweimal an einen Tag und nicht an Folgetage legen.");
+                    where += FormatSlotLabel(p, s) + " ";
+                while (!where.empty() && where.back() == ' ')
+                    where.pop_back();
+                r.finding(FindingWithAdvice(unitText(p, u) + "(" + num(g) + ") :" + where,
+                                            "Die Note reicht von 0 gut bis 4 schlecht; die Stunden nicht alle in sp\xE4te "
+                                            "Stunden, nicht zweimal an einen Tag und nicht an Folgetage legen."));
             }
         }
     }
@@ -832,10 +865,10 @@ void planTestNeighbourRooms(const tdaten2& p, const TAuswahlMenge& selected, Tes
                             && b.Ringnachfolger == v && a.Raum == b.Raum && a.Fachraumgruppe == b.Fachraumgruppe;
             const std::size_t ra = firstRoom(p, t, s), rb = firstRoom(p, t, next);
             if ((coupled || alike) && ra != rb)
-                r.finding("Lehrkraft " + teacherShort(p, t) + ", Klasse " + GetUnitClassPrintName(p, static_cast<std::size_t>(u))
-                          + ": Die aufeinanderfolgenden Stunden " + FormatSlotLabel(p, s) + " (" + roomPart(p, ra) + ") und "
-                          + FormatSlotLabel(p, next) + " (" + roomPart(p, rb) + ") liegen in verschiedenen R\xE4umen. "
-                          "Im Raumvergabefenster beiden Stunden denselben Raum zuweisen.");
+                r.finding(FindingWithAdvice(teacherShort(p, t) + " " + GetUnitClassPrintName(p, static_cast<std::size_t>(u)) + ": "
+                                                + FormatSlotLabel(p, s) + roomPart(p, ra) + " , " + FormatSlotLabel(p, next)
+                                                + roomPart(p, rb),
+                                            "Im Raumvergabefenster beiden Stunden denselben Raum zuweisen."));
         }
     }
 }
@@ -852,12 +885,12 @@ void planTestBlockSettings(const tdaten2& p, TestResult& r)
     for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
         const TEinheit& e = *p.unit(u);
         if ((e.Setzflags & 0x4) != 0 && e.Blockgroesse < 2)
-            r.finding("Die Einheit " + unitText(p, u) + " darf nur in Bl\xF6" "cken gesetzt werden, ihre Blockgr\xF6\xDF" "e ist aber "
-                      + num(e.Blockgroesse) + ". Die Blockgr\xF6\xDF" "e auf 2 oder mehr setzen oder \"nur Bl\xF6" "cke\" ausschalten.");
+            r.finding(FindingWithAdvice(unitText(p, u) + ":  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=" + num(e.Blockgroesse),
+                                        "Die Blockgr\xF6\xDF" "e auf 2 oder mehr setzen oder \"nur Bl\xF6" "cke\" ausschalten."));
         if (e.Wochenstunden < 2 && e.MaxDoppelstunden != 0)
-            r.finding("Die Einheit " + unitText(p, u) + " hat " + num(e.Wochenstunden)
-                      + (e.Wochenstunden == 1 ? " Wochenstunde" : " Wochenstunden") + ", erlaubt aber "
-                      + num(e.MaxDoppelstunden) + " Doppelstunden. Die Zahl der Doppelstunden der Einheit auf 0 setzen.");
+            r.finding(FindingWithAdvice(unitText(p, u) + ":  Std.Zahl=" + num(e.Wochenstunden) + " aber Dopmax="
+                                            + num(e.MaxDoppelstunden),
+                                        "Die Zahl der Doppelstunden der Einheit auf 0 setzen."));
     }
 }
 

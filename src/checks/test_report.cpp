@@ -4,6 +4,18 @@
 
 namespace korva {
 
+std::string FindingWithAdvice(const std::string& finding, const std::string& advice)
+{
+    if (advice.empty())
+        return finding;
+    std::string line = finding;
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    const char last = line.empty() ? '.' : line.back();
+    const bool ended = last == '.' || last == '!' || last == '?';
+    return line + (ended ? " " : ". ") + advice;
+}
+
 std::string FormatResultSummary(std::size_t count, ResultKind kind)
 {
     if (count == 0)

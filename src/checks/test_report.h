@@ -35,6 +35,10 @@ struct TestResult {
     }
 };
 
+// A finding in the program's established words, then what to do about it as a sentence of its
+// own: users and the manual quote the finding, so the advice never replaces it.
+std::string FindingWithAdvice(const std::string& finding, const std::string& advice);
+
 // "== kein Mangel gefunden ==" (or "== keine Unterschiede gefunden ==" for a comparison),
 // "== 1 Eintrag ==", "== n Einträge ==".
 std::string FormatResultSummary(std::size_t count, ResultKind kind);

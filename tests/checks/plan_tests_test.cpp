@@ -2,7 +2,9 @@
 
 #include "checks_fixture.h"
 
+#include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
+#include "plandata/kn_basis.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_changes.h"
@@ -56,7 +58,7 @@ TEST_F(PlanTestsTest, CompletenessOfTeachersClassesSubjectsAndAllUnits)
     place(5, 1, 1, r1);
     const TestResult& teachers = run(PlanTest::TeacherPlanComplete);
     EXPECT_EQ(teachers.lines[0], "Lehrkraft A:");
-    EXPECT_EQ(teachers.lines[1], "Die Einheit " + text(1) + " ist 0-mal gesetzt, hat aber 4 Wochenstunden. "
+    EXPECT_EQ(teachers.lines[1], "Falsche Stundenzahl bei " + text(1) + " : 0 statt 4. "
               "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.");
     EXPECT_EQ(teachers.count, 6u); // A: 3 units, B: 1, C: 2
     EXPECT_EQ(run(PlanTest::ClassPlanComplete).count, 6u);
@@ -64,13 +66,13 @@ TEST_F(PlanTestsTest, CompletenessOfTeachersClassesSubjectsAndAllUnits)
     // Lead units only: the coupling counts once.
     const TestResult& units = run(PlanTest::AllUnitsComplete);
     EXPECT_EQ(units.count, 5u);
-    EXPECT_EQ(units.lines[0], "Die Einheit " + text(1) + " ist 0-mal gesetzt, hat aber 4 Wochenstunden. "
+    EXPECT_EQ(units.lines[0], "Falsche Stundenzahl in :" + text(1) + ": Sollzahl: 4; gesetzt: 0 mal. "
               "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.");
 
     TAuswahlMenge onlyB{};
     IncludeSetMember(tB, onlyB);
     RunPlanTest(plan(), PlanTest::TeacherPlanComplete, onlyB, result);
-    EXPECT_THAT(result.lines, ElementsAre("Lehrkraft B:", "Die Einheit " + text(2) + " ist 0-mal gesetzt, hat aber 3 Wochenstunden. "
+    EXPECT_THAT(result.lines, ElementsAre("Lehrkraft B:", "Falsche Stundenzahl bei " + text(2) + " : 0 statt 3. "
               "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern."));
 }
 
@@ -84,13 +86,13 @@ TEST_F(PlanTestsTest, RoomsOfLessons)
     unit(2).Schuelerzahl = 20;
     unit(4).Schuelerzahl = 21;
     EXPECT_THAT(run(PlanTest::NoRoom).lines,
-                ElementsAre("Stunde " + label(1, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, 1) + " hat keinen Raum. Im "
+                ElementsAre(label(1, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, 1) + " belegt keinen Raum. Im "
                             "Raumvergabefenster einen Raum zuweisen oder bei der Einheit \"Kein Raumbedarf\" eintragen."));
     EXPECT_THAT(run(PlanTest::FixedRoom).lines,
-                ElementsAre("Stunde " + label(1, 2) + ": Die Einheit " + text(2) + " ist in Raum R1 statt im vorgesehenen Raum "
-                            "R2. Im Raumvergabefenster Raum R2 zuweisen oder den festen Raum der Einheit \xE4ndern."));
+                ElementsAre(label(1, 2) + ": " + text(2) + " belegt R1; vorgesehen: R2. Im Raumvergabefenster Raum R2 zuweisen "
+                            "oder den festen Raum der Einheit \xE4ndern."));
     EXPECT_THAT(run(PlanTest::RoomTooSmall).lines,
-                ElementsAre("Stunde " + label(1, 3) + ": Die Einheit " + text(4) + " hat 21 Sch\xFCler, Raum R1 nur 20 Pl\xE4tze. "
+                ElementsAre(label(1, 3) + ": " + text(4) + " (21) in R1 (20). "
                             "Im Raumvergabefenster einen gr\xF6\xDF" "eren Raum zuweisen oder die Platzzahl des Raums in den "
                             "Raumdaten \xE4ndern."));
     unit(4).Schuelerzahl = 20; // as many pupils as seats fit
@@ -105,10 +107,7 @@ TEST_F(PlanTestsTest, AUnitInDifferentRoomsListsThemInSlotOrder)
     place(1, 2, 1, r1);
     place(1, 3, 1);
     EXPECT_THAT(run(PlanTest::MixedRooms).lines,
-                ElementsAre("Die Einheit " + text(1) + " liegt in verschiedenen R\xE4umen: "
-                            + FormatSlotShortLabel(plan(), f.slot(1, 1)) + " Raum R1, " + FormatSlotShortLabel(plan(), f.slot(2, 1))
-                            + " Raum R1, " + FormatSlotShortLabel(plan(), f.slot(3, 1))
-                            + " kein Raum. Im Raumvergabefenster allen ihren Stunden denselben Raum zuweisen."));
+                ElementsAre(text(1) + ":  R1 R1 ---. Im Raumvergabefenster allen ihren Stunden denselben Raum zuweisen."));
 }
 
 TEST_F(PlanTestsTest, SeveralRoomsOfATeacherAndSharedRooms)
@@ -116,14 +115,15 @@ TEST_F(PlanTestsTest, SeveralRoomsOfATeacherAndSharedRooms)
     place(1, 1, 1, r1);
     AssignRoomAtSlot(plan(), r2, tA, f.slot(1, 1), kRoomModeAdd, 0);
     EXPECT_THAT(run(PlanTest::TeacherSeveralRooms).lines,
-                ElementsAre("Lehrkraft A hat in der Stunde " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + " mehrere R\xE4ume: "
+                ElementsAre("A " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + "  "
                             + FormatTeacherRoomsAtSlot(plan(), tA, f.slot(1, 1), true)
                             + ". Im Raumvergabefenster einen der R\xE4ume freigeben."));
     place(4, 1, 1);
     AssignRoomAtSlot(plan(), r1, tC, f.slot(1, 1), kRoomModeAdd, 0);
     EXPECT_EQ(run(PlanTest::RoomSharedAtSlot).count, 1u);
-    EXPECT_EQ(result.lines.at(0).rfind("Raum " + plan().room(r1)->Kuerzel.str() + " ist in der Stunde "
-                                       + FormatSlotShortLabel(plan(), f.slot(1, 1)) + " mehrfach belegt: ", 0), 0u);
+    EXPECT_EQ(result.lines.at(0).rfind(plan().room(r1)->Kuerzel.str() + " " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + "  ",
+                                       0),
+              0u);
 }
 
 TEST_F(PlanTestsTest, YearLevelsOfRooms)
@@ -132,9 +132,9 @@ TEST_F(PlanTestsTest, YearLevelsOfRooms)
     plan().room(r1)->VonJahrgang = 8;
     plan().room(r1)->BisJahrgang = 10;
     EXPECT_THAT(run(PlanTest::WrongYearLevel).lines,
-                ElementsAre("Stunde " + label(1, 1) + ": Die Einheit " + text(1) + " der Jahrgangsstufe 7 ist in Raum R1, der "
-                            "f\xFCr die Jahrgangsstufen 8 bis 10 vorgesehen ist. Im Raumvergabefenster einen anderen Raum "
-                            "zuweisen oder \"VonJGS\" und \"BisJGS\" des Raums in den Raumdaten \xE4ndern."));
+                ElementsAre(label(1, 1) + ": " + text(1) + " in R1. Der Raum ist "
+                            "f\xFCr die Jahrgangsstufen 8 bis 10 vorgesehen, die Klasse hat 7; im Raumvergabefenster einen "
+                            "anderen Raum zuweisen oder \"VonJGS\" und \"BisJGS\" des Raums in den Raumdaten \xE4ndern."));
     plan().schoolClass(k7a)->Jahrgangsstufe = 0; // no year level: never listed
     EXPECT_EQ(run(PlanTest::WrongYearLevel).count, 0u);
 }
@@ -145,10 +145,9 @@ TEST_F(PlanTestsTest, BlockSettingsAndLongDays)
     unit(2).Blockgroesse = 1;
     unit(5).MaxDoppelstunden = 1;
     EXPECT_THAT(run(PlanTest::BlockSettings).lines,
-                ElementsAre("Die Einheit " + text(2) + " darf nur in Bl\xF6" "cken gesetzt werden, ihre Blockgr\xF6\xDF" "e ist aber 1. "
+                ElementsAre(text(2) + ":  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=1. "
                             "Die Blockgr\xF6\xDF" "e auf 2 oder mehr setzen oder \"nur Bl\xF6" "cke\" ausschalten.",
-                            "Die Einheit " + text(5) + " hat 1 Wochenstunde, erlaubt aber 1 Doppelstunden. Die Zahl der "
-                            "Doppelstunden der Einheit auf 0 setzen."));
+                            text(5) + ":  Std.Zahl=1 aber Dopmax=1. Die Zahl der Doppelstunden der Einheit auf 0 setzen."));
 
     // Ten periods a day: lessons at periods 1 and 10 span 9, above the limit of 7.
     ASSERT_EQ(plan().StundenProTag, 10);
@@ -156,17 +155,17 @@ TEST_F(PlanTestsTest, BlockSettingsAndLongDays)
     place(1, 1, 1);
     place(1, 1, 10);
     EXPECT_THAT(run(PlanTest::LongTeachingDays).lines,
-                ElementsAre(GetTeacherFullName(plan(), tA) + ": Zu lange Unterrichtstage (zwischen erster und letzter "
-                            "Stunde mehr als 7 Stunden): " + plan().Tage[1].Name.str() + " " + plan().Stunden[1].Name.str() + "-"
-                            + plan().Stunden[10].Name.str() + ". Die Stunden dieser Tage enger zusammenlegen oder auf andere "
-                            "Tage verteilen."));
+                ElementsAre(GetTeacherFullName(plan(), tA) + ": " + plan().Tage[1].Name.str() + " "
+                            + plan().Stunden[1].Name.str() + "-" + plan().Stunden[10].Name.str()
+                            + ". Zwischen erster und letzter Stunde liegen mehr als 7 Stunden; die Stunden dieser Tage enger "
+                              "zusammenlegen oder auf andere Tage verteilen."));
 }
 
 TEST_F(PlanTestsTest, CollidingSubjectsOnOneDayUnlessCoupled)
 {
     const auto collision = [&](const std::string& other) {
-        return "Klasse 7a: Die F\xE4" "cher M (" + label(1, 1) + ") und " + other + " (" + label(1, 3) + ") sollen nicht am "
-               "gleichen Tag liegen. Eine der Stunden auf einen anderen Tag legen oder die Fach-Kollision in den "
+        return "Klasse 7a: Fach M(" + label(1, 1) + ")  und Fach " + other + "(" + label(1, 3) + ") am "
+               "gleichen Tag. Eine der Stunden auf einen anderen Tag legen oder die Fach-Kollision in den "
                "F\xE4" "cherdaten \xE4ndern.";
     };
     IncludeSetMember(sD, plan().subject(sM)->Kollisionsfaecher);
@@ -190,7 +189,7 @@ TEST_F(PlanTestsTest, TwoHourSubjectOnConsecutiveDaysAcrossTheWeekend)
     place(x, lastDay, 1);
     place(x, 1, 1);
     EXPECT_THAT(run(PlanTest::ConsecutiveDays).lines,
-                ElementsAre("Die Einheit " + text(x) + " mit 2 Wochenstunden liegt an aufeinanderfolgenden Tagen. Eine der "
+                ElementsAre("    " + text(x) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach. Eine der "
                             "Stunden so verlegen, dass zwischen ihnen ein Tag frei bleibt."));
     EXPECT_EQ(run(PlanTest::DayAfterAfternoon).count, 0u);
 }
@@ -203,9 +202,10 @@ TEST_F(PlanTestsTest, ALessonTheDayAfterAnAfternoon)
     const int afternoon = plan().Tage[1].Vormittagsende + 1;
     place(4, 1, afternoon); // 7b, a class of the coupling, in the afternoon of Monday
     EXPECT_THAT(run(PlanTest::DayAfterAfternoon).lines,
-                ElementsAre("Die Einheit " + text(x) + " mit 2 Wochenstunden liegt am " + plan().Tage[1].Name.str()
-                            + ", einem Tag mit Nachmittagsunterricht, und gleich wieder am " + plan().Tage[2].Name.str()
-                            + ". Eine der Stunden so verlegen, dass zwischen ihnen ein Tag frei bleibt."));
+                ElementsAre("!!! " + text(x) + " (2)   Unterricht am Tag nach NACHMITTAGSUNTERRICHT. Am "
+                            + plan().Tage[1].Name.str() + " ist Nachmittagsunterricht, am " + plan().Tage[2].Name.str()
+                            + " liegt die Einheit wieder; eine der Stunden so verlegen, dass zwischen ihnen ein Tag frei "
+                              "bleibt."));
 }
 
 TEST_F(PlanTestsTest, NeighbouringLessonsOfOneCouplingInTwoRooms)
@@ -214,9 +214,8 @@ TEST_F(PlanTestsTest, NeighbouringLessonsOfOneCouplingInTwoRooms)
     place(x, 1, 1, r1);
     place(x, 1, 2, r2);
     EXPECT_THAT(run(PlanTest::NeighbourRooms).lines,
-                ElementsAre("Lehrkraft A, Klasse " + GetUnitClassPrintName(plan(), x) + ": Die aufeinanderfolgenden Stunden "
-                            + label(1, 1) + " (Raum R1) und " + label(1, 2) + " (Raum R2) liegen in verschiedenen R\xE4umen. "
-                            "Im Raumvergabefenster beiden Stunden denselben Raum zuweisen.")); // C has no room at either: the same
+                ElementsAre("A " + GetUnitClassPrintName(plan(), x) + ": " + label(1, 1) + ": Raum R1 , " + label(1, 2)
+                            + ": Raum R2. Im Raumvergabefenster beiden Stunden denselben Raum zuweisen.")); // C has no room at either: the same
 }
 
 TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
@@ -230,10 +229,10 @@ TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
     const std::string name = GetTeacherFullName(plan(), tA);
     EXPECT_THAT(run(PlanTest::TeacherRules).lines,
                 ElementsAre("", "Freie Tage:",
-                            name + ": Unterricht am festen freien Tag: " + plan().Tage[5].Name.str() + ". Den Unterricht "
-                            "dieses Tages verlegen oder die festen freien Tage in den Lehrerdaten \xE4ndern.", "",
+                            name + ": Gew\xFCnschte freie Tage nicht eingehalten: " + plan().Tage[5].Name.str() + ". Den "
+                            "Unterricht der festen freien Tage verlegen oder sie in den Lehrerdaten \xE4ndern.", "",
                             "\xDC" "berschreitung der maximalen Stundenzahl am Tag:",
-                            name + ": Am " + plan().Tage[5].Name.str() + " 2 Stunden, erlaubt sind 1 am Tag. Stunden auf andere "
+                            name + "    " + plan().Tage[5].Name.str() + ":2>1. Stunden auf andere "
                             "Tage legen oder die H\xF6" "chstzahl in den Lehrerdaten erh\xF6hen."));
     EXPECT_EQ(result.count, 2u);
 
@@ -244,7 +243,8 @@ TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
     plan().teacher(tB)->Aufsichten[1] = static_cast<std::uint16_t>(duty);
     plan().teacher(tB)->MaxAufsichten = 0;
     run(PlanTest::TeacherRules);
-    EXPECT_THAT(result.lines, ::testing::Contains(GetTeacherFullName(plan(), tB) + ": 1 Aufsicht, erlaubt sind 0. Aufsichten "
+    EXPECT_THAT(result.lines, ::testing::Contains(GetTeacherFullName(plan(), tB) + ": zu viele Aufsichten. 1 Aufsicht, erlaubt "
+                                                  "sind 0. Aufsichten "
                                                   "oder Pr\xE4senzen einer anderen Lehrkraft geben oder die Aufsichten- oder "
                                                   "Verf\xFCgungsstundenzahl in den Lehrerdaten erh\xF6hen."));
 }
@@ -258,8 +258,8 @@ TEST_F(PlanTestsTest, ChosenSpecialHoursThatMayHoldARoomAreTestedToo)
     TAuswahlMenge chosen{};
     IncludeSetMember(22, chosen);
     RunPlanTest(plan(), PlanTest::NoRoomWithSpecialHours, all, result, &chosen);
-    EXPECT_THAT(result.lines, ElementsAre("Stunde " + label(2, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, -21)
-                                          + " hat keinen Raum. Im Raumvergabefenster einen Raum zuweisen."));
+    EXPECT_THAT(result.lines, ElementsAre(label(2, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, -21)
+                                          + " belegt keinen Raum. Im Raumvergabefenster einen Raum zuweisen."));
     EXPECT_EQ(run(PlanTest::NoRoom).count, 0u);
     TAuswahlMenge none{};
     RunPlanTest(plan(), PlanTest::NoRoomWithSpecialHours, all, result, &none);
@@ -356,6 +356,14 @@ protected:
         plan().schoolClass(k)->Klassenleiter = static_cast<std::uint16_t>(first);
         plan().schoolClass(k)->Klassenleiter2 = static_cast<std::uint16_t>(second);
     }
+    // The classes as the selection window describes a set of them.
+    std::string classes(std::initializer_list<std::size_t> members)
+    {
+        TAuswahlMenge set{};
+        for (std::size_t k : members)
+            IncludeSetMember(k, set);
+        return TrimBlanks(DescribeSelectionSet(plan(), EntityKind::Classes, set));
+    }
     std::size_t k8a = 0, k8b = 0;
 };
 
@@ -363,17 +371,19 @@ TEST_F(ClassLeaderTest, FirstAndSecondLeadersAreCheckedPerClassAndPerTeacher)
 {
     const TestResult& first = run(PlanTest::FirstClassLeader);
     EXPECT_EQ(first.title, "\xDC" "berpr\xFC" "fung der Klassenleiter");
-    EXPECT_THAT(first.lines, ElementsAre("Die Klasse 7b: Klassenleiter B unterrichtet die Klasse nur 1 Stunde in der Woche. "
+    EXPECT_THAT(first.lines, ElementsAre("7b : B unterrichtet die Klasse nur in 1 Stunden. "
                                          "Einen Klassenleiter mit mehr Stunden in der Klasse eintragen.",
-                                         "Die Klasse 8a: Klassenleiter A unterrichtet nicht die ganze Klasse. "
+                                         "8a : A unterrichtet nicht die ganze Klasse. "
                                          "Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben.",
-                                         "Die Klasse 8b: Klassenleiter A unterrichtet nicht die ganze Klasse. "
+                                         "8b : A unterrichtet nicht die ganze Klasse. "
                                          "Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben.",
                                          // 8b shares its home room with 8a and is one class with it
-                                         "Lehrkraft A ist 1. Klassenleiter mehrerer Klassen: 7a, 8a. In den Klassendaten "
-                                         "f\xFCr eine dieser Klassen einen anderen 1. Klassenleiter eintragen.",
-                                         "Lehrkraft A ist 1. Klassenleiter von 7a, 8a und 2. Klassenleiter von 7b. In den "
-                                         "Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft geben."));
+                                         "A ist mehrfach als 1. Klassenleiter eingeteilt : " + classes({k7a, k8a})
+                                             + ". In den Klassendaten f\xFCr eine dieser Klassen einen anderen 1. "
+                                               "Klassenleiter eintragen.",
+                                         "A ist als 1. und 2. Klassenleiter eingeteilt: " + classes({k7a, k8a}) + " / "
+                                             + classes({k7b}) + ". In den Klassendaten eine dieser Klassenleitungen "
+                                               "einer anderen Lehrkraft geben."));
     EXPECT_EQ(first.count, 5u);
 
     // Few hours matter only for the first leader; B teaching 7b at all is enough as second.
@@ -381,14 +391,16 @@ TEST_F(ClassLeaderTest, FirstAndSecondLeadersAreCheckedPerClassAndPerTeacher)
     lead(k8a, tC, 0);
     lead(k8b, tC, 0);
     const TestResult& second = run(PlanTest::SecondClassLeader);
-    EXPECT_THAT(second.lines, ElementsAre("Die Klasse 8a hat keinen 2. Klassenleiter. "
+    EXPECT_THAT(second.lines, ElementsAre("8a : Kein 2. Klassenleiter. "
                                           "In den Klassendaten eine Lehrkraft als 2. Klassenleiter eintragen.",
-                                          "Die Klasse 8b hat keinen 2. Klassenleiter. "
+                                          "8b : Kein 2. Klassenleiter. "
                                           "In den Klassendaten eine Lehrkraft als 2. Klassenleiter eintragen.",
-                                          "Lehrkraft A ist 1. Klassenleiter von 7a und 2. Klassenleiter von 7b. In den "
-                                          "Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft geben.",
-                                          "Lehrkraft B ist 1. Klassenleiter von 7b und 2. Klassenleiter von 7a. In den "
-                                          "Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft geben."));
+                                          "A ist als 1. und 2. Klassenleiter eingeteilt: " + classes({k7a}) + " / "
+                                              + classes({k7b}) + ". In den Klassendaten eine dieser Klassenleitungen "
+                                                "einer anderen Lehrkraft geben.",
+                                          "B ist als 1. und 2. Klassenleiter eingeteilt: " + classes({k7b}) + " / "
+                                              + classes({k7a}) + ". In den Klassendaten eine dieser Klassenleitungen "
+                                                "einer anderen Lehrkraft geben."));
 }
 
 TEST_F(ClassLeaderTest, AFirstLeaderWithOneOrTwoHoursIsNamed)
@@ -396,9 +408,8 @@ TEST_F(ClassLeaderTest, AFirstLeaderWithOneOrTwoHoursIsNamed)
     const std::pair<int, bool> cases[] = {{1, true}, {2, true}, {3, false}};
     for (const auto& [hours, named] : cases) {
         unit(5).Wochenstunden = static_cast<std::uint8_t>(hours); // B/7b/M
-        const std::string line = "Die Klasse 7b: Klassenleiter B unterrichtet die Klasse nur " + std::to_string(hours)
-                               + (hours == 1 ? " Stunde" : " Stunden")
-                               + " in der Woche. Einen Klassenleiter mit mehr Stunden in der Klasse eintragen.";
+        const std::string line = "7b : B unterrichtet die Klasse nur in " + std::to_string(hours)
+                               + " Stunden. Einen Klassenleiter mit mehr Stunden in der Klasse eintragen.";
         EXPECT_EQ(named, ::testing::Matches(::testing::Contains(line))(run(PlanTest::FirstClassLeader).lines)) << hours;
     }
 }
@@ -417,8 +428,8 @@ struct FindingCase {
     const char* name;
     PlanTest test;
     void (*make)(PlanFindingsTest&);
-    std::string subject;
-    std::string change;
+    std::string finding; // how each finding line starts
+    std::string change;  // where the user mends it, after the finding
 };
 
 class PlanFindingsTest : public PlanTestsTest, public ::testing::WithParamInterface<FindingCase> {
@@ -439,32 +450,32 @@ protected:
 
 // Units: 1 A/7a/M 4h, 2 B/7a/D 3h, 3 A/7b/M 4h, 4 C/7b/D 2h, 5 B/7b/M 1h, 6 and 7 the sports coupling.
 const FindingCase kFindingCases[] = {
-    {"TeacherPlanComplete", PlanTest::TeacherPlanComplete, [](PlanFindingsTest&) {}, "Die Einheit ",
+    {"TeacherPlanComplete", PlanTest::TeacherPlanComplete, [](PlanFindingsTest&) {}, "Falsche Stundenzahl bei ",
      "Wochenstunden der Einheit"},
-    {"AllUnitsComplete", PlanTest::AllUnitsComplete, [](PlanFindingsTest&) {}, "Die Einheit ", "Wochenstunden der Einheit"},
+    {"AllUnitsComplete", PlanTest::AllUnitsComplete, [](PlanFindingsTest&) {}, "Falsche Stundenzahl in :", "Wochenstunden der Einheit"},
     {"CourseLevelComplete", PlanTest::CourseLevelComplete,
-     [](PlanFindingsTest& t) { t.plan().schoolClass(1)->Klassenflags |= 0x40; }, "Die Einheit ", "Wochenstunden der Einheit"},
+     [](PlanFindingsTest& t) { t.plan().schoolClass(1)->Klassenflags |= 0x40; }, "Falsche Stundenzahl bei ", "Wochenstunden der Einheit"},
     {"LongTeachingDays", PlanTest::LongTeachingDays,
      [](PlanFindingsTest& t) {
          t.plan().teacher(t.tA)->Flags |= 0x1;
          t.place(1, 1, 1);
          t.place(1, 1, 10);
      },
-     "A: Zu lange Unterrichtstage", "enger zusammenlegen"},
+     "A: Montag 1-10. ", "enger zusammenlegen"},
     {"ClassGaps", PlanTest::ClassGaps,
      [](PlanFindingsTest& t) {
          t.place(1, 1, 1);
          t.place(2, 1, 3);
      },
-     "Klasse 7a", "in die L\xFC" "cke verlegen"},
+     "L\xFC" "cke im Plan der Klasse 7a: Mo 2. ", "in die L\xFC" "cke verlegen"},
     {"TimeSettings", PlanTest::TimeSettings,
      [](PlanFindingsTest& t) {
          t.unit(1).Zeitvorgabe = kZeitMorgens;
          t.place(1, 1, 9);
      },
-     "Die Einheit A 7a M liegt in der Stunde ", "Zeitvorgabe der Einheit \xE4ndern"},
-    {"NoRoom", PlanTest::NoRoom, [](PlanFindingsTest& t) { t.place(1, 1, 1); }, "A 7a M", "Raumvergabefenster"},
-    {"ClassWithoutRoom", PlanTest::ClassWithoutRoom, [](PlanFindingsTest& t) { t.place(1, 1, 1); }, "A 7a M",
+     "Mo 9: Falsche Stundenbelegung A 7a M. ", "Zeitvorgabe der Einheit \xE4ndern"},
+    {"NoRoom", PlanTest::NoRoom, [](PlanFindingsTest& t) { t.place(1, 1, 1); }, "Mo 1: A 7a M belegt keinen Raum. ", "Raumvergabefenster"},
+    {"ClassWithoutRoom", PlanTest::ClassWithoutRoom, [](PlanFindingsTest& t) { t.place(1, 1, 1); }, "Mo 1: A 7a M belegt keinen Raum. ",
      "Raumvergabefenster"},
     {"DoubleLessonsOutsideMinAndMax", PlanTest::DoublePeriodCount,
      [](PlanFindingsTest& t) {
@@ -474,7 +485,7 @@ const FindingCase kFindingCases[] = {
          t.place(1, 1, 1);
          t.place(1, 1, 2);
      },
-     "Die Einheit A 7a M", "\"Min\" und \"Max\" der Einheit"},
+     "A 7a M falsche Zahl an Doppelstunden (1). ", "\"Min\" und \"Max\" der Einheit"},
     {"TooManyHoursOnOneDay", PlanTest::DoublePeriodCount,
      [](PlanFindingsTest& t) {
          t.unit(1).MaxDoppelstunden = 1;
@@ -482,7 +493,7 @@ const FindingCase kFindingCases[] = {
          t.place(1, 1, 1);
          t.place(1, 1, 2);
      },
-     "Die Einheit A 7a M", "\"MaxproTag\" der Einheit"},
+     "A 7a M zuviele Stunden am Tag (2). ", "\"MaxproTag\" der Einheit"},
     {"SeparatedHoursOnOneDay", PlanTest::DoublePeriodCount,
      [](PlanFindingsTest& t) {
          t.unit(1).MaxDoppelstunden = 1;
@@ -490,7 +501,7 @@ const FindingCase kFindingCases[] = {
          t.place(1, 1, 1);
          t.place(1, 1, 3);
      },
-     "Die Einheit A 7a M", "nebeneinander legen"},
+     "A 7a M getrennte Doppelstunden. ", "nebeneinander legen"},
     {"NotAllHoursOnOneDay", PlanTest::DoublePeriodCount,
      [](PlanFindingsTest& t) {
          t.unit(1).Zeitvorgabe = kZeitGleicherTag;
@@ -498,13 +509,13 @@ const FindingCase kFindingCases[] = {
          t.place(1, 1, 1);
          t.place(1, 2, 1);
      },
-     "Die Einheit A 7a M", "\"Alle am gleichen Tag\""},
+     "A 7a M nicht alle Stunden am gleichen Tag. ", "\"Alle am gleichen Tag\""},
     {"FixedRoom", PlanTest::FixedRoom,
      [](PlanFindingsTest& t) {
          t.unit(1).Raum = static_cast<std::uint16_t>(t.r2);
          t.place(1, 1, 1, t.r1);
      },
-     "Die Einheit A 7a M ist in Raum R1", "festen Raum der Einheit"},
+     "Mo 1: A 7a M belegt R1; vorgesehen: R2. ", "festen Raum der Einheit"},
     {"SubjectRoom", PlanTest::SubjectRoom,
      [](PlanFindingsTest& t) {
          ASSERT_TRUE(AllocSubjectRoomGroup(t.plan(), ++t.plan().FachraumgruppenZahl));
@@ -514,40 +525,40 @@ const FindingCase kFindingCases[] = {
          t.unit(1).Fachraumgruppe = static_cast<std::uint8_t>(t.plan().FachraumgruppenZahl);
          t.place(1, 1, 1, t.r1);
      },
-     "Die Einheit A 7a M ist in Raum R1", "Fachraumgruppe der Einheit \xE4ndern"},
+     "Mo 1: A 7a M belegt R1 statt Fachraum: R2. ", "Fachraumgruppe der Einheit \xE4ndern"},
     {"RoomTooSmall", PlanTest::RoomTooSmall,
      [](PlanFindingsTest& t) {
          t.plan().room(t.r1)->Platzzahl = 10;
          t.unit(1).Schuelerzahl = 11;
          t.place(1, 1, 1, t.r1);
      },
-     "Die Einheit A 7a M hat 11 Sch\xFCler, Raum R1 nur 10", "Platzzahl des Raums"},
+     "Mo 1: A 7a M (11) in R1 (10). ", "Platzzahl des Raums"},
     {"MixedRooms", PlanTest::MixedRooms,
      [](PlanFindingsTest& t) {
          t.place(1, 1, 1, t.r1);
          t.place(1, 2, 1, t.r2);
      },
-     "Die Einheit A 7a M", "denselben Raum zuweisen"},
+     "A 7a M:  R1 R2. ", "denselben Raum zuweisen"},
     {"WrongYearLevel", PlanTest::WrongYearLevel,
      [](PlanFindingsTest& t) {
          t.plan().room(t.r1)->VonJahrgang = 11;
          t.plan().room(t.r1)->BisJahrgang = 12;
          t.place(1, 1, 1, t.r1);
      },
-     "Die Einheit A 7a M der Jahrgangsstufe 7 ist in Raum R1", "\"VonJGS\" und \"BisJGS\""},
+     "Mo 1: A 7a M in R1. ", "\"VonJGS\" und \"BisJGS\""},
     {"TeacherSeveralRooms", PlanTest::TeacherSeveralRooms,
      [](PlanFindingsTest& t) {
          t.place(1, 1, 1, t.r1);
          AssignRoomAtSlot(t.plan(), t.r2, t.tA, t.f.slot(1, 1), kRoomModeAdd, 0);
      },
-     "Lehrkraft A", "einen der R\xE4ume freigeben"},
+     "A Mo1  2: R1/R2. ", "einen der R\xE4ume freigeben"},
     {"RoomSharedAtSlot", PlanTest::RoomSharedAtSlot,
      [](PlanFindingsTest& t) {
          t.place(1, 1, 1, t.r1);
          t.place(4, 1, 1);
          AssignRoomAtSlot(t.plan(), t.r1, t.unit(4).Lehrer, t.f.slot(1, 1), kRoomModeAdd, 0);
      },
-     "Raum R1", "einen anderen Raum geben"},
+     "R1 Mo1  A | C. ", "einen anderen Raum geben"},
     {"FarWays", PlanTest::FarWays,
      [](PlanFindingsTest& t) {
          t.plan().room(t.r1)->Lage = 10;
@@ -555,52 +566,52 @@ const FindingCase kFindingCases[] = {
          t.place(1, 1, 1, t.r1);
          t.place(3, 1, 2, t.r2);
      },
-     "Lehrkraft A: Zu weiter Weg von Raum R1", "Lagegrenzen in den Programmoptionen"},
+     "A:Zu weiter Weg  Mo1 in R1    Mo2 in R2. ", "Lagegrenzen in den Programmoptionen"},
     {"SubjectGroup", PlanTest::SubjectGroup,
      [](PlanFindingsTest& t) {
          IncludeSetMember(t.unit(2).Fach, t.plan().subject(t.unit(1).Fach)->Kollisionsfaecher);
          t.place(1, 1, 1);
          t.place(2, 1, 3);
      },
-     "Klasse 7a", "Fach-Kollision in den F\xE4" "cherdaten"},
+     "Klasse 7a: Fach M(Mo 1)  und Fach D(Mo 3) am gleichen Tag. ", "Fach-Kollision in den F\xE4" "cherdaten"},
     {"ConsecutiveDays", PlanTest::ConsecutiveDays,
      [](PlanFindingsTest& t) {
          t.place(6, 1, 1);
          t.place(6, 2, 1);
      },
-     "Die Einheit A 7a Sp", "ein Tag frei bleibt"},
+     "    A 7a Sp aufeinanderfolgende Tage in zweist\xFCndigem Fach. ", "ein Tag frei bleibt"},
     {"DayAfterAfternoon", PlanTest::DayAfterAfternoon,
      [](PlanFindingsTest& t) {
          t.place(6, 1, 1);
          t.place(6, 2, 1);
          t.place(4, 1, t.plan().Tage[1].Vormittagsende + 1);
      },
-     "Die Einheit A 7a Sp", "ein Tag frei bleibt"},
+     "!!! A 7a Sp (2)   Unterricht am Tag nach NACHMITTAGSUNTERRICHT. ", "ein Tag frei bleibt"},
     {"NeighbourRooms", PlanTest::NeighbourRooms,
      [](PlanFindingsTest& t) {
          t.place(6, 1, 1, t.r1);
          t.place(6, 1, 2, t.r2);
      },
-     "Lehrkraft A, Klasse ", "denselben Raum zuweisen"},
+     "A 7a: Mo 1: Raum R1 , Mo 2: Raum R2. ", "denselben Raum zuweisen"},
     {"BlockSize", PlanTest::BlockSettings,
      [](PlanFindingsTest& t) {
          t.unit(2).Setzflags = 0x4;
          t.unit(2).Blockgroesse = 1;
      },
-     "Die Einheit B 7a D", "Blockgr\xF6\xDF" "e auf 2 oder mehr"},
+     "B 7a D:  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=1. ", "Blockgr\xF6\xDF" "e auf 2 oder mehr"},
     {"FreeDaysTooFew", PlanTest::TeacherRules,
      [](PlanFindingsTest& t) {
          t.plan().teacher(t.tA)->FreieTage = static_cast<std::uint8_t>(t.plan().TageZahl);
          t.place(1, 1, 1);
      },
-     "A:", "Lehrerdaten"},
+     "A: Zu wenig freie Tage. ", "Lehrerdaten"},
     {"FixedFreeDay", PlanTest::TeacherRules,
      [](PlanFindingsTest& t) {
          t.plan().teacher(t.tA)->FreieTage = 1;
          t.plan().teacher(t.tA)->FesteFreieTage = 1;
          t.place(1, 1, 1);
      },
-     "A:", "festen freien Tage in den Lehrerdaten"},
+     "A: Gew\xFCnschte freie Tage nicht eingehalten: Montag. ", "festen freien Tage in den Lehrerdaten"},
     {"Afternoons", PlanTest::TeacherRules,
      [](PlanFindingsTest& t) {
          t.plan().teacher(t.tA)->MaxNachmittage = 0;
@@ -610,7 +621,7 @@ const FindingCase kFindingCases[] = {
          t.place(1, 1, 9);
          t.place(1, 2, 9);
      },
-     "A: Unterricht an mehr als den erlaubten 0 Nachmittagen", "Zahl der Nachmittage in den Lehrerdaten"},
+     "A. ", "Zahl der Nachmittage in den Lehrerdaten"},
     {"Gaps", PlanTest::TeacherRules,
      [](PlanFindingsTest& t) {
          t.plan().teacher(t.tA)->MaxHohlstunden = 0;
@@ -619,26 +630,24 @@ const FindingCase kFindingCases[] = {
          for (int period : {1, 3, 5, 7})
              t.place(1, 1, period);
      },
-     "A: Mehr L\xFC" "cken als die erlaubten 0 Hohlstunden", "Hohlstundenzahl in den Lehrerdaten"},
+     "A. ", "Hohlstundenzahl in den Lehrerdaten"},
     {"HoursADay", PlanTest::TeacherRules,
      [](PlanFindingsTest& t) {
          t.plan().teacher(t.tA)->MaxStundenProTag = 1;
          t.place(1, 1, 1);
          t.place(1, 1, 2);
      },
-     "A: Am ", "H\xF6" "chstzahl in den Lehrerdaten"},
-    {"FirstClassLeaderMissing", PlanTest::FirstClassLeader, [](PlanFindingsTest&) {}, "Die Klasse 7", "Klassendaten"},
+     "A    Montag:2>1. ", "H\xF6" "chstzahl in den Lehrerdaten"},
+    {"FirstClassLeaderMissing", PlanTest::FirstClassLeader, [](PlanFindingsTest&) {}, "7", "Klassendaten"},
     {"FirstClassLeaderTwice", PlanTest::FirstClassLeader,
      [](PlanFindingsTest& t) {
          t.plan().schoolClass(1)->Klassenleiter = static_cast<std::uint16_t>(t.tA);
          t.plan().schoolClass(2)->Klassenleiter = static_cast<std::uint16_t>(t.tA);
-         t.plan().schoolClass(2)->Klassenleiter2 = static_cast<std::uint16_t>(t.tB);
-         t.plan().schoolClass(1)->Klassenleiter2 = static_cast<std::uint16_t>(t.tB);
      },
-     "Lehrkraft ", "Klassendaten"},
+     "A ist mehrfach als 1. Klassenleiter eingeteilt : ", "Klassendaten"},
 };
 
-TEST_P(PlanFindingsTest, EveryFindingNamesItsSubjectAndWhatToChange)
+TEST_P(PlanFindingsTest, EveryFindingKeepsItsWordsAndSaysWhatToChange)
 {
     const FindingCase& c = GetParam();
     c.make(*this);
@@ -649,9 +658,9 @@ TEST_P(PlanFindingsTest, EveryFindingNamesItsSubjectAndWhatToChange)
         if (line.empty() || line.back() == ':') // headings
             continue;
         ++checked;
-        EXPECT_NE(line.find(c.subject), std::string::npos) << line;
-        EXPECT_NE(line.find(c.change), std::string::npos) << line;
-        EXPECT_EQ(line.find(" : "), std::string::npos) << line; // the old terse "x : y" form
+        // The finding in its established words opens the line; the advice follows it.
+        EXPECT_EQ(line.rfind(c.finding, 0), 0u) << line;
+        EXPECT_GT(line.find(c.change), c.finding.size() - 1) << line;
     }
     EXPECT_EQ(checked, result.count);
 }

@@ -117,7 +117,7 @@ TEST_F(PlanTestWindowTest, ADamagedPlanIsRepairedAndReportedWhenTheWindowOpens)
     TTestform& w = open();
     EXPECT_FALSE(w.testlistbox->isHidden());
     EXPECT_EQ(platform::fromQString(w.Label1->text()), "Konsistenztest, hier sollten eigentlich keine M\xE4ngel auftreten!");
-    EXPECT_THAT(w.listLines(), Contains(HasSubstr("Die Einheit Nr. 2 (ohne Klasse")));
+    EXPECT_THAT(w.listLines(), Contains(HasSubstr("Ung\xFCltige Einheit Nr. 2  Klasse=0")));
     EXPECT_EQ(w.listLines().back(), "== 1 Eintrag ==");
     EXPECT_EQ(plan().EinheitenZahl, units - 1);
 }
@@ -302,7 +302,7 @@ TEST_F(PlanTestWindowTest, TheClassLeaderTestsCanBeChosen)
     TTestform& w = open();
     w.planTestCommand(PlanTest::SecondClassLeader);
     EXPECT_EQ(w.Label1->text(), QString::fromUtf8("\u00DCberpr\u00FCfung der Klassenleiter"));
-    EXPECT_THAT(w.listLines(), Contains("Die Klasse 7a hat keinen 2. Klassenleiter. In den Klassendaten eine Lehrkraft als 2. "
+    EXPECT_THAT(w.listLines(), Contains("7a : Kein 2. Klassenleiter. In den Klassendaten eine Lehrkraft als 2. "
                                           "Klassenleiter eintragen."));
 }
 
