@@ -59,6 +59,27 @@ void forUnitsInClassOrder(const tdaten2& p, F&& f)
 
 std::string pad(const std::string& s, std::size_t w) { return PadRight(s, w); }
 
+std::string jn(bool b) { return b ? "J" : "N"; }
+
+// The compact value lists of a unit's changed parameters, as the comparison has always shown them.
+std::string doublesShort(const TEinheit& u)
+{
+    return "min:" + numText(u.MinDoppelstunden) + ",max:" + numText(u.MaxDoppelstunden) + ",maxpT:" + numText(u.MaxProTag)
+         + ",bl:" + numText(u.Blockgroesse) + ",G:" + jn((u.Setzflags & 0x8) != 0) + ",P:" + jn((u.Setzflags & 0x2) != 0)
+         + ")";
+}
+std::string roomsShort(const tdaten2& p, const TEinheit& u, const char* separator)
+{
+    return "FRG:" + FormatSubjectRoomGroup(p, u.Fachraumgruppe) + separator + "R:"
+         + (p.room(u.Raum) ? roomAbbrev(p, u.Raum) : std::string("---")) + ",keinR:" + jn((u.Flags & 1) != 0) + ")";
+}
+std::string othersShort(const tdaten2& p, const TEinheit& u)
+{
+    const TBedingung* b = u.Bedingung <= p.BedingungenZahl ? p.condition(u.Bedingung) : nullptr;
+    return "Bed:" + (b ? b->Name.str() : std::string("-")) + ",Pha:" + FormatWeekLetters(u.Perioden)
+         + ",upzK:" + numText(u.KlassenDeputat) + ",upzL:" + numText(u.LehrerDeputat) + ")";
+}
+
 // A unit's settings of one kind in words, each under the caption of its column in the lesson-unit sheet.
 using UnitSettings = std::vector<std::pair<const char*, std::string>>;
 
@@ -341,23 +362,28 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (!old)
                 return;
             const TEinheit& u = *p.unit(n);
-            const std::string names = classAbbrev(p, u.Klasse) + " " + subjectAbbrev(p, u.Fach) + " " + teacherAbbrev(p, u.Lehrer);
-            const auto line = [&](const char* kind, UnitSettings (*settings)(const tdaten2&, const TEinheit&)) {
+            const std::string names = pad(classAbbrev(p, u.Klasse), 5) + pad(subjectAbbrev(p, u.Fach), 5)
+                                    + pad(teacherAbbrev(p, u.Lehrer), 5);
+            // The established columns first; below them, the change in the unit sheet's words.
+            const auto line = [&](const char* label, const std::string& now, const std::string& before,
+                                  UnitSettings (*settings)(const tdaten2&, const TEinheit&)) {
                 if (first)
                     r.text("Unterrichtseinheiten in " + cur + ", deren Parameter gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
                 first = false;
+                r.finding(names + pad(label, 12) + pad("(Neu: " + now, 43) + pad("(Alt: " + before, 40));
                 const std::string changes = settingChanges(settings(p, u), settings(v, *old));
-                r.finding("Die Einheit " + names + ", " + kind + ": " + (changes.empty() ? std::string("ge\xE4ndert") : changes)
-                          + ". Ist das nicht gewollt, die Einheit in der Unterrichtsverteilung zur\xFC" "ck\xE4ndern.");
+                r.text("     " + (changes.empty() ? std::string("Ge\xE4ndert") : changes)
+                       + ". Ist das nicht gewollt, die Einheit in der Unterrichtsverteilung zur\xFC" "ck\xE4ndern.");
             };
             if (e & kDoublesDiffer)
-                line("Doppelstunden", doubles);
+                line("Doppelst.", doublesShort(u), doublesShort(*old), doubles);
             if (e & kTimeSettingDiffers)
-                line("Zeitvorgabe", timeSetting);
+                line("Zeitvorgabe", FormatTimeSettingShort(p, u.Zeitvorgabe, u.ZeitvorgabeWert) + ")",
+                     FormatTimeSettingShort(v, old->Zeitvorgabe, old->ZeitvorgabeWert) + ")", timeSetting);
             if (e & kRoomSettingDiffers)
-                line("Raumvorgabe", rooms);
+                line("Raumvorgabe", roomsShort(p, u, ";"), roomsShort(v, *old, ","), rooms);
             if (e & kOtherDiffers)
-                line("Sonstiges", others);
+                line("Sonstiges", othersShort(p, u), othersShort(v, *old), others);
         });
         break;
     }
@@ -396,8 +422,15 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (first)
                 r.text("Lehrkr\xE4" "fte in " + cur + ", deren UPZ.Anrechungen usw.gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
             first = false;
-            r.finding("Lehrkraft " + teacherAbbrev(p, t) + ": " + settingChanges(values(now), values(*old))
-                      + ". Ist das nicht gewollt, die Sollwochenstunden der Lehrkraft in den Lehrerdaten zur\xFC" "ck\xE4ndern.");
+            const auto raw = [](const TLehrer& l) {
+                return "UPZ=" + numText(l.UPZ) + " Anr=" + numText(l.Anrechnungen) + " Erm=" + numText(l.Ermaessigungen)
+                     + " Mehr=" + numText(l.Mehrung) + " Mind=" + numText(l.Minderung);
+            };
+            r.finding(teacherAbbrev(p, t) + " : Neu: " + raw(now) + "   ALT: " + raw(*old));
+            // The empty line that follows a teacher is spacing, not a second entry.
+            r.text("     " + settingChanges(values(now), values(*old))
+                   + ". Ist das nicht gewollt, die Sollwochenstunden der Lehrkraft in den Lehrerdaten zur\xFC" "ck\xE4ndern.");
+            r.text("");
         }
         break;
     }
@@ -464,10 +497,22 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
                 const auto leader = [&](std::size_t t) { return plan.teacher(t) ? teacherAbbrev(plan, t) : std::string("keine"); };
                 return UnitSettings{{"1. Klassenleitung", leader(k.Klassenleiter)}, {"2. Klassenleitung", leader(k.Klassenleiter2)}};
             };
-            const std::string changes = settingChanges(leaders(p, now), leaders(v, *old));
-            if (!changes.empty())
-                r.finding("Klasse " + now.Kuerzel.str() + ": " + changes
-                          + ". Ist das nicht gewollt, die Klassenleitung in den Klassendaten zur\xFC" "ck\xE4ndern.");
+            const auto leader = [](const tdaten2& plan, std::size_t t) {
+                return plan.teacher(t) ? teacherAbbrev(plan, t) : std::string("---");
+            };
+            const std::string n1 = leader(p, now.Klassenleiter), o1 = leader(v, old->Klassenleiter);
+            const std::string n2 = leader(p, now.Klassenleiter2), o2 = leader(v, old->Klassenleiter2);
+            std::string line;
+            if (n1 != o1)
+                line = now.Kuerzel.str() + "   1.Klassleitung   neu: " + n1 + "  alt: " + o1;
+            if (n2 != o2)
+                line += line.empty() ? now.Kuerzel.str() + "   2.Klassleitung   neu: " + n2 + "  alt: " + o2
+                                     : "   2.Klassleitung  neu: " + n2 + "  alt: " + o2;
+            if (line.empty())
+                continue;
+            r.finding(line);
+            r.text("     " + settingChanges(leaders(p, now), leaders(v, *old))
+                   + ". Ist das nicht gewollt, die Klassenleitung in den Klassendaten zur\xFC" "ck\xE4ndern.");
         }
         break;
     }

@@ -91,12 +91,16 @@ TEST_F(PlanComparisonTest, ANewUnitAndChangedParametersAndLeaders)
 
     const TestResult& params = run(ComparisonList::ChangedParameters);
     ASSERT_EQ(params.count, 1u);
-    EXPECT_EQ(params.lines[1], "Die Einheit 7a M A, Doppelstunden: Maximalzahl an Bl\xF6" "cken jetzt 2, vorher 0. Ist das "
+    EXPECT_EQ(params.lines[1], "7a   M    A    Doppelst.   (Neu: min:0,max:2,maxpT:1,bl:1,G:N,P:N)    "
+                               "(Alt: min:0,max:0,maxpT:1,bl:1,G:N,P:N) ");
+    EXPECT_EQ(params.lines[2], "     Maximalzahl an Bl\xF6" "cken jetzt 2, vorher 0. Ist das "
                                "nicht gewollt, die Einheit in der Unterrichtsverteilung zur\xFC" "ck\xE4ndern.");
 
-    EXPECT_THAT(run(ComparisonList::ChangedClassLeaders).lines,
-                ElementsAre("Klasse 7a: 1. Klassenleitung jetzt A, vorher keine. Ist das nicht gewollt, die Klassenleitung "
-                            "in den Klassendaten zur\xFC" "ck\xE4ndern."));
+    const TestResult& leaders = run(ComparisonList::ChangedClassLeaders);
+    EXPECT_THAT(leaders.lines, ElementsAre("7a   1.Klassleitung   neu: A  alt: ---",
+                                           "     1. Klassenleitung jetzt A, vorher keine. Ist das nicht gewollt, die "
+                                           "Klassenleitung in den Klassendaten zur\xFC" "ck\xE4ndern."));
+    EXPECT_EQ(leaders.count, 1u);
 }
 
 TEST(RatingChangeMark, EachBandHasItsMark)
@@ -116,15 +120,16 @@ TEST(ResultSummary, CountsAndKinds)
     EXPECT_EQ(FormatResultSummary(7, ResultKind::Comparison), "== 7 Eintr\xE4ge ==");
 }
 
-// Each kind of changed setting: every line names the unit, teacher or class, each changed
-// setting in words with its value now and before, and where to change it back.
+// Each kind of changed setting: the established line with the values now and before, and below
+// it each changed setting in words and where to change it back.
 TEST_F(PlanComparisonTest, ChangedSettingsAreNamedInWordsWithWhereToChangeThemBack)
 {
     struct Case {
         const char* name;
         ComparisonList list;
         void (*change)(tdaten2&);
-        std::string line;
+        std::string finding; // how the counted line starts
+        std::string line;    // the explanation after it
     };
     const std::string unitEnd = ". Ist das nicht gewollt, die Einheit in der Unterrichtsverteilung zur\xFC" "ck\xE4ndern.";
     const Case cases[] = {
@@ -133,17 +138,19 @@ TEST_F(PlanComparisonTest, ChangedSettingsAreNamedInWordsWithWhereToChangeThemBa
              p.unit(1)->Blockgroesse = 3; // 1 before
              p.unit(1)->Setzflags |= 0x8;
          },
-         "Die Einheit 7a M A, Doppelstunden: Blockgr\xF6\xDF" "e jetzt 3, vorher 1; getrennte Mehrfachverplanungen jetzt "
-         "erlaubt, vorher nicht erlaubt" + unitEnd},
-        {"time setting", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->Zeitvorgabe = 1; },
-         "Die Einheit 7a M A, Zeitvorgabe: Zeitvorgabe jetzt Vormittag, vorher keine" + unitEnd},
-        {"room", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->Flags |= 1; },
-         "Die Einheit 7a M A, Raumvorgabe: Kein Raumbedarf jetzt ja, vorher nein" + unitEnd},
-        {"others", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->LehrerDeputat = 7; },
-         "Die Einheit 7a M A, Sonstiges: Wertung im Lehrerdeputat jetzt 7, vorher " + std::to_string(unit(1).LehrerDeputat)
+         "7a   M    A    Doppelst.   (Neu: min:0,max:0,maxpT:1,bl:3,G:J,P:N)",
+         "     Blockgr\xF6\xDF" "e jetzt 3, vorher 1; getrennte Mehrfachverplanungen jetzt erlaubt, vorher nicht erlaubt"
              + unitEnd},
+        {"time setting", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->Zeitvorgabe = 1; },
+         "7a   M    A    Zeitvorgabe (Neu: V)", "     Zeitvorgabe jetzt Vormittag, vorher keine" + unitEnd},
+        {"room", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->Flags |= 1; },
+         "7a   M    A    Raumvorgabe (Neu: FRG:;R:---,keinR:J)", "     Kein Raumbedarf jetzt ja, vorher nein" + unitEnd},
+        {"others", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->LehrerDeputat = 7; },
+         "7a   M    A    Sonstiges   (Neu: Bed:-,Pha:,upzK:2,upzL:7)",
+         "     Wertung im Lehrerdeputat jetzt 7, vorher " + std::to_string(unit(1).LehrerDeputat) + unitEnd},
         {"obligations", ComparisonList::ChangedObligations, [](tdaten2& p) { p.teacher(1)->UPZ += 2; },
-         "Lehrkraft A: UPZ jetzt " + std::to_string(plan().teacher(1)->UPZ + 2) + ", vorher "
+         "A : Neu: UPZ=" + std::to_string(plan().teacher(1)->UPZ + 2) + " Anr=",
+         "     UPZ jetzt " + std::to_string(plan().teacher(1)->UPZ + 2) + ", vorher "
              + std::to_string(plan().teacher(1)->UPZ) + ". Ist das nicht gewollt, die Sollwochenstunden der Lehrkraft in "
              "den Lehrerdaten zur\xFC" "ck\xE4ndern."},
     };
@@ -153,7 +160,9 @@ TEST_F(PlanComparisonTest, ChangedSettingsAreNamedInWordsWithWhereToChangeThemBa
         c.change(plan());
         const TestResult& r = run(c.list);
         EXPECT_EQ(r.count, 1u);
-        EXPECT_THAT(r.lines, Contains(c.line));
+        ASSERT_GE(r.lines.size(), 3u);
+        EXPECT_EQ(r.lines[1].rfind(c.finding, 0), 0u) << r.lines[1];
+        EXPECT_EQ(r.lines[2], c.line);
         c.change(*old); // the next case compares against this change
     }
 }
