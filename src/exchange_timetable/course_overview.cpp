@@ -272,9 +272,10 @@ std::uint16_t CourseOverview::findCourseUnit(TKdKurs& c) const
             }
         return 0;
     }
-    ShowWarning("Die Kursart " + c.typeText + " des Kurses " + c.name + " hat keine Zeile in der Klassentabelle; der "
-                "Kurs erh\xE4lt keine Einheit. Die Kursart in der Kursdatei pr\xFC" "fen oder ihr in der Klassentabelle "
-                "eine Klasse des Stundenplans zuordnen.");
+    // The short established message first; what it means and what to do on the lines below it.
+    ShowWarning("r=0\r\rDie Kursart " + c.typeText + " des Kurses " + c.name + " hat keine Zeile in der Klassentabelle; "
+                "der Kurs erh\xE4lt keine Einheit. Die Kursart in der Kursdatei pr\xFC" "fen oder ihr in der "
+                "Klassentabelle eine Klasse des Stundenplans zuordnen.");
     return 0;
 }
 
@@ -296,8 +297,9 @@ bool CourseOverview::evaluate()
 {
     for (const CourseClassRow& r : classRows)
         if (r.classes.empty()) {
-            ShowWarning("Der Kursart " + r.label + " ist keine Klasse des Stundenplans zugeordnet; die Auswertung "
-                        "beginnt nicht. In der Klassentabelle jeder Kursart per Doppelklick eine Klasse zuordnen.");
+            ShowWarning("Es muss zuerst jeder Kursart eine g\xFCltige\rKlasse des Stundenplans zugeordnet werden!\r\r"
+                        "Der Kursart " + r.label + " ist keine Klasse zugeordnet. In der Klassentabelle jeder Kursart per "
+                        "Doppelklick eine Klasse zuordnen.");
             return false;
         }
     courses.clear();

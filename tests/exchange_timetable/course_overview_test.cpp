@@ -145,9 +145,12 @@ TEST_F(Courses, EmptyClassRowStopsTheEvaluation)
 {
     CourseOverview o(plan, kCourseModeG8); // no class of year 11
     o.fillClassAssignment();
-    dialogs.answer(platform::Button::Ok, "ist keine Klasse des Stundenplans zugeordnet; die Auswertung beginnt nicht. In der "
-                                         "Klassentabelle jeder Kursart per Doppelklick eine Klasse zuordnen.");
+    dialogs.answer(platform::Button::Ok, "Es muss zuerst jeder Kursart eine g\xFCltige\rKlasse des Stundenplans zugeordnet werden!");
     EXPECT_FALSE(o.evaluate());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "Es muss zuerst jeder Kursart eine g\xFCltige\rKlasse des Stundenplans zugeordnet "
+                                          "werden!\r\rDer Kursart K11 ist keine Klasse zugeordnet. In der Klassentabelle jeder "
+                                          "Kursart per Doppelklick eine Klasse zuordnen.");
 }
 
 // What the evaluation cannot take over is said with the course, type or block it is about and
@@ -171,7 +174,7 @@ TEST_F(Courses, EveryFindingOfTheEvaluationNamesItsEntryAndWhatToChange)
         // A type without 11, 12 or 13 stands for both years: two courses of that name.
         std::vector<std::string> messages;
         for (const char* type : {"ZZ12", "ZZ13"}) {
-            messages.push_back("Die Kursart " + std::string(type) + " des Kurses Z1 hat keine Zeile in der Klassentabelle; "
+            messages.push_back("r=0\r\rDie Kursart " + std::string(type) + " des Kurses Z1 hat keine Zeile in der Klassentabelle; "
                                "der Kurs erh\xE4lt keine Einheit. Die Kursart in der Kursdatei pr\xFC" "fen oder ihr in der "
                                "Klassentabelle eine Klasse des Stundenplans zuordnen.");
             dialogs.answer(platform::Button::Ok, messages.back());
