@@ -1,4 +1,5 @@
 #include "checks/time_grid_collisions.h"
+#include "checks/test_report.h"
 
 #include "plandata/entity_texts.h"
 #include "plandata/supervision_duties.h"
@@ -50,10 +51,11 @@ void TestTimeGridCollisionsUnits(const tdaten2& plan, const CheckReport& report)
             const std::size_t day = plan.SlotTag[s];
             std::uint32_t mask = 0;
             if (!CheckCouplingTimeGrids(plan, static_cast<std::size_t>(u), day, mask, 1, plan.SlotStunde[s]))
-                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ", Stunde " + label(plan, s) + ": In der Kopplung von "
-                                + FormatUnitText(plan, u) + " haben die Klassen Zeitraster, deren Stunden sich nicht "
-                                "decken. Den Klassen der Kopplung in den Klassendaten dasselbe Zeitraster geben (Spalte "
-                                "\"Zeitraster\") oder die Kopplung verlegen.");
+                addCollision(report, FindingWithAdvice("Lehrer " + t.Kuerzel.str() + " !!! Innerhalb Kopplung: Zeitraster-Kollision    "
+                                                           + label(plan, s) + " " + FormatUnitText(plan, u),
+                                                       "Die Klassen der Kopplung haben Zeitraster, deren Stunden sich nicht "
+                                                       "decken; ihnen in den Klassendaten dasselbe Zeitraster geben (Spalte "
+                                                       "\"Zeitraster\") oder die Kopplung verlegen."));
             const int g = GetTeacherSlotTimeGrid(plan, l, s);
             for (std::size_t k = 1; k <= plan.SlotZahl; ++k) {
                 if (k == s || plan.SlotTag[k] != day)
@@ -68,13 +70,14 @@ void TestTimeGridCollisionsUnits(const tdaten2& plan, const CheckReport& report)
                 }
                 if (grid < 0 || grid == g || !DoTimeGridSlotsOverlap(plan, s, g, grid, k))
                     continue;
-                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ": Die Stunde " + label(plan, s) + " ("
-                                + FormatUnitText(plan, u) + ") \xFC" "berschneidet sich zeitlich mit der Stunde "
-                                + label(plan, k) + " ("
-                                + (e > 0 ? FormatUnitText(plan, e)
-                                         : "Sonderstunde " + plan.Sonderstunden[static_cast<std::size_t>(-e)].Kuerzel.str())
-                                + "), weil ihre Zeitraster verschieden sind. Eine der Stunden verlegen oder "
-                                + kGridsOfClasses + " angleichen.");
+                addCollision(report, FindingWithAdvice("Lehrer " + t.Kuerzel.str() + " Zeitraster-Kollision    " + label(plan, s)
+                                                           + " " + FormatUnitText(plan, u) + "  mit " + label(plan, k)
+                                                           + (e > 0 ? " " + FormatUnitText(plan, e)
+                                                                    : " " + plan.Sonderstunden[static_cast<std::size_t>(-e)]
+                                                                                .Kuerzel.str()),
+                                                       std::string("Die Stunden \xFC" "berschneiden sich zeitlich, weil ihre "
+                                                                   "Zeitraster verschieden sind; eine der Stunden verlegen oder ")
+                                                           + kGridsOfClasses + " angleichen."));
             }
         }
     }
@@ -98,16 +101,19 @@ void TestTimeGridCollisionsSupervisions(const tdaten2& plan, const CheckReport& 
                 if (other == 0 || other > kMaxAufsichten)
                     continue;
                 const TAufsicht& b = plan.Aufsichten[other];
-                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ": Die Aufsicht " + placeName(plan, a) + " ("
-                                + timeName(plan, a) + ") \xFC" "berschneidet sich zeitlich mit der Aufsicht "
-                                + placeName(plan, b) + " (" + timeName(plan, b) + "). Eine der Aufsichten "
-                                + kDutyWindowOfGrids + " einer anderen Lehrkraft geben.");
+                addCollision(report, FindingWithAdvice("Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Aufsicht-Zeitrasterkollision  "
+                                                           "Aufsicht " + placeName(plan, a) + "  " + timeName(plan, a)
+                                                           + " kollidiert mit der Aufsicht " + placeName(plan, b) + "  "
+                                                           + timeName(plan, b),
+                                                       std::string("Eine der Aufsichten ") + kDutyWindowOfGrids
+                                                           + " einer anderen Lehrkraft geben."));
             } else {
                 const std::size_t slot = static_cast<std::size_t>(r);
-                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ": Die Aufsicht " + placeName(plan, a) + " ("
-                                + timeName(plan, a) + ") \xFC" "berschneidet sich zeitlich mit der Stunde "
-                                + label(plan, slot) + " (" + FormatUnitText(plan, entryAt(t, slot)) + "). Die Aufsicht "
-                                + kDutyWindowOfGrids + " einer anderen Lehrkraft geben oder die Stunde verlegen.");
+                addCollision(report, FindingWithAdvice("Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Unterricht-Zeitrasterkollision    "
+                                                           + label(plan, slot) + " " + FormatUnitText(plan, entryAt(t, slot))
+                                                           + "  mit Aufsicht  " + placeName(plan, a) + "  " + timeName(plan, a),
+                                                       std::string("Die Aufsicht ") + kDutyWindowOfGrids
+                                                           + " einer anderen Lehrkraft geben oder die Stunde verlegen."));
             }
         }
     }
@@ -127,10 +133,10 @@ void TestTimeGridCollisionsRooms(const tdaten2& plan, const CheckReport& report)
                 if (k == s || plan.SlotTag[k] != plan.SlotTag[s] || ranges[k] == kFreeTimeRange)
                     continue;
                 if (TimeRangeStart(ranges[s]) < TimeRangeEnd(ranges[k]) && TimeRangeEnd(ranges[s]) > TimeRangeStart(ranges[k]))
-                    addCollision(report, "Raum " + plan.room(m)->Kuerzel.str() + ": Die Belegung " + label(plan, s)
-                                    + " \xFC" "berschneidet sich zeitlich mit der Belegung " + label(plan, k)
-                                    + ". Einer der Stunden einen anderen Raum geben oder " + kGridsOfClasses
-                                    + " angleichen.");
+                    addCollision(report, FindingWithAdvice("Raum " + plan.room(m)->Kuerzel.str() + " Zeitraster-Kollision "
+                                                               + label(plan, s) + "  mit  " + label(plan, k),
+                                                           std::string("Einer der Stunden einen anderen Raum geben oder ")
+                                                               + kGridsOfClasses + " angleichen."));
             }
         }
     }

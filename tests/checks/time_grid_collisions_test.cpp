@@ -45,13 +45,15 @@ protected:
     static std::string overlap(const std::string& slot, const std::string& lesson, const std::string& other,
                                const std::string& otherLesson)
     {
-        return "Lehrkraft T: Die Stunde " + slot + " (" + lesson + ") \xFC" "berschneidet sich zeitlich mit der Stunde " + other
-             + " (" + otherLesson + "), weil ihre Zeitraster verschieden sind. Eine der Stunden verlegen oder die "
-             "Zeitraster der Klassen in den Klassendaten (Spalte \"Zeitraster\") angleichen.";
+        // A name that ends with its own full stop ("Semin.") ends the sentence itself.
+        const char* stop = otherLesson.ends_with('.') ? " " : ". ";
+        return "Lehrer T Zeitraster-Kollision    " + slot + " " + lesson + "  mit " + other + " " + otherLesson
+             + stop + "Die Stunden \xFC" "berschneiden sich zeitlich, weil ihre Zeitraster verschieden sind; eine der Stunden "
+             "verlegen oder die Zeitraster der Klassen in den Klassendaten (Spalte \"Zeitraster\") angleichen.";
     }
     static std::string roomOverlap(const std::string& slot, const std::string& other)
     {
-        return "Raum R1: Die Belegung " + slot + " \xFC" "berschneidet sich zeitlich mit der Belegung " + other
+        return "Raum R1 Zeitraster-Kollision " + slot + "  mit  " + other
              + ". Einer der Stunden einen anderen Raum geben oder die Zeitraster der Klassen in den Klassendaten "
              "(Spalte \"Zeitraster\") angleichen.";
     }
@@ -101,7 +103,7 @@ TEST_F(TimeGridCollisionsTest, ASpecialHourLiesInTheMainGridAndABlockedSlotNowhe
     plan().teacher(t)->Plan[f.slot(1, 3)] = -9;
     EXPECT_THAT(run(TestTimeGridCollisionsUnits),
                 ElementsAre("Zeitraster-Kollisionstests f\xFCr Unterrichte",
-                            overlap(at(1, 2), b, at(1, 3), "Sonderstunde " + plan().Sonderstunden[9].Kuerzel.str())));
+                            overlap(at(1, 2), b, at(1, 3), plan().Sonderstunden[9].Kuerzel.str())));
 }
 
 TEST_F(TimeGridCollisionsTest, ACouplingOfClassesWithDifferentGridsNamesWhereToAlignThem)
@@ -114,11 +116,11 @@ TEST_F(TimeGridCollisionsTest, ACouplingOfClassesWithDifferentGridsNamesWhereToA
     const std::vector<std::string> lines = run(TestTimeGridCollisionsUnits);
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].find("In der Kopplung von ") == std::string::npos)
+        if (lines[i].find(" !!! Innerhalb Kopplung: Zeitraster-Kollision    ") == std::string::npos)
             continue;
-        EXPECT_EQ(lines[i].rfind("Lehrkraft ", 0), 0u) << lines[i];
-        EXPECT_NE(lines[i].find(", Stunde " + at(1, 2) + ": "), std::string::npos) << lines[i];
-        EXPECT_NE(lines[i].find("Den Klassen der Kopplung in den Klassendaten dasselbe Zeitraster geben (Spalte "
+        EXPECT_EQ(lines[i].rfind("Lehrer ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find("Zeitraster-Kollision    " + at(1, 2) + " "), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find("ihnen in den Klassendaten dasselbe Zeitraster geben (Spalte "
                                 "\"Zeitraster\") oder die Kopplung verlegen."),
                   std::string::npos)
             << lines[i];
@@ -199,11 +201,11 @@ TEST_F(TimeGridCollisionsTest, OverlappingDutiesOfOneTeacherAreListedFromBothSid
     }
     EXPECT_THAT(run(TestTimeGridCollisionsSupervisions),
                 ElementsAre("Zeitraster-Kollisionstests f\xFCr Aufsichten",
-                            "Lehrkraft T: Die Aufsicht Hof (Pause1) \xFC" "berschneidet sich zeitlich mit der Aufsicht "
-                            "Halle (Pause1b). Eine der Aufsichten im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" einer "
+                            "Lehrkraft T  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht Hof  Pause1 kollidiert mit der "
+                            "Aufsicht Halle  Pause1b. Eine der Aufsichten im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" einer "
                             "anderen Lehrkraft geben.",
-                            "Lehrkraft T: Die Aufsicht Halle (Pause1b) \xFC" "berschneidet sich zeitlich mit der Aufsicht "
-                            "Hof (Pause1). Eine der Aufsichten im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" einer "
+                            "Lehrkraft T  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht Halle  Pause1b kollidiert mit "
+                            "der Aufsicht Hof  Pause1. Eine der Aufsichten im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" einer "
                             "anderen Lehrkraft geben."));
     EXPECT_EQ(findings, 2);
 }
