@@ -1,4 +1,5 @@
 #include "checks/teaching_analysis.h"
+#include "checks/test_report.h"
 
 #include "automatic/kn_aut1.h"
 #include "checks/plan_statistics.h"
@@ -381,10 +382,10 @@ AnalysisLines doublePeriodTest(const tdaten2& plan)
         });
         if (differs) {
             const std::string name = GetCouplingName(plan, e->Kopplung);
-            out.push_back(line("Die Einheiten der Kopplung " +
-                                   (name.empty() ? "von " + FormatUnitText(plan, static_cast<int>(u)) : name) +
-                                   " haben unterschiedliche Doppelstunden- oder Blockeigenschaften. In der "
-                                   "Unterrichtsverteilung Blockgr\xF6\xDF" "e, Min, Max und MaxproTag der Einheiten angleichen.",
+            out.push_back(line(FindingWithAdvice("Unterschiedliche Doppelstunden- oder Blockeigenschaften in der Kopplung " +
+                                                     (name.empty() ? FormatUnitText(plan, static_cast<int>(u)) : name),
+                                                 "In der Unterrichtsverteilung Blockgr\xF6\xDF" "e, Min, Max und MaxproTag der "
+                                                 "Einheiten angleichen."),
                                static_cast<std::uint32_t>(u)));
         }
     }
@@ -397,12 +398,12 @@ AnalysisLines doublePeriodTest(const tdaten2& plan)
         const int freeDays = t ? fixedFreeDayCount(*t) : 0;
         const int fitting = (static_cast<int>(days(plan)) + e.MaxDoppelstunden - freeDays) * blockSize(e);
         if (fitting < e.Wochenstunden) {
-            out.push_back(line("Die Einheit " + FormatUnitText(plan, static_cast<int>(u)) + " hat " +
-                                   std::to_string(e.Wochenstunden) + " Wochenstunden, bei h\xF6" "chstens " +
-                                   std::to_string(e.MaxDoppelstunden) + " Doppelstunden und " + std::to_string(freeDays) +
-                                   " festen freien Tagen der Lehrkraft passen aber nur " + std::to_string(fitting) +
-                                   ". Die Maximalzahl an Bl\xF6" "cken der Einheit erh\xF6hen oder feste freie Tage der "
-                                   "Lehrkraft streichen.",
+            out.push_back(line(FindingWithAdvice("Zu wenig Doppelstunden erlaubt:  " + FormatUnitText(plan, static_cast<int>(u)),
+                                                 "Bei " + std::to_string(e.Wochenstunden) + " Wochenstunden, h\xF6" "chstens " +
+                                                     std::to_string(e.MaxDoppelstunden) + " Doppelstunden und " +
+                                                     std::to_string(freeDays) + " festen freien Tagen der Lehrkraft passen "
+                                                     "nur " + std::to_string(fitting) + "; die Maximalzahl an Bl\xF6" "cken der "
+                                                     "Einheit erh\xF6hen oder feste freie Tage der Lehrkraft streichen."),
                                static_cast<std::uint32_t>(u)));
             markRingOfTeacher(plan, u, reported);
         }
@@ -420,19 +421,21 @@ AnalysisLines roomTest(const tdaten2& plan)
         const TRaum* room = plan.room(e.Raum);
         const unsigned pupils = GroupPupilCount(plan, u);
         if (room && room->Platzzahl < pupils)
-            out.push_back(line("Die Einheit " + unitText(u) + " hat " + std::to_string(pupils) + " Sch\xFCler, ihr fester Raum " +
-                                   std::string(room->Kuerzel.view()) + " nur " + std::to_string(room->Platzzahl) +
-                                   " Pl\xE4tze. Einen gr\xF6\xDF" "eren festen Raum eintragen oder die Platzzahl des Raums in den "
-                                   "Raumdaten \xE4ndern.",
+            out.push_back(line(FindingWithAdvice("Mehr Sch\xFCler als Pl\xE4tze im Fixraum : " + unitText(u) + " (" +
+                                                     std::to_string(pupils) + ")    " + std::string(room->Kuerzel.view()) +
+                                                     " (" + std::to_string(room->Platzzahl) + " )",
+                                                 "Einen gr\xF6\xDF" "eren festen Raum eintragen oder die Platzzahl des Raums "
+                                                 "in den Raumdaten \xE4ndern."),
                                static_cast<std::uint32_t>(u)));
     }
     TAuswahlMenge reported{};
     for (std::size_t u = 1; u <= units; ++u)
         if (!IsSetMember(u, reported) && IsSubjectRoomGroupTooSmall(plan, u) != 0) {
             markRingOfTeacher(plan, u, reported);
-            out.push_back(line("F\xFCr die Einheit " + unitText(u) + " mit " + std::to_string(GroupPupilCount(plan, u)) +
-                                   " Sch\xFClern sind alle R\xE4ume ihrer Fachraumgruppe zu klein. Einen gr\xF6\xDF" "eren Raum "
-                                   "in die Fachraumgruppe aufnehmen oder die Fachraumgruppe der Einheit \xE4ndern.",
+            out.push_back(line(FindingWithAdvice("Alle R\xE4ume der Fachraumgruppe sind zu klein f\xFCr :" + unitText(u) +
+                                                     " (SZ=" + std::to_string(GroupPupilCount(plan, u)) + ")",
+                                                 "Einen gr\xF6\xDF" "eren Raum in die Fachraumgruppe aufnehmen oder die "
+                                                 "Fachraumgruppe der Einheit \xE4ndern."),
                                static_cast<std::uint32_t>(u)));
         }
     ClearSet(reported);
@@ -444,10 +447,11 @@ AnalysisLines roomTest(const tdaten2& plan)
         const unsigned pupils = GroupPupilCount(plan, u);
         if (room && room->Platzzahl < pupils) {
             markRingOfTeacher(plan, u, reported);
-            out.push_back(line("Die Einheit " + unitText(u) + " hat " + std::to_string(pupils) +
-                                   " Sch\xFCler, der feste Lehrerraum " + std::string(room->Kuerzel.view()) + " ihrer Lehrkraft "
-                                   "nur " + std::to_string(room->Platzzahl) + " Pl\xE4tze. In den Lehrerdaten einen gr\xF6\xDF"
-                                   "eren Lehrerraum eintragen oder die Platzzahl des Raums in den Raumdaten \xE4ndern.",
+            out.push_back(line(FindingWithAdvice("Mehr Sch\xFCler als Pl\xE4tze im fixen Lehrerraum : " + unitText(u) + " (" +
+                                                     std::to_string(pupils) + ")    " + std::string(room->Kuerzel.view()) +
+                                                     " (" + std::to_string(room->Platzzahl) + " )",
+                                                 "In den Lehrerdaten einen gr\xF6\xDF" "eren Lehrerraum eintragen oder die "
+                                                 "Platzzahl des Raums in den Raumdaten \xE4ndern."),
                                static_cast<std::uint32_t>(u)));
         }
     }
@@ -455,10 +459,10 @@ AnalysisLines roomTest(const tdaten2& plan)
     for (std::size_t u = 1; u <= units; ++u)
         if (!IsSetMember(u, reported) && IsTeacherRoomGroupTooSmall(plan, u)) {
             markRingOfTeacher(plan, u, reported);
-            out.push_back(line("F\xFCr die Einheit " + unitText(u) + " mit " + std::to_string(GroupPupilCount(plan, u)) +
-                                   " Sch\xFClern sind alle R\xE4ume der Raumgruppe ihrer Lehrkraft zu klein. In den "
-                                   "Lehrerdaten eine andere Raumgruppe w\xE4hlen oder einen gr\xF6\xDF" "eren Raum in die "
-                                   "Raumgruppe aufnehmen.",
+            out.push_back(line(FindingWithAdvice("Alle R\xE4ume der Lehrerraumgruppe sind zu klein f\xFCr :" + unitText(u) +
+                                                     " (SZ=" + std::to_string(GroupPupilCount(plan, u)) + ")",
+                                                 "In den Lehrerdaten eine andere Raumgruppe w\xE4hlen oder einen gr\xF6\xDF"
+                                                 "eren Raum in die Raumgruppe aufnehmen."),
                                static_cast<std::uint32_t>(u)));
         }
     return out;
@@ -478,9 +482,10 @@ AnalysisLines pupilTest(const tdaten2& plan, int limit, const TAuswahlMenge& cla
         });
         if (known)
             continue;
-        out.push_back(line("Die Einheit " + FormatUnitText(plan, static_cast<int>(u)) + " hat " + std::to_string(pupils) +
-                               " Sch\xFCler, mehr als die Grenze von " + std::to_string(limit) + ". Die Sch\xFClerzahl der "
-                               "Einheit pr\xFC" "fen oder die Einheit teilen.",
+        out.push_back(line(FindingWithAdvice(FormatUnitText(plan, static_cast<int>(u)) + " :   Sch\xFClerzahl=" +
+                                                 std::to_string(pupils),
+                                             "Das sind mehr als " + std::to_string(limit) + "; die Sch\xFClerzahl der Einheit "
+                                             "pr\xFC" "fen oder die Einheit teilen."),
                            static_cast<std::uint32_t>(u)));
         reported.push_back(u);
     }

@@ -293,12 +293,12 @@ TEST_F(TeachingAnalysisTest, ParameterTestsReportEachCouplingTeacherOnce)
     unit(d).Wochenstunden = 7;
     plan().teacher(tB)->FesteFreieTage = 0b11;
     EXPECT_THAT(textsOf(RunParameterTest(plan(), 0, 33, all)),
-                ElementsAre("Die Einheiten der Kopplung von " + text(x) + " haben unterschiedliche Doppelstunden- oder "
-                            "Blockeigenschaften. In der Unterrichtsverteilung Blockgr\xF6\xDF" "e, Min, Max und MaxproTag der "
-                            "Einheiten angleichen.",
-                            "Die Einheit " + text(d) + " hat 7 Wochenstunden, bei h\xF6" "chstens 0 Doppelstunden und 2 festen "
-                            "freien Tagen der Lehrkraft passen aber nur 3. Die Maximalzahl an Bl\xF6" "cken der Einheit "
-                            "erh\xF6hen oder feste freie Tage der Lehrkraft streichen."));
+                ElementsAre("Unterschiedliche Doppelstunden- oder Blockeigenschaften in der Kopplung " + text(x)
+                                + ". In der Unterrichtsverteilung Blockgr\xF6\xDF" "e, Min, Max und MaxproTag der "
+                                  "Einheiten angleichen.",
+                            "Zu wenig Doppelstunden erlaubt:  " + text(d) + ". Bei 7 Wochenstunden, h\xF6" "chstens 0 "
+                            "Doppelstunden und 2 festen freien Tagen der Lehrkraft passen nur 3; die Maximalzahl an "
+                            "Bl\xF6" "cken der Einheit erh\xF6hen oder feste freie Tage der Lehrkraft streichen."));
 
     // Pupil counts: the two Sp units of one teacher count as one group.
     struct Case {
@@ -313,7 +313,7 @@ TEST_F(TeachingAnalysisTest, ParameterTestsReportEachCouplingTeacherOnce)
         unit(y).Lehrer = static_cast<std::uint16_t>(c.sameTeacher ? tA : tC);
         const AnalysisLines lines = RunParameterTest(plan(), 2, 33, all);
         ASSERT_EQ(lines.size(), c.lines);
-        EXPECT_EQ(lines[0].text, "Die Einheit " + text(x) + " hat 40 Sch\xFCler, mehr als die Grenze von 33. Die "
+        EXPECT_EQ(lines[0].text, text(x) + " :   Sch\xFClerzahl=40. Das sind mehr als 33; die "
                                  "Sch\xFClerzahl der Einheit pr\xFC" "fen oder die Einheit teilen.");
         EXPECT_EQ(lines[0].tag, x);
         if (!c.sameTeacher) {
@@ -333,11 +333,11 @@ TEST_F(TeachingAnalysisTest, ParameterTestsReportEachCouplingTeacherOnce)
     unit(x).Raum = static_cast<std::uint16_t>(small);
     plan().teacher(tA)->Lehrerraum = static_cast<std::uint16_t>(small);
     const std::vector<std::string> rooms = textsOf(RunParameterTest(plan(), 1, 33, all));
-    EXPECT_THAT(rooms, ::testing::Contains("Die Einheit " + text(x) + " hat 20 Sch\xFCler, ihr fester Raum K1 nur 10 Pl\xE4tze. "
+    EXPECT_THAT(rooms, ::testing::Contains("Mehr Sch\xFCler als Pl\xE4tze im Fixraum : " + text(x) + " (20)    K1 (10 ). "
                                            "Einen gr\xF6\xDF" "eren festen Raum eintragen oder die Platzzahl des Raums in den "
                                            "Raumdaten \xE4ndern."));
-    EXPECT_THAT(rooms, ::testing::Contains("Die Einheit " + text(x) + " hat 20 Sch\xFCler, der feste Lehrerraum K1 ihrer "
-                                           "Lehrkraft nur 10 Pl\xE4tze. In den Lehrerdaten einen gr\xF6\xDF" "eren Lehrerraum "
+    EXPECT_THAT(rooms, ::testing::Contains("Mehr Sch\xFCler als Pl\xE4tze im fixen Lehrerraum : " + text(x) + " (20)    "
+                                           "K1 (10 ). In den Lehrerdaten einen gr\xF6\xDF" "eren Lehrerraum "
                                            "eintragen oder die Platzzahl des Raums in den Raumdaten \xE4ndern."));
     for (const std::string& l : rooms)
         EXPECT_THAT(l, ::testing::Not(HasSubstr(text(d))));
@@ -384,13 +384,13 @@ struct AnalysisWarningCase {
     const char* name;
     void (*make)(AnalysisWarningTest&);
     AnalysisLines (*run)(const tdaten2&, const TAuswahlMenge&);
-    std::string subject;
+    std::string subject; // how each line starts for the parameter tests, what it names for the evaluations
     std::string change;
 };
 
 const AnalysisWarningCase kAnalysisWarningCases[] = {
     {"TooFewDoubleLessons", [](AnalysisWarningTest& t) { t.unit(1).Wochenstunden = 9; },
-     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 0, 33, all); }, "Die Einheit A 7a M hat 9",
+     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 0, 33, all); }, "Zu wenig Doppelstunden erlaubt:  A 7a M. ",
      "Maximalzahl an Bl\xF6" "cken der Einheit erh\xF6hen"},
     {"FixedRoomTooSmall",
      [](AnalysisWarningTest& t) {
@@ -398,7 +398,8 @@ const AnalysisWarningCase kAnalysisWarningCases[] = {
          t.plan().room(r)->Platzzahl = 5;
          t.unit(1).Raum = static_cast<std::uint16_t>(r);
      },
-     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 1, 33, all); }, "Die Einheit A 7a M hat ",
+     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 1, 33, all); },
+     "Mehr Sch\xFCler als Pl\xE4tze im Fixraum : A 7a M (",
      "Platzzahl des Raums in den Raumdaten"},
     {"SubjectRoomGroupTooSmall",
      [](AnalysisWarningTest& t) {
@@ -409,10 +410,10 @@ const AnalysisWarningCase kAnalysisWarningCases[] = {
          t.unit(1).Fachraumgruppe = static_cast<std::uint8_t>(t.plan().FachraumgruppenZahl);
      },
      [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 1, 33, all); },
-     "F\xFCr die Einheit A 7a M mit ", "Fachraumgruppe der Einheit \xE4ndern"},
+     "Alle R\xE4ume der Fachraumgruppe sind zu klein f\xFCr :A 7a M (SZ=", "Fachraumgruppe der Einheit \xE4ndern"},
     {"TooManyPupils", [](AnalysisWarningTest& t) { t.unit(1).Schuelerzahl = 34; },
      [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 2, 33, all); },
-     "Die Einheit A 7a M hat 34 Sch\xFCler", "die Einheit teilen"},
+     "A 7a M :   Sch\xFClerzahl=34. ", "die Einheit teilen"},
     {"TargetHours", [](AnalysisWarningTest& t) { t.plan().teacher(1)->SollStunden = 99; },
      [](const tdaten2& p, const TAuswahlMenge&) { return RunEvaluation(p, 13, AllEvaluationSets(p)); },
      ": Deputatvorgabe ", "Sollwochenstunden in den Lehrerdaten"},
