@@ -18,6 +18,9 @@
 
 namespace korva {
 
+// Neighbouring periods are always found through the day and period, never as slot + 1: slot
+// numbers run through all mornings first, so slot + 1 after a day's last morning period is the
+// next day's first period.
 using slots::slotOf;
 
 namespace {
@@ -32,9 +35,7 @@ constexpr std::uint32_t kCodeSingle = 4;
 
 int periodsPerDay(const tdaten2& plan) { return static_cast<int>(std::min<std::size_t>(plan.StundenProTag, kMaxStunden)); }
 
-// The slot of a period of the day, 0 outside the day. Neighbouring periods are always found
-// this way: slot numbers run through all mornings first, so slot + 1 after a day's last morning
-// period is the next day's first period.
+// Whether the plan entry is a unit of the unit's coupling.
 bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
     return entry > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(entry), unit);

@@ -342,13 +342,6 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
 
 TDremola2Haupt::~TDremola2Haupt() { SetChainWeightsEditor({}); }
 
-QAction* TDremola2Haupt::disabledAction(QMenu* menu, const QString& text)
-{
-    QAction* action = menu->addAction(text);
-    action->setEnabled(false);
-    return action;
-}
-
 void TDremola2Haupt::buildMenus()
 {
     auto* bars = new QWidget(this);

@@ -3,7 +3,7 @@
 // program starts or no timetable is loaded, then tool bar, pages and status bar of the open
 // day; the read-only panel of the multi-user lock; the 30-second lock timer; the substitution
 // dialogs opened from the grids and the freed-teacher window. What it shows and decides comes
-// from Dremola2Session. Commands whose windows are not built yet stay disabled.
+// from Dremola2Session.
 
 #include "platform/qt_form_window.h"
 #include "substui/dremola2_session.h"
@@ -250,7 +250,6 @@ private:
     void showGrids();
     void pageChanged(int page);
     void updateUndo();
-    QAction* disabledAction(QMenu* menu, const QString& text);
     bool openDialogFromGrid(std::size_t entry, char code, const QRect& cell);
     // The substitution entry of the current row of the substitution grid, 0 when none.
     std::size_t currentSubstitutionEntry() const;
