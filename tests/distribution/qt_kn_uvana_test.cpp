@@ -247,7 +247,7 @@ TEST_F(AnalysisWindowTest, ParameterTestsAndTheIndexCardOfALine)
     w.PupilLimitEdit->setText(QStringLiteral("1"));
     w.RunParameterTestCommand();
     ASSERT_GT(w.ParameterList->Count(), 0);
-    EXPECT_THAT(w.ParameterList->Text(0), HasSubstr(" Sch\xFCler, mehr als die Grenze von "));
+    EXPECT_THAT(w.ParameterList->Text(0), HasSubstr(" :   Sch\xFClerzahl="));
     const std::int32_t unit = w.ParameterList->GetItemTag(0);
     ASSERT_GE(unit, 1);
     dialogs.answerModal(kIndexCardName, [](void*) { return 0; });
