@@ -47,9 +47,16 @@ bool sameText(std::string_view a, std::string_view b)
     return true;
 }
 
+// A line holding a NUL byte cannot be a text of the program's own: it is never read as a key or
+// a section name, but kept in its place and written back as it was.
+bool isUnreadable(std::string_view line)
+{
+    return line.find('\0') != std::string_view::npos;
+}
+
 bool keyMatches(std::string_view line, std::string_view key)
 {
-    if (line.size() <= key.size() || line[key.size()] != '=')
+    if (line.size() <= key.size() || line[key.size()] != '=' || isUnreadable(line))
         return false;
     for (size_t i = 0; i < key.size(); ++i) {
         if (UpperCaseGermanChar(line[i]) != UpperCaseGermanChar(key[i]))
@@ -142,10 +149,6 @@ Attempt readLines(const fs::path& path, std::vector<std::string>& lines)
         a.worthRetrying = error != platform::describeErrno(EFBIG);
         return a;
     }
-    if (data->find('\0') != std::string::npos) {
-        a.error = "Die Datei ist keine Textdatei";
-        return a;
-    }
     const size_t breaks = static_cast<size_t>(std::count(data->begin(), data->end(), '\n'))
         + static_cast<size_t>(std::count(data->begin(), data->end(), '\r'));
     if (breaks > kMaxLines) {
@@ -201,7 +204,7 @@ int tnewinifile::FindSection(const std::string& section) const
         && sameText(m_lines[m_cachedLine], header))
         return m_cachedLine;
     for (int i = 0; i < count; ++i) {
-        if (sameText(m_lines[i], header)) {
+        if (sameText(m_lines[i], header) && !isUnreadable(m_lines[i])) {
             m_cachedSection = section;
             m_cachedLine = i;
             return i;
@@ -265,6 +268,8 @@ void tnewinifile::ReadSection(const std::string& section, std::vector<std::strin
         return;
     const int last = SectionEnd(header);
     for (int i = header + 1; i <= last; ++i) {
+        if (isUnreadable(m_lines[i]))
+            continue;
         const size_t eq = m_lines[i].find('=');
         if (eq != std::string::npos && eq > 0)
             list.push_back(m_lines[i].substr(0, eq));
@@ -275,7 +280,7 @@ void tnewinifile::ReadSections(std::vector<std::string>& list) const
 {
     list.clear();
     for (const std::string& line : m_lines) {
-        if (!isHeaderStart(line))
+        if (!isHeaderStart(line) || isUnreadable(line))
             continue;
         const size_t close = line.find(']', 1);
         if (close != std::string::npos)
@@ -291,7 +296,7 @@ void tnewinifile::ReadSectionValues(const std::string& section, std::vector<std:
         return;
     const int last = SectionEnd(header);
     for (int i = header + 1; i <= last; ++i) {
-        if (!m_lines[i].empty())
+        if (!m_lines[i].empty() && !isUnreadable(m_lines[i]))
             list.push_back(m_lines[i]);
     }
 }
@@ -386,17 +391,50 @@ bool tnewinifile::LoadFromFile(const fs::path& fileName)
 {
     voidCache();
     m_lines.clear();
+    m_unreadableLines.clear();
     m_fileName = fileName;
     std::vector<std::string> lines;
     const Attempt result = retryForAWhile([&] { return readLines(fileName, lines); });
     if (!result.ok) {
         m_loadError = result.error.empty() ? std::string("Unbekannter Fehler") : result.error;
+        // Whatever the file holds, it is kept before the defaults are written over it.
+        std::error_code ec;
+        m_copyBeforeSave = fs::is_regular_file(fileName, ec);
         return false;
     }
     m_lines = std::move(lines);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (isUnreadable(m_lines[i]))
+            m_unreadableLines.push_back(static_cast<int>(i) + 1);
+    }
+    m_copyBeforeSave = !m_unreadableLines.empty();
     m_changed = false;
     m_loadError.clear();
     return true;
+}
+
+fs::path tnewinifile::damagedCopyName() const
+{
+    fs::path name = m_fileName;
+    name += ".defekt";
+    return name;
+}
+
+platform::FileResult tnewinifile::keepDamagedCopy()
+{
+    const fs::path copy = damagedCopyName();
+    std::string error;
+    int errorNumber = 0;
+    const std::optional<std::string> data = platform::readWholeFile(m_fileName, kMaxFileBytes, &error, &errorNumber);
+    if (!data)
+        return platform::FileResult{false, error, errorNumber};
+    // The first copy holds the file as it was first found damaged; later saves keep its lines anyway.
+    const platform::FileResult created = platform::createFileExclusively(copy, *data);
+    if (created || created.errorNumber == EEXIST)
+        return {};
+    std::error_code ec;
+    fs::remove(copy, ec); // half a copy would pass for the kept one next time
+    return created;
 }
 
 platform::FileResult tnewinifile::SaveToFile(const fs::path& fileName)
@@ -410,6 +448,14 @@ platform::FileResult tnewinifile::SaveToFile(const fs::path& fileName)
         return platform::FileResult::failure("Der Dateiname nennt keinen Ordner");
     if (!fs::is_directory(folder, ec))
         return platform::FileResult::failure("Der Ordner " + displayName(folder) + " existiert nicht");
+    if (m_copyBeforeSave && fileName == m_fileName) {
+        const platform::FileResult copied = keepDamagedCopy();
+        if (!copied)
+            return platform::FileResult::failure("Die Kopie " + displayName(damagedCopyName())
+                                                 + " der nicht lesbaren Datei konnte nicht angelegt werden: "
+                                                 + copied.error);
+        m_copyBeforeSave = false;
+    }
 
     std::string data;
     size_t size = 0;
@@ -436,12 +482,39 @@ platform::FileResult tnewinifile::Save()
     return SaveToFile(m_fileName);
 }
 
+std::string tnewinifile::damageReport() const
+{
+    const std::string copy = "Vor dem n\xE4" "chsten Speichern wird die Datei unver\xE4ndert als "
+        + displayName(damagedCopyName()) + " gesichert.";
+    if (!m_loadError.empty()) {
+        std::string text = "Die Einstellungsdatei " + displayName(m_fileName) + " konnte nicht gelesen werden:\r"
+            + m_loadError + "\rEs werden die Voreinstellungen verwendet.";
+        if (m_copyBeforeSave)
+            text += "\r" + copy;
+        return text;
+    }
+    if (m_unreadableLines.empty())
+        return {};
+    std::string numbers;
+    constexpr size_t kShownLines = 10;
+    for (size_t i = 0; i < m_unreadableLines.size() && i < kShownLines; ++i)
+        numbers += (i ? ", " : "") + std::to_string(m_unreadableLines[i]);
+    if (m_unreadableLines.size() > kShownLines)
+        numbers += ", ...";
+    std::string text = "Die Einstellungsdatei " + displayName(m_fileName) + " enth\xE4lt unlesbare Zeilen (Zeile "
+        + numbers + ").\rAlle \xFC" "brigen Einstellungen werden verwendet, f\xFCr die unlesbaren die "
+        "Voreinstellungen. Die unlesbaren Zeilen bleiben unver\xE4ndert in der Datei.";
+    if (m_copyBeforeSave)
+        text += "\r" + copy;
+    return text;
+}
+
 bool tnewinifile::warnIfLoadFailed() const
 {
-    if (m_loadError.empty())
+    const std::string text = damageReport();
+    if (text.empty())
         return false;
-    ShowWarning("Die Einstellungsdatei " + displayName(m_fileName) + " konnte nicht gelesen werden:\r"
-                + m_loadError + "\rEs werden die Voreinstellungen verwendet.");
+    ShowWarning(text);
     return true;
 }
 

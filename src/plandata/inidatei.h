@@ -21,7 +21,8 @@ namespace korva {
 class tnewinifile {
 public:
     // Loads the file when the name is not empty and the file exists; an unreadable file leaves
-    // the object empty (see loadError()).
+    // the object empty (see loadError()). Lines holding a NUL byte are unreadable: they are kept
+    // in place and written back as they were, but never read as a key or a section.
     explicit tnewinifile(std::filesystem::path fileName);
     // Starts empty without looking at the disk, to write a file from scratch.
     static std::unique_ptr<tnewinifile> CreateEmpty(std::filesystem::path fileName);
@@ -69,8 +70,15 @@ public:
 
     // Why the last load failed (German); empty after a successful load or when no file existed.
     const std::string& loadError() const { return m_loadError; }
-    // For a program's main settings file: warns that the file could not be read and defaults
-    // are used. Returns true when it warned.
+    // The line numbers (1-based) of the unreadable lines of the last load.
+    const std::vector<int>& unreadableLines() const { return m_unreadableLines; }
+    // Before the first save over a file that could not be read whole, the file is copied as it
+    // was to its name + ".defekt" (an older copy of that name is kept); a failed copy stops the save.
+    std::filesystem::path damagedCopyName() const;
+    // The German message naming the file when its last load failed or found unreadable lines
+    // (and where the copy goes); empty otherwise.
+    std::string damageReport() const;
+    // For a program's main settings file: shows damageReport() as a warning. Returns true when it warned.
     bool warnIfLoadFailed() const;
 
     // Files larger than this are not loaded.
@@ -85,6 +93,7 @@ private:
     int NextSectionStart(int line) const;
     int SectionEnd(int headerLine) const;
     void voidCache() const;
+    platform::FileResult keepDamagedCopy();
 
     std::vector<std::string> m_lines;
     bool m_changed = false;
@@ -92,6 +101,8 @@ private:
     mutable std::string m_cachedSection;
     mutable int32_t m_cachedLine = -1;
     std::string m_loadError;
+    std::vector<int> m_unreadableLines;
+    bool m_copyBeforeSave = false;
 };
 
 } // namespace korva

@@ -1,6 +1,7 @@
 #include "plandata/inidatei.h"
 
 #include "platform/events.h"
+#include "support/failing_file_steps.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -286,14 +287,13 @@ TEST(SettingsFile, LoadAndSaveAreRetriedWhileTheUserInterfaceRuns)
 TEST(SettingsFile, BadFilesGiveAnEmptyObjectWithoutDelay)
 {
     TempDir dir;
-    writeFile(dir / "binaer.ini", std::string("[A]\r\nx=1\0\0\xFF", 10));
     fs::create_directory(dir / "ordner.ini");
     writeFile(dir / "riesig.ini", "[A]\r\nx=1\r\n");
     fs::resize_file(dir / "riesig.ini", tnewinifile::kMaxFileBytes + 1);
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
 
     EventsScript script([] { ADD_FAILURE() << "a hopeless file is not retried"; });
-    for (const char* name : {"binaer.ini", "ordner.ini", "riesig.ini", "fifo.ini"}) {
+    for (const char* name : {"ordner.ini", "riesig.ini", "fifo.ini"}) {
         const tnewinifile ini(dir / name);
         EXPECT_TRUE(ini.lines().empty()) << name;
         EXPECT_FALSE(ini.loadError().empty()) << name;
@@ -335,4 +335,116 @@ TEST(SettingsFile, AnyBytesInLinesAreHarmless)
     EXPECT_EQ(ini.ReadString("", "", "d"), "");
     ini.EraseSection("\x80\xFF");
     EXPECT_TRUE(ini.Save());
+}
+
+TEST(SettingsFile, UnreadableLinesAreKeptInPlaceAndNothingReadableIsLostBySaving)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> unreadable;
+        std::string section, key, value; // a readable setting beside the damage
+    };
+    const Case cases[] = {
+        {"a NUL byte in a value", "[A]\r\nx=1\r\ny=2\0z\r\nz=3\r\n[B]\r\nk=v\r\n"s, {3}, "A", "z", "3"},
+        {"a NUL byte in a header", "[A]\r\nx=1\r\n[B\0]\r\nk=v\r\n[C]\r\nc=3\r\n"s, {3}, "C", "c", "3"},
+        {"a line of NUL bytes", "[A]\r\n\0\0\0\r\nx=1\r\n[B]\r\nk=v\r\n"s, {2}, "B", "k", "v"},
+        {"several damaged lines", "[A]\r\nx=\0\r\n[B]\r\n\0k=v\r\nk=w\r\n"s, {2, 4}, "B", "k", "w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path name = dir / "vertret0.ini";
+        writeFile(name, c.text);
+        {
+            tnewinifile ini(name);
+            EXPECT_TRUE(ini.loadError().empty());
+            EXPECT_EQ(ini.unreadableLines(), c.unreadable);
+            EXPECT_EQ(ini.ReadString(c.section, c.key, "fehlt"), c.value);
+            ScriptedDialogs dialogs;
+            dialogs.answer(Button::Ok, "Die Einstellungsdatei " + name.string() + " enth\xE4lt unlesbare Zeilen");
+            EXPECT_TRUE(ini.warnIfLoadFailed());
+            EXPECT_NE(dialogs.transcript().find(name.string() + ".defekt"), std::string::npos);
+            ini.WriteString("Neu", "n", "1"); // the quit writes the settings back
+        }
+        EXPECT_EQ(readFile(dir / "vertret0.ini.defekt"), c.text);
+        EXPECT_EQ(readFile(name), c.text + "[Neu]\r\nn=1\r\n"); // every line, the damaged ones as they were
+        const tnewinifile again(name);
+        EXPECT_EQ(again.ReadString(c.section, c.key, "fehlt"), c.value);
+        EXPECT_EQ(again.ReadString("Neu", "n", "fehlt"), "1");
+    }
+}
+
+TEST(SettingsFile, ADamagedKeyIsNeverReadAndAWriteAddsTheKeyBesideIt)
+{
+    using namespace std::string_literals;
+    TempDir dir;
+    writeFile(dir / "a.ini", "[A]\r\nx=1\0\r\n"s);
+    {
+        tnewinifile ini(dir / "a.ini");
+        EXPECT_EQ(ini.ReadString("A", "x", "vor"), "vor");
+        Lines keys;
+        ini.ReadSection("A", keys);
+        EXPECT_TRUE(keys.empty());
+        ini.ReadSectionValues("A", keys);
+        EXPECT_TRUE(keys.empty());
+        ini.WriteString("A", "x", "2");
+        EXPECT_EQ(ini.ReadString("A", "x", "vor"), "2");
+    }
+    EXPECT_EQ(readFile(dir / "a.ini"), "[A]\r\nx=1\0\r\nx=2\r\n"s);
+}
+
+TEST(SettingsFile, AFileThatCouldNotBeReadIsCopiedBeforeTheDefaultsAreWrittenOverIt)
+{
+    TempDir dir;
+    const fs::path name = dir / "korva0.ini";
+    // More line breaks than a settings file can have: the file is refused whole.
+    const std::string text = "[Pfade]\r\nDaten=/schule\r\n" + std::string((1u << 20) + 1, '\n');
+    writeFile(name, text);
+    const std::string copyName = name.string() + ".defekt";
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(Button::Ok, "Voreinstellungen");
+        tnewinifile ini(name);
+        EXPECT_FALSE(ini.loadError().empty());
+        EXPECT_TRUE(ini.warnIfLoadFailed());
+        EXPECT_NE(dialogs.transcript().find(copyName), std::string::npos);
+        ini.WriteString("Hauptfenster", "Left", "10");
+    }
+    EXPECT_EQ(readFile(copyName), text);
+    EXPECT_EQ(readFile(name), "[Hauptfenster]\r\nLeft=10\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(copyName.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0007, 0u);
+
+    // An older copy is the file as first found damaged: it is kept, not replaced.
+    writeFile(name, std::string("x=\0\r\n", 5));
+    {
+        tnewinifile ini(name);
+        ini.WriteString("A", "b", "c");
+    }
+    EXPECT_EQ(readFile(copyName), text);
+}
+
+TEST(SettingsFile, ACopyThatCannotBeMadeStopsTheSave)
+{
+    using namespace std::string_literals;
+    TempDir dir;
+    const fs::path name = dir / "a.ini";
+    const std::string text = "[A]\r\nx=\0\r\n"s;
+    writeFile(name, text);
+    {
+        ScriptedDialogs dialogs;
+        // The quit's save fails the same way and says so.
+        dialogs.answer(Button::Ok, "a.ini.defekt der nicht lesbaren Datei konnte nicht angelegt werden: Kein Platz");
+        testing_support::FailingFileSteps full(0);
+        tnewinifile ini(name);
+        ini.WriteString("A", "y", "1");
+        const platform::FileResult saved = ini.Save();
+        EXPECT_FALSE(saved);
+        EXPECT_NE(saved.error.find("a.ini.defekt"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "a.ini.defekt")); // no half copy passes for a whole one
+    }
+    EXPECT_EQ(readFile(name), text);
 }

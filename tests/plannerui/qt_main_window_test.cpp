@@ -33,6 +33,7 @@
 #include "planviews/qt_single_plan_window.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/inidatei.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
@@ -244,6 +245,30 @@ TEST_F(MainWindowTest, ADeletedRecentFileIsReportedAndStaysInTheList)
     EXPECT_EQ(Settings.Datei[1], gone);
     form->RebuildRecentFilesMenu();
     EXPECT_EQ(platform::fromQString(form->ZuletztGeoeffnet->actions()[0]->text()), "1 " + gone);
+}
+
+TEST_F(MainWindowTest, ASettingsFileWithAnUnreadableLineKeepsEveryLineAfterTheQuit)
+{
+    const std::string plan = copyOfExample("Schule.BAL");
+    const std::string other = copyOfExample("Andere.BAL");
+    const std::string damaged("Schuljahr=2026\0\xFF", 16);
+    writeSettings({"[Dateien]", "aktplan=" + plan, "Datei1=" + plan, "Datei2=" + other, "[Parameter]",
+                   damaged, "Autosave=0", "[Eigene Notizen]", "Notiz=bleibt"});
+    const std::string before = testing_support::readFile(dir / "korva0.ini");
+    dialogs.answer(Button::Ok, "Die Einstellungsdatei " + (dir / "korva0.ini").string() + " enth\xE4lt unlesbare Zeilen (Zeile 6)");
+    start("");
+    EXPECT_EQ(caption(), " KORVA     " + plan);
+    EXPECT_EQ(Settings.Datei[2], other);
+    EXPECT_TRUE(form->close());
+    form.reset();
+
+    const tnewinifile after(dir / "korva0.ini");
+    EXPECT_EQ(after.ReadString("Dateien", "aktplan", ""), plan);
+    EXPECT_EQ(after.ReadString("Dateien", "Datei2", ""), other);
+    EXPECT_EQ(after.ReadString("Eigene Notizen", "Notiz", ""), "bleibt");
+    EXPECT_EQ(after.ReadString("Parameter", "Autosave", ""), "0");
+    EXPECT_NE(testing_support::readFile(dir / "korva0.ini").find(damaged + "\r\n"), std::string::npos);
+    EXPECT_EQ(testing_support::readFile(dir / "korva0.ini.defekt"), before);
 }
 
 TEST_F(MainWindowTest, OpeningARecentFileMakesItCurrentAndClearingEmptiesTheList)

@@ -87,6 +87,40 @@ TEST_F(Dremola2Start, ShutdownAsOwnerSavesWritesSettingsAndLeavesNoLock)
     EXPECT_EQ(written.ReadString("Haupt", "V_Spaltenart", ""), "skLRXlmrfTndigua");
 }
 
+TEST_F(Dremola2Start, ASettingsFileWithAnUnreadableLineKeepsEveryLineAfterTheQuit)
+{
+    const fs::path name = folder / "vertret0.ini";
+    std::string text = testing_support::readFile(name);
+    const std::string damaged("Fvon0=\0\0", 8);
+    const std::size_t schoolYear = text.find("[Schuljahr]");
+    ASSERT_NE(schoolYear, std::string::npos);
+    text.insert(text.find('\n', schoolYear) + 1, damaged + "\r\n");
+    testing_support::writeFile(name, text);
+    const tnewinifile before(name);
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Die Einstellungsdatei " + name.string() + " enth\xE4lt unlesbare Zeilen");
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
+    ASSERT_TRUE(s->timetableLoaded()); // the timetable list and data path were read
+    s->Shutdown();
+    s.reset();
+
+    // Every key of every section is still there, the school year and its holidays unchanged.
+    const tnewinifile after(name);
+    std::vector<std::string> sections, keys;
+    before.ReadSections(sections);
+    for (const std::string& section : sections) {
+        before.ReadSection(section, keys);
+        for (const std::string& key : keys)
+            EXPECT_NE(after.ReadString(section, key, "\x01" "fehlt"), "\x01" "fehlt") << section << " " << key;
+    }
+    before.ReadSection("Schuljahr", keys);
+    for (const std::string& key : keys)
+        EXPECT_EQ(after.ReadString("Schuljahr", key, ""), before.ReadString("Schuljahr", key, "")) << key;
+    EXPECT_NE(testing_support::readFile(name).find(damaged + "\r\n"), std::string::npos);
+    EXPECT_EQ(testing_support::readFile(folder / "vertret0.ini.defekt"), text);
+}
+
 TEST_F(Dremola2Start, WithoutSettingsFileTheRunHasDefaultsAndNoTimetable)
 {
     fs::remove(folder / "vertret0.ini");
