@@ -84,6 +84,16 @@ std::string displayName(const fs::path& path)
     return platform::cp1252::fromUtf8(path.string());
 }
 
+// The object may save under another spelling of the name it was loaded from (or after
+// forgetting that name); a copy is due for the file itself.
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    if (a.lexically_normal() == b.lexically_normal())
+        return true;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
 struct Attempt {
     bool ok = false;
     bool worthRetrying = false;
@@ -378,6 +388,14 @@ void tnewinifile::DeleteKey(const std::string& section, const std::string& key)
 void tnewinifile::ReplaceSection(const std::string& section, const std::vector<std::string>& lines)
 {
     const std::string sect = oneLine(section);
+    // The section's unreadable lines are no value the caller knows: they stay with the section.
+    std::vector<std::string> kept;
+    if (const int header = FindSection(sect); header >= 0) {
+        const int last = SectionEnd(header);
+        for (int i = header + 1; i <= last; ++i)
+            if (isUnreadable(m_lines[i]))
+                kept.push_back(m_lines[i]);
+    }
     EraseSection(sect);
     m_lines.push_back("[" + sect + "]");
     m_cachedSection = sect;
@@ -385,6 +403,8 @@ void tnewinifile::ReplaceSection(const std::string& section, const std::vector<s
     m_changed = true;
     for (const std::string& line : lines)
         m_lines.push_back(oneLine(line));
+    for (std::string& line : kept)
+        m_lines.push_back(std::move(line));
 }
 
 bool tnewinifile::LoadFromFile(const fs::path& fileName)
@@ -393,6 +413,7 @@ bool tnewinifile::LoadFromFile(const fs::path& fileName)
     m_lines.clear();
     m_unreadableLines.clear();
     m_fileName = fileName;
+    m_loadedFrom = fileName;
     std::vector<std::string> lines;
     const Attempt result = retryForAWhile([&] { return readLines(fileName, lines); });
     if (!result.ok) {
@@ -415,7 +436,7 @@ bool tnewinifile::LoadFromFile(const fs::path& fileName)
 
 fs::path tnewinifile::damagedCopyName() const
 {
-    fs::path name = m_fileName;
+    fs::path name = m_loadedFrom;
     name += ".defekt";
     return name;
 }
@@ -425,7 +446,7 @@ platform::FileResult tnewinifile::keepDamagedCopy()
     const fs::path copy = damagedCopyName();
     std::string error;
     int errorNumber = 0;
-    const std::optional<std::string> data = platform::readWholeFile(m_fileName, kMaxFileBytes, &error, &errorNumber);
+    const std::optional<std::string> data = platform::readWholeFile(m_loadedFrom, kMaxFileBytes, &error, &errorNumber);
     if (!data)
         return platform::FileResult{false, error, errorNumber};
     // The first copy holds the file as it was first found damaged; later saves keep its lines anyway.
@@ -448,7 +469,7 @@ platform::FileResult tnewinifile::SaveToFile(const fs::path& fileName)
         return platform::FileResult::failure("Der Dateiname nennt keinen Ordner");
     if (!fs::is_directory(folder, ec))
         return platform::FileResult::failure("Der Ordner " + displayName(folder) + " existiert nicht");
-    if (m_copyBeforeSave && fileName == m_fileName) {
+    if (m_copyBeforeSave && sameFile(fileName, m_loadedFrom)) {
         const platform::FileResult copied = keepDamagedCopy();
         if (!copied)
             return platform::FileResult::failure("Die Kopie " + displayName(damagedCopyName())
@@ -482,13 +503,14 @@ platform::FileResult tnewinifile::Save()
     return SaveToFile(m_fileName);
 }
 
-std::string tnewinifile::damageReport() const
+std::string tnewinifile::damageReport(std::string_view fileKind, bool settings) const
 {
+    const std::string kind(fileKind);
     const std::string copy = "Vor dem n\xE4" "chsten Speichern wird die Datei unver\xE4ndert als "
         + displayName(damagedCopyName()) + " gesichert.";
     if (!m_loadError.empty()) {
-        std::string text = "Die Einstellungsdatei " + displayName(m_fileName) + " konnte nicht gelesen werden:\r"
-            + m_loadError + "\rEs werden die Voreinstellungen verwendet.";
+        std::string text = kind + " " + displayName(m_loadedFrom) + " konnte nicht gelesen werden:\r" + m_loadError
+            + (settings ? "\rEs werden die Voreinstellungen verwendet." : "\rIhr Inhalt wird nicht verwendet.");
         if (m_copyBeforeSave)
             text += "\r" + copy;
         return text;
@@ -501,9 +523,11 @@ std::string tnewinifile::damageReport() const
         numbers += (i ? ", " : "") + std::to_string(m_unreadableLines[i]);
     if (m_unreadableLines.size() > kShownLines)
         numbers += ", ...";
-    std::string text = "Die Einstellungsdatei " + displayName(m_fileName) + " enth\xE4lt unlesbare Zeilen (Zeile "
-        + numbers + ").\rAlle \xFC" "brigen Einstellungen werden verwendet, f\xFCr die unlesbaren die "
-        "Voreinstellungen. Die unlesbaren Zeilen bleiben unver\xE4ndert in der Datei.";
+    std::string text = kind + " " + displayName(m_loadedFrom) + " enth\xE4lt unlesbare Zeilen (Zeile " + numbers
+        + ").\r"
+        + (settings ? "Alle \xFC" "brigen Einstellungen werden verwendet, f\xFCr die unlesbaren die Voreinstellungen."
+                    : "Alle \xFC" "brigen Zeilen werden verwendet.")
+        + " Die unlesbaren Zeilen bleiben unver\xE4ndert in der Datei.";
     if (m_copyBeforeSave)
         text += "\r" + copy;
     return text;

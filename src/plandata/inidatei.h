@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korva {
@@ -51,7 +52,8 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value);
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
-    // The section erased and written anew at the end of the file with the given lines.
+    // The section erased and written anew at the end of the file with the given lines; its
+    // unreadable lines follow them.
     void ReplaceSection(const std::string& section, const std::vector<std::string>& lines);
 
     // Replaces the lines by the file's (retried up to 2 s) and remembers the name either way.
@@ -72,12 +74,13 @@ public:
     const std::string& loadError() const { return m_loadError; }
     // The line numbers (1-based) of the unreadable lines of the last load.
     const std::vector<int>& unreadableLines() const { return m_unreadableLines; }
-    // Before the first save over a file that could not be read whole, the file is copied as it
-    // was to its name + ".defekt" (an older copy of that name is kept); a failed copy stops the save.
+    // Before the first save over a file that could not be read whole (under whatever name the
+    // object holds by then), the file is copied as it was to its name + ".defekt" (an older copy
+    // of that name is kept); a failed copy stops the save.
     std::filesystem::path damagedCopyName() const;
     // The German message naming the file when its last load failed or found unreadable lines
-    // (and where the copy goes); empty otherwise.
-    std::string damageReport() const;
+    // (and where the copy goes); empty otherwise. `settings`: the file's values have defaults.
+    std::string damageReport(std::string_view fileKind = "Die Einstellungsdatei", bool settings = true) const;
     // For a program's main settings file: shows damageReport() as a warning. Returns true when it warned.
     bool warnIfLoadFailed() const;
 
@@ -98,6 +101,7 @@ private:
     std::vector<std::string> m_lines;
     bool m_changed = false;
     std::filesystem::path m_fileName;
+    std::filesystem::path m_loadedFrom;
     mutable std::string m_cachedSection;
     mutable int32_t m_cachedLine = -1;
     std::string m_loadError;

@@ -203,7 +203,9 @@ void Dremola2Session::openStatisticsFile()
         m_statisticsFile = std::make_unique<tnewinifile>(inData);
     } else if (fs::exists(inProgram, ec)) {
         m_statisticsFile = std::make_unique<tnewinifile>(inProgram);
-        if (fs::weakly_canonical(m_ctx.Optionen.vtpfad, ec) != fs::weakly_canonical(m_env.programFolder, ec)) {
+        // A file that did not read whole stays where it is, or its move would be its loss.
+        if (m_statisticsFile->loadError().empty()
+            && fs::weakly_canonical(m_ctx.Optionen.vtpfad, ec) != fs::weakly_canonical(m_env.programFolder, ec)) {
             // An old installation kept the statistics beside the program: they move to the data.
             // The old file goes only once the new one is written.
             if (m_ctx.MayWriteSharedData() && m_statisticsFile->SaveToFile(inData))
@@ -215,10 +217,20 @@ void Dremola2Session::openStatisticsFile()
         m_statisticsFile = tnewinifile::CreateEmpty(inData);
         m_statisticsFile->WriteInteger("Statistik", "Version", kStatisticsFileVersion);
     }
+    warnIfStatisticsDamaged();
     // The statistics are written by saving all data, never on their own.
     m_statisticsFile->ForgetFileName();
     if (auto* hooks = m_hooks.get())
         hooks->StatisticsFile = m_statisticsFile.get();
+}
+
+void Dremola2Session::warnIfStatisticsDamaged()
+{
+    // Said when the file is read: saving all data writes it back, and only its readable lines
+    // hold counters.
+    const std::string report = m_statisticsFile->damageReport("Die Statistikdatei", false);
+    if (!report.empty())
+        ShowWarning(report);
 }
 
 void Dremola2Session::ensurePlanLoaded(std::size_t index)
@@ -683,6 +695,8 @@ void Dremola2Session::reloadAfterTakeover()
         edited = edited || BuildDayFileText(m_ctx, *day) != text;
     if (!m_statisticsFile->LoadFromFile(m_ctx.Optionen.vtpfad / "mehr.vt"))
         ShowWarning("Die Statistikdatei konnte nicht wieder ge\xF6" "ffnet werden.");
+    else
+        warnIfStatisticsDamaged();
     m_statisticsFile->ForgetFileName();
     if (m_day)
         korva::LoadStatistics(m_ctx, *m_statistics, *m_statisticsFile, m_day->PlanIndex);

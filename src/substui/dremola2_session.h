@@ -173,6 +173,7 @@ private:
 
     void ensurePlanLoaded(std::size_t index);
     void openStatisticsFile();
+    void warnIfStatisticsDamaged();
     void createBackupCopiesFolder();
     void reloadAfterTakeover();
     void removeStaleTemporaryFiles();

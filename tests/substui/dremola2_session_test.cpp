@@ -202,6 +202,56 @@ TEST_F(Dremola2Start, StatisticsBesideTheProgramMoveIntoTheDataFolder)
     EXPECT_EQ(moved.ReadString("Statistik", "Alt", ""), "ja");
 }
 
+TEST_F(Dremola2Start, AStatisticsFileWithAnUnreadableLineIsReportedAndSavingAllKeepsEveryCounter)
+{
+    std::vector<std::string> classes;
+    {
+        auto s = start(subst_ui_tests::Date(2026, 12, 14));
+        ASSERT_NE(s->openDay(), nullptr);
+        const tdaten2* plan = s->context().planOf(s->openDay()->PlanIndex);
+        ASSERT_GE(plan->KlassenZahl, 10u);
+        for (std::size_t k = 1; k <= 10; ++k)
+            classes.emplace_back(plan->schoolClass(k)->Kuerzel.view());
+        s->Shutdown();
+    }
+    // A closed month: what the open day books does not change it.
+    const std::string november = "Mon" + std::to_string(subst_ui_tests::Date(2026, 11, 1));
+    std::string text = "[Statistik]\r\nVersion=23\r\nVonDatum=" + std::to_string(subst_ui_tests::Date(2026, 11, 1))
+        + "\r\n[" + november + "]\r\n";
+    for (std::size_t k = 0; k < 9; ++k)
+        text += "K" + classes[k] + "=" + std::to_string(k + 1) + " 0 1 0 0 0\r\n";
+    const std::string damaged = "K" + classes[9] + "=4 0" + std::string(1, '\0') + " 0 0 0";
+    text += damaged + "\r\n";
+    const fs::path name = data() / "mehr.vt";
+    testing_support::writeFile(name, text);
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Die Statistikdatei " + name.string() + " enth\xE4lt unlesbare Zeilen (Zeile 14)");
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
+    ASSERT_TRUE(s->SaveAll());
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    const tnewinifile saved(name);
+    for (std::size_t k = 0; k < 9; ++k)
+        EXPECT_EQ(saved.ReadString(november, "K" + classes[k], ""), std::to_string(k + 1) + " 0 1 0 0 0") << classes[k];
+    EXPECT_NE(testing_support::readFile(name).find(damaged + "\r\n"), std::string::npos);
+    EXPECT_EQ(testing_support::readFile(data() / "mehr.vt.defekt"), text);
+    s->Shutdown();
+}
+
+TEST_F(Dremola2Start, StatisticsBesideTheProgramThatDoNotReadStayThere)
+{
+    fs::remove(data() / "mehr.vt");
+    const std::string text = "[Statistik]\r\n" + std::string((1u << 20) + 1, '\n'); // too many lines
+    testing_support::writeFile(folder / "mehr.vt", text);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Die Statistikdatei " + (folder / "mehr.vt").string() + " konnte nicht gelesen werden");
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
+    EXPECT_EQ(testing_support::readFile(folder / "mehr.vt"), text);
+    EXPECT_FALSE(fs::exists(data() / "mehr.vt"));
+    s->Shutdown();
+}
+
 // Rebuilding the sums of every month goes through the session's statistics file: a stale month
 // count is replaced by what the day's detail section holds.
 TEST_F(Dremola2Start, RebuildingTheMonthSumsCountsTheDetailSectionsOfTheFile)
