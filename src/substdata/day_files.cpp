@@ -151,6 +151,7 @@ void emptyRecord(const SubstContext& ctx, TTagesplan& day)
     day.loadedText.clear();
     day.loadedFrom.clear();
     day.droppedLines = 0;
+    day.cutShort = false;
 }
 
 // "yyyymmdd-hhmmss" of the local time, for the names of kept copies.
@@ -578,12 +579,15 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
     day.Plan = t->Plan.get();
     bool ok = true;
     day.droppedLines = 0;
+    day.cutShort = false;
     const fs::path file = dataFile(ctx, DayFileName(ctx, day));
     std::error_code ec;
     if (fs::exists(file, ec)) {
         const auto text = platform::readWholeFile(file, kMaxDayFileBytes);
         if (text) {
             day.droppedLines = ParseDayFileText(ctx, day, *text);
+            // Every day file this program writes has its section line and ends with a line break.
+            day.cutShort = text->empty() || (text->back() != '\n' && text->back() != '\r');
             day.Zustand |= DayState::Loaded;
         } else {
             day.Zustand |= DayState::Unreadable;
@@ -611,6 +615,20 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
 
 namespace {
 
+// What reading found wrong with a day's file, as the middle of a sentence after its name.
+std::string damageDescription(const TTagesplan& day)
+{
+    std::string text;
+    if (day.droppedLines > 0)
+        text = "enthielt " + std::to_string(day.droppedLines)
+            + (day.droppedLines == 1 ? " Zeile, die" : " Zeilen, die") + " nicht vollst\xE4ndig gelesen werden konnten";
+    if (day.cutShort && day.droppedLines == 0 && day.EintragZahl == 0 && day.MehrarbeitZahl == 0)
+        text += "war leer oder abgeschnitten";
+    else if (day.cutShort)
+        text += std::string(text.empty() ? "" : " und ") + "endete mitten in einer Zeile";
+    return text;
+}
+
 // Keeps the file with its dropped lines aside and says so once; false (after the warning)
 // when no copy could be made, and the file is then not replaced.
 bool keepDroppedLines(SubstContext& ctx, TTagesplan& day, const fs::path& file, const std::string& name)
@@ -618,25 +636,31 @@ bool keepDroppedLines(SubstContext& ctx, TTagesplan& day, const fs::path& file, 
     std::error_code ec;
     if (!fs::exists(file, ec)) {
         day.droppedLines = 0;
+        day.cutShort = false;
         return true;
     }
-    const std::string count = std::to_string(day.droppedLines);
-    const std::string lines = day.droppedLines == 1 ? " Zeile, die" : " Zeilen, die";
+    const std::string damage = damageDescription(day);
     const fs::path copy = keepDroppedLinesCopy(ctx, file, name);
     if (copy.empty()) {
-        ShowWarning("Die Tagesdatei " + name + " enthielt " + count +
-                    lines + " nicht vollst\xE4ndig gelesen werden konnten.\r\nVon ihr konnte keine Kopie "
+        ShowWarning("Die Tagesdatei " + name + " " + damage + ".\r\nVon ihr konnte keine Kopie "
                     "angelegt werden; damit nichts verloren geht, wird sie nicht \xFC" "berschrieben.");
         return false;
     }
-    ShowWarning("Die Tagesdatei " + name + " enthielt " + count +
-                lines + " nicht vollst\xE4ndig gelesen werden konnten und beim Speichern fehlen.\r\nDie "
+    ShowWarning("Die Tagesdatei " + name + " " + damage + "; was fehlte, fehlt auch beim Speichern.\r\nDie "
                 "Datei, wie sie war, wurde aufbewahrt als\r\n" + copy.string());
     day.droppedLines = 0;
+    day.cutShort = false;
     return true;
 }
 
 } // namespace
+
+std::string DamagedDayFileText(SubstContext& ctx, const TTagesplan& day)
+{
+    return "Die Tagesdatei " + DayFileName(ctx, day) + " " + damageDescription(day)
+        + ".\r\nWas in ihr nicht gelesen werden konnte, fehlt in diesem Tag. Bevor der Tag gespeichert wird, "
+          "wird die Datei, wie sie ist, im Ordner \"mehrsic\" aufbewahrt.";
+}
 
 std::string UnreadableDayFileText(SubstContext& ctx, const TTagesplan& day)
 {
@@ -672,7 +696,7 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
     // Marked changed is not changed: opening a page derives the absences again, and a day only
     // looked at keeps its file as it is, with the lines this program could not read.
     const bool asRead = text == day.loadedText && file.string() == day.loadedFrom;
-    if (asRead && (day.droppedLines > 0 || (day.Zustand & DayState::Unreadable)))
+    if (asRead && (day.readDamaged() || (day.Zustand & DayState::Unreadable)))
         return 0;
     if (day.Zustand & DayState::Unreadable) {
         ShowWarning(UnreadableDayFileText(ctx, day));
@@ -685,7 +709,7 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
         day.MehrarbeitZahl == 0 && !hasFreeText(day.Freitext) && !hasFreeText(day.Freitext2)) {
         std::error_code ec;
         int errors = 0;
-        if (day.droppedLines > 0 && !keepDroppedLines(ctx, day, file, name))
+        if (day.readDamaged() && !keepDroppedLines(ctx, day, file, name))
             return DaySaveError::DataFolder;
         if (fs::exists(file, ec) && !fs::remove(file, ec))
             errors |= DaySaveError::DataFolder;
@@ -700,7 +724,7 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
         ctx.Hooks->UpdateStatisticsFromDay(ctx, day);
         return 0;
     }
-    if (day.droppedLines > 0 && !keepDroppedLines(ctx, day, file, name))
+    if (day.readDamaged() && !keepDroppedLines(ctx, day, file, name))
         return DaySaveError::DataFolder;
     int errors = 0;
     if (!platform::writeFileAtomically(file, text)) {
@@ -723,7 +747,7 @@ void SaveChangedDaysStatistics(SubstContext& ctx)
     // A day still as read from a file with dropped lines would count less than its file holds.
     for (auto& day : ctx.Tagescache.Tage)
         if (day->Geaendert && day->Datum > ctx.PlanZahlGrenze() &&
-            !(day->droppedLines > 0 && BuildDayFileText(ctx, *day) == day->loadedText))
+            !(day->readDamaged() && BuildDayFileText(ctx, *day) == day->loadedText))
             ctx.Hooks->UpdateStatisticsFromDay(ctx, *day);
 }
 

@@ -37,11 +37,14 @@ std::string DayFileName(SubstContext& ctx, const TTagesplan& day);
 bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex);
 // Writes the record's file (and the backup copy) while this workstation may write; error bits.
 // A record whose text is still the one read is not written, nor one of a timetable read
-// incomplete that the planner did not agree to work on. A file whose lines reading dropped
-// is first copied into the backup copies folder ("mehrsic", name + "." + date and time).
+// incomplete that the planner did not agree to work on. A file read damaged (lines dropped,
+// cut short, empty) is first copied into the backup copies folder ("mehrsic", name + "." + date and time).
 int SaveDayPlan(SubstContext& ctx, TTagesplan& day);
 // The warning for a record whose file could not be read, naming the file and the cause.
 std::string UnreadableDayFileText(SubstContext& ctx, const TTagesplan& day);
+// The warning for a record read from a damaged file (`readDamaged()`): lines dropped, cut short
+// or empty, naming the file and where its copy goes before the day is saved.
+std::string DamagedDayFileText(SubstContext& ctx, const TTagesplan& day);
 void SaveChangedDaysStatistics(SubstContext& ctx);
 
 // The file text (CR LF lines) of a record, built from memory.

@@ -137,8 +137,11 @@ struct TTagesplan {
     // whose text is still that is not written again, however often it was marked changed.
     std::string loadedText;
     std::string loadedFrom;
-    // Lines of the file that reading dropped; the file is copied aside before it is replaced.
+    // Lines of the file that reading dropped, and whether the file ended inside a line or was
+    // empty (cut short): either way the file is copied aside before it is replaced.
     std::size_t droppedLines = 0;
+    bool cutShort = false;
+    bool readDamaged() const { return droppedLines > 0 || cutShort; }
 
     // Whether the record was allocated as a permanent plan (room for 2400 entries).
     bool allocatedPermanent() const { return Eintraege.size() > kMaxDayEntries + 2; }

@@ -164,6 +164,8 @@ void Dremola2Session::warnIfDayUnreadable()
     // Told when the day opens, not at the end: the planner sees an empty day that is not one.
     if (m_day && (m_day->Zustand & DayState::Unreadable))
         ShowWarning(UnreadableDayFileText(m_ctx, *m_day));
+    else if (m_day && m_day->readDamaged())
+        ShowWarning(DamagedDayFileText(m_ctx, *m_day));
 }
 
 bool Dremola2Session::mayOpenDaysOf(std::size_t timetable)

@@ -71,34 +71,47 @@ struct DroppedLinesCase {
     const char* file;
     std::int32_t date;
     std::string bytes; // the day file's whole text
-    int dropped;
+    std::string told;  // what the messages say of the damage
 };
 
 std::vector<DroppedLinesCase> droppedLinesCases(const fs::path& data)
 {
     const std::string monday = readBytes(data / "yv0141226.vt");
     const std::string unknownTeacher = "1120|Mo 2|Zzz|7d||||||k|||||\r\n";
+    const std::size_t extraWork = monday.find("-Mehrarbeit-");
+    // Two entry lines (the third and fourth) replaced by garbage.
+    const std::size_t third = monday.find("1120|Mo 1|Bau");
+    const std::size_t fifth = monday.find("1120|Mo 5|Bau");
+    const std::string garbage = monday.substr(0, third) + "\xA7$%&/()=?\r\n~~~~|||||\x01\r\n" + monday.substr(fifth);
     return {
         {"random bytes", "yv0151226.vt", subst_ui_tests::Date(2026, 12, 15),
-         std::string("\x8F\x01\xC3(\xFF|\x12\r\n\x9A\x00\x7F~|x\n\xE4\xF6\xFC\xDF", 20), 3},
+         std::string("\x8F\x01\xC3(\xFF|\x12\r\n\x9A\x00\x7F~|x\n\xE4\xF6\xFC\xDF", 20), " 3 Zeilen,"},
         {"a line naming an unknown teacher", "yv0141226.vt", subst_ui_tests::Date(2026, 12, 14),
-         monday.substr(0, monday.find("-Mehrarbeit-")) + unknownTeacher + monday.substr(monday.find("-Mehrarbeit-")),
-         1},
+         monday.substr(0, extraWork) + unknownTeacher + monday.substr(extraWork), " 1 Zeile,"},
+        {"two entry lines replaced by garbage", "yv0141226.vt", subst_ui_tests::Date(2026, 12, 14), garbage,
+         " 2 Zeilen,"},
+        {"a file cut inside an entry line", "yv0141226.vt", subst_ui_tests::Date(2026, 12, 14),
+         monday.substr(0, fifth + 7), "endete mitten in einer Zeile"},
+        {"a file of 0 bytes", "yv0141226.vt", subst_ui_tests::Date(2026, 12, 14), "", "war leer oder abgeschnitten"},
     };
 }
 
 } // namespace
 
-TEST_F(DayFileKeeping, ADayWithDroppedLinesOnlyLookedAtIsNotWrittenAgain)
+TEST_F(DayFileKeeping, ADamagedDayFileIsNamedWhenItsDayOpensAndOnlyLookedAtIsNotWrittenAgain)
 {
     for (const DroppedLinesCase& c : droppedLinesCases(data())) {
         const fs::path file = data() / c.file;
         writeBytes(file, c.bytes);
         const ino_t before = inodeOf(file);
         testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "Die Tagesdatei " + std::string(c.file) + " ");
         auto s = start(c.date);
         ASSERT_NE(s->openDay(), nullptr) << c.what;
         ASSERT_EQ(s->openDay()->Datum, c.date) << c.what;
+        ASSERT_EQ(dialogs.messages().size(), 1u) << c.what << ": not told when the day opened";
+        EXPECT_NE(dialogs.messages()[0].text.find(c.told), std::string::npos) << dialogs.messages()[0].text;
+        EXPECT_NE(dialogs.messages()[0].text.find("\"mehrsic\""), std::string::npos) << dialogs.messages()[0].text;
         // Each page commit derives the absences again and marks the day changed.
         s->openDay()->Geaendert = 1;
         EXPECT_TRUE(s->SaveAll()) << c.what;
@@ -106,7 +119,7 @@ TEST_F(DayFileKeeping, ADayWithDroppedLinesOnlyLookedAtIsNotWrittenAgain)
         EXPECT_EQ(readBytes(file), c.bytes) << c.what;
         EXPECT_EQ(inodeOf(file), before) << c.what << ": the file was replaced";
         EXPECT_TRUE(keptCopies(data(), c.file).empty()) << c.what;
-        EXPECT_EQ(dialogs.transcript(), "") << c.what;
+        EXPECT_EQ(dialogs.messages().size(), 1u) << c.what << "\n" << dialogs.transcript();
     }
 }
 
@@ -116,7 +129,8 @@ TEST_F(DayFileKeeping, ADayWithDroppedLinesIsCopiedAsideOnceBeforeItsChangeIsWri
         const fs::path file = data() / c.file;
         writeBytes(file, c.bytes);
         testing_support::ScriptedDialogs dialogs;
-        dialogs.answer(platform::Button::Ok, c.file);
+        dialogs.answer(platform::Button::Ok, c.file); // when the day opens
+        dialogs.answer(platform::Button::Ok, c.file); // when the copy is kept
         auto s = start(c.date);
         ASSERT_NE(s->openDay(), nullptr) << c.what;
         s->openDay()->Freitext = std::vector<std::string>{"Neu"};
@@ -131,12 +145,10 @@ TEST_F(DayFileKeeping, ADayWithDroppedLinesIsCopiedAsideOnceBeforeItsChangeIsWri
         const std::vector<fs::path> copies = keptCopies(data(), c.file);
         ASSERT_EQ(copies.size(), 1u) << c.what;
         EXPECT_EQ(readBytes(copies[0]), c.bytes) << c.what;
-        ASSERT_EQ(dialogs.messages().size(), 1u) << c.what << "\n" << dialogs.transcript();
-        const std::string& told = dialogs.messages()[0].text;
+        ASSERT_EQ(dialogs.messages().size(), 2u) << c.what << "\n" << dialogs.transcript();
+        const std::string& told = dialogs.messages()[1].text;
         EXPECT_NE(told.find(c.file), std::string::npos) << told;
-        EXPECT_NE(told.find(" " + std::to_string(c.dropped) + (c.dropped == 1 ? " Zeile," : " Zeilen,")),
-                  std::string::npos)
-            << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
         EXPECT_NE(told.find(copies[0].string()), std::string::npos) << told;
         EXPECT_NE(readBytes(file).find("Noch neuer"), std::string::npos) << c.what;
         fs::remove(copies[0]);
