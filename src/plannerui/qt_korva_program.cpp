@@ -8,6 +8,7 @@
 
 #include "platform/project_version.h"
 
+#include "platform/qt_image_file.h"
 #include "platform/qt_keychain_store.h"
 
 #include "plannerui/plan_file_commands.h"
@@ -222,7 +223,7 @@ int RunKorva2(int argc, char** argv)
     if (!parsed.screenshotFile.isEmpty()) {
         // Long enough for the start step and the first paint of both windows.
         QTimer::singleShot(1500, &form, [&form, file = parsed.screenshotFile] {
-            const bool saved = ComposeScreenImage(form).save(file, "PNG");
+            const bool saved = platform::writePngFile(ComposeScreenImage(form), std::filesystem::path(file.toStdString())).ok;
             std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Bild gespeichert:" : "Bild nicht gespeichert:",
                          file.toLocal8Bit().constData());
             QCoreApplication::exit(saved ? 0 : 1);

@@ -1,6 +1,8 @@
 #include "printing/qt_print_canvas.h"
 
 #include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/qt_image_file.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,7 +11,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTransform>
 
 namespace korva {
@@ -17,8 +19,6 @@ namespace korva {
 namespace {
 
 QString toQString(const std::string& text) { return QString::fromStdString(platform::cp1252::toUtf8(text)); }
-
-QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 Qt::BrushStyle qtBrush(BrushStyle style)
 {
@@ -157,13 +157,17 @@ bool QtPainterCanvas::NewPage()
 // --- PDF ---
 
 QtPdfOutput::QtPdfOutput(const std::filesystem::path& file, const PageMetricsRecord& metrics, int dpi)
+    : m_path(file)
 {
-    m_file = std::make_unique<QSaveFile>(pathText(file));
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_error = platform::cp1252::fromUtf8(m_file->errorString().toStdString());
-        m_file.reset();
+    // A folder that is not there is told at once, before anything is drawn.
+    std::error_code ec;
+    const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) {
+        m_error = "Der Ordner " + platform::cp1252::fromUtf8(folder.string()) + " existiert nicht";
         return;
     }
+    m_file = std::make_unique<QBuffer>();
+    m_file->open(QIODevice::WriteOnly);
     m_writer = std::make_unique<QPdfWriter>(m_file.get());
     m_writer->setResolution(dpi);
     m_writer->setPageLayout(QPageLayout(paperSize(metrics), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -172,7 +176,6 @@ QtPdfOutput::QtPdfOutput(const std::filesystem::path& file, const PageMetricsRec
         m_error = "Die PDF-Datei kann nicht beschrieben werden";
         m_painter.reset();
         m_writer.reset();
-        m_file->cancelWriting();
         m_file.reset();
         return;
     }
@@ -185,8 +188,6 @@ QtPdfOutput::~QtPdfOutput()
 {
     if (m_painter && m_painter->isActive())
         m_painter->end();
-    if (m_file)
-        m_file->cancelWriting();
 }
 
 bool QtPdfOutput::finish()
@@ -197,9 +198,17 @@ bool QtPdfOutput::finish()
     m_canvas.reset();
     m_painter.reset();
     m_writer.reset();
-    const bool committed = ended && m_file->commit();
-    if (!committed && m_error.empty())
-        m_error = platform::cp1252::fromUtf8(m_file->errorString().toStdString());
+    bool committed = false;
+    if (!ended) {
+        m_error = "Die PDF-Datei kann nicht beschrieben werden";
+    } else {
+        const QByteArray& data = m_file->data();
+        const platform::FileResult written =
+            platform::writeFileAtomically(m_path, std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+        committed = written.ok;
+        if (!committed)
+            m_error = written.error;
+    }
     m_file.reset();
     return committed;
 }
@@ -253,13 +262,13 @@ std::filesystem::path QtPngOutput::pageFile(int page) const
 bool QtPngOutput::savePage()
 {
     m_painter->end();
-    QSaveFile file(pathText(pageFile(m_page)));
-    const bool ok = file.open(QIODevice::WriteOnly) && m_image.save(&file, "PNG") && file.commit();
-    if (!ok && m_ok) {
+    // Through the platform's write, so that the picture of a plan is closed to other users.
+    const platform::FileResult written = platform::writePngFile(m_image, pageFile(m_page));
+    if (!written && m_ok) {
         m_ok = false;
-        m_error = platform::cp1252::fromUtf8(file.errorString().toStdString());
+        m_error = written.error;
     }
-    return ok;
+    return written.ok;
 }
 
 bool QtPngOutput::finish()

@@ -19,7 +19,7 @@
 
 class QPdfWriter;
 class QPrinter;
-class QSaveFile;
+class QBuffer;
 
 namespace korva {
 
@@ -68,7 +68,10 @@ public:
     bool finish();
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    // The PDF is made in memory and then written through the platform's atomic write, which
+    // gives the file no permission for other users.
+    std::filesystem::path m_path;
+    std::unique_ptr<QBuffer> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<QtPainterCanvas> m_canvas;

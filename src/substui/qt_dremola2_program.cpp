@@ -9,6 +9,7 @@
 #include "platform/qt_clipboard.h"
 #include "platform/qt_dialog_service.h"
 #include "platform/qt_form_window.h"
+#include "platform/qt_image_file.h"
 #include "platform/qt_keychain_store.h"
 #include "platform/qt_locale.h"
 #include "platform/qt_open_address.h"
@@ -120,7 +121,7 @@ int RunDremola2(int argc, char** argv)
     if (!parsed.screenshotFile.isEmpty()) {
         // Long enough for the start step and the first paint.
         QTimer::singleShot(1500, &form, [&form, file = parsed.screenshotFile] {
-            const bool saved = ComposeDremola2Screenshot(form).save(file, "PNG");
+            const bool saved = platform::writePngFile(ComposeDremola2Screenshot(form), std::filesystem::path(file.toStdString())).ok;
             std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Bild gespeichert:" : "Bild nicht gespeichert:",
                          file.toLocal8Bit().constData());
             form.close();
