@@ -404,6 +404,42 @@ void ExportProfiles::RememberPassword(const ExportProfile& profile)
         SessionPasswords()[FtpPasswordKey(profile)] = profile.Passwort;
 }
 
+std::string MoveScrambledFtpPasswords(tnewinifile& ini)
+{
+    std::vector<std::string> sections{kLegacySection};
+    for (int n = 1; n <= kMaxExportProfiles; ++n)
+        sections.push_back(Section(n));
+    bool moved = false;
+    std::string refused;
+    for (const std::string& s : sections) {
+        const std::string stored = ini.ReadString(s, "Passwort", "");
+        if (stored.empty())
+            continue;
+        ExportProfile p;
+        p.Hostname = ini.ReadString(s, "Hostname", "");
+        p.Username = ini.ReadString(s, "Username", "");
+        p.Port = ini.ReadInteger(s, "Port", 21);
+        p.Passwort = UnscrambleText(kPasswordKey, 0, stored);
+        std::string why;
+        if (platform::credentialStore().write(FtpPasswordKey(p), p.Passwort, why)) {
+            ini.WriteInteger(s, "Passwortspeichern", 1);
+            moved = true;
+        } else {
+            ExportProfiles::RememberPassword(p);
+            refused += "\r" + ini.ReadString(s, "Name", s) + (why.empty() ? std::string() : " (" + why + ")");
+        }
+        ini.DeleteKey(s, "Passwort");
+    }
+    if (moved)
+        ini.Save();
+    if (refused.empty())
+        return {};
+    return "Das in der Einstellungsdatei gespeicherte FTP-Passwort folgender Exportprofile konnte nicht in den "
+           "Schl\xFCsselbund des Systems \xFC" "bernommen werden:" + refused +
+           "\rEs gilt bis zum Programmende und wird aus der Einstellungsdatei entfernt; danach muss es neu "
+           "eingegeben werden.";
+}
+
 // --- the export ---
 
 HtmlExporter::HtmlExporter(ExportEnvironment env)

@@ -111,6 +111,13 @@ void AppendCheckLine(std::string& text);
 std::string FtpPasswordKey(const ExportProfile& profile);
 
 // The profiles of the settings file and their reading and writing.
+// An older settings file may hold scrambled FTP passwords ("Passwort" in the export sections
+// and in "FTP"). At start each goes to the credential store (the profile then saves its
+// password), or, where the store does not take it, into this session's memory; either way it
+// leaves the file, which is saved at once when the store took one and otherwise goes with its
+// next write. Returns the German warning naming the profiles the store refused; empty otherwise.
+std::string MoveScrambledFtpPasswords(tnewinifile& ini);
+
 class ExportProfiles {
 public:
     // Reads profile 1 (or "FTP") and every following section that exists, at most 30.

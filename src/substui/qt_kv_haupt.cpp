@@ -50,6 +50,7 @@
 #include "substui/qt_wish_list.h"
 #include "substui/qt_fehltagestatistik.h"
 #include "substui/qt_prauf.h"
+#include "substpublish/html_export_logic.h"
 #include "substpublish/qt_day_mail.h"
 #include "substpublish/qt_html_export.h"
 
@@ -315,6 +316,9 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
             commitTyping(m_pages->currentIndex());
     };
     m_session = std::make_unique<Dremola2Session>(std::move(environment));
+    // A scrambled FTP password of an older settings file leaves it at once for the keychain.
+    if (const std::string refused = MoveScrambledFtpPasswords(m_session->settingsFile()); !refused.empty())
+        ShowWarning(refused);
     RestoreFormPlacement(m_session->settingsFile(), *this, "Haupt");
     applyBrowserChoice();
     updatePrintButtons();

@@ -172,6 +172,56 @@ TEST_F(HtmlExportTest, PasswordsNeverReachTheSettingsFile)
     EXPECT_EQ(again.profile(2).Passwort, "");           // not to be saved
 }
 
+TEST_F(HtmlExportTest, ScrambledPasswordsOfAnOlderFileMoveToTheKeychainAndLeaveTheFile)
+{
+    struct Case {
+        const char* what;
+        bool storeTakesIt;
+    };
+    for (const Case c : {Case{"the keychain takes it", true}, Case{"no keychain answers", false}}) {
+        SCOPED_TRACE(c.what);
+        platform::MemoryCredentialStore refusing(false);
+        platform::CredentialStore* before = c.storeTakesIt ? nullptr : platform::setCredentialStore(&refusing);
+        const std::filesystem::path name = folder.path() / ("vertret0-" + std::to_string(c.storeTakesIt) + ".ini");
+        {
+            auto old = tnewinifile::CreateEmpty(name);
+            old->WriteString("FTP", "Hostname", "alt.schule.test");
+            old->WriteString("FTP", "Username", "alt");
+            old->WriteString("FTP", "Passwort", ScrambleText(1, 0, "sehr-alt"));
+            old->WriteString("Export2", "Name", "Portal");
+            old->WriteString("Export2", "Hostname", "ftp.schule.test");
+            old->WriteString("Export2", "Username", "web");
+            old->WriteInteger("Export2", "Port", 2121);
+            old->WriteString("Export2", "Passwort", ScrambleText(1, 0, "alt-geheim"));
+            ASSERT_TRUE(old->Save());
+        }
+        tnewinifile file(name);
+        const std::string warning = MoveScrambledFtpPasswords(file);
+        for (const char* s : {"FTP", "Export2"})
+            EXPECT_EQ(file.ReadString(s, "Passwort", "(fehlt)"), "(fehlt)") << s;
+        // Moved into the keychain, the file is written at once; otherwise with its next write.
+        EXPECT_EQ(readFile(name).find("Passwort=") == std::string::npos, c.storeTakesIt);
+        EXPECT_EQ(warning.empty(), c.storeTakesIt) << warning;
+        if (!c.storeTakesIt) {
+            EXPECT_NE(warning.find("\rPortal"), std::string::npos) << warning;
+            EXPECT_NE(warning.find("\rFTP"), std::string::npos) << warning;
+        }
+        ExportProfile profile;
+        profile.Hostname = "ftp.schule.test";
+        profile.Username = "web";
+        profile.Port = 2121;
+        profile.Passwortspeichern = file.ReadInteger("Export2", "Passwortspeichern", 0) != 0;
+        EXPECT_EQ(profile.Passwortspeichern, c.storeTakesIt);
+        ExportProfiles::FindPassword(profile); // from the keychain, or this session's memory
+        EXPECT_EQ(profile.Passwort, "alt-geheim");
+        if (c.storeTakesIt) {
+            EXPECT_EQ(store.read("ftp:alt@alt.schule.test:21"), std::optional<std::string>("sehr-alt"));
+        }
+        if (before)
+            platform::setCredentialStore(before);
+    }
+}
+
 TEST_F(HtmlExportTest, ProfilesAreCopiedAndRemoved)
 {
     for (int n = 1; n <= 3; ++n)

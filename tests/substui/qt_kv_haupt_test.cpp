@@ -4,6 +4,8 @@
 
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
+#include "plandata/scrambler.h"
+#include "platform/credential_store.h"
 #include "plandata/entity_kinds.h"
 #include "printing/print_menu.h"
 #include "substdata/extra_work.h"
@@ -106,6 +108,28 @@ TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
     EXPECT_TRUE(picture.save(QString::fromStdString(testing_support::buildDir() + "/dremola2_start.png"), "PNG"));
     form->close();
     EXPECT_FALSE(fs::exists(folder / "daten" / "status.txt"));
+}
+
+TEST_F(MainWindow, AScrambledFtpPasswordLeavesTheSettingsFileAtStartForTheKeychain)
+{
+    platform::MemoryCredentialStore keychain;
+    platform::CredentialStore* previous = platform::setCredentialStore(&keychain);
+    const fs::path ini = folder / "vertret0.ini";
+    {
+        tnewinifile settings(ini);
+        settings.WriteString("Export1", "Hostname", "ftp.schule.test");
+        settings.WriteString("Export1", "Username", "web");
+        settings.WriteString("Export1", "Passwort", ScrambleText(1, 0, "alt-geheim"));
+    }
+    ASSERT_NE(testing_support::readFile(ini).find("Passwort="), std::string::npos);
+    {
+        auto form = open(1);
+        EXPECT_EQ(testing_support::readFile(ini).find("Passwort="), std::string::npos) << "still in the file after the start";
+        EXPECT_EQ(keychain.read("ftp:web@ftp.schule.test:21"), std::optional<std::string>("alt-geheim"));
+        form->close();
+    }
+    EXPECT_EQ(testing_support::readFile(ini).find("Passwort="), std::string::npos);
+    platform::setCredentialStore(previous);
 }
 
 TEST_F(MainWindow, ASecondWindowOnTheFolderIsReadOnlyUntilItTakesOver)
