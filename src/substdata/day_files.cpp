@@ -165,9 +165,9 @@ std::string localTimeStamp()
     return text;
 }
 
-// Copies the file as it is into the backup copies folder before lines that reading dropped
-// are lost by writing it again; the copy's path, or empty when it could not be made.
-fs::path keepDroppedLinesCopy(const SubstContext& ctx, const fs::path& file, const std::string& name)
+} // namespace
+
+fs::path KeepCopyInBackupFolder(const SubstContext& ctx, const fs::path& file, const std::string& name)
 {
     const fs::path folder = ctx.Optionen.vtpfad / "mehrsic";
     std::error_code ec;
@@ -187,8 +187,6 @@ fs::path keepDroppedLinesCopy(const SubstContext& ctx, const fs::path& file, con
     }
     return {};
 }
-
-} // namespace
 
 std::string BuildDayFileName(const SubstContext& ctx, std::size_t planIndex, std::int32_t date)
 {
@@ -640,7 +638,7 @@ bool keepDroppedLines(SubstContext& ctx, TTagesplan& day, const fs::path& file, 
         return true;
     }
     const std::string damage = damageDescription(day);
-    const fs::path copy = keepDroppedLinesCopy(ctx, file, name);
+    const fs::path copy = KeepCopyInBackupFolder(ctx, file, name);
     if (copy.empty()) {
         ShowWarning("Die Tagesdatei " + name + " " + damage + ".\r\nVon ihr konnte keine Kopie "
                     "angelegt werden; damit nichts verloren geht, wird sie nicht \xFC" "berschrieben.");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex);
 // incomplete that the planner did not agree to work on. A file read damaged (lines dropped,
 // cut short, empty) is first copied into the backup copies folder ("mehrsic", name + "." + date and time).
 int SaveDayPlan(SubstContext& ctx, TTagesplan& day);
+// Copies a shared file as it is into the backup copies folder ("mehrsic", name + "." + date and
+// time), before what reading could not take is lost by writing it again; the copy's path, or
+// empty when it could not be made.
+std::filesystem::path KeepCopyInBackupFolder(const SubstContext& ctx, const std::filesystem::path& file,
+                                             const std::string& name);
 // The warning for a record whose file could not be read, naming the file and the cause.
 std::string UnreadableDayFileText(SubstContext& ctx, const TTagesplan& day);
 // The warning for a record read from a damaged file (`readDamaged()`): lines dropped, cut short

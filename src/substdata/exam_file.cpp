@@ -1,10 +1,12 @@
 #include "substdata/exam_file.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/kn_io.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "substdata/day_files.h"
 #include "substdata/day_records.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
@@ -418,8 +420,20 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
     }
 }
 
-bool LoadExamFile(SubstContext& ctx, tpruefung& plan, const fs::path& file)
+std::string ExamFileDamage(std::string_view text)
 {
+    if (text.find('\0') != std::string_view::npos)
+        return "enth\xE4lt unlesbare Zeichen";
+    // The file is always written with a line break after its last line (an empty one holds nothing to lose).
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+        return "endet mitten in einer Zeile (abgeschnitten)";
+    return {};
+}
+
+bool LoadExamFile(SubstContext& ctx, tpruefung& plan, const fs::path& file, std::string* damage)
+{
+    if (damage)
+        damage->clear();
     std::error_code ec;
     if (!fs::exists(file, ec)) {
         plan.Tage.clear();
@@ -432,6 +446,8 @@ bool LoadExamFile(SubstContext& ctx, tpruefung& plan, const fs::path& file)
         plan.Zusatzraeume.clear();
         return false;
     }
+    if (damage)
+        *damage = ExamFileDamage(*content);
     ParseExamFileText(ctx, plan, *content);
     return true;
 }
@@ -443,6 +459,23 @@ bool SaveExamFile(const SubstContext& ctx, const tpruefung& plan, const fs::path
         if (error)
             *error = "Ein anderer Benutzer besitzt gegenw\xE4rtig die Schreibrechte.";
         return false;
+    }
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) {
+        const auto old = platform::readWholeFile(file, kMaxExamFileBytes);
+        const std::string damage = old ? ExamFileDamage(*old) : std::string();
+        if (!damage.empty()) {
+            const fs::path copy = KeepCopyInBackupFolder(ctx, file, file.filename().string());
+            if (copy.empty()) {
+                if (error)
+                    *error = "Die Datei " + damage + "; von ihr konnte keine Kopie angelegt werden, damit nichts "
+                             "verloren geht, wird sie nicht \xFC" "berschrieben.";
+                return false;
+            }
+            ShowWarning("Die Pr\xFC" "fungsdatei " + file.string() + " " + damage +
+                        "; was in ihr nicht gelesen werden konnte, fehlt auch beim Speichern.\r\nDie Datei, wie sie war, "
+                        "wurde aufbewahrt als\r\n" + copy.string());
+        }
     }
     const platform::FileResult result = platform::writeFileAtomically(file, BuildExamFileText(ctx, plan));
     if (!result && error)

@@ -97,11 +97,17 @@ void RefreshExamSupervisors(SubstContext& ctx, tpruefung& plan, std::int32_t dat
 // The file: "pruefung.vt" of the data folder, else of the program folder.
 std::filesystem::path ExamFilePath(const SubstContext& ctx);
 std::string BuildExamFileText(const SubstContext& ctx, const tpruefung& plan);
+// What shows a read exam file plainly damaged (a NUL byte, a last line without its line
+// break), as German words after the file's name; empty for a whole or empty file.
+std::string ExamFileDamage(std::string_view text);
 // Reads the lines into the plan; a missing file reads as empty. False when it cannot be read.
-bool LoadExamFile(SubstContext& ctx, tpruefung& plan, const std::filesystem::path& file);
+// `damage` gets ExamFileDamage of the text read.
+bool LoadExamFile(SubstContext& ctx, tpruefung& plan, const std::filesystem::path& file,
+                  std::string* damage = nullptr);
 void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view text);
 // Writes the file whole (the old one stays until the new one is complete); false with the
-// German cause in `error` when it fails.
+// German cause in `error` when it fails. A damaged file in its place is first kept in the
+// backup copies folder (said in a warning); without that copy it is not replaced.
 bool SaveExamFile(const SubstContext& ctx, const tpruefung& plan, const std::filesystem::path& file,
                   std::string* error = nullptr);
 

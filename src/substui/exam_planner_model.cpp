@@ -119,8 +119,13 @@ ExamPlannerModel::ExamPlannerModel(SubstContext& ctx, tdaten2* timetable, Candid
     , m_timetable(timetable)
     , m_random(random ? std::move(random) : clockRandom())
 {
-    if (!LoadExamFile(ctx, *m_plan, ExamFilePath(ctx)))
+    std::string damage;
+    if (!LoadExamFile(ctx, *m_plan, ExamFilePath(ctx), &damage))
         m_openingMessages.push_back("Die Datei der Pr\xFC" "fungsaufsichten konnte nicht gelesen werden.");
+    else if (!damage.empty())
+        m_openingMessages.push_back("Die Pr\xFC" "fungsdatei " + ExamFilePath(ctx).string() + " " + damage +
+                                    ".\r\nWas in ihr nicht gelesen werden konnte, fehlt hier. Vor dem Speichern "
+                                    "wird die Datei, wie sie ist, im Ordner \"mehrsic\" aufbewahrt.");
     if (!compatible())
         m_openingMessages.push_back(
             "Die f\xFCr die Pr\xFC" "fungstage g\xFCltigen Stundenpl\xE4ne passen nicht zusammen (R\xE4ume oder "

@@ -4,6 +4,7 @@
 #include "substdata/day_records.h"
 #include "substdata/exam_file.h"
 #include "substdata/timetables.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,54 @@ TEST_F(ExamFile, AFailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_FALSE(SaveExamFile(ctx, *exams, folder.path() / "fehlt" / "pruefung.vt", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(ExamFile, ADamagedFileIsNamedWhenReadAndKeptAsideBeforeItIsReplaced)
+{
+    auto exams = NewExamPlan(ctx, &plan());
+    const auto file = dataFile("pruefung.vt");
+    ASSERT_TRUE(SaveExamFile(ctx, *exams, file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(whole.empty());
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"cut inside its last line", whole.substr(0, whole.size() - 3), "endet mitten in einer Zeile"},
+        {"a NUL byte", std::string(whole).insert(4, 1, '\0'), "unlesbare Zeichen"},
+        {"whole", whole, ""},
+        {"empty", "", ""},
+    };
+    const std::filesystem::path copies = ctx.Optionen.vtpfad / "mehrsic";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(copies);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        auto read = NewExamPlan(ctx, &plan());
+        std::string damage = "?";
+        ASSERT_TRUE(LoadExamFile(ctx, *read, file, &damage));
+        EXPECT_NE(damage.find(c.damage), std::string::npos) << damage;
+        EXPECT_EQ(damage.empty(), c.damage.empty()) << damage;
+
+        testing_support::ScriptedDialogs dialogs;
+        if (!c.damage.empty())
+            dialogs.answer(platform::Button::Ok, "Die Pr\xFC" "fungsdatei " + file.string() + " ");
+        std::string error;
+        ASSERT_TRUE(SaveExamFile(ctx, *read, file, &error)) << error;
+        std::vector<std::filesystem::path> kept;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(copies, ec), end; !ec && it != end; it.increment(ec))
+            kept.push_back(it->path());
+        ASSERT_EQ(kept.size(), c.damage.empty() ? 0u : 1u);
+        if (!kept.empty()) {
+            std::ifstream copy(kept[0], std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()), c.text);
+            EXPECT_NE(dialogs.transcript().find(kept[0].string()), std::string::npos) << dialogs.transcript();
+        }
+        // Written whole now: the next save keeps no copy.
+        ASSERT_TRUE(SaveExamFile(ctx, *read, file, &error)) << error;
+    }
 }
