@@ -547,7 +547,7 @@ bool readSections(TWinLdDaten& d, const std::filesystem::path& path, bool export
     if (path.empty() || !std::filesystem::is_regular_file(path, ec))
         return false;
     tnewinifile ini(path);
-    if (!ini.loadError().empty())
+    if (!ini.wholeTextError().empty())
         return false;
     d.Bezeichner.count = 0;
     for (const MapSection& s : kSections) {

@@ -135,8 +135,8 @@ std::string CourseOverview::loadTranslationFile(const std::filesystem::path& fil
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return "Die Vergleichsdatei " + shown + " wurde nicht gefunden.";
     const tnewinifile ini(file);
-    if (!ini.loadError().empty())
-        return "Die Vergleichsdatei " + shown + " kann nicht gelesen werden: " + ini.loadError();
+    if (!ini.wholeTextError().empty())
+        return "Die Vergleichsdatei " + shown + " kann nicht gelesen werden: " + ini.wholeTextError();
     const std::string section = "F\xE4" "cher";
     if (!ini.SectionExists(section))
         return "Die Vergleichsdatei " + shown + " enth\xE4lt keinen Abschnitt [F\xE4" "cher].";

@@ -533,6 +533,13 @@ std::string tnewinifile::damageReport(std::string_view fileKind, bool settings) 
     return text;
 }
 
+std::string tnewinifile::wholeTextError() const
+{
+    if (!m_loadError.empty() || m_unreadableLines.empty())
+        return m_loadError;
+    return "Die Datei ist keine Textdatei (Zeile " + std::to_string(m_unreadableLines.front()) + ")";
+}
+
 bool tnewinifile::warnIfLoadFailed() const
 {
     const std::string text = damageReport();

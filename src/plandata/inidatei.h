@@ -72,6 +72,9 @@ public:
 
     // Why the last load failed (German); empty after a successful load or when no file existed.
     const std::string& loadError() const { return m_loadError; }
+    // For readers that take a file whole or not at all (imports, layouts, comparison files):
+    // loadError(), or the German note of its unreadable lines; empty for a whole text file.
+    std::string wholeTextError() const;
     // The line numbers (1-based) of the unreadable lines of the last load.
     const std::vector<int>& unreadableLines() const { return m_unreadableLines; }
     // Before the first save over a file that could not be read whole (under whatever name the

@@ -290,7 +290,7 @@ bool readIni(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileNam
     const tnewinifile ini(fileName);
     // A file that cannot be read as text (unreadable, too large, binary bytes) is no layout;
     // taking it as an empty one would print nothing without a word.
-    if (!ini.loadError().empty())
+    if (!ini.wholeTextError().empty())
         return false;
     // Every layout written has its count under "Format"; any other text file (another ini,
     // a note, an empty file) would otherwise load as an empty layout and report success.

@@ -103,7 +103,7 @@ bool LoadConferenceSettingsFile(const std::filesystem::path& file, TKonferenz& e
         return false;
     }
     tnewinifile ini(file);
-    error = ini.loadError();
+    error = ini.wholeTextError();
     if (!error.empty())
         return false;
     ReadConferenceSettings(ini, engine);

@@ -152,7 +152,7 @@ bool ReadPlanInfoFile(SubstContext& ctx, const fs::path& file)
     if (!fs::is_regular_file(file, ec))
         return false;
     tnewinifile ini(file);
-    if (!ini.loadError().empty())
+    if (!ini.wholeTextError().empty())
         return false;
     ReadPlanListSections(ctx, ini, false);
     return true;

@@ -361,6 +361,8 @@ TEST(SettingsFile, UnreadableLinesAreKeptInPlaceAndNothingReadableIsLostBySaving
             tnewinifile ini(name);
             EXPECT_TRUE(ini.loadError().empty());
             EXPECT_EQ(ini.unreadableLines(), c.unreadable);
+            // Readers that take a file whole or not at all still refuse it.
+            EXPECT_NE(ini.wholeTextError().find("keine Textdatei"), std::string::npos);
             EXPECT_EQ(ini.ReadString(c.section, c.key, "fehlt"), c.value);
             ScriptedDialogs dialogs;
             dialogs.answer(Button::Ok, "Die Einstellungsdatei " + name.string() + " enth\xE4lt unlesbare Zeilen");
@@ -372,6 +374,9 @@ TEST(SettingsFile, UnreadableLinesAreKeptInPlaceAndNothingReadableIsLostBySaving
         EXPECT_EQ(readFile(name), c.text + "[Neu]\r\nn=1\r\n"); // every line, the damaged ones as they were
         const tnewinifile again(name);
         EXPECT_EQ(again.ReadString(c.section, c.key, "fehlt"), c.value);
+        EXPECT_EQ(tnewinifile(dir / "vertret0.ini.defekt").wholeTextError().empty(), false);
+        writeFile(dir / "ganz.ini", "[A]\r\nx=1\r\n");
+        EXPECT_EQ(tnewinifile(dir / "ganz.ini").wholeTextError(), "");
         EXPECT_EQ(again.ReadString("Neu", "n", "fehlt"), "1");
     }
 }
