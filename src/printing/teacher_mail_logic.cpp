@@ -4,6 +4,7 @@
 #include "plandata/kn_basis.h"
 #include "plandata/tdaten2.h"
 #include "platform/credential_store.h"
+#include "platform/files.h"
 #include "printing/field_codes.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
@@ -323,22 +324,9 @@ TeacherMail TeacherMailer::Build(int teacher, const std::vector<std::string>& ad
     // The school's stylesheet goes into the page, so that the mail reader needs no file beside it.
     html.text = WithInlineStyleSheet(html.text, folder / kHtmlStyleSheetName);
     const std::filesystem::path file = folder / MailAttachmentName(mail.shortName);
-    std::error_code ec;
-    const std::filesystem::path part = file.string() + ".neu";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << html.text;
-        out.close();
-        if (!out) {
-            std::filesystem::remove(part, ec);
-            return mail;
-        }
-    }
-    std::filesystem::rename(part, file, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
+    // The page names the teacher's lessons: written whole and closed to other users.
+    if (!platform::writeFileAtomically(file, html.text).ok)
         return mail;
-    }
     mail.attachment = file;
     m.attachments.push_back({file, file.filename().string(), "text/html"});
     return mail;

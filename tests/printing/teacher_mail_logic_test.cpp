@@ -242,6 +242,8 @@ TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsHtmlAttachment)
         attachment = mail.attachment;
     }
     EXPECT_TRUE(fs::exists(attachment)) << "the page stays until the next message to the teacher";
+    // It names the teacher's lessons: no other user may read it.
+    EXPECT_EQ(fs::status(attachment).permissions() & fs::perms::others_all, fs::perms::none);
 }
 
 TEST_F(TeacherMailTest, MissingLayoutStopsAndALayoutWithoutTeacherElementSortsItsRoot)
