@@ -264,27 +264,39 @@ int TFarbGrid_dyn::maxLeftCol() const
 
 void TFarbGrid_dyn::updateScrollBars()
 {
-    if (m_updatingScrollBars)
+    // The relayout below resizes the viewport, which comes back here; held for the whole
+    // update, the guard turns that into one more pass instead of a recursion that never ends.
+    if (m_updatingScrollBars) {
+        m_scrollBarsAgain = true;
         return;
-    m_updatingScrollBars = true;
-    const int maxTop = maxTopRow();
-    const int maxLeft = maxLeftCol();
-    verticalScrollBar()->setRange(0, maxTop - FixedRows());
-    verticalScrollBar()->setPageStep(std::max(1, GetRowCount() - maxTop));
-    horizontalScrollBar()->setRange(0, maxLeft - FixedCols());
-    horizontalScrollBar()->setPageStep(std::max(1, GetColCount() - maxLeft));
-    m_topRow = std::clamp(m_topRow, FixedRows(), maxTop);
-    m_leftCol = std::clamp(m_leftCol, FixedCols(), maxLeft);
-    verticalScrollBar()->setValue(m_topRow - FixedRows());
-    horizontalScrollBar()->setValue(m_leftCol - FixedCols());
-    m_updatingScrollBars = false;
-    // A hidden grid does not show or hide its scroll bars by itself; the client area it
-    // reports must not keep room for a bar that is not needed.
-    const bool vertical = maxTop > FixedRows(), horizontal = maxLeft > FixedCols();
-    if (verticalScrollBar()->isVisibleTo(this) != vertical || horizontalScrollBar()->isVisibleTo(this) != horizontal) {
-        QEvent relayout(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(this, &relayout);
     }
+    m_updatingScrollBars = true;
+    constexpr int passes = 3;
+    for (int pass = 0; pass < passes; ++pass) {
+        m_scrollBarsAgain = false;
+        const int maxTop = maxTopRow();
+        const int maxLeft = maxLeftCol();
+        verticalScrollBar()->setRange(0, maxTop - FixedRows());
+        verticalScrollBar()->setPageStep(std::max(1, GetRowCount() - maxTop));
+        horizontalScrollBar()->setRange(0, maxLeft - FixedCols());
+        horizontalScrollBar()->setPageStep(std::max(1, GetColCount() - maxLeft));
+        m_topRow = std::clamp(m_topRow, FixedRows(), maxTop);
+        m_leftCol = std::clamp(m_leftCol, FixedCols(), maxLeft);
+        verticalScrollBar()->setValue(m_topRow - FixedRows());
+        horizontalScrollBar()->setValue(m_leftCol - FixedCols());
+        if (pass + 1 == passes)
+            break;
+        // A hidden grid does not show or hide its scroll bars by itself; the client area it
+        // reports must not keep room for a bar that is not needed.
+        const bool vertical = maxTop > FixedRows(), horizontal = maxLeft > FixedCols();
+        if (verticalScrollBar()->isVisibleTo(this) != vertical || horizontalScrollBar()->isVisibleTo(this) != horizontal) {
+            QEvent relayout(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(this, &relayout);
+        }
+        if (!m_scrollBarsAgain)
+            break;
+    }
+    m_updatingScrollBars = false;
 }
 
 void TFarbGrid_dyn::scrollContentsBy(int, int)

@@ -143,6 +143,7 @@ private:
     int m_sizingStart = 0;
     int m_sizingOriginal = 0;
     bool m_updatingScrollBars = false;
+    bool m_scrollBarsAgain = false; // the viewport changed while the bars were updated
     bool m_layingOut = false;
     std::vector<std::function<void(QPainter&)>> m_overlays;
     QLineEdit* m_editor = nullptr;

@@ -186,6 +186,8 @@ void Tvertleh::buildButtons(QHBoxLayout* outer)
         return b;
     };
     m_ok = button("okbutt", QStringLiteral("OK"));
+    // Enter in the list takes the highlighted candidate.
+    m_ok->setDefault(true);
     m_abort = button("Escbutt", QStringLiteral("Abbruch"));
     m_entfaellt = button("entfaellt", platform::toQString(m_choice.cancelCaption()));
     m_plan = button("plan", QStringLiteral("Plan"));
@@ -571,6 +573,19 @@ void Tvertleh::fitPlan(teinfachplan3& plan)
     if (m_fitting || !plan.GetPlanData() || plan.GetColCount() < 2)
         return;
     m_fitting = true;
+    // Widths set here may bring or take a scroll bar, which resizes the viewport while the
+    // guard holds: the columns are fitted again to the size that came out, a bounded number of times.
+    QSize fitted;
+    for (int pass = 0; pass < 3 && plan.viewport()->size() != fitted; ++pass) {
+        fitted = plan.viewport()->size();
+        fitPlanOnce(plan);
+    }
+    plan.viewport()->update();
+    m_fitting = false;
+}
+
+void Tvertleh::fitPlanOnce(teinfachplan3& plan)
+{
     plan.FitColumnsToWidth();
     // Columns narrower than their texts keep the width the texts need; the plan scrolls then.
     int header = 0;
@@ -597,8 +612,6 @@ void Tvertleh::fitPlan(teinfachplan3& plan)
         if (rect.height() <= 0 || rect.bottom > plan.ClientHeight())
             plan.SetTopRow(cell.row);
     }
-    plan.viewport()->update();
-    m_fitting = false;
 }
 
 void Tvertleh::fitOpeningSize()

@@ -111,6 +111,7 @@ private:
     void fitListColumns();
     // A week plan fitted to its width; its day columns stay readable and the entry's day in view.
     void fitPlan(teinfachplan3& plan);
+    void fitPlanOnce(teinfachplan3& plan);
     // Pixels each list column needs to show its header and cells whole.
     std::vector<int> listColumnNeeds() const;
     // Pixels a week plan needs to show its header column and the entry's day whole.
