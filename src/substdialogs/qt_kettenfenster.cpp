@@ -323,6 +323,8 @@ Tkettenfenster::Tkettenfenster(QWidget* owner, SubstContext& ctx, TTagesplan& da
     m_execute->setObjectName(QStringLiteral("BitBtn1"));
     m_close->setText(QString::fromUtf8("&Schließen"));
     connect(m_execute, &QPushButton::clicked, this, [this] { executeClick(); });
+    // A double click on a chain carries it out, as OK would.
+    connect(m_chainList, &QListWidget::itemDoubleClicked, this, [this] { executeClick(); });
     connect(m_help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_vertretungskette.html"); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, "v_vertretungskette.html"); });

@@ -62,6 +62,8 @@ Tvaufsicht::Tvaufsicht(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    // Enter in the list takes the highlighted duty.
+    m_ok->setDefault(true);
     outer->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { BitBtn1Click(); });

@@ -62,6 +62,8 @@ Tvtraum::Tvtraum(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t
         return b;
     };
     m_ok = button("okbutt", QStringLiteral("OK"));
+    // Enter in the cells takes the highlighted room.
+    m_ok->setDefault(true);
     QPushButton* abort = button("Escbutt", QStringLiteral("Abbruch"));
     m_noRoom = button("keinraum", QStringLiteral("Kein Raum"));
     m_plan = button("Plan", QStringLiteral("Plan"));

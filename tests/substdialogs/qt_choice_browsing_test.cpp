@@ -2,11 +2,16 @@
 // moves it: by the Down and Up keys, by a click on each row, by a double click that takes the
 // row; the plan beside the list shows the row's teacher each time.
 
+#include "substdialogs/qt_kettenfenster.h"
+#include "substdialogs/qt_stattstunde.h"
+#include "substdialogs/qt_vaufsicht.h"
 #include "substdialogs/qt_vertleh.h"
+#include "substdialogs/qt_vtraum.h"
+#include "substdialogs/relocation_chain_logic.h"
 
 #include "dialog_fixture.h"
 
-#include "../planviews/qt_gui_events.h"
+#include "list_browsing.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "substui/substitution_settings.h"
 
@@ -15,42 +20,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTableWidget>
 
+#include <functional>
+
 using namespace korva;
-using testing_support::pressKey;
-using testing_support::pressMouse;
-using testing_support::sendMouse;
+using namespace testing_support;
 
 namespace {
-
-// The centre of a list row's first visible cell, in viewport pixels, scrolled into view.
-QPoint RowPoint(QTableWidget& grid, int row)
-{
-    int column = 0;
-    while (column < grid.columnCount() && grid.isColumnHidden(column))
-        ++column;
-    grid.scrollToItem(grid.item(row, column));
-    QApplication::processEvents();
-    return grid.visualItemRect(grid.item(row, column)).center();
-}
-
-void ClickRow(QTableWidget& grid, int row)
-{
-    const QPoint at = RowPoint(grid, row);
-    pressMouse(grid.viewport(), at.x(), at.y());
-    QApplication::processEvents();
-}
-
-void DoubleClickRow(QTableWidget& grid, int row)
-{
-    const QPoint at = RowPoint(grid, row);
-    pressMouse(grid.viewport(), at.x(), at.y());
-    sendMouse(grid.viewport(), QEvent::MouseButtonDblClick, at.x(), at.y(), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(grid.viewport(), QEvent::MouseButtonRelease, at.x(), at.y(), Qt::LeftButton, Qt::NoButton);
-    QApplication::processEvents();
-}
 
 class ChoiceBrowsing : public ::testing::Test, public subst_dialog_tests::ExampleDay {
 protected:
@@ -71,32 +51,18 @@ TEST_F(ChoiceBrowsing, TheTeacherChoiceFollowsEveryRowByKeysAndClicksAndTakesThe
 {
     const std::size_t entry = lessonOf("Bau", "Mo 3");
     ASSERT_NE(entry, 0u);
-    struct Way {
-        const char* what;
-        int width;
-    } const ways[] = {{"keys", 1250}, {"clicks", 1250}, {"keys, narrow", 700}};
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.what);
+    for (int width : {1250, 700}) {
+        SCOPED_TRACE(width);
         auto dialog = openTeacherChoice(entry);
-        dialog->resize(way.width, 700);
+        dialog->resize(width, 700);
         QApplication::processEvents();
         QTableWidget& grid = *dialog->grid();
-        const int rows = grid.rowCount();
-        ASSERT_GE(rows, 3) << "the entry has several candidates";
-        grid.setFocus();
-        for (int r = 0; r < rows; ++r) {
-            if (std::string(way.what).starts_with("keys")) {
-                if (r > 0)
-                    pressKey(&grid, Qt::Key_Down);
-            } else
-                ClickRow(grid, r);
-            QApplication::processEvents();
-            ASSERT_EQ(dialog->selectedRow(), static_cast<std::size_t>(r) + 1);
-            EXPECT_EQ(dialog->teacherPlan()->KLR(), dialog->choice().candidate(r + 1).Lehrer);
-        }
-        for (int r = rows - 1; r > 0; --r)
-            pressKey(&grid, Qt::Key_Up);
-        EXPECT_EQ(dialog->selectedRow(), 1u);
+        ASSERT_GE(grid.rowCount(), 3) << "the entry has several candidates";
+        BrowseEveryRow(grid, grid.rowCount(), [&](int r) {
+            EXPECT_EQ(dialog->selectedRow(), static_cast<std::size_t>(r) + 1);
+            EXPECT_EQ(dialog->teacherPlan()->KLR(), dialog->choice().candidate(r + 1).Lehrer)
+                << "the plan beside shows the row's teacher";
+        });
         dialog->reject();
     }
     // A double click on the third row, or Enter on it, takes that candidate.
@@ -108,6 +74,7 @@ TEST_F(ChoiceBrowsing, TheTeacherChoiceFollowsEveryRowByKeysAndClicksAndTakesThe
         const std::size_t third = dialog->choice().candidate(3).Lehrer;
         if (std::string(how) == "Enter") {
             dialog->grid()->setFocus();
+            ClickRow(*dialog->grid(), 0);
             pressKey(dialog->grid(), Qt::Key_Down);
             pressKey(dialog->grid(), Qt::Key_Down);
             pressKey(dialog->grid(), Qt::Key_Return);
@@ -117,4 +84,152 @@ TEST_F(ChoiceBrowsing, TheTeacherChoiceFollowsEveryRowByKeysAndClicksAndTakesThe
         EXPECT_EQ(day().Eintraege[entry].Vertreter, third);
         EXPECT_TRUE(session->Undo());
     }
+}
+
+TEST_F(ChoiceBrowsing, TheSupervisionChoicesFollowEveryRowAndTakeTheThird)
+{
+    // Bau, away today, has three break duties; the blank entry becomes the substitution of one.
+    subst_dialog_tests::ClearBreakDuties(*day().Plan);
+    const std::size_t bau = teacher("Bau");
+    for (const char* slot : {"Mo 2", "Mo 3", "Mo 4"})
+        ASSERT_NE(subst_dialog_tests::AddBreakDuty(*day().Plan, bau, slotOf(slot)), 0u);
+    const std::size_t blank = SubstitutionRows(ctx(), day()).back();
+    ASSERT_NE(blank, 0u);
+    {
+        Tvaufsicht dialog(nullptr, ctx(), day(), blank, session->settings());
+        dialog.show();
+        QApplication::processEvents();
+        QTableWidget& grid = *dialog.grid();
+        ASSERT_GE(grid.rowCount(), 3);
+        BrowseEveryRow(grid, grid.rowCount(), [&](int r) { EXPECT_EQ(grid.currentRow(), r); });
+        ClickRow(grid, 0);
+        pressKey(&grid, Qt::Key_Down);
+        pressKey(&grid, Qt::Key_Down);
+        pressKey(&grid, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Enter takes the highlighted duty";
+    }
+    ASSERT_TRUE(day().Eintraege[blank].has(EntryFlag::Supervision));
+    // The substitute of the duty comes from the teacher choice, with the supervisions' plan.
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; }, {});
+    auto dialog = openTeacherChoice(blank);
+    ASSERT_TRUE(dialog->valid());
+    QTableWidget& grid = *dialog->grid();
+    ASSERT_GE(grid.rowCount(), 3);
+    BrowseEveryRow(grid, grid.rowCount(), [&](int r) {
+        EXPECT_EQ(dialog->teacherPlan()->KLR(), dialog->choice().candidate(r + 1).Lehrer);
+    });
+    const std::size_t third = dialog->choice().candidate(3).Lehrer;
+    DoubleClickRow(grid, 2);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(day().Eintraege[blank].Vertreter, third);
+}
+
+TEST_F(ChoiceBrowsing, TheRoomChoiceFollowsEveryRowAndTakesTheThirdRoom)
+{
+    const std::size_t entry = lessonOf("Web", "Mo 2");
+    ASSERT_NE(entry, 0u);
+    Tvtraum dialog(nullptr, ctx(), day(), entry, session->settings());
+    dialog.show();
+    QApplication::processEvents();
+    QTableWidget& grid = *dialog.grid();
+    ASSERT_GE(dialog.choice().total(), 3u);
+    const int rows = static_cast<int>((dialog.choice().total() + SubstituteRoomChoice::kColumns - 1) /
+                                      SubstituteRoomChoice::kColumns);
+    BrowseEveryRow(grid, rows, [&](int r) {
+        EXPECT_EQ(dialog.currentCell(), SubstituteRoomChoice::cellNumber(r, 0));
+        EXPECT_TRUE(dialog.statusText(0).startsWith(QStringLiteral("Raum "))) << dialog.statusText(0).toStdString();
+    });
+    const std::size_t third = dialog.choice().roomOfCell(3);
+    ASSERT_TRUE(dialog.selectCell(1));
+    pressKey(&grid, Qt::Key_Right);
+    pressKey(&grid, Qt::Key_Right);
+    ASSERT_EQ(dialog.currentCell(), 3u);
+    const QRect cell = grid.visualItemRect(grid.item(0, 2));
+    pressMouse(grid.viewport(), cell.center().x(), cell.center().y());
+    sendMouse(grid.viewport(), QEvent::MouseButtonDblClick, cell.center().x(), cell.center().y(), Qt::LeftButton,
+              Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(day().Eintraege[entry].Vertretungsraum, third);
+}
+
+TEST_F(ChoiceBrowsing, TheChainWindowFollowsEveryChainAndCarriesOutTheThird)
+{
+    std::size_t entry = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !entry; ++i) {
+        RelocationChainSearch search(ctx(), day(), i);
+        if (search.valid() && (search.search(ReadChainParameters(session->settingsFile(), kChainSection)),
+                               search.count() >= 3))
+            entry = i;
+    }
+    ASSERT_NE(entry, 0u) << "the example day offers an entry with three chains";
+    const auto before = day().Eintraege;
+    Tkettenfenster window(nullptr, ctx(), day(), entry, &session->settingsFile());
+    ASSERT_TRUE(window.valid());
+    window.show();
+    QApplication::processEvents();
+    QListWidget& list = *window.chainList();
+    ASSERT_GE(list.count(), 3);
+    const int rows = std::min<int>(list.count(), static_cast<int>(window.search().count()));
+    BrowseEveryRow(list, rows, [&](int r) {
+        const TKette& chain = window.search().chains().Ketten[static_cast<std::size_t>(r) + 1];
+        EXPECT_EQ(window.classArrows().size(), chain.Schritte) << "the class plan shows the row's chain";
+        EXPECT_EQ(window.stepList()->count(), static_cast<int>(chain.Schritte));
+    });
+    DoubleClickRow(list, 2);
+    EXPECT_EQ(window.result(), QDialog::Accepted) << "a double click carries out the chain";
+    EXPECT_FALSE(day().Eintraege == before);
+}
+
+TEST_F(ChoiceBrowsing, TheInsteadLessonPlanIsBrowsedByKeysAndClicks)
+{
+    subst_ui_tests::InsteadCase instead;
+    const std::size_t entry = subst_dialog_tests::ArrangeInsteadCase(ctx(), day(), instead);
+    ASSERT_NE(entry, 0u);
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; }, {});
+        auto choice = openTeacherChoice(entry);
+        bool found = false;
+        for (std::size_t i = 1; i <= choice->choice().count() && !found; ++i)
+            if (choice->choice().candidate(i).Merkmale & (CandidateFlag::InsteadSameDay | CandidateFlag::InsteadLaterDay)) {
+                choice->selectRow(i);
+                found = true;
+            }
+        ASSERT_TRUE(found);
+        choice->roomSearchBox()->setChecked(false);
+        choice->okbuttClick();
+    }
+    ASSERT_EQ(day().Eintraege[entry].kind(), EntryKind::Statt);
+    TStattstunde dialog(nullptr, ctx(), day(), entry, session->settings());
+    dialog.resize(900, 600);
+    dialog.show();
+    QApplication::processEvents();
+    teinfachplan3& plan = *dialog.plan();
+    plan.setFocus();
+    plan.SetCurrentCell(1, 1);
+    for (int c = 1; c < plan.GetColCount(); ++c) {
+        for (int r = 1; r < plan.GetRowCount(); ++r) {
+            pressKey(&plan, Qt::Key_Down);
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog.statusText().isEmpty());
+        }
+        pressKey(&plan, Qt::Key_Right);
+        for (int r = 1; r < plan.GetRowCount(); ++r)
+            pressKey(&plan, Qt::Key_Up);
+    }
+    for (int c = 1; c < plan.GetColCount(); ++c)
+        for (int r = 1; r < plan.GetRowCount(); ++r) {
+            const GridRect rect = plan.CellRect(c, r);
+            if (rect.width() <= 0 || rect.height() <= 0)
+                continue;
+            pressMouse(plan.viewport(), (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog.statusText().isEmpty());
+        }
+    dialog.NachClick(true);
+    dialog.okbuttClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_NE(day().Eintraege[entry].VerlegtVon, 0);
 }

@@ -1,6 +1,7 @@
 #include "substui/qt_prauf.h"
 
 #include "session_fixture.h"
+#include "../substdialogs/list_browsing.h"
 
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
@@ -257,6 +258,40 @@ TEST_F(ExamPlannerWindow, ADoubleClickedCellTakesItsTeacherFromTheSubstituteChoi
     list->setCurrentCell(-1, -1);
     EXPECT_FALSE(window->listPlanPanel()->isVisibleTo(window.get()));
     window->close();
+}
+
+TEST_F(ExamPlannerWindow, TheSupervisorChoiceFollowsEveryRowAndTakesTheThird)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; }, {});
+    auto window = open();
+    planWednesday(*window, dialogs);
+    QTableWidget* grid = window->supervisionGrid();
+    ASSERT_EQ(grid->columnCount(), 3);
+    QString third;
+    bool browsed = false;
+    dialogs.answerModal("Tvertleh", [&](void* w) {
+        auto* dialog = static_cast<Tvertleh*>(w);
+        dialog->resize(1250, 700);
+        dialog->show();
+        QApplication::processEvents();
+        QTableWidget& list = *dialog->grid();
+        EXPECT_GE(list.rowCount(), 3) << "several supervisors are free";
+        if (list.rowCount() < 3)
+            return int(QDialog::Rejected);
+        testing_support::BrowseEveryRow(list, list.rowCount(), [&](int r) {
+            EXPECT_EQ(dialog->teacherPlan()->KLR(), dialog->choice().candidate(r + 1).Lehrer);
+        });
+        browsed = true;
+        const TLehrer* l = session->openDay()->Plan->teacher(dialog->choice().candidate(3).Lehrer);
+        third = l ? platform::toQString(l->Kuerzel.str()) : QString();
+        testing_support::DoubleClickRow(list, 2);
+        return dialog->result();
+    });
+    grid->setCurrentCell(3, 1);
+    emit grid->cellDoubleClicked(3, 1);
+    ASSERT_TRUE(browsed);
+    EXPECT_EQ(PlannerCell(grid, 3, 1).trimmed(), third.trimmed());
 }
 
 TEST_F(ExamPlannerWindow, PanelSizesComeBackClampedAndAreKept)
