@@ -97,11 +97,20 @@ std::string FormatCandidateAnnotations(std::uint32_t flags, std::string_view les
     return text;
 }
 
+bool IsCandidateBusyInSlot(const TVertretungskandidat& candidate)
+{
+    // Taking over a presence duty, or taking the pupils into the lesson he holds, leaves him free.
+    return (candidate.Merkmale & F::AlreadySubstitutes) && !(candidate.Merkmale & (F::Presence | F::Joined));
+}
+
 void SortCandidates(CandidateList& list, std::size_t count, int mode, const CandidateRandom& random)
 {
     count = std::min(count, list.empty() ? 0 : list.size() - 1);
     if (mode != 0 && mode != 1)
         return;
+    // By score, a teacher who already covers another lesson then comes after every free one:
+    // taking him would only open a gap elsewhere.
+    auto rank = [&](std::size_t k) { return std::pair(IsCandidateBusyInSlot(list[k]) ? 0 : 1, int(list[k].Punkte)); };
     for (std::size_t i = 1; i < count; ++i) {
         std::size_t choice = i;
         std::size_t ties = 1;
@@ -109,10 +118,10 @@ void SortCandidates(CandidateList& list, std::size_t count, int mode, const Cand
             if (mode == 0) {
                 if (list[j].Lehrer < list[choice].Lehrer)
                     choice = j;
-            } else if (list[j].Punkte > list[choice].Punkte) {
+            } else if (rank(j) > rank(choice)) {
                 choice = j;
                 ties = 1;
-            } else if (list[j].Punkte == list[choice].Punkte) {
+            } else if (rank(j) == rank(choice)) {
                 ++ties;
                 if (random(ties) == 0)
                     choice = j;

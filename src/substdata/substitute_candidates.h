@@ -85,10 +85,17 @@ extern const std::array<CandidateAnnotation, 24> CandidateAnnotations;
 // him (flag BoundByLesson), " (Unterricht)" without one.
 std::string FormatCandidateAnnotations(std::uint32_t flags, std::string_view lessonText);
 
+// A candidate who already covers another entry in the slot (not a presence duty, not joined):
+// he is not free there.
+bool IsCandidateBusyInSlot(const TVertretungskandidat& candidate);
+// The words the candidate list adds to the annotations of such a candidate.
+inline constexpr const char* kBusyCandidateNote = " - nicht frei: vertritt in dieser Stunde schon";
+
 // Uniform number in 0..n-1; tests pass a fixed sequence so that ties come out repeatably.
 using CandidateRandom = std::function<std::size_t(std::size_t)>;
 // Mode 0 by teacher number, mode 1 by score with equal scores in random order (each of several
-// equal best teachers equally likely first); any other mode leaves the list.
+// equal best teachers equally likely first), teachers busy in the slot after all free ones; any
+// other mode leaves the list.
 void SortCandidates(CandidateList& list, std::size_t count, int mode, const CandidateRandom& random);
 void SortCandidates(CandidateList& list, std::size_t count, int mode);
 

@@ -203,7 +203,10 @@ std::vector<std::string> SubstituteTeacherChoice::rowTexts(std::size_t row, cons
                                                            code)
                            : std::string());
     const std::uint16_t slot = m_day.Eintraege[m_entry].Slot;
-    out.push_back(FormatCandidateAnnotations(c.Merkmale, FormatTeacherSlotText(m_ctx, m_day, c.Lehrer, slot)));
+    std::string reasons = FormatCandidateAnnotations(c.Merkmale, FormatTeacherSlotText(m_ctx, m_day, c.Lehrer, slot));
+    if (IsCandidateBusyInSlot(c))
+        reasons += kBusyCandidateNote;
+    out.push_back(reasons);
     return out;
 }
 

@@ -265,6 +265,29 @@ TEST_F(Candidates, TheSingleEntryCollectionSetsTheEntrysOwnSubstituteAside)
     EXPECT_EQ(count, 0u) << "exam supervisions are collected by the exam planning";
 }
 
+TEST_F(Candidates, ATeacherWhoAlreadyCoversThePeriodComesAfterEveryFreeOneAndSaysWhy)
+{
+    // Sch, the best candidate, already holds another lesson of Tuesday's period for Mei.
+    auto d = tuesdayWithMeiAbsent();
+    TVertretungseintrag other;
+    ResetDayEntry(ctx, other);
+    other.Slot = 8;
+    other.Lehrer = 1;
+    other.Klasse = 2;
+    other.Vertreter = 2;
+    AddSubstitutionEntry(ctx, *d, other);
+    CandidateList list;
+    std::size_t count = 0;
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, true, true, first);
+    auto c = byTeacher(list, count);
+    ASSERT_EQ(c.count(2), 1u) << "he is still offered when substitutes may be shared";
+    ASSERT_TRUE(c[2].Merkmale & F::AlreadySubstitutes);
+    EXPECT_TRUE(IsCandidateBusyInSlot(c[2]));
+    EXPECT_EQ(list[count].Lehrer, 2) << "below the free teachers, even the one on his free day";
+    for (std::size_t i = 1; i < count; ++i)
+        EXPECT_FALSE(IsCandidateBusyInSlot(list[i])) << "row " << i;
+}
+
 // Monday: Sch is away, so his duty 1 (before period 3, slot 3) or duty 2 (after period 2,
 // slot 2) needs someone. Fre has no lesson that day; whether he may take the duty depends on the
 // other breaks he already covers.
@@ -490,6 +513,32 @@ TEST(CandidateTexts, ColumnsAreFoundByCode)
     EXPECT_EQ(FindCandidateColumnByCode(30), 34u);
     EXPECT_STREQ(CandidateColumns[FindCandidateColumnByCode(103) - 1].Kurz, "Gesamt");
     EXPECT_EQ(FindCandidateColumnByCode(99), 0u);
+}
+
+TEST(CandidateSort, TeachersBusyInTheSlotGoBelowEveryFreeOne)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t flags; // of teacher 1, who has the best score
+        bool last;
+    } const cases[] = {
+        {"already substitutes", F::AlreadySubstitutes, true},
+        {"substitutes a presence duty", F::AlreadySubstitutes | F::Presence, false},
+        {"takes the pupils into his substitution", F::AlreadySubstitutes | F::Joined, false},
+        {"free", F::Gap, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CandidateList list(4);
+        list[1] = {1, 0, c.flags, 9};
+        list[2] = {2, 0, 0, -20};
+        list[3] = {3, 0, 0, 2};
+        SortCandidates(list, 3, 1, [](std::size_t) { return std::size_t{1}; });
+        EXPECT_EQ(list[c.last ? 3 : 1].Lehrer, 1);
+        EXPECT_EQ(list[c.last ? 1 : 2].Lehrer, 3);
+        SortCandidates(list, 3, 0);
+        EXPECT_EQ(list[1].Lehrer, 1) << "the order by teacher stays as it is";
+    }
 }
 
 TEST(CandidateSort, EqualScoresComeFirstEquallyOften)

@@ -60,6 +60,45 @@ TEST_F(TeacherChoice, ChoosingTheBestCandidateIsOneUndoStep)
     EXPECT_EQ(day().Eintraege[back].Art, before.Art);
 }
 
+TEST_F(TeacherChoice, ATeacherCoveringThePeriodAlreadyIsListedLastWithTheReason)
+{
+    // Two lessons of absent teachers in one period; the first gets the best candidate.
+    std::size_t first = 0, second = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !second; ++i)
+        for (std::size_t j = i + 1; j <= day().EintragZahl && !second; ++j) {
+            const TVertretungseintrag &a = day().Eintraege[i], &b = day().Eintraege[j];
+            if (!a.isAbsence() && !b.isAbsence() && a.Slot && a.Slot == b.Slot && a.Lehrer && b.Lehrer) {
+                first = i;
+                second = j;
+            }
+        }
+    ASSERT_NE(second, 0u) << "the example day has two missed lessons in one period";
+    std::size_t busy = 0;
+    {
+        SubstituteTeacherChoice choice(ctx(), day(), first, false, 1, fixed());
+        ASSERT_GT(choice.count(), 0u);
+        busy = choice.candidate(1).Lehrer;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(choice.choose(1, false, false, {}, warnings));
+    }
+    SubstituteTeacherChoice choice(ctx(), day(), second, false, 1, fixed());
+    ASSERT_GT(choice.count(), 1u);
+    const auto rows = choice.allRowTexts(choice.openingColumns({}));
+    std::size_t row = 0;
+    for (std::size_t i = 1; i <= choice.count(); ++i) {
+        if (choice.candidate(i).Lehrer == busy)
+            row = i;
+        const bool notFree = rows[i - 1][4].find(kBusyCandidateNote) != std::string::npos;
+        EXPECT_EQ(notFree, IsCandidateBusyInSlot(choice.candidate(i))) << "row " << i << ": " << rows[i - 1][4];
+        if (i > 1 && IsCandidateBusyInSlot(choice.candidate(i - 1))) {
+            EXPECT_TRUE(IsCandidateBusyInSlot(choice.candidate(i))) << "a free teacher after a busy one in row " << i;
+        }
+    }
+    ASSERT_NE(row, 0u) << "he is offered, as the list shares substitutes";
+    EXPECT_TRUE(IsCandidateBusyInSlot(choice.candidate(row)));
+    EXPECT_NE(row, 1u);
+}
+
 TEST_F(TeacherChoice, TheCurrentSubstituteAgainChangesNothing)
 {
     const std::size_t e = lessonOf("Web", "Mo 2");
