@@ -540,7 +540,7 @@ bool ParsePeriodMaskText(const tdaten2& plan, std::string_view text, std::uint32
         skipBlanks();
         if (i >= text.size())
             break;
-        const std::size_t first = takePeriod();
+        std::size_t first = takePeriod();
         if (first == 0)
             return false;
         skipDot();
@@ -553,6 +553,9 @@ bool ParsePeriodMaskText(const tdaten2& plan, std::string_view text, std::uint32
                 return false;
             skipDot();
         }
+        // "5-3" means the periods from 3 to 5, not none at all.
+        if (last < first)
+            std::swap(first, last);
         for (std::size_t p = first; p <= last; ++p)
             result |= 1u << p;
         if (i < text.size() && (text[i] == ',' || text[i] == ';'))

@@ -62,7 +62,8 @@ TEST_F(Lookups, PeriodTextsWrittenByHand)
         {"1-3,5", true, Mask({1, 2, 3, 5})},
         {" 2 . - 4 .; 6", true, Mask({2, 3, 4, 6})},
         {"10", true, Mask({10})}, // the longest name wins over "1"
-        {"4-2", true, 0}, // a run backwards sets nothing
+        {"4-2", true, Mask({2, 3, 4})}, // a run typed backwards means the same periods
+        {"5-3, 1", true, Mask({1, 3, 4, 5})},
         {"1-", false, 0},
         {"x", false, 0},
         {"3 x", false, 0},

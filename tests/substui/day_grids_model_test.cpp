@@ -155,6 +155,10 @@ TEST_F(DayGrids, AbsenceCellsShowAndTakeWhatIsTyped)
     std::uint32_t mask = 0;
     ASSERT_TRUE(ParsePeriodMaskText(*day.Plan, "2-4", mask));
     EXPECT_EQ(day.Eintraege[e].Stundenmaske, mask);
+    // A range typed backwards keeps its periods instead of emptying the cell.
+    CommitAbsenceCell(ctx, day, e, 'S', "4-2");
+    EXPECT_EQ(day.Eintraege[e].Stundenmaske, mask);
+    EXPECT_EQ(AbsenceCellText(ctx, day, e, 'S'), FormatPeriodMaskText(ctx, day, mask, true));
 
     // Unknown names and bad period lists leave the entry as it was.
     testing_support::ScriptedDialogs dialogs;
