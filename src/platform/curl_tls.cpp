@@ -4,8 +4,15 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform::curl_tls {
 
@@ -82,6 +89,47 @@ std::string VerifyReason(long error)
     }
 }
 
+// A socket for libcurl, connected here within the TCP bound alone.
+curl_socket_t OpenBounded(void* data, curlsocktype purpose, curl_sockaddr* address)
+{
+    auto* tcp = static_cast<TcpConnect*>(data);
+    const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd == CURL_SOCKET_BAD || purpose != CURLSOCKTYPE_IPCXN || address->socktype != SOCK_STREAM)
+        return fd;
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int result = ::connect(fd, &address->addr, address->addrlen);
+    if (result != 0 && errno == EINPROGRESS) {
+        pollfd wait{fd, POLLOUT, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::max(1L, tcp->timeoutMs)));
+        if (ready == 0) {
+            tcp->timedOut = true;
+            ::close(fd);
+            return CURL_SOCKET_BAD;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        result = ready > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0 : -1;
+    }
+    if (result != 0) {
+        ::close(fd);
+        return CURL_SOCKET_BAD;
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    tcp->connected.push_back(fd);
+    return fd;
+}
+
+int TakeConnected(void* data, curl_socket_t fd, curlsocktype)
+{
+    auto* tcp = static_cast<TcpConnect*>(data);
+    const auto it = std::find(tcp->connected.begin(), tcp->connected.end(), fd);
+    if (it == tcp->connected.end())
+        return CURL_SOCKOPT_OK;
+    tcp->connected.erase(it);
+    return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
+
 } // namespace
 
 void GlobalInit()
@@ -118,8 +166,19 @@ void SetCheckedTls(CURL* c, const Endpoint& endpoint, char* errors)
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, InstallWatch);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, endpoint.peer);
     }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, endpoint.connectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, endpoint.timeoutMs);
+    // libcurl counts the handshake and the login to its connect phase; the TCP connect alone
+    // keeps the short bound where this side makes it.
+    if (endpoint.tcp) {
+        endpoint.tcp->timeoutMs = endpoint.connectTimeoutMs;
+        endpoint.tcp->timedOut = false;
+        endpoint.tcp->connected.clear();
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenBounded);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, endpoint.tcp);
+        curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, TakeConnected);
+        curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, endpoint.tcp);
+    }
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, endpoint.connectTimeoutMs + endpoint.handshakeTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(endpoint.timeoutMs, endpoint.connectTimeoutMs + endpoint.handshakeTimeoutMs));
 }
 
 bool IsCertificateRefusal(CURLcode code) { return code == CURLE_PEER_FAILED_VERIFICATION; }

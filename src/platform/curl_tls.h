@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::curl_tls {
 
@@ -29,13 +30,25 @@ struct PeerCheck {
     long verifyError = 0;    // the first reason the chain was refused (X509_V_ERR_...), 0 none
 };
 
+// The TCP connect bounded on its own: libcurl's connect timeout also covers the TLS handshake
+// and the login, which a server may delay by seconds (a refused password among them).
+struct TcpConnect {
+    long timeoutMs = 2000;
+    bool timedOut = false; // the last connect found no answer in time
+    std::vector<curl_socket_t> connected; // the sockets connected here, for libcurl to take as they are
+};
+
 struct Endpoint {
     const std::string& url;
     const char* protocols; // CURLOPT_PROTOCOLS_STR: the schemes the URL may use
     const std::filesystem::path& extraCaFile; // empty: the system's certificates alone
-    long connectTimeoutMs;
+    long connectTimeoutMs;   // the TCP connect
+    long handshakeTimeoutMs; // the TLS handshake and the login after it
     long timeoutMs;
     PeerCheck* peer = nullptr; // filled during the handshake when given
+    // Given, the TCP connect is made here within connectTimeoutMs; without it (a socket that
+    // libcurl listens on, as for active FTP) connect, handshake and login share one allowance.
+    TcpConnect* tcp = nullptr;
 };
 
 // Sets the URL and the error buffer, and requires TLS with the peer's certificate and name checked

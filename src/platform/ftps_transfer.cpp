@@ -88,52 +88,65 @@ int Progress(void* data, curl_off_t downTotal, curl_off_t down, curl_off_t upTot
     return go ? 0 : 1;
 }
 
-std::string FtpExplain(CURLcode code, const FtpsAccount& account, const char* detail, const curl_tls::PeerCheck& peer)
+std::string FtpExplain(CURLcode code, const FtpsAccount& account, long reply, const curl_tls::PeerCheck& peer,
+                       const curl_tls::TcpConnect* tcp)
 {
     const std::string server = "\"" + account.host + "\"";
     // Said wholly in German: the user decides on it by the fingerprint.
     if (curl_tls::IsCertificateRefusal(code))
         return curl_tls::CertificateRefusalText("des FTP-Servers " + server, peer, account.extraCaFile);
-    std::string text;
+    // The server's reply says more than libcurl's code for a refused login or folder.
+    if (reply == 530 || code == CURLE_LOGIN_DENIED)
+        return "Der FTP-Server " + server + " hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: text = "Der FTP-Server " + server + " wurde nicht gefunden."; break;
+    case CURLE_COULDNT_RESOLVE_HOST: return "Der FTP-Server " + server + " wurde nicht gefunden.";
     case CURLE_COULDNT_CONNECT:
-        text = "Keine Verbindung zum FTP-Server " + server + " (Port " + std::to_string(account.port) + ").";
-        break;
-    case CURLE_OPERATION_TIMEDOUT: text = "Der FTP-Server " + server + " antwortet nicht (Zeit\xFC" "berschreitung)."; break;
+        if (tcp && tcp->timedOut)
+            return "Der FTP-Server " + server + " antwortet nicht: keine Verbindung innerhalb von " +
+                   std::to_string((account.connectTimeoutMs + 999) / 1000) + " Sekunden (Port " +
+                   std::to_string(account.port) + ").";
+        return "Keine Verbindung zum FTP-Server " + server + " (Port " + std::to_string(account.port) + ").";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "Der FTP-Server " + server + " antwortet nicht (Zeit\xFC" "berschreitung).";
     case CURLE_USE_SSL_FAILED:
-        text = "Der FTP-Server " + server + " bietet keine verschl\xFCsselte Verbindung (TLS) an; "
+        return "Der FTP-Server " + server + " bietet keine verschl\xFCsselte Verbindung (TLS) an; "
                "unverschl\xFCsselt wird nicht \xFC" "bertragen.";
-        break;
     case CURLE_SSL_CACERT_BADFILE:
-        text = "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
-        break;
+        return "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
     case CURLE_SSL_CONNECT_ERROR:
-        text = "Die verschl\xFCsselte Verbindung zum FTP-Server " + server + " kam nicht zustande.";
-        break;
-    case CURLE_LOGIN_DENIED:
-        text = "Der FTP-Server " + server + " hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
-        break;
+        return "Die verschl\xFCsselte Verbindung zum FTP-Server " + server + " kam nicht zustande.";
     case CURLE_REMOTE_ACCESS_DENIED:
-        text = "Der Ordner auf dem FTP-Server " + server + " existiert nicht oder ist nicht zug\xE4nglich.";
-        break;
-    case CURLE_UPLOAD_FAILED: text = "Der FTP-Server " + server + " hat die Datei nicht angenommen."; break;
-    case CURLE_READ_ERROR: text = "Die Datei konnte nicht gelesen werden."; break;
-    case CURLE_ABORTED_BY_CALLBACK: text = "Die \xDC" "bertragung wurde abgebrochen."; break;
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return "Der Ordner auf dem FTP-Server " + server + " existiert nicht oder ist nicht zug\xE4nglich.";
+    case CURLE_UPLOAD_FAILED:
+        if (reply == 552 || reply == 452)
+            return "Der FTP-Server " + server + " hat die Datei nicht angenommen: kein Platz mehr auf dem Server.";
+        return "Der FTP-Server " + server + " hat die Datei nicht angenommen.";
+    case CURLE_READ_ERROR: return "Die Datei konnte nicht gelesen werden.";
+    case CURLE_ABORTED_BY_CALLBACK: return "Die \xDC" "bertragung wurde abgebrochen.";
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: text = "Die Verbindung zum FTP-Server " + server + " brach ab."; break;
-    default: text = "Die FTP-\xDC" "bertragung schlug fehl."; break;
+    case CURLE_GOT_NOTHING: return "Die Verbindung zum FTP-Server " + server + " brach ab.";
+    case CURLE_WEIRD_SERVER_REPLY:
+        return "Der FTP-Server " + server + " hat unverst\xE4ndlich geantwortet.";
+    default: break;
     }
-    const std::string cause = detail && *detail ? detail : curl_easy_strerror(code);
-    return text + " (" + cp1252::fromUtf8(cause) + ")";
+    // The numbers let a technician look the case up; libcurl's own English words stay out.
+    std::string text = "Die FTP-\xDC" "bertragung schlug fehl (Fehler " + std::to_string(static_cast<int>(code));
+    if (reply > 0)
+        text += ", Antwort des Servers " + std::to_string(reply);
+    return text + ").";
 }
 
 FtpResult FtpRefused(std::string text) { return {false, std::move(text), false, false, {}}; }
 
-FtpResult Failed(CURLcode code, const FtpsAccount& account, const char* errors, const curl_tls::PeerCheck& peer)
+FtpResult Failed(CURLcode code, const FtpsAccount& account, CURL* c, const curl_tls::PeerCheck& peer,
+                 const curl_tls::TcpConnect* tcp)
 {
-    FtpResult r = FtpRefused(FtpExplain(code, account, errors, peer));
+    long reply = 0;
+    if (c)
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+    FtpResult r = FtpRefused(FtpExplain(code, account, reply, peer, tcp));
     r.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
     if (curl_tls::IsCertificateRefusal(code))
         r.peerFingerprint = peer.fingerprint;
@@ -146,7 +159,7 @@ FtpResult Failed(CURLcode code, const FtpsAccount& account, const char* errors, 
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_LOGIN_DENIED:
     case CURLE_FTP_WEIRD_SERVER_REPLY: r.connection = true; break;
-    default: break;
+    default: r.connection = reply == 530; break;
     }
     return r;
 }
@@ -277,6 +290,7 @@ struct FtpsConnection::Impl {
     std::unique_ptr<CURL, CurlDeleter> curl;
     // Lives with the handle: a kept connection's TLS state may still point here.
     curl_tls::PeerCheck peer;
+    curl_tls::TcpConnect tcp;
 
     CURL* prepare(const FtpsAccount& account, const std::string& url, char* errors, const FtpProgress* progress)
     {
@@ -289,7 +303,10 @@ struct FtpsConnection::Impl {
         // The handle keeps its connection between calls; only the options start afresh.
         curl_easy_reset(c);
         // Explicit TLS for the control and the data connection, or nothing at all.
-        curl_tls::SetCheckedTls(c, {url, "ftp", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs, &peer},
+        // In active mode libcurl opens a socket to listen on through the same hook; it keeps its own.
+        curl_tls::SetCheckedTls(c,
+                                {url, "ftp", account.extraCaFile, account.connectTimeoutMs, account.handshakeTimeoutMs,
+                                 account.timeoutMs, &peer, account.passive ? &tcp : nullptr},
                                 errors);
         curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
         curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -338,7 +355,7 @@ FtpResult FtpsConnection::Upload(const FtpsAccount& account, std::string_view fo
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK)
-        return Failed(code, account, errors, m_impl->peer);
+        return Failed(code, account, c, m_impl->peer, account.passive ? &m_impl->tcp : nullptr);
     return {true, {}, false, false, {}};
 }
 
@@ -373,7 +390,7 @@ FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_vi
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
         // Only "command not known" (500, 502) is worth the second try.
         if (!mlsd || (response != 500 && response != 502))
-            return Failed(code, account, errors, m_impl->peer);
+            return Failed(code, account, c, m_impl->peer, account.passive ? &m_impl->tcp : nullptr);
     }
     return FtpRefused("Die FTP-\xDC" "bertragung schlug fehl.");
 }

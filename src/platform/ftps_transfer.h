@@ -24,13 +24,15 @@ struct FtpsAccount {
     // Certificates to trust besides the system's (a PEM file: a school's own authority or the
     // server's own certificate); empty for the system's alone.
     std::filesystem::path extraCaFile;
+    // The TCP connect; the TLS handshake and the login after it have their own allowance.
     long connectTimeoutMs = 10000;
+    long handshakeTimeoutMs = 15000;
     long timeoutMs = 120000;
 };
 
 struct FtpResult {
     bool ok = false;
-    std::string error; // German, with the cause
+    std::string error; // German, the cause in German words
     bool cancelled = false;
     // The failure lay in reaching the server or logging in, not in the transfer itself.
     bool connection = false;

@@ -6,9 +6,12 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <random>
 
 namespace platform {
 
@@ -83,45 +86,50 @@ MailResult AccountRefused(std::string text)
     return r;
 }
 
-std::string MailExplain(CURLcode code, const SmtpAccount& account, const char* detail, const curl_tls::PeerCheck& peer)
+std::string MailExplain(CURLcode code, const SmtpAccount& account, long reply, const curl_tls::PeerCheck& peer,
+                        const curl_tls::TcpConnect& tcp, const MailMessage& message)
 {
     const std::string server = "\"" + account.server + "\"";
     // Said wholly in German: the user decides on it by the fingerprint.
     if (curl_tls::IsCertificateRefusal(code))
         return curl_tls::CertificateRefusalText("des Mailservers " + server, peer, account.extraCaFile);
-    std::string text;
+    if (code == CURLE_LOGIN_DENIED || reply == 535)
+        return "Der Mailserver " + server + " hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: text = "Der Mailserver " + server + " wurde nicht gefunden."; break;
+    case CURLE_COULDNT_RESOLVE_HOST: return "Der Mailserver " + server + " wurde nicht gefunden.";
     case CURLE_COULDNT_CONNECT:
-        text = "Keine Verbindung zum Mailserver " + server + " (Port " + std::to_string(account.port) + ").";
-        break;
-    case CURLE_OPERATION_TIMEDOUT: text = "Der Mailserver " + server + " antwortet nicht (Zeit\xFC" "berschreitung)."; break;
+        if (tcp.timedOut)
+            return "Der Mailserver " + server + " antwortet nicht: keine Verbindung innerhalb von " +
+                   std::to_string((account.connectTimeoutMs + 999) / 1000) + " Sekunden (Port " +
+                   std::to_string(account.port) + ").";
+        return "Keine Verbindung zum Mailserver " + server + " (Port " + std::to_string(account.port) + ").";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "Der Mailserver " + server + " antwortet nicht (Zeit\xFC" "berschreitung).";
     case CURLE_USE_SSL_FAILED:
-        text = "Der Mailserver " + server + " bietet keine verschl\xFCsselte Verbindung (STARTTLS) an; "
+        return "Der Mailserver " + server + " bietet keine verschl\xFCsselte Verbindung (STARTTLS) an; "
                "unverschl\xFCsselt wird nicht gesendet.";
-        break;
     case CURLE_SSL_CACERT_BADFILE:
-        text = "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
-        break;
+        return "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
     case CURLE_SSL_CONNECT_ERROR:
-        text = "Die verschl\xFCsselte Verbindung zum Mailserver " + server + " kam nicht zustande.";
-        break;
-    case CURLE_LOGIN_DENIED:
-        text = "Der Mailserver " + server + " hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
-        break;
+        return "Die verschl\xFCsselte Verbindung zum Mailserver " + server + " kam nicht zustande.";
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: text = "Die Verbindung zum Mailserver " + server + " brach ab."; break;
-    case CURLE_READ_ERROR: text = "Ein Anhang der Nachricht konnte nicht gelesen werden."; break;
-    case CURLE_ABORTED_BY_CALLBACK: text = "Das Senden wurde abgebrochen."; break;
+    case CURLE_GOT_NOTHING:
+        if (reply == 550 || reply == 551 || reply == 553)
+            return "Der Mailserver " + server + " hat die Adresse \"" + message.to + "\" oder den Absender \"" +
+                   message.fromAddress + "\" abgelehnt.";
+        return "Die Verbindung zum Mailserver " + server + " brach ab.";
+    case CURLE_READ_ERROR: return "Ein Anhang der Nachricht konnte nicht gelesen werden.";
+    case CURLE_ABORTED_BY_CALLBACK: return "Das Senden wurde abgebrochen.";
     case CURLE_SEND_FAIL_REWIND:
-    case CURLE_UPLOAD_FAILED:
-        text = "Der Mailserver " + server + " hat die Nachricht nicht angenommen.";
-        break;
-    default: text = "Die Nachricht konnte nicht gesendet werden."; break;
+    case CURLE_UPLOAD_FAILED: return "Der Mailserver " + server + " hat die Nachricht nicht angenommen.";
+    default: break;
     }
-    const std::string cause = detail && *detail ? detail : curl_easy_strerror(code);
-    return text + " (" + cp1252::fromUtf8(cause) + ")";
+    // The numbers let a technician look the case up; libcurl's own English words stay out.
+    std::string text = "Die Nachricht konnte nicht gesendet werden (Fehler " + std::to_string(static_cast<int>(code));
+    if (reply > 0)
+        text += ", Antwort des Servers " + std::to_string(reply);
+    return text + ").";
 }
 
 struct MimeDeleter {
@@ -188,6 +196,26 @@ std::string EncodeHeaderText(std::string_view cp1252)
     return out;
 }
 
+std::string MessageIdHeader(std::string_view fromAddress)
+{
+    static std::mutex lock;
+    static std::mt19937_64 engine{std::random_device{}()};
+    std::uint64_t first = 0, second = 0;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        first = engine();
+        second = engine();
+    }
+    const std::size_t at = fromAddress.rfind('@');
+    std::string domain = at == std::string_view::npos ? std::string() : std::string(fromAddress.substr(at + 1));
+    if (!IsPlainHostName(domain))
+        domain = "localhost";
+    char id[64];
+    std::snprintf(id, sizeof id, "%016llx.%016llx", static_cast<unsigned long long>(first),
+                  static_cast<unsigned long long>(second));
+    return "Message-ID: <" + std::string(id) + "@" + domain + ">";
+}
+
 MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
 {
     if (!IsPlainHostName(account.server))
@@ -219,11 +247,13 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
     CURL* c = curl.get();
     char errors[CURL_ERROR_SIZE] = {};
     curl_tls::PeerCheck peer;
+    curl_tls::TcpConnect tcp;
     const std::string scheme = account.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
     const std::string url = scheme + account.server + ":" + std::to_string(account.port);
     // STARTTLS on smtp://, TLS from the start on smtps://; never plain text.
-    curl_tls::SetCheckedTls(c, {url, "smtp,smtps", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs,
-                             &peer},
+    curl_tls::SetCheckedTls(c,
+                            {url, "smtp,smtps", account.extraCaFile, account.connectTimeoutMs,
+                             account.handshakeTimeoutMs, account.timeoutMs, &peer, &tcp},
                             errors);
     if (account.proceed) {
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -247,6 +277,7 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
     if (!message.replyTo.empty())
         Append(headers, "Reply-To: <" + message.replyTo + ">");
     Append(headers, "Subject: " + EncodeHeaderText(message.subject));
+    Append(headers, MessageIdHeader(message.fromAddress));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
@@ -266,7 +297,9 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
 
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
-        MailResult r = MailRefused(MailExplain(code, account, errors, peer));
+        long reply = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+        MailResult r = MailRefused(MailExplain(code, account, reply, peer, tcp, message));
         if (curl_tls::IsCertificateRefusal(code))
             r.peerFingerprint = peer.fingerprint;
         switch (code) {

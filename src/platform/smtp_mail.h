@@ -24,7 +24,9 @@ struct SmtpAccount {
     // Certificates to trust besides the system's (a PEM file: the school's own authority or the
     // server's own certificate); empty for the system's alone.
     std::filesystem::path extraCaFile;
+    // The TCP connect; the TLS handshake and the login after it have their own allowance.
     long connectTimeoutMs = 10000;
+    long handshakeTimeoutMs = 15000;
     long timeoutMs = 60000;
     // Asked while the message goes out; false cancels the sending (the user's "Abbrechen").
     std::function<bool()> proceed;
@@ -48,7 +50,7 @@ struct MailMessage {
 
 struct MailResult {
     bool sent = false;
-    std::string error{}; // German, with the cause
+    std::string error{}; // German, the cause in German words
     // The failure lay in the server, the account or the sender, not in this one recipient: the
     // next message would fail the same way.
     bool connection = false;
@@ -63,6 +65,9 @@ bool IsSafeHeaderValue(std::string_view value);
 bool IsPlainMailAddress(std::string_view address);
 // The value as an encoded word of RFC 2047 when it holds other than printable ASCII, else as it is.
 std::string EncodeHeaderText(std::string_view cp1252);
+
+// A header "Message-ID: <...@domain>" unique to this message, the domain that of the sender.
+std::string MessageIdHeader(std::string_view fromAddress);
 
 // Checks the message and sends it; nothing is sent when a check fails.
 MailResult SendMail(const SmtpAccount& account, const MailMessage& message);

@@ -5,6 +5,7 @@
 #include "platform/ftps_transfer.h"
 
 #include "support/ftps_loopback.h"
+#include "support/german_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -129,9 +130,36 @@ TEST_F(FtpsTransferTest, RefusesWhatIsNotSafe)
         const FtpResult r = connection.Upload(c.account, "", "f.html", dir / "f.html");
         EXPECT_FALSE(r);
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
+        EXPECT_TRUE(testing_support::IsGermanOnly(r.error)) << r.error;
     }
     EXPECT_FALSE(std::filesystem::exists(plain.root() / "f.html"));
     EXPECT_FALSE(std::filesystem::exists(server.root() / "f.html"));
+}
+
+// The short connect bound covers the TCP connect alone: a server that answers a wrong password
+// only after three seconds is reported as refusing the login, in German words only; a folder
+// that is not there is named so, without libcurl's English.
+TEST_F(FtpsTransferTest, ASlowlyRefusedLoginIsReportedAsRefusedNotAsATimeout)
+{
+    LoopbackFtpServer server(dir / "slow", {.loginDelay = 3});
+    ASSERT_GT(server.port(), 0);
+    testing_support::writeFile(dir / "f.html", "x");
+    FtpsAccount a = account(server);
+    a.connectTimeoutMs = 2000;
+    a.password = "falsch";
+    FtpsConnection connection;
+    const FtpResult refused = connection.Upload(a, "", "f.html", dir / "f.html");
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.connection);
+    EXPECT_EQ(refused.error,
+              "Der FTP-Server \"127.0.0.1\" hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.");
+    a.password = "geheim";
+    const FtpResult missing = connection.Upload(a, "gibtsnicht", "f.html", dir / "f.html");
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(testing_support::IsGermanOnly(missing.error)) << missing.error;
+    EXPECT_NE(missing.error.find("existiert nicht"), std::string::npos) << missing.error;
+    const FtpResult r = connection.Upload(a, "", "f.html", dir / "f.html");
+    EXPECT_TRUE(r) << r.error;
 }
 
 // A server with a certificate of its own is refused, in German and with the fingerprint the

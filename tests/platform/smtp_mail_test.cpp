@@ -3,6 +3,7 @@
 // that refuse a message before anything is sent.
 #include "platform/smtp_mail.h"
 
+#include "support/german_text.h"
 #include "support/smtp_loopback.h"
 #include "support/temp_dir.h"
 
@@ -103,9 +104,43 @@ TEST_F(SmtpMailTest, WrongCertificateRefusedLoginAndPlainServerFailWithTheirCaus
         const MailResult result = SendMail(a, message());
         EXPECT_FALSE(result);
         EXPECT_NE(result.error.find(c.expected), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find(" ("), std::string::npos) << "the cause follows: " << result.error;
+        EXPECT_TRUE(testing_support::IsGermanOnly(result.error)) << result.error;
         EXPECT_TRUE(server.messages().empty());
     }
+}
+
+// The short connect bound covers the TCP connect alone: a server that answers a wrong password
+// only after three seconds is reported as refusing the login, in German words only.
+TEST_F(SmtpMailTest, ASlowlyRefusedLoginIsReportedAsRefusedNotAsATimeout)
+{
+    LoopbackMailServer server(dir / "slow", {.loginDelay = 3});
+    ASSERT_GT(server.port(), 0);
+    SmtpAccount a = account(server);
+    a.connectTimeoutMs = 2000;
+    a.password = "falsch";
+    const MailResult result = SendMail(a, message());
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.connection);
+    EXPECT_EQ(result.error,
+              "Der Mailserver \"127.0.0.1\" hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.");
+    EXPECT_TRUE(server.messages().empty());
+    // The right password through the same slow server goes through.
+    a.password = "richtig";
+    const MailResult sent = SendMail(a, message());
+    EXPECT_TRUE(sent) << sent.error;
+    ASSERT_EQ(server.messages().size(), 1u);
+    EXPECT_NE(server.messages().front().find("Message-ID: <"), std::string::npos) << "every mail has its own id";
+}
+
+TEST(MailHeaders, EveryMessageGetsItsOwnIdAtTheSendersDomain)
+{
+    const std::string first = MessageIdHeader("planer@schule.test");
+    const std::string second = MessageIdHeader("planer@schule.test");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.starts_with("Message-ID: <")) << first;
+    EXPECT_TRUE(first.ends_with("@schule.test>")) << first;
+    EXPECT_TRUE(MessageIdHeader("kein Absender").ends_with("@localhost>"));
+    EXPECT_TRUE(IsSafeHeaderValue(first));
 }
 
 // A server with a certificate of its own is refused, in German and with the fingerprint the

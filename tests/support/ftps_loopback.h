@@ -22,6 +22,7 @@ public:
         bool mlsd = true;   // false: MLSD answered as unknown
         std::string user = "planer";
         std::string password = "geheim";
+        double loginDelay = 0; // seconds before a refused login is answered
     };
 
     LoopbackFtpServer(const std::filesystem::path& folder, Options options) : m_folder(folder)
@@ -39,6 +40,8 @@ public:
             args.insert(args.end(), {"--cert", certificate().string(), "--key", (m_folder / "ftpserver.key").string()});
         if (!options.mlsd)
             args.push_back("--no-mlsd");
+        if (options.loginDelay > 0)
+            args.insert(args.end(), {"--login-delay", std::to_string(options.loginDelay)});
         m_process.start("ftps_loopback_server.py", std::move(args), m_folder / "ftpready", "the FTP server");
     }
     LoopbackFtpServer(const LoopbackFtpServer&) = delete;

@@ -50,6 +50,7 @@ def main():
         handler.tls_data_required = True
         handler.dtp_handler = DataHandler
     handler.authorizer = authorizer
+    handler.auth_failed_timeout = a.login_delay
     handler.passive_ports = None
     if a.no_mlsd:
         # A server of the older kind: MLSD answered as an unknown command.

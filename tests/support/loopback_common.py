@@ -14,6 +14,8 @@ def parser():
     p.add_argument("--plain", action="store_true")
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
+    # Seconds a refused login waits for its answer, as many servers do against guessing.
+    p.add_argument("--login-delay", type=float, default=0)
     return p
 
 

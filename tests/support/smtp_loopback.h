@@ -19,6 +19,7 @@ public:
         bool plain = false; // no STARTTLS offered
         std::string user = "planer@schule.test";
         std::string password = "richtig";
+        double loginDelay = 0; // seconds before a refused login is answered
     };
 
     LoopbackMailServer(const std::filesystem::path& folder, Options options) : m_folder(folder)
@@ -34,6 +35,8 @@ public:
             args.push_back("--plain");
         else
             args.insert(args.end(), {"--cert", certificate().string(), "--key", (m_folder / "server.key").string()});
+        if (options.loginDelay > 0)
+            args.insert(args.end(), {"--login-delay", std::to_string(options.loginDelay)});
         m_process.start("smtp_loopback_server.py", std::move(args), m_folder / "ready", "the mail server");
     }
     LoopbackMailServer(const LoopbackMailServer&) = delete;

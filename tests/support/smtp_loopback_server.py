@@ -45,6 +45,8 @@ def main():
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = isinstance(auth_data, LoginPassword) and auth_data.login.decode() == a.user \
             and auth_data.password.decode() == a.password
+        if not ok and a.login_delay:
+            time.sleep(a.login_delay)
         # Not "handled": the server itself answers a refusal with 535.
         return AuthResult(success=ok, handled=False)
 
