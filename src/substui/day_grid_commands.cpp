@@ -863,7 +863,8 @@ std::string SubstituteWarningsSummary(SubstContext& ctx, const TTagesplan& day)
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         const TVertretungseintrag& e = day.Eintraege[i];
         const std::uint16_t t = e.Vertreter;
-        if (e.isAbsence() || e.has(EntryFlag::WholeSchool) || !t)
+        // A room change that keeps the teacher leaves him his own lesson: he substitutes nobody.
+        if (e.isAbsence() || e.has(EntryFlag::WholeSchool) || !t || t == e.Lehrer)
             continue;
         const std::string name = teacherNameOf(&plan, t);
         if (e.Slot && HasNoLessonBeforeSlot(ctx, day, t, e.Slot, e.VonDatum, e.BisDatum)) {

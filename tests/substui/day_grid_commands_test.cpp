@@ -1,4 +1,5 @@
 #include "substui/day_grid_commands.h"
+#include "substdata/substitute_assignment.h"
 
 #include "session_fixture.h"
 
@@ -440,6 +441,39 @@ TEST_F(GridCommands, TheWarningSummaryOfADayWithoutSubstitutesSaysAllIsWell)
     EXPECT_EQ(text, "Alle Lehrkr\xE4" "fte haben vor der Vertretung bereits Unterricht.\r\n\r\n"
                     "Alle Vertretungslehrkr\xE4" "fte sind am Vortag anwesend.\r\n\r\n"
                     "Keine Vertretung in der Sprechstunde.");
+    s->Shutdown();
+}
+
+TEST_F(GridCommands, ARoomChangeThatKeepsTheTeacherIsNoSubstitutionForTheWarnings)
+{
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    // A lesson of the fourth period whose present teacher has none before it moves to another room.
+    const Lesson* moved = nullptr;
+    const std::vector<Lesson> lessons = lessonsInPeriod(ctx, day, 4);
+    for (const Lesson& l : lessons)
+        if (!moved && l.room && HasNoLessonBeforeSlot(ctx, day, l.teacher, l.slot, day.Datum, day.Datum))
+            moved = &l;
+    ASSERT_NE(moved, nullptr) << "the example Thursday has a teacher who starts in the fourth period";
+    ScriptedAsk ask;
+    const std::size_t e = typeLesson(*s, *moved, 4, ask);
+    std::uint16_t room = 0;
+    for (std::uint16_t r = 1; r <= day.Plan->RaeumeZahl && !room; ++r)
+        if (r != moved->room && GetRoomStatusForEntry(ctx, day, r, e) == RoomStatus::Free)
+            room = r;
+    ASSERT_NE(room, 0);
+    CommitSubstitutionCell(ctx, day, e, 'r', GetEntityShortName(*day.Plan, EntityKind::Rooms, room), ask);
+    ASSERT_EQ(day.Eintraege[e].Vertretungsraum, room);
+    // However the entry names him, he still holds his own lesson.
+    for (const std::uint16_t holder : {std::uint16_t{0}, moved->teacher}) {
+        SCOPED_TRACE(holder ? "named as holder" : "no holder");
+        day.Eintraege[e].Vertreter = holder;
+        const std::string text = SubstituteWarningsSummary(ctx, day);
+        EXPECT_TRUE(text.starts_with("Alle Lehrkr\xE4" "fte haben vor der Vertretung bereits Unterricht.")) << text;
+        EXPECT_NE(text.find("Alle Vertretungslehrkr\xE4" "fte sind am Vortag anwesend."), std::string::npos) << text;
+    }
     s->Shutdown();
 }
 
