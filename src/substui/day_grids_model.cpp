@@ -493,6 +493,9 @@ void TakeOverAbsences(SubstContext& ctx, TTagesplan& day)
     }
     // An absence's comment kind follows its text again, as the comment may have been edited.
     SyncAbsenceKindsWithComments(day);
+    // Absences decide which lessons fall away: a class away in mode "g" leaves its teachers a
+    // minus hour, a class back again takes it away; the records and counters follow at once.
+    RebuildDayExtraWork(ctx, day, true);
 }
 
 // --- substitution grid ---

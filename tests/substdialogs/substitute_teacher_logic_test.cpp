@@ -4,6 +4,9 @@
 #include "dialog_fixture.h"
 
 #include "substdata/day_records.h"
+#include "substdata/statistics.h"
+#include "substui/day_grids_model.h"
+#include "plandata/entity_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,80 @@ TEST_F(TeacherChoice, ATeacherCoveringThePeriodAlreadyIsListedLastWithTheReason)
     ASSERT_NE(row, 0u) << "he is offered, as the list shares substitutes";
     EXPECT_TRUE(IsCandidateBusyInSlot(choice.candidate(row)));
     EXPECT_NE(row, 1u);
+}
+
+// With offsetting on, a teacher whose class is away in mode "g" loses his lesson as a minus
+// hour; holding an absent colleague's lesson instead ("anstelle") is his plus hour: 1-1.
+TEST_F(TeacherChoice, ATeacherFreedByAnAbsentClassGetsTheMinusHourBesideThePlusHour)
+{
+    ASSERT_TRUE(ctx().Optionen.MitMeMinus);
+    const tdaten2& plan = *day().Plan;
+    // A lesson of Bau, and a present teacher who teaches a single class in that period.
+    std::size_t slot = 0, freed = 0, klasse = 0;
+    for (std::size_t e = 1; e <= day().EintragZahl && !freed; ++e) {
+        const TVertretungseintrag& x = day().Eintraege[e];
+        if (x.isAbsence() || x.Lehrer != teacher("Bau") || !x.Slot)
+            continue;
+        for (std::size_t t = 1; t <= plan.LehrerZahl && !freed; ++t) {
+            const int unit = plan.teacher(t) ? plan.teacher(t)->Plan[x.Slot] : 0;
+            if (unit <= 0 || t == teacher("Bau") || t == teacher("Web") || !plan.unit(static_cast<std::size_t>(unit)))
+                continue;
+            slot = x.Slot;
+            freed = t;
+            klasse = plan.unit(static_cast<std::size_t>(unit))->Klasse;
+        }
+    }
+    ASSERT_NE(freed, 0u);
+    ASSERT_NE(klasse, 0u);
+    TMehrarbeitsstatistik& stat = *ctx().Statistik;
+    const tstundenplaninfo* info = ctx().timetable(day().PlanIndex);
+    ASSERT_TRUE(info && info->StatistikVerknuepft && freed < info->Lehrerzeilen.size());
+    const std::size_t row = info->Lehrerzeilen[freed];
+    const std::size_t column = GetStatisticsMonthColumn(ctx(), stat, day().Datum, true);
+    ASSERT_NE(row, 0u);
+    ASSERT_NE(column, 0u);
+    // His lessons of the day with that class, each a minus hour once the class is away.
+    int lessons = 0;
+    for (std::size_t p = 1; p <= plan.StundenProTag; ++p) {
+        const std::size_t s = plan.slotAt(day().Wochentag, p);
+        const int unit = s ? plan.teacher(freed)->Plan[s] : 0;
+        lessons += unit > 0 && plan.unit(static_cast<std::size_t>(unit)) &&
+                   plan.unit(static_cast<std::size_t>(unit))->Klasse == klasse;
+    }
+    const int minusAtFirst = stat.Lehrer[row].Minus[column];
+    const std::vector<std::size_t> rows = AbsenceRows(ctx(), day());
+    CommitAbsenceCell(ctx(), day(), rows.back(), 'A', GetEntityShortName(plan, EntityKind::Classes, klasse));
+    TakeOverAbsences(ctx(), day());
+    const int minusBefore = stat.Lehrer[row].Minus[column];
+    const int plusBefore = stat.Lehrer[row].Plus[column];
+    EXPECT_EQ(minusBefore, minusAtFirst + lessons) << "the lessons his absent class leaves him are offset at once";
+
+    std::size_t entry = 0;
+    for (std::size_t e = 1; e <= day().EintragZahl; ++e)
+        if (!day().Eintraege[e].isAbsence() && day().Eintraege[e].Lehrer == teacher("Bau") && day().Eintraege[e].Slot == slot)
+            entry = e;
+    ASSERT_NE(entry, 0u);
+    SubstituteTeacherChoice choice(ctx(), day(), entry, false, 1, fixed());
+    std::size_t candidate = 0;
+    for (std::size_t i = 1; i <= choice.count(); ++i)
+        if (choice.candidate(i).Lehrer == freed)
+            candidate = i;
+    ASSERT_NE(candidate, 0u) << "the freed teacher is offered";
+    EXPECT_TRUE(choice.candidate(candidate).Merkmale & CandidateFlag::InPlaceOfClass);
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(choice.choose(candidate, false, false, [](const std::string&) { return true; }, warnings));
+    EXPECT_EQ(stat.Lehrer[row].Plus[column], plusBefore + 1);
+    EXPECT_EQ(stat.Lehrer[row].Minus[column], minusBefore) << "the freed lesson stays a minus hour";
+
+    ASSERT_TRUE(session->Undo());
+    EXPECT_EQ(stat.Lehrer[row].Plus[column], plusBefore);
+
+    // With the class back the minus hours go again.
+    for (std::size_t r : AbsenceRows(ctx(), day()))
+        if (day().Eintraege[r].Klasse == klasse)
+            CommitAbsenceCell(ctx(), day(), r, 'A', "");
+    TakeOverAbsences(ctx(), day());
+    EXPECT_EQ(stat.Lehrer[row].Minus[column], minusAtFirst);
 }
 
 TEST_F(TeacherChoice, TheCurrentSubstituteAgainChangesNothing)
