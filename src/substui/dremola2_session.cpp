@@ -305,7 +305,14 @@ void Dremola2Session::OpenCurrentDay()
     if (!t.Plan)
         m_timetableLoaded = false;
     if (!m_timetableLoaded) {
-        ShowWarning("Die Stundenplandatei " + t.Dateiname + " konnte nicht ge\xF6" "ffnet werden.\r\nBeginnen Sie mit "
+        // Without a timetable for the day (an empty data folder) there is no name to give: the
+        // folder and the day say where the planner has to look instead.
+        const std::string what =
+            t.Dateiname.empty()
+                ? "F\xFCr den " + FormatLongDate(m_ctx.Arbeitsdatum) + " ist im Datenordner " +
+                      m_ctx.Optionen.vtpfad.string() + " keine Stundenplandatei eingetragen."
+                : "Die Stundenplandatei " + t.Dateiname + " konnte nicht ge\xF6" "ffnet werden.";
+        ShowWarning(what + "\r\nBeginnen Sie mit "
                     "\"Datei\" - \"Neues Schuljahr\" ein neues Schuljahr oder \r\nsuchen Sie unter \"Datei\" - "
                     "\"Stundenplanorganisation\" nach der richtigen Stundenplandatei.");
         return;

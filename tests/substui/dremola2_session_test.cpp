@@ -125,8 +125,13 @@ TEST_F(Dremola2Start, WithoutSettingsFileTheRunHasDefaultsAndNoTimetable)
 {
     fs::remove(folder / "vertret0.ini");
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Die Stundenplandatei  konnte nicht ge\xF6" "ffnet werden.");
+    dialogs.answer(platform::Button::Ok, "F\xFCr den 14.12.2026 ist im Datenordner ");
     auto s = start(subst_ui_tests::Date(2026, 12, 14));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find(folder.path().string() + "/ keine Stundenplandatei eingetragen."),
+              std::string::npos)
+        << dialogs.messages()[0].text;
+    EXPECT_EQ(dialogs.messages()[0].text.find("Stundenplandatei  "), std::string::npos) << "no empty name";
     EXPECT_EQ(s->openDay(), nullptr);
     EXPECT_EQ(s->Caption(), "Kein Plan geladen ");
     // The data folder is the program folder then, and this run holds it.
