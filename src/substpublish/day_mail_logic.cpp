@@ -8,6 +8,7 @@
 #include "printing/print_run.h"
 #include "printing/teacher_mail_logic.h"
 #include "printing/text_expansion.h"
+#include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
 #include "substdata/presence_tests.h"
@@ -114,7 +115,8 @@ DayMail DayMailComposer::Compose(int teacher, const std::vector<std::string>& ad
         }
     if (teacher >= 0 && static_cast<std::size_t>(teacher) < addresses.size())
         mail.address = addresses[static_cast<std::size_t>(teacher)];
-    mail.subject = kDayMailSubject;
+    // The day in the subject: mails of several days stay apart in the teacher's inbox.
+    mail.subject = std::string(kDayMailSubject) + " " + FormatLongDate(m_day.Datum);
     mail.lines.push_back(expand(m_settings.startText, 0, false));
     for (std::size_t i = 1; i <= m_day.EintragZahl; ++i) {
         const TVertretungseintrag& e = m_day.entry(i);

@@ -62,7 +62,7 @@ TEST_F(DayMailTest, EachTeacherGetsTheLinesThatConcernHim)
     EXPECT_EQ(sch.shortName, "Sch");
     EXPECT_EQ(sch.name, "Schulz");
     EXPECT_EQ(sch.address, "schulz@schule.test");
-    EXPECT_EQ(sch.subject, "Vertretungsplan");
+    EXPECT_EQ(sch.subject, "Vertretungsplan 11.03.2024");
     ASSERT_EQ(sch.lines.size(), 4u);
     EXPECT_EQ(sch.lines[0], start);
     EXPECT_EQ(sch.lines[1].find("5a(Mei) vertreten durch Schulz in R2 Vertretung"), 2u) << sch.lines[1];

@@ -364,7 +364,7 @@ TEST_F(PublishWindows, MailDialogComposesSendsAndKeepsThePasswordOutOfTheFile)
     dialog.composeForSelectedTeacher();
     EXPECT_EQ(dialog.pages()->currentIndex(), 1);
     EXPECT_EQ(dialog.edit("Edit_lk")->text(), QStringLiteral("Sch"));
-    EXPECT_EQ(dialog.edit("Edit_betreff")->text(), QStringLiteral("Vertretungsplan"));
+    EXPECT_EQ(dialog.edit("Edit_betreff")->text(), QStringLiteral("Vertretungsplan 11.03.2024"));
     EXPECT_TRUE(dialog.text()->toPlainText().startsWith(QStringLiteral("Der Vertretungsplan vom 11.03.2024")));
     {
         ScriptedDialogs dialogs;
@@ -376,6 +376,8 @@ TEST_F(PublishWindows, MailDialogComposesSendsAndKeepsThePasswordOutOfTheFile)
     }
     ASSERT_EQ(server.messages().size(), 1u);
     EXPECT_NE(server.messages()[0].find("From: \"Vertretungsplan\" <planer@schule.test>"), std::string::npos);
+    EXPECT_NE(server.messages()[0].find("Subject: Vertretungsplan 11.03.2024"), std::string::npos) << server.messages()[0];
+    EXPECT_NE(server.messages()[0].find("Message-ID: <"), std::string::npos) << server.messages()[0];
 
     // An address typed for Kra is taken when the dialog closes; the password is not written.
     dialog.addressGrid()->item(2, 2)->setText(QStringLiteral("kra@schule.test"));
