@@ -184,7 +184,14 @@ DayTarget FindTargetDay(const SubstContext& ctx, const tdaten2& plan, DayStep st
         // A day that is no timetable weekday moves on to the next one.
         PreviousTimetableWeekday(ctx, plan, d);
         NextTimetableWeekday(ctx, plan, d);
-        if (!IsSchoolDay(ctx, d))
+        if (given < ctx.Schuljahr.von || given > ctx.Schuljahr.bis) {
+            // Outside the school year the calendar knows no holidays, and the day could not be
+            // opened: the planner is told which days he can open, and the day shown stays.
+            target.message = "Dies ist kein Schultag im laufenden Schuljahr.\r\nDer " + FormatLongDate(given) +
+                             " liegt au\xDF" "erhalb des Schuljahrs vom " + FormatLongDate(ctx.Schuljahr.von) +
+                             " bis zum " + FormatLongDate(ctx.Schuljahr.bis) + "; es bleibt beim " +
+                             FormatLongDate(current) + ".";
+        } else if (!IsSchoolDay(ctx, d))
             target.message = "Dies ist kein Schultag im laufenden Schuljahr.";
         else
             target.date = d;

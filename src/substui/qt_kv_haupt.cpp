@@ -738,11 +738,18 @@ void TDremola2Haupt::buildPageToolButtons()
     connect(m_changeDate, &QAction::triggered, m_datePicker, [this] { m_datePicker->setFocus(); });
     // A picked date counts once the picker is left or its calendar closed.
     connect(m_datePicker, &QDateEdit::editingFinished, this, [this] {
+        // The message about a refused date takes the focus from the picker, which then
+        // finishes its editing once more with the same date: that is no second request.
+        if (m_pickingDate)
+            return;
         const QDate picked = m_datePicker->date();
         const auto date = EncodeDayNumber(picked.year(), picked.month(), picked.day());
         TTagesplan* day = m_session->openDay();
-        if (date && day && *date != day->Datum)
+        if (date && day && *date != day->Datum) {
+            m_pickingDate = true;
             goToDay(DayStep::Given, *date);
+            m_pickingDate = false;
+        }
     });
 }
 

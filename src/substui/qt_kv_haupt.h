@@ -347,6 +347,7 @@ private:
     QTimer* m_takeoverRetry = nullptr;
     bool m_started = false;
     bool m_fittedToToolBar = false;
+    bool m_pickingDate = false; // a picked date is being opened
     bool m_closed = false;
 };
 

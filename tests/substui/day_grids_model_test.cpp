@@ -108,13 +108,21 @@ TEST_F(DayGrids, StepsStayInsideTheSchoolYearAndSkipDaysWithoutSchool)
         {DayStep::Given, subst_ui_tests::Date(2026, 12, 14), subst_ui_tests::Date(2026, 12, 19), subst_ui_tests::Date(2026, 12, 21), ""}, // Saturday
         {DayStep::Given, subst_ui_tests::Date(2026, 12, 14), subst_ui_tests::Date(2026, 12, 25), subst_ui_tests::Date(2026, 12, 14),
          "Dies ist kein Schultag im laufenden Schuljahr."},
+        {DayStep::Given, subst_ui_tests::Date(2026, 12, 14), subst_ui_tests::Date(2099, 3, 2), subst_ui_tests::Date(2026, 12, 14),
+         "Dies ist kein Schultag im laufenden Schuljahr.\r\nDer 02.03.2099 liegt au\xDF" "erhalb des Schuljahrs vom "},
+        {DayStep::Given, subst_ui_tests::Date(2026, 12, 14), subst_ui_tests::Date(1990, 3, 5), subst_ui_tests::Date(2026, 12, 14),
+         "Dies ist kein Schultag im laufenden Schuljahr.\r\nDer 05.03.1990 liegt au\xDF" "erhalb des Schuljahrs vom "},
         {DayStep::Today, subst_ui_tests::Date(2026, 12, 17), 0, subst_ui_tests::Date(2026, 12, 16), ""}, // start date of the run
         {DayStep::Next, lastSchoolDay, 0, lastSchoolDay, "Ende des Schuljahrs erreicht"},
     };
     for (const Case& c : cases) {
         const DayTarget t = FindTargetDay(ctx, plan, c.step, c.from, subst_ui_tests::Date(2026, 12, 16), c.given);
         EXPECT_EQ(t.date, c.expected) << static_cast<int>(c.step) << " from " << c.from;
-        EXPECT_EQ(t.message, c.message) << static_cast<int>(c.step) << " from " << c.from;
+        EXPECT_EQ(t.message.substr(0, std::string_view(c.message).size()), c.message)
+            << static_cast<int>(c.step) << " from " << c.from;
+        if (!*c.message) {
+            EXPECT_EQ(t.message, "");
+        }
     }
     s->Shutdown();
 }

@@ -463,6 +463,32 @@ TEST(GermanDates, QtsOwnFileDialogShowsGermanDatesAndTheEnvironmentIsPutBack)
     }
 }
 
+TEST_F(MainWindow, AFarDateInThePickerIsRefusedOnceWithTheReason)
+{
+    auto form = open(1);
+    const std::int32_t shown = form->session().openDay()->Datum;
+    for (const QDate far : {QDate(1990, 3, 5), QDate(2099, 3, 2)}) {
+        SCOPED_TRACE(far.toString().toStdString());
+        testing_support::ScriptedDialogs dialogs;
+        // The message box takes the focus, and the picker finishes its editing again.
+        dialogs.otherwise(
+            [&](const platform::Message&) {
+                emit form->datePicker()->editingFinished();
+                return platform::Button::Ok;
+            },
+            {});
+        form->datePicker()->setDate(far);
+        emit form->datePicker()->editingFinished();
+        ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+        EXPECT_NE(dialogs.messages()[0].text.find("Dies ist kein Schultag im laufenden Schuljahr."), std::string::npos);
+        EXPECT_NE(dialogs.messages()[0].text.find("au\xDF" "erhalb des Schuljahrs"), std::string::npos)
+            << dialogs.messages()[0].text;
+        EXPECT_EQ(form->session().openDay()->Datum, shown);
+        EXPECT_NE(form->datePicker()->date(), far) << "the picker shows the open day again";
+    }
+    form->close();
+}
+
 TEST_F(MainWindow, WithoutTimetableTheStartMenuStays)
 {
     fs::remove(folder / "Lindenpark.BAL");
