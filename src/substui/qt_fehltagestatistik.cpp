@@ -6,6 +6,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "planviews/view_services.h"
+#include "platform/qt_date_field.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
@@ -47,7 +48,7 @@ std::int32_t dateToDay(const QDate& d) { return EncodeDayNumber(d.year(), d.mont
 
 QDateEdit* dateEdit(QWidget* parent, std::int32_t date)
 {
-    auto* e = new QDateEdit(dayToDate(date), parent);
+    auto* e = new platform::DateField(dayToDate(date), parent);
     e->setDisplayFormat(QStringLiteral("dd.MM.yy"));
     e->setCalendarPopup(true);
     return e;

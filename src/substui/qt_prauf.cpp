@@ -10,6 +10,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "platform/qt_date_field.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "printing/layout_file.h"
@@ -253,9 +254,10 @@ void TPrauf::buildGeneralPage()
     auto* rightColumn = new QWidget(m_generalSplit);
     auto* left = new QVBoxLayout(leftColumn);
     auto* period = new QHBoxLayout;
-    m_from = new QDateEdit(page);
+    // Both take the year with two or four digits.
+    m_from = new platform::DateField(page);
     m_from->setObjectName(QStringLiteral("vonedit"));
-    m_to = new QDateEdit(page);
+    m_to = new platform::DateField(page);
     m_to->setObjectName(QStringLiteral("bisedit"));
     for (QDateEdit* e : {m_from, m_to}) {
         e->setDisplayFormat(QStringLiteral("d.MM.yy"));

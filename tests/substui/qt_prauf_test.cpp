@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QSplitter>
 #include <QListWidget>
@@ -292,6 +293,19 @@ TEST_F(ExamPlannerWindow, TheSupervisorChoiceFollowsEveryRowAndTakesTheThird)
     emit grid->cellDoubleClicked(3, 1);
     ASSERT_TRUE(browsed);
     EXPECT_EQ(PlannerCell(grid, 3, 1).trimmed(), third.trimmed());
+}
+
+TEST_F(ExamPlannerWindow, ThePeriodTakesYearsWithTwoOrFourDigits)
+{
+    auto window = open();
+    for (QDateEdit* field : {window->fromEdit(), window->toEdit()})
+        for (const char* text : {"14.12.26", "14.12.2026"}) {
+            SCOPED_TRACE(text);
+            field->setDate(QDate(2026, 9, 1));
+            field->findChild<QLineEdit*>()->setText(QString::fromLatin1(text));
+            field->interpretText();
+            EXPECT_EQ(field->date(), QDate(2026, 12, 14));
+        }
 }
 
 TEST_F(ExamPlannerWindow, PanelSizesComeBackClampedAndAreKept)
