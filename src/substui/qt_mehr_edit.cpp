@@ -11,6 +11,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -429,6 +430,8 @@ void Tmehr_edit::fillClasses()
                 item->setBackground(palette().button());
             m_classes->setItem(r, c, item);
         }
+    // The heads ("Vert. ...") and the class names show whole; the page scrolls when they do not fit.
+    platform::WidenColumnsToContents(*m_classes);
 }
 
 // --- page "KM-Statistik" ---
@@ -639,6 +642,8 @@ void Tmehr_edit::fillKM()
                 item->setBackground(palette().button());
             m_kmGrid->setItem(r, c, item);
         }
+    // The row labels ("Gesamtzahl ...", "Dienstbefreiung ...") and the figures show whole.
+    platform::WidenColumnsToContents(*m_kmGrid);
     m_filling = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "plandata/inidatei.h"
 #include "platform/files.h"
+#include "platform/qt_column_widths.h"
 #include "substdata/day_files.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
@@ -210,6 +211,38 @@ TEST_F(StatisticsWindows, TheMonthRangeShowsItsWidestTextWhole)
     QApplication::processEvents();
     for (const std::string& fault : testing_support::TextControlFaults(window))
         EXPECT_EQ(fault.find("editsumvonbis"), std::string::npos) << fault;
+}
+
+// On a screen of 1280 x 800 the class-loss page shows its headers, the KM page its row labels
+// whole: a column is at least as wide as its texts while the window has room.
+TEST_F(StatisticsWindows, TheLossAndKMPagesShowTheirTextsWholeAt1280x800)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    window.resize(1240, 740);
+    window.show();
+    QApplication::processEvents();
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        window.pages()->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_EQ(testing_support::JoinedFaults(testing_support::ItemViewFaults(window)), "");
+    }
+    // The loss page's heads in its first row, the KM page's labels in its first column.
+    struct Cells {
+        QTableWidget* grid;
+        bool firstRow;
+    } const checked[] = {{window.classGrid(), true}, {window.kmGrid(), false}};
+    for (const Cells& c : checked) {
+        SCOPED_TRACE(c.grid->objectName().toStdString());
+        const int n = c.firstRow ? c.grid->columnCount() : c.grid->rowCount();
+        ASSERT_GT(n, 1);
+        for (int i = 0; i < n; ++i) {
+            const int row = c.firstRow ? 0 : i, column = c.firstRow ? i : 0;
+            const QModelIndex index = c.grid->model()->index(row, column);
+            EXPECT_GE(c.grid->columnWidth(column), platform::CellTextWidth(*c.grid, index))
+                << "\"" << c.grid->item(row, column)->text().toStdString() << "\" is cut";
+        }
+    }
 }
 
 TEST_F(StatisticsWindows, TheDeletionFromTheStatisticsWindowRefillsItsGrids)
