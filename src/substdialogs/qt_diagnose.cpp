@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -105,6 +108,28 @@ TDiagnose::TDiagnose(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewini
     fill();
 }
 
+void TDiagnose::fitProposals()
+{
+    // The proposals say what to do: their column, the last, gets its whole text, and the window
+    // grows until it is in view as far as the screen allows.
+    constexpr int proposals = 5;
+    int need = HeaderTextWidth(*m_grid, proposals);
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (const QTableWidgetItem* item = m_grid->item(r, proposals))
+            need = std::max(need, CellTextWidth(*m_grid, *item));
+    if (m_grid->columnWidth(proposals) < need)
+        m_grid->setColumnWidth(proposals, need);
+    int columns = 2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        columns += m_grid->isColumnHidden(c) ? 0 : m_grid->columnWidth(c);
+    const int beside = std::max(0, layout()->sizeHint().width() - m_grid->sizeHint().width());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() : 1280;
+    const int wanted = std::min(room, beside + columns);
+    if (wanted > width())
+        resize(wanted, height());
+}
+
 int TDiagnose::pressedMode() const
 {
     for (int m = 0; m < 3; ++m)
@@ -131,6 +156,7 @@ void TDiagnose::fill()
     }
     // The stored widths are a start: no column cuts its title, the defects or the proposals.
     WidenColumnsToTexts(*m_grid, kDiagnosisColumnLimit);
+    fitProposals();
     if (n > 0)
         m_grid->setCurrentCell(std::clamp(current, 0, static_cast<int>(n) - 1), 0,
                                QItemSelectionModel::NoUpdate);

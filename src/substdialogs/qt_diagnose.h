@@ -43,6 +43,7 @@ protected:
     void done(int result) override;
 
 private:
+    void fitProposals();
     void fill();
     void colour();
     void takeSelection();

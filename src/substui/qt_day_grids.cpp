@@ -319,6 +319,17 @@ void DayGrid::rebuild()
             setItem(r, c, item);
         }
     }
+    // Classes of coupled lessons ("8b1(...)", "2PH...") are told apart only by their whole text:
+    // the class column of the substitutions is as wide as its widest text.
+    for (const char code : {'k', 'K'})
+        if (const int c = m_kind == Kind::Substitutions ? columnOfCode(code) : -1; c >= 0) {
+            int need = HeaderTextWidth(*this, c);
+            for (int r = 0; r < rowCount(); ++r)
+                if (const QTableWidgetItem* it = item(r, c))
+                    need = std::max(need, CellTextWidth(*this, *it));
+            if (columnWidth(c) < need)
+                setColumnWidth(c, need);
+        }
     m_filling = false;
     if (statusChanged) {
         const int used = std::max(0, rowCount() - 1);

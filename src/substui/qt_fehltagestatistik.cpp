@@ -6,6 +6,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "planviews/view_services.h"
+#include "platform/qt_column_widths.h"
 #include "platform/qt_date_field.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -432,6 +433,8 @@ void TFehltagestatistik::fillTeachers()
             m_teachers->setItem(static_cast<int>(n) - 1, c, it);
         }
     }
+    // Short names and names show whole; the list scrolls when the window is too narrow.
+    platform::WidenColumnsToContents(*m_teachers);
     m_busy = false;
 }
 

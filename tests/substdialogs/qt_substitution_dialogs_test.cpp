@@ -1,6 +1,7 @@
 #include "substdialogs/qt_anzeige.h"
 #include "substdialogs/qt_coupling_panel.h"
 #include "substdialogs/qt_extra_work_page.h"
+#include "substdialogs/qt_grid_cell_texts.h"
 #include "substdialogs/plan_window_logic.h"
 #include "substdialogs/qt_plan_v.h"
 #include "substdialogs/qt_stattstunde.h"
@@ -132,6 +133,19 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SubstitutionDialogs, TheClassColumnShowsEveryClassWhole)
+{
+    form->resize(1280, 800);
+    QApplication::processEvents();
+    const int column = grid()->columnOfCode('k');
+    ASSERT_GE(column, 0);
+    ASSERT_GT(grid()->rowCount(), 3);
+    for (int r = 0; r < grid()->rowCount(); ++r)
+        if (const QTableWidgetItem* it = grid()->item(r, column); it && !it->text().isEmpty()) {
+            EXPECT_FALSE(IsCellTextCut(*grid(), *it)) << "\"" << it->text().toStdString() << "\" is cut";
+        }
+}
 
 TEST_F(SubstitutionDialogs, TheRankedListChoosesASubstituteThatShowsEverywhereAndIsUndone)
 {

@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "platform/qt_column_widths.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -72,6 +74,25 @@ protected:
     std::unique_ptr<Dremola2Session> session;
     std::string firstTeacher;
 };
+
+TEST_F(AbsenceStatisticsWindow, TheTeacherListShowsShortNamesAndNamesWhole)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    window->resize(1240, 740);
+    window->show();
+    window->collect();
+    window->pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    QTableWidget* teachers = window->teacherGrid();
+    ASSERT_GT(teachers->rowCount(), 0);
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < teachers->rowCount(); ++r)
+            if (const QTableWidgetItem* it = teachers->item(r, c)) {
+                EXPECT_GE(teachers->columnWidth(c), platform::CellTextWidth(*teachers, teachers->model()->index(r, c)))
+                    << "\"" << it->text().toStdString() << "\" is cut";
+            }
+}
 
 TEST_F(AbsenceStatisticsWindow, CollectsEditsSavesAndSaysWhatTheScramblingIsNot)
 {
