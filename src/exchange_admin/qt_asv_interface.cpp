@@ -129,10 +129,12 @@ Tasvles::~Tasvles()
         FreePlanData(*m_ownBase);
 }
 
-bool Tasvles::execute(tdaten2& plan, const std::string& planFile, QWidget* owner)
+bool Tasvles::execute(tdaten2& plan, const std::string& planFile, QWidget* owner, bool* replaced)
 {
     Tasvles form(plan, planFile, owner);
     platform::dialogs().modal({kAsvWindowName, &form, [&form] { return form.exec(); }});
+    if (replaced)
+        *replaced = form.planReplaced();
     return form.planChanged();
 }
 
@@ -701,6 +703,7 @@ void Tasvles::Beendenmitbernahme1Click()
         return;
     }
     adoptOwnBase();
+    m_planReplaced = true;
     closeWithTakeOver();
 }
 

@@ -45,9 +45,11 @@ public:
     ~Tasvles() override;
 
     // Opens the window modally on the open plan; true when the open plan was replaced or
-    // changed by a take-over.
-    static bool execute(tdaten2& plan, const std::string& planFile, QWidget* owner);
+    // changed by a take-over. `replaced` tells whether the converted plan took its place (the
+    // transfers of pupil numbers and course members only change it).
+    static bool execute(tdaten2& plan, const std::string& planFile, QWidget* owner, bool* replaced = nullptr);
     bool planChanged() const { return m_planChanged; }
+    bool planReplaced() const { return m_planReplaced; }
 
     // The handlers, under the names of the form, so tests can drive them.
     void importbtClick();
@@ -193,6 +195,7 @@ private:
     bool m_creating = true;
     bool m_gradeExport = false;
     bool m_planChanged = false;
+    bool m_planReplaced = false;
     bool m_settingsSaved = false;
 };
 

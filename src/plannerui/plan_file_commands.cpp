@@ -312,6 +312,19 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
     return saved;
 }
 
+void DetachPlanFromItsFile()
+{
+    if (Settings.aktplan == kNoPlanFile || Settings.aktplan.empty()) {
+        Settings.aktplan = kNoPlanFile;
+        return;
+    }
+    // The old file stays one click away in the recent-files list.
+    AddRecentFile(kNoPlanFile);
+    for (std::size_t n = 1; n <= RecentFileCount; ++n)
+        if (Settings.Datei[n] == kNoPlanFile)
+            Settings.Datei[n].clear();
+}
+
 std::vector<RecentFileEntry> RecentFileEntries()
 {
     std::vector<RecentFileEntry> entries;

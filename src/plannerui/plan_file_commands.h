@@ -79,6 +79,11 @@ void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost
 // the plan has a file. True when the plan was written.
 bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host);
 
+// An import put another school's data in place of the open plan: the plan no longer belongs to
+// its file, so the caption names none, the old file goes to the recent-files list and the next
+// save (also a plain one) asks for a new name instead of overwriting the old file.
+void DetachPlanFromItsFile();
+
 // The entries of the submenu "Zuletzt geöffnet": tag 1..10 with caption "n path".
 struct RecentFileEntry {
     int tag = 0;

@@ -19,6 +19,7 @@
 #include "exchange_timetable/qt_kn_kdkurs.h"
 #include "exchange_timetable/qt_spm_import.h"
 
+#include "plannerui/plan_file_commands.h"
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/planner_state.h"
@@ -82,9 +83,13 @@ void TForm1::AsvInterfaceCommand()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
     const std::string file = Settings.aktplan == kNoPlanFile ? std::string() : Settings.aktplan;
-    if (exchange::Tasvles::execute(m_plan, file, this)) {
+    bool replaced = false;
+    if (exchange::Tasvles::execute(m_plan, file, this, &replaced)) {
         // The plan was replaced: the old undo steps name units it no longer has.
         ClearUndoRing();
+        // The converted plan is a new plan file; the base file stays as it was.
+        if (replaced)
+            DetachPlanFromItsFile();
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     }
     UpdateCaption();
@@ -94,7 +99,9 @@ void TForm1::AsvInterfaceCommand()
 void TForm1::UntisConversionCommand(bool exportPage)
 {
     if (exchange::ShowUntisConversion(m_plan, this, exportPage)) {
-        // The plan was replaced: every open view shows the new one.
+        // The plan was replaced by the imported school: every open view shows the new one, and
+        // it is saved under a name of its own, never over the file it replaced.
+        DetachPlanFromItsFile();
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
         UpdateCaption();
         UpdateCommandState(IsPlanUsable(m_plan), false, false);
@@ -113,10 +120,12 @@ void TForm1::CourseOverviewCommand(int mode)
 void TForm1::SpmImportCommand()
 {
     if (exchange::ShowSpmImport(m_plan, this)) {
+        // The imported plan has no file of its own yet: also a later plain save asks for a name.
+        DetachPlanFromItsFile();
+        ClearUndoRing();
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
         UpdateCaption();
         UpdateCommandState(IsPlanUsable(m_plan), false, false);
-        // The imported plan has no file of its own yet.
         SaveCommand(false);
     }
 }
@@ -133,8 +142,11 @@ void TForm1::WinLdImportCommand()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
     const std::string file = Settings.aktplan == kNoPlanFile ? std::string() : Settings.aktplan;
-    if (exchange::Tbayldat::execute(m_plan, file, this))
+    if (exchange::Tbayldat::execute(m_plan, file, this)) {
+        // The built plan is a new one, whichever plan file it started from.
+        DetachPlanFromItsFile();
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    }
     UpdateCaption();
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
 }

@@ -5,6 +5,7 @@
 #include "plannerui/qt_korva_main.h"
 #include "printing/qt_dvor.h"
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_timetable/qt_untis_conversion.h"
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_kn_pltab.h"
 
@@ -55,6 +56,10 @@
 #include "support/test_paths.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QApplication>
 #include <QListWidget>
@@ -104,6 +109,14 @@ protected:
     void TearDown() override
     {
         form.reset();
+        // The pool overview outlives the main window it was opened from; left open, it would
+        // take the next test's refresh messages about a plan that is gone.
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows)
+            if (w && dynamic_cast<TUeberblickForm*>(w.data()))
+                delete w.data();
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
     }
@@ -868,8 +881,9 @@ TEST_F(MainWindowTest, TheAsvImportReplacesTheOpenPlanAtTakeOver)
     const fs::path fixtures = fs::path(testing_support::fixturesDir()) / "exchange_admin";
     fs::copy_file(fixtures / "stdplan.txt", dir / "stdplan.txt");
     fs::copy_file(fixtures / "stdlehr.txt", dir / "stdlehr.txt");
-    start(copyOfExample("Asv.BAL"));
-    const std::string before = caption();
+    const std::string base = copyOfExample("Asv.BAL");
+    const std::string baseBytes = testing_support::readFile(base);
+    start(base);
     QAction* command = form->command(QStringLiteral("Grunddaten/ASV-Schnittstellen/Import/Export der Unterrichtsdaten"));
     ASSERT_TRUE(command->isEnabled());
     EXPECT_TRUE(commandEnabled("Grunddaten/ASV-Schnittstellen/Sch\xC3\xBClerzahlen und Sch\xC3\xBCleraufteilung"));
@@ -884,7 +898,11 @@ TEST_F(MainWindowTest, TheAsvImportReplacesTheOpenPlanAtTakeOver)
     command->trigger();
     ASSERT_TRUE(converted);
     EXPECT_NE(FindEntityByShortName(form->plan(), EntityKind::Classes, "5A"), 0);
-    EXPECT_EQ(caption(), before) << "the plan keeps its file";
+    // The converted plan is a new plan file: a plain save asks for its name, the base file stays.
+    EXPECT_EQ(caption(), std::string(" KORVA     ") + kNoPlanFile);
+    dialogs.answerModal("SaveDialog1", [](void*) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(form->SaveCommand(true));
+    EXPECT_EQ(testing_support::readFile(base), baseBytes);
 
     // Cancelled, the window leaves the plan as it is.
     const std::string saved = (dir / "vorher.BAL").string();
@@ -1327,4 +1345,81 @@ TEST_F(MainWindowTest, TeacherGroupsAndSubjectRoomsOpenAsTables)
     EXPECT_EQ(visiblePlanTable()->Model().Kind(), 3);
     EXPECT_TRUE(AreSetsEqual(visiblePlanTable()->Model().Rooms(), expected));
     closePlanTables();
+}
+
+namespace {
+
+// A GPN file of one teacher, class and subject with one lesson, on a week of one day.
+const char* const kSmallGpn = "AA11   04\n"
+                              "AA51 0800 0845 0850 0935 0950 1035 1040 1125 \n"
+                              "00F  ,D,\"Deutsch\",,D,,,,,,\n"
+                              "00L  ,BRA,\"Brandt\",,BRA,,,,,,\n"
+                              "00K  ,9x,\"Klasse 9x\",,9x,,,,,,\n"
+                              "0U ,1,\n"
+                              "UN 4 0 0 0 4\n"
+                              "Uf ,,D,\n"
+                              "Uk ,,9x,\n"
+                              "Ul ,,BRA,\n"
+                              "Uz 1 1 1 1\n";
+
+// Plays the conversion window: GPN format, the file, read, adopt.
+void adoptUntisImport(ScriptedDialogs& dialogs, const fs::path& gpn)
+{
+    dialogs.answerModal(exchange::kUntisConversionWindowName, [&dialogs, gpn](void* window) {
+        auto* w = static_cast<exchange::TgpUntisform*>(window);
+        w->FormatGroup->button(0)->setChecked(true);
+        dialogs.answerModal("UntisOeffnen", [gpn](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(gpn.string()));
+            return int(QDialog::Accepted);
+        });
+        w->Button1Click();
+        EXPECT_TRUE(w->Button2->isEnabled());
+        dialogs.answer(Button::Ok, "Nach dem \xDC" "bernehmen");
+        w->Button2Click();
+        return int(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
+// The imported school is not the one in the open file: Ctrl+S asks for a new name and the old
+// file stays byte for byte as it was; it is still offered among the recent files.
+TEST_F(MainWindowTest, AnAdoptedUntisImportIsSavedUnderANewNameNeverOverTheOldFile)
+{
+    const std::string path = copyOfExample("Lindenpark.BAL");
+    const std::string before = testing_support::readFile(path);
+    testing_support::writeFile(dir / "untis.gpn", kSmallGpn);
+    start(path);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+
+    adoptUntisImport(dialogs, dir / "untis.gpn");
+    form->command(QStringLiteral("Datei/Schnittstelle Text / Importe/Einlesen Untis"))->trigger();
+    ASSERT_NE(FindEntityByShortName(form->plan(), EntityKind::Teachers, "BRA"), 0);
+    EXPECT_EQ(caption(), std::string(" KORVA     ") + kNoPlanFile);
+    EXPECT_EQ(Settings.Datei[1], path);
+
+    // Ctrl+S, the plain save, shows the save-as dialog; cancelled, nothing is written.
+    QAction* save = form->command(QStringLiteral("Datei/Speichern"));
+    ASSERT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+    bool asked = false;
+    dialogs.answerModal("SaveDialog1", [&asked](void*) {
+        asked = true;
+        return int(QDialog::Rejected);
+    });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+    QApplication::sendEvent(form.get(), &press);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(testing_support::readFile(path), before);
+
+    // Saved under a new name, the new file becomes the plan's file and the old one stays.
+    const std::string fresh = (dir / "Untis.bal").string();
+    dialogs.answerModal("SaveDialog1", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(fresh));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(form->SaveCommand(true));
+    EXPECT_EQ(caption(), " KORVA     " + fresh);
+    EXPECT_EQ(testing_support::readFile(path), before);
+    EXPECT_TRUE(fs::exists(fresh));
 }
