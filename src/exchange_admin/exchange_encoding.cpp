@@ -2,6 +2,8 @@
 
 #include "platform/cp1252.h"
 
+#include <algorithm>
+
 namespace korva::exchange {
 
 namespace {
@@ -54,11 +56,62 @@ bool IsValidUtf8(std::string_view bytes)
     return true;
 }
 
-std::string Utf8LineToCp1252(std::string_view line)
+namespace {
+
+// The nearest letter of Latin Extended-A (U+0100..U+017F) for the letters Windows-1252 lacks;
+// '.' where Windows-1252 has the letter itself or there is no near one.
+constexpr std::string_view kNearestLatinA = "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"
+                                            "GgGgHhHhIiIiIiIiIi..JjKkkLlLlLlL"
+                                            "lLlNnNnNnn..OoOoOo..RrRrRrSsSsSs"
+                                            "..TtTtTtUuUuUuUuUuUuWwYy.ZzZz..s";
+
+char nearestLetter(char32_t cp)
 {
+    if (cp >= 0x100 && cp < 0x180) {
+        const char c = kNearestLatinA[cp - 0x100];
+        return c == '.' ? '\0' : c;
+    }
+    switch (cp) {
+    case 0x218: return 'S'; // comma below, as in Romanian
+    case 0x219: return 's';
+    case 0x21A: return 'T';
+    case 0x21B: return 't';
+    case 0x2010: case 0x2011: case 0x2012: case 0x2212: return '-';
+    default: return '\0';
+    }
+}
+
+} // namespace
+
+std::string Utf8LineToCp1252(std::string_view line, bool* adjusted)
+{
+    if (adjusted)
+        *adjusted = false;
     if (!IsValidUtf8(line))
         return {};
-    return platform::cp1252::fromUtf8(line, '?');
+    // Letters Windows-1252 has no byte for become their nearest letter (a Turkish dotless i an
+    // "i"); what is left without one becomes '?'.
+    std::string near;
+    near.reserve(line.size());
+    bool changed = false;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+        if (const char c = nearestLetter(cp)) {
+            near += c;
+            changed = true;
+        } else {
+            near.append(line.substr(i, len));
+        }
+        i += len;
+    }
+    std::string out = platform::cp1252::fromUtf8(near, '?');
+    if (adjusted)
+        *adjusted = changed || std::count(out.begin(), out.end(), '?') != std::count(near.begin(), near.end(), '?');
+    return out;
 }
 
 std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding)
@@ -69,6 +122,13 @@ std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encodi
 
 std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding, std::vector<std::size_t>& undecodable)
 {
+    std::vector<std::size_t> adjusted;
+    return DecodeLines(bytes, encoding, undecodable, adjusted);
+}
+
+std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding, std::vector<std::size_t>& undecodable,
+                                     std::vector<std::size_t>& adjusted)
+{
     if (encoding == TextEncoding::Utf8)
         bytes = StripUtf8Bom(bytes);
     std::vector<std::string> lines;
@@ -78,7 +138,10 @@ std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encodi
         const std::string_view raw = bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (encoding == TextEncoding::Utf8 && !IsValidUtf8(raw))
             undecodable.push_back(lines.size() + 1);
-        lines.push_back(encoding == TextEncoding::Utf8 ? Utf8LineToCp1252(raw) : std::string(raw));
+        bool changed = false;
+        lines.push_back(encoding == TextEncoding::Utf8 ? Utf8LineToCp1252(raw, &changed) : std::string(raw));
+        if (changed)
+            adjusted.push_back(lines.size());
         if (end == std::string_view::npos)
             break;
         start = end + 1;

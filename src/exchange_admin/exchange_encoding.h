@@ -22,9 +22,10 @@ std::string_view StripUtf8Bom(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 
 // One UTF-8 line in Windows-1252. A line that is not valid UTF-8 gives an empty line (a file
-// written in the ANSI code page thus loses exactly the lines with umlauts, never more);
-// characters Windows-1252 has no byte for become '?'.
-std::string Utf8LineToCp1252(std::string_view line);
+// written in the ANSI code page thus loses exactly the lines with umlauts, never more); letters
+// Windows-1252 has no byte for become their nearest letter (a dotless i "i", L with stroke "L",
+// s cedilla "s"), any other such character '?'. `adjusted` tells whether either happened.
+std::string Utf8LineToCp1252(std::string_view line, bool* adjusted = nullptr);
 
 // Splits a whole file into lines (CR LF, LF or a lone CR end a line; a last line without end
 // counts) and decodes each by the encoding. For UTF-8 a leading byte-order mark is dropped.
@@ -33,6 +34,10 @@ std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encodi
 // empty go to `undecodable`. Windows-1252 has a character for every byte and loses no line.
 std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding,
                                      std::vector<std::size_t>& undecodable);
+// As above, and the numbers (1-based) of the UTF-8 lines in which a character had to become its
+// nearest letter or '?' go to `adjusted`.
+std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding,
+                                     std::vector<std::size_t>& undecodable, std::vector<std::size_t>& adjusted);
 // What the user reads about such lines: how many, their numbers (the first ten), the
 // encoding tried, and which one the file is probably in. Empty when there are none. `file`
 // is the name shown, Windows-1252.

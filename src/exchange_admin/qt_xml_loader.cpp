@@ -1,6 +1,7 @@
 #include "exchange_admin/qt_xml_loader.h"
 
 #include "exchange_admin/asv_data.h"
+#include "exchange_admin/exchange_encoding.h"
 #include "plandata/program_settings.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -14,10 +15,20 @@ namespace korva::exchange {
 
 namespace {
 
-std::string cp1252(const QString& text)
+std::string cp1252(const QString& text, bool* adjusted = nullptr)
 {
     const QByteArray utf8 = text.toUtf8();
-    return platform::cp1252::fromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    return Utf8LineToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), adjusted);
+}
+
+// A name that lost a character is listed once, so the reader can say which names changed.
+void noteAdjusted(XmlElement& root, const std::string& text, std::int64_t line)
+{
+    for (const auto& [seen, at] : root.adjustedTexts)
+        if (seen == text)
+            return;
+    if (root.adjustedTexts.size() < 1000)
+        root.adjustedTexts.emplace_back(text, line);
 }
 
 std::string atLine(const QXmlStreamReader& reader)
@@ -74,8 +85,12 @@ bool ParseXmlDocument(std::string_view bytes, XmlElement& root, std::string& err
             }
             e->name = cp1252(reader.name().toString());
             e->line = reader.lineNumber();
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                e->attributes.emplace_back(cp1252(a.qualifiedName().toString()), cp1252(a.value().toString()));
+            for (const QXmlStreamAttribute& a : reader.attributes()) {
+                bool adjusted = false;
+                e->attributes.emplace_back(cp1252(a.qualifiedName().toString()), cp1252(a.value().toString(), &adjusted));
+                if (adjusted)
+                    noteAdjusted(root, e->attributes.back().second, e->line);
+            }
             stack.push_back(e);
             break;
         }
@@ -86,7 +101,11 @@ bool ParseXmlDocument(std::string_view bytes, XmlElement& root, std::string& err
         case QXmlStreamReader::Characters:
             if (!stack.empty()) {
                 std::string& text = stack.back()->text;
-                text += cp1252(reader.text().toString());
+                bool adjusted = false;
+                const std::string piece = cp1252(reader.text().toString(), &adjusted);
+                if (adjusted)
+                    noteAdjusted(root, piece, reader.lineNumber());
+                text += piece;
                 if (text.size() > limits.maxTextBytes) {
                     error = "Ein Text der XML-Datei ist zu lang" + atLine(reader) + ".";
                     return false;

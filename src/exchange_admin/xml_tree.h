@@ -17,6 +17,9 @@ struct XmlElement {
     std::vector<XmlElement> children;
     std::vector<std::pair<std::string, std::string>> attributes; // name and value, in document order
     std::int64_t line = 0; // where the element starts in the file
+    // Document element only: the texts in which a character Windows-1252 lacks became its
+    // nearest letter or '?', as they read now, each once, with the line of the first.
+    std::vector<std::pair<std::string, std::int64_t>> adjustedTexts;
 
     // The first child of that name, or nullptr.
     const XmlElement* child(std::string_view childName) const;

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -620,6 +621,18 @@ void SpmImport::applyTeacherWeights(const TSpmLine& line)
     }
 }
 
+namespace {
+
+// "Hohl*.spm" whatever the case of its letters: folders copied from a Windows share often come
+// as HOHL01.SPM.
+bool isSpmWeightFile(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name.starts_with("hohl") && name.ends_with(".spm");
+}
+
+} // namespace
+
 bool SpmImport::readTeachers()
 {
     teacherNames.clear();
@@ -634,7 +647,7 @@ bool SpmImport::readTeachers()
     std::string newest;
     if (memoryFiles) {
         for (const auto& [name, bytes] : *memoryFiles)
-            if (name.starts_with("Hohl") && name.ends_with(".spm")) {
+            if (isSpmWeightFile(name)) {
                 newest = name;
                 break;
             }
@@ -643,7 +656,7 @@ bool SpmImport::readTeachers()
         std::filesystem::file_time_type best{};
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
             const std::string name = entry.path().filename().string();
-            if (!name.starts_with("Hohl") || !name.ends_with(".spm"))
+            if (!isSpmWeightFile(name))
                 continue;
             const auto time = entry.last_write_time(ec);
             if (newest.empty() || time > best) {

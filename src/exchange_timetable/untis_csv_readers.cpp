@@ -176,7 +176,9 @@ bool UntisImport::readCsvTeachers()
             if (const std::string* s = given(f, 23))
                 t.Bemerkung = csvCut(*s, 254);
             if (const std::string* s = given(f, 31)) {
-                t.Anrede = *s == "1" ? 2 : 1;
+                // The exports write 1 for women and 2 for men.
+                if (*s == "1" || *s == "2")
+                    t.Anrede = *s == "1" ? 1 : 2;
                 if (const std::string* info = given(f, 43))
                     t.Zusatzinfo = csvCut(*info, 99);
             }

@@ -58,11 +58,13 @@ std::uint16_t UntisKeyTable::find(std::string_view text) const
 {
     if (text.empty())
         return 0;
-    for (const UntisKeyEntry& e : m_entries)
-        if (e.key == text)
-            return e.index;
+    // The file's own name wins: of two names with the same first five characters the second
+    // got a replacement key, and its lessons must reach it, not the entry whose key it matches.
     for (const UntisKeyEntry& e : m_entries)
         if (e.untisName == text)
+            return e.index;
+    for (const UntisKeyEntry& e : m_entries)
+        if (e.key == text)
             return e.index;
     return 0;
 }
@@ -287,6 +289,91 @@ std::optional<std::string> UntisImport::loadBytes(const std::filesystem::path& p
     return bytes;
 }
 
+namespace {
+
+// The fields of UTF-8 lines in which a character became its nearest letter or '?', as they
+// read now, with their line numbers: the names the protocol lists as changed.
+std::string adjustedNamesText(std::string_view bytes, const std::vector<std::size_t>& adjusted)
+{
+    if (adjusted.empty())
+        return {};
+    std::vector<std::string_view> raw;
+    bytes = StripUtf8Bom(bytes);
+    for (std::size_t start = 0; start <= bytes.size();) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        raw.push_back(bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+    }
+    std::string names;
+    std::size_t listed = 0, more = 0;
+    for (const std::size_t line : adjusted) {
+        if (line == 0 || line > raw.size())
+            continue;
+        for (const std::string& field : SplitUntisFields(raw[line - 1])) {
+            bool changed = false;
+            std::string now = Utf8LineToCp1252(field, &changed);
+            if (!changed)
+                continue;
+            now.erase(std::remove(now.begin(), now.end(), '"'), now.end());
+            if (listed == 20) {
+                ++more;
+                continue;
+            }
+            names += (listed++ == 0 ? "" : ", ") + now + " (Zeile " + std::to_string(line) + ")";
+        }
+    }
+    if (more > 0)
+        names += " und " + std::to_string(more) + " weitere";
+    return "Zeichen, die Windows-1252 nicht kennt, wurden durch den n\xE4" "chsten Buchstaben (sonst \"?\") ersetzt: " + names
+         + ". Die Namen nach dem Einlesen in den Stammdaten pr\xFC" "fen.";
+}
+
+// A CSV export cut by another character than the comma reads as one field per line.
+std::string csvSeparatorProblem(const std::vector<std::string>& lines, std::size_t expected)
+{
+    std::size_t first = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        if (first == lines.size())
+            first = i;
+        if (SplitUntisFields(lines[i]).size() >= expected)
+            return {};
+    }
+    if (first == lines.size())
+        return {};
+    const std::string& line = lines[first];
+    // A file of bare names is a poor export but a readable one; a lesson or time-wish line is
+    // never that short.
+    const bool otherSeparator = line.find(';') != std::string::npos || line.find('\t') != std::string::npos;
+    if (expected <= 2 && !otherSeparator)
+        return {};
+    const std::size_t have = SplitUntisFields(line).size();
+    std::string text = "keine Zeile hat die erwarteten Felder: Zeile " + std::to_string(first + 1) + " hat "
+                     + std::to_string(have) + (have == 1 ? " Feld" : " Felder") + ", erwartet werden mindestens "
+                     + std::to_string(expected) + " durch Kommas getrennte Felder";
+    if (line.find(';') != std::string::npos)
+        text += "; die Datei ist mit Semikolons getrennt";
+    else if (line.find('\t') != std::string::npos)
+        text += "; die Datei ist mit Tabulatoren getrennt";
+    return text;
+}
+
+// The fewest fields a record of each CSV file has: the name and what follows it, and for the
+// lessons the class, teacher and subject in fields 5 to 7.
+std::size_t csvExpectedFields(int n)
+{
+    switch (n) {
+    case 2: return 7;
+    case 16: return 5;
+    default: return 2;
+    }
+}
+
+} // namespace
+
 bool UntisImport::readFileLines(const std::string& fileName, bool utf8)
 {
     m_lines.clear();
@@ -295,7 +382,18 @@ bool UntisImport::readFileLines(const std::string& fileName, bool utf8)
     if (!bytes)
         return false;
     m_folder = path.parent_path().string();
-    m_lines = DecodeLines(*bytes, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+    // A byte-order mark says UTF-8 whatever the option says; it is no part of the first record.
+    const bool asUtf8 = utf8 || HasUtf8Bom(*bytes);
+    std::vector<std::size_t> undecodable, adjusted;
+    m_lines = DecodeLines(*bytes, asUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252, undecodable, adjusted);
+    if (asUtf8 && !utf8 && m_format == kUntisFormatGpn) {
+        m_utf8 = true;
+        addLine(kUntisNote, 0, 0,
+                "Die Datei beginnt mit der Kennung f\xFCr UTF-8 (Byte Order Mark) und wird als UTF-8 gelesen.");
+    }
+    if (m_format == kUntisFormatGpn)
+        if (const std::string names = adjustedNamesText(*bytes, adjusted); !names.empty())
+            addLine(kUntisNote, 0, 0, names);
     return true;
 }
 
@@ -307,11 +405,35 @@ bool UntisImport::readCsvFile(int n)
     const auto bytes = loadBytes(path);
     if (!bytes)
         return false;
-    m_lines = DecodeLines(*bytes, TextEncoding::Windows1252);
-    // A file that is plainly in the ANSI code page stays as it is even with the UTF-8 option.
-    if (m_utf8 && !IsUntisTextAnsi(m_lines))
-        for (std::string& l : m_lines)
-            l = Utf8LineToCp1252(l);
+    std::vector<std::size_t> undecodable, adjusted;
+    if (HasUtf8Bom(*bytes)) {
+        // The mark says UTF-8; it is no part of the first name.
+        m_lines = DecodeLines(*bytes, TextEncoding::Utf8, undecodable, adjusted);
+    } else {
+        m_lines = DecodeLines(*bytes, TextEncoding::Windows1252);
+        // A file that is plainly in the ANSI code page stays as it is even with the UTF-8 option.
+        if (m_utf8 && !IsUntisTextAnsi(m_lines)) {
+            std::vector<std::size_t> notUtf8;
+            std::vector<std::string> decoded = DecodeLines(*bytes, TextEncoding::Utf8, notUtf8, adjusted);
+            if (notUtf8.empty()) {
+                m_lines = std::move(decoded);
+            } else {
+                // Decoded, those lines would be empty and the records in them lost: the file is
+                // read as Windows-1252, and the protocol says why.
+                adjusted.clear();
+                addLine(kUntisWarning, 0, 0,
+                        name + " ist nicht in UTF-8 geschrieben (Zeile " + std::to_string(notUtf8.front())
+                            + " ist kein g\xFCltiges UTF-8) und wird als Windows-1252 (ANSI) gelesen.");
+            }
+        }
+    }
+    if (const std::string names = adjustedNamesText(*bytes, adjusted); !names.empty())
+        addLine(kUntisNote, 0, 0, name + ": " + names);
+    if (const std::string problem = csvSeparatorProblem(m_lines, csvExpectedFields(n)); !problem.empty()) {
+        m_readError = problem;
+        m_lines.clear();
+        return false;
+    }
     return true;
 }
 

@@ -217,6 +217,8 @@ public:
 
     // XML readers (on the loaded document).
     bool loadXml();
+    // One protocol line per kind of data of the XML export the plan does not take.
+    void reportXmlLeftOut();
     bool readXmlTimeGrid();
     bool readXmlRooms();
     bool readXmlSubjects();

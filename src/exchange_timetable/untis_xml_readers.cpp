@@ -15,6 +15,8 @@
 #include "plandata/week_grid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 namespace korva::exchange {
 
@@ -72,7 +74,101 @@ bool UntisImport::loadXml()
         return false;
     }
     m_xmlLoaded = true;
+    // Any well-formed document parses; one that holds none of the export's sections (a web page
+    // saved under the name, another program's XML) would give an empty school without a word.
+    static const char* const kSections[] = {"timeperiods", "rooms", "subjects", "teachers", "classes", "lessons"};
+    const bool isExport = std::any_of(m_xml.children.begin(), m_xml.children.end(), [](const XmlElement& c) {
+        return std::find(std::begin(kSections), std::end(kSections), c.name) != std::end(kSections);
+    });
+    if (!isExport) {
+        addLine(kUntisError, 0, 0,
+                "Die Datei " + SettingsTextFromPath(std::filesystem::path(m_fileName).filename())
+                    + " ist kein XML-Export von UNTIS: ihr Dokumentelement <" + m_xml.name
+                    + "> enth\xE4lt keinen der Abschnitte timeperiods, rooms, subjects, teachers, classes und lessons. "
+                      "Erwartet wird der XML-Export von UNTIS; w\xE4hlen Sie diese Datei oder das passende Dateiformat.");
+        return false;
+    }
+    reportXmlLeftOut();
+    if (!m_xml.adjustedTexts.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < m_xml.adjustedTexts.size() && i < 20; ++i)
+            names += (i == 0 ? "" : ", ") + m_xml.adjustedTexts[i].first + " (Zeile "
+                   + std::to_string(m_xml.adjustedTexts[i].second) + ")";
+        if (m_xml.adjustedTexts.size() > 20)
+            names += " und " + std::to_string(m_xml.adjustedTexts.size() - 20) + " weitere";
+        addLine(kUntisNote, 0, 0,
+                "Zeichen, die Windows-1252 nicht kennt, wurden durch den n\xE4" "chsten Buchstaben (sonst \"?\") ersetzt: "
+                    + names + ". Die Namen nach dem Einlesen in den Stammdaten pr\xFC" "fen.");
+    }
     return true;
+}
+
+void UntisImport::reportXmlLeftOut()
+{
+    struct Read {
+        const char* section;
+        const char* element;
+        const char* one;  // "bei 1 Lehrkraft"
+        const char* many; // "bei 3 Lehrkr\xE4" "ften"
+        std::vector<std::string_view> children;
+    };
+    static const Read kRead[] = {
+        {"timeperiods", "timeperiod", "Zeitrasterstunde", "Zeitrasterstunden", {"day", "period", "label", "starttime", "endtime"}},
+        {"rooms", "room", "Raum", "R\xE4umen", {"longname", "capacity"}},
+        {"subjects", "subject", "Fach", "F\xE4" "chern", {"longname", "subject_room"}},
+        {"teachers", "teacher", "Lehrkraft", "Lehrkr\xE4" "ften", {"surname", "forename", "title", "gender", "weektarget"}},
+        {"classes", "class", "Klasse", "Klassen",
+         {"longname", "class_level", "class_room", "studentsfemale", "studentsmale", "class_teacher"}},
+        {"lessons", "lesson", "Unterricht", "Unterrichten", {"periods", "lesson_subject", "lesson_teacher", "lesson_classes", "times"}},
+    };
+    struct LeftOut {
+        std::string name;
+        const Read* of; // nullptr: a whole section
+        std::size_t count;
+    };
+    // One line per kind of data the plan cannot take, with how often it occurs.
+    std::vector<LeftOut> left;
+    const auto count = [&left](const std::string& name, const Read* of, std::size_t n) {
+        for (LeftOut& l : left)
+            if (l.name == name && l.of == of) {
+                l.count += n;
+                return;
+            }
+        left.push_back({name, of, n});
+    };
+    for (const XmlElement& section : m_xml.children) {
+        const auto read = std::find_if(std::begin(kRead), std::end(kRead), [&](const Read& r) { return section.name == r.section; });
+        if (read == std::end(kRead)) {
+            count(section.name, nullptr, section.children.size());
+            continue;
+        }
+        for (const XmlElement& e : section.children) {
+            if (e.name != read->element)
+                continue;
+            std::vector<std::string_view> seen;
+            for (const XmlElement& c : e.children)
+                if (std::find(read->children.begin(), read->children.end(), c.name) == read->children.end() &&
+                    std::find(seen.begin(), seen.end(), c.name) == seen.end()) {
+                    seen.push_back(c.name);
+                    count(c.name, &*read, 1);
+                }
+        }
+    }
+    for (const LeftOut& l : left) {
+        const std::string n = std::to_string(l.count);
+        if (!l.of) {
+            addLine(kUntisNote, 0, 0,
+                    "Nicht \xFC" "bernommen: der Abschnitt <" + l.name + "> mit " + n
+                        + (l.count == 1 ? " Eintrag" : " Eintr\xE4gen") + "; diese Daten kennt der Stundenplan nicht.");
+            continue;
+        }
+        std::string text = "Nicht \xFC" "bernommen: die Angabe <" + l.name + "> bei " + n + " "
+                         + (l.count == 1 ? l.of->one : l.of->many);
+        if (std::string_view(l.of->element) == "lesson")
+            text += l.count == 1 ? "; er wird ohne diese Angabe \xFC" "bernommen (im Wochenwechsel also jede Woche)"
+                                 : "; sie werden ohne diese Angabe \xFC" "bernommen (im Wochenwechsel also jede Woche)";
+        addLine(kUntisNote, 0, 0, text + ".");
+    }
 }
 
 bool UntisImport::readXmlTimeGrid()
@@ -252,9 +348,16 @@ bool UntisImport::readXmlTeachers()
                 family = std::string(xmlCut(title + " " + family, 40));
             t.Name = family;
             const std::string gender = text(e, "gender");
-            t.Anrede = gender == "M" ? 2 : gender == "W" ? 1 : 0;
-            const int target = std::clamp(integer(e, "weektarget", 0), 0, 65535);
-            t.SollStunden = static_cast<std::uint16_t>(target / 1000);
+            // The export writes "F" for women; "W" is taken as well.
+            t.Anrede = gender == "M" ? 2 : gender == "W" || gender == "F" ? 1 : 0;
+            // Whole numbers are thousandths of an hour; the export also writes hours with
+            // decimals ("26.000").
+            const std::string target = text(e, "weektarget");
+            double hours = 0;
+            if (target.find('.') != std::string::npos && ParseUntisDecimal(target, hours))
+                t.SollStunden = static_cast<std::uint16_t>(std::clamp(std::trunc(hours), 0.0, 65535.0));
+            else
+                t.SollStunden = static_cast<std::uint16_t>(std::clamp(integer(e, "weektarget", 0), 0, 65535) / 1000);
         });
 }
 
@@ -281,7 +384,13 @@ bool UntisImport::readXmlClasses()
                 k.Jahrgangsstufe = GetGradeFromClassName(plan, n);
             if (k.Jahrgangsstufe == 0)
                 addLine(kUntisNote, xmlLineIndex(e), 0, UntisNoGradeText(shortName));
-            classes.add(shortName, n, name, text(e, "class_room"));
+            // The home room is named by the identifier of "class_room"; an element with text
+            // only (older exports) keeps that text.
+            const std::string homeRoomId = childId(e, "class_room");
+            const std::string homeRoom = homeRoomId.empty() ? text(e, "class_room") : withoutPrefix(homeRoomId);
+            classes.add(shortName, n, name, homeRoom);
+            if (!homeRoom.empty())
+                k.Klassenraum = findRoom(homeRoom);
             if (const std::string leader = withoutPrefix(childId(e, "class_teacher")); !leader.empty())
                 k.Klassenleiter = FindEntityByShortName(plan, EntityKind::Teachers, leader);
             k.SchuelerzahlWeiblich = static_cast<std::uint16_t>(std::clamp(integer(e, "studentsfemale", half), 0, 999));

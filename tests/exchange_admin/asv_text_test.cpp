@@ -86,7 +86,7 @@ TEST_F(AsvTextRead, TeachersCompleteEntriesAndCollectSchoolNumbers)
     EXPECT_EQ(m.Sollwochenstunden, 23);
     const tulehrer& o = d.Lehrer[d.FindOrAddTeacher(w("Özkan"), false)];
     EXPECT_EQ(o.Name, w("von Özkan"));
-    EXPECT_EQ(o.Rufname, "Ay?e") << "a character Windows-1252 lacks";
+    EXPECT_EQ(o.Rufname, "Ayse") << "a letter Windows-1252 lacks becomes its nearest letter";
     EXPECT_EQ(o.Geschlecht, 1);
 }
 

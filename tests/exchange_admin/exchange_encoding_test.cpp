@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace korva::exchange;
 
@@ -71,4 +72,37 @@ TEST(ExchangeDecoding, LinesThatAreNoUtf8AreNumberedAndNamed)
         (void)DecodeLines(c.bytes, TextEncoding::Windows1252, ansi);
         EXPECT_TRUE(ansi.empty()) << "Windows-1252 has a character for every byte";
     }
+}
+
+// Letters Windows-1252 lacks become their nearest letter; the ones it has stay, and what has no
+// near letter becomes '?'. Either way the line is marked as changed.
+TEST(ExchangeDecoding, LettersWindows1252LacksBecomeTheirNearestLetter)
+{
+    struct Case {
+        const char* utf8;
+        std::string cp1252;
+        bool adjusted;
+    };
+    const Case cases[] = {
+        {"Y\xC4\xB1lmaz", "Yilmaz", true},              // dotless i
+        {"\xC5\x81ukasz", "Lukasz", true},              // L with stroke
+        {"Ba\xC5\x9F" "ak", "Basak", true},             // s cedilla
+        {"Do\xC4\x9F" "an", "Dogan", true},             // g breve
+        {"Miki\xC4\x87", "Mikic", true},                // c acute
+        {"\xC8\x98tefan", "Stefan", true},              // S comma below
+        {"\xC5\xA0" "ari\xC4\x87", "\x8A" "aric", true}, // S caron is in Windows-1252 and stays
+        {"M\xC3\xBCller \xE2\x82\xAC", "M\xFCller \x80", false},
+        {"\xE4\xB8\xAD", "?", true},
+        {"wer?", "wer?", false},
+    };
+    for (const Case& c : cases) {
+        bool adjusted = !c.adjusted;
+        EXPECT_EQ(Utf8LineToCp1252(c.utf8, &adjusted), c.cp1252) << c.utf8;
+        EXPECT_EQ(adjusted, c.adjusted) << c.utf8;
+    }
+    std::vector<std::size_t> undecodable, adjusted;
+    const auto lines = DecodeLines("Abel\nY\xC4\xB1lmaz\nM\xC3\xBCller\n\xC5\x81ukasz", TextEncoding::Utf8, undecodable, adjusted);
+    EXPECT_EQ(lines[1], "Yilmaz");
+    EXPECT_EQ(adjusted, (std::vector<std::size_t>{2, 4}));
+    EXPECT_TRUE(undecodable.empty());
 }

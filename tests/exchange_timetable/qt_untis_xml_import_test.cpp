@@ -113,8 +113,18 @@ TEST_F(ImportedExport, EveryLessonLeftOutOrCutIsNamedWithTheReason)
         EXPECT_EQ(plan->unit(u)->Verplant, c.placed);
         EXPECT_LE(plan->unit(u)->Verplant, plan->unit(u)->Wochenstunden);
     }
-    // Only the lessons above speak; the rest of the file goes through silently.
-    EXPECT_EQ(protocol.size(), 8u) << protocolText(protocol);
+    // Only the lessons above speak; of the rest of the file the protocol names what the plan
+    // cannot take, one line per kind.
+    const std::vector<std::string> leftOut = {
+        "     Hinweis:  Nicht \xFC" "bernommen: der Abschnitt <general> mit 3 Eintr\xE4gen; diese Daten kennt der Stundenplan nicht.",
+        "     Hinweis:  Nicht \xFC" "bernommen: die Angabe <effectivebegindate> bei 1 Unterricht; er wird ohne diese Angabe "
+        "\xFC" "bernommen (im Wochenwechsel also jede Woche).",
+        "     Hinweis:  Nicht \xFC" "bernommen: die Angabe <effectiveenddate> bei 1 Unterricht; er wird ohne diese Angabe "
+        "\xFC" "bernommen (im Wochenwechsel also jede Woche).",
+    };
+    for (const std::string& line : leftOut)
+        EXPECT_TRUE(said(line)) << line << "\n--- protocol:\n" << protocolText(protocol);
+    EXPECT_EQ(protocol.size(), 8u + leftOut.size()) << protocolText(protocol);
     const tkla2& klasse = *plan->schoolClass(FindEntityByShortName(*plan, EntityKind::Classes, "10A"));
     EXPECT_EQ(klasse.Plan[plan->slotAt(3, 4)], 0) << "the fifth time stays free";
 }
@@ -174,3 +184,32 @@ TEST_F(ImportedExport, PlanToolFindsNoHoursExceeded)
 }
 
 } // namespace
+
+// Read by the document reader, names with letters Windows-1252 lacks come out with the nearest
+// letters, and the protocol lists them with their lines.
+TEST(UntisXmlNames, LettersWindows1252LacksAreMappedAndListed)
+{
+    TempDir dir;
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<document>\n"
+                            "<teachers>\n"
+                            "<teacher id=\"TR_YIL\"><surname>Y\xC4\xB1lmaz</surname><forename>Ay\xC5\x9F" "e</forename></teacher>\n"
+                            "<teacher id=\"TR_MUE\"><surname>M\xC3\xBCller</surname></teacher>\n"
+                            "</teachers>\n"
+                            "</document>\n";
+    testing_support::writeFile(dir / "export.xml", xml);
+    auto plan = std::make_unique<tdaten2>();
+    std::vector<std::string> protocol;
+    UntisImport im;
+    im.xmlLoader = LoadXmlDocument;
+    ASSERT_TRUE(im.run(*plan, (dir / "export.xml").string(), &protocol, kUntisFormatXml, false, false)) << protocolText(protocol);
+    const TLehrer& t = *plan->teacher(FindEntityByShortName(*plan, EntityKind::Teachers, "YIL"));
+    EXPECT_EQ(t.Name.view(), "Yilmaz");
+    EXPECT_EQ(t.Vorname.view(), "Ayse");
+    EXPECT_NE(std::find(protocol.begin(), protocol.end(),
+                        "     Hinweis:  Zeichen, die Windows-1252 nicht kennt, wurden durch den n\xE4" "chsten Buchstaben "
+                        "(sonst \"?\") ersetzt: Yilmaz (Zeile 4), Ayse (Zeile 4). Die Namen nach dem Einlesen in den "
+                        "Stammdaten pr\xFC" "fen."),
+              protocol.end())
+        << protocolText(protocol);
+}

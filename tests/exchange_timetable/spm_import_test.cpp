@@ -69,6 +69,25 @@ TEST(SpmLines, BarsAreSplitOff)
 
 using Files = std::map<std::string, std::string>;
 
+// The teachers' weight file counts whatever the case of its name: folders copied from a Windows
+// share bring it as HOHL01.SPM.
+TEST(SpmFolder, TheWeightFileIsFoundWhateverTheCaseOfItsName)
+{
+    for (const char* name : {"Hohl01.spm", "HOHL01.SPM", "hohl01.Spm"}) {
+        testing_support::TempDir dir;
+        testing_support::writeFile(dir / "Lehrer.spm", "AB // Abel\nCD\n");
+        testing_support::writeFile(dir / name, "AB x 1\n");
+        tdaten2 plan;
+        SpmImport im(plan);
+        im.folder = dir.path();
+        std::vector<std::string> memo;
+        im.run(memo);
+        const std::uint16_t t = FindEntityByShortName(plan, EntityKind::Teachers, "AB");
+        ASSERT_NE(t, 0) << name;
+        EXPECT_EQ(plan.teacher(t)->Lueckengewicht, 4) << name;
+    }
+}
+
 const Files kSchool = {
     {"Fach.spm", "D // Deutsch\nM // Mathe\nMu // Musik\nE // Englisch\nD // doppelt\n"},
     {"Raum.spm", "// Klassenr\xE4ume\nR1 // // Raum eins\n// Fachr\xE4ume\nPh // x // Physik\n"},

@@ -102,14 +102,16 @@ TEST(UntisKeyTable, FindsEveryNameByKeyAndByItsFullName)
         EXPECT_LE(keys.at(p - 1).key, keys.at(p).key);
 }
 
-TEST(UntisKeyTable, KeyMatchWinsOverOtherProgramsName)
+// Two names of the file with the same first five characters: the second got a replacement
+// key, and the file's own name must still reach it, not the entry whose key it matches.
+TEST(UntisKeyTable, TheFilesExactNameWinsOverAShortNameKey)
 {
     UntisKeyTable keys;
-    keys.add("AB?1", 2, "AB");
-    keys.add("AB", 1, "ABX");
-    EXPECT_EQ(keys.find("AB"), 1);
-    EXPECT_EQ(keys.find("ABX"), 1);
-    EXPECT_EQ(keys.find("AB?1"), 2);
+    keys.add("SP(J)", 1, "SP(J)K");
+    keys.add("SP?1", 2, "SP(J)");
+    const std::pair<const char*, std::uint16_t> cases[] = {{"SP(J)", 2}, {"SP(J)K", 1}, {"SP?1", 2}, {"SP(M)", 0}};
+    for (const auto& [text, index] : cases)
+        EXPECT_EQ(keys.find(text), index) << text;
 }
 
 // Two days of six morning periods and two afternoon periods (7 is the lunch break).
@@ -696,7 +698,7 @@ TEST(UntisCsv, CompletesTheXmlExport)
     writeFile(dir / "GPU006.TXT", "\"D\",\"Deutsch neu\"\n\"E\",\"Englisch\",,\"R102\",\"H\"\n");
     std::string teacherLine(14, ',');
     writeFile(dir / "GPU004.TXT", "\"MUELLER\",\"M\xFCller\",,,\"R102\",,,,6,,2,,,," "2.5\n"
-                                  "\"NEU\",\"Neumann\"" + std::string(27, ',') + "\"Nina\",\"Dr.\",\"1\"\n");
+                                  "\"NEU\",\"Neumann\"" + std::string(27, ',') + "\"Nina\",\"Dr.\",\"2\"\n");
     writeFile(dir / "GPU003.TXT", "\"5a\",\"x\",,\"R101\"\n\"6a\",\"Klasse 6a\",,,,,,,,,,,,6,,,14,16\n");
     writeFile(dir / "GPU002.TXT",
               "500,4,,,5a,MUELL,D,,,,,,,,,,,,,R101,,,,E,,,,1,2,2\n"
