@@ -157,7 +157,31 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::ve
         messages.push_back(UndecodableLinesMessage(shownFileName(path), undecodable, TextEncoding::Utf8) +
                            " Die Exporte der ASV sind UTF-8: speichern Sie die Datei in UTF-8 oder exportieren Sie sie "
                            "erneut.");
-    return true;
+    // A file cut by semicolons or tabs reads as one field per line: every row would be dropped
+    // and the conversion would still report success, so such a file is refused.
+    constexpr int kExpectedFields = 3;
+    std::size_t first = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        if (first == lines.size())
+            first = i;
+        if (Fields(lines[i]).count >= kExpectedFields)
+            return true;
+    }
+    if (first == lines.size())
+        return true;
+    const int have = Fields(lines[first]).count;
+    std::string text = "Die Datei " + shownFileName(path) + " hat keine Zeile mit den erwarteten Feldern: Zeile "
+                     + std::to_string(first + 1) + " hat " + std::to_string(have) + (have == 1 ? " Feld" : " Felder")
+                     + ", erwartet werden mindestens " + std::to_string(kExpectedFields) + " durch Kommas getrennte Felder";
+    if (lines[first].find(';') != std::string::npos)
+        text += "; die Datei ist mit Semikolons getrennt";
+    else if (lines[first].find('\t') != std::string::npos)
+        text += "; die Datei ist mit Tabulatoren getrennt";
+    messages.push_back(text + ". Sie wird nicht eingelesen; exportieren Sie sie aus der ASV erneut, mit Kommas getrennt.");
+    lines.clear();
+    return false;
 }
 
 // Messages name the file being read while it is read.

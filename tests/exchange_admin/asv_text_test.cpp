@@ -306,3 +306,29 @@ TEST(AsvTextFiles, EveryColumnOfTheTextTablesReachesItsField)
         EXPECT_EQ(d.Schienen[1].Stunden, 4);
     }
 }
+
+// An export saved with semicolons or tabs would lose every row and the conversion would still
+// report success: it is refused with its first line and the fields expected.
+TEST_F(AsvTextRead, AFileCutByAnotherSeparatorIsRefusedWithItsLineAndTheFieldsExpected)
+{
+    struct Case {
+        const char* separator;
+        const char* said;
+    };
+    const Case cases[] = {{";", "; die Datei ist mit Semikolons getrennt."}, {"\t", "; die Datei ist mit Tabulatoren getrennt."}};
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        std::string line;
+        for (int f = 1; f <= 12; ++f)
+            line += (f == 1 ? "" : c.separator) + std::string("\"x") + std::to_string(f) + "\"";
+        testing_support::writeFile(dir / "stdplan.txt", "\n" + line + "\n" + line + "\n");
+        d.Meldungen.clear();
+        EXPECT_FALSE(d.ReadPlan((dir / "stdplan.txt").string()));
+        EXPECT_EQ(d.Elemente.count, 0);
+        ASSERT_FALSE(d.Meldungen.empty());
+        EXPECT_EQ(d.Meldungen.back(), std::string("Die Datei stdplan.txt hat keine Zeile mit den erwarteten Feldern: Zeile 2 hat "
+                                                  "1 Feld, erwartet werden mindestens 3 durch Kommas getrennte Felder")
+                                          + c.said + " Sie wird nicht eingelesen; exportieren Sie sie aus der ASV erneut, "
+                                                     "mit Kommas getrennt.");
+    }
+}
