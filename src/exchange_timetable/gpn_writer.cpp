@@ -164,4 +164,72 @@ void UntisGpnWrite(const tdaten2& plan, std::vector<std::string>& lines)
         WriteGpnLessonLines(plan, i, i, lines);
 }
 
+namespace {
+
+std::string twoDigits(int value)
+{
+    const int v = std::clamp(value, 0, 99);
+    return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
+}
+
+std::string gpnHhmm(int minutes)
+{
+    const int m = std::clamp(minutes, 0, 24 * 60 - 1);
+    return twoDigits(m / 60) + twoDigits(m % 60);
+}
+
+bool isGpnTimeGridLine(const std::string& line)
+{
+    return line.starts_with("AA51") || (line.size() >= 4 && line.starts_with("AA1") && line[3] >= '1' && line[3] <= '6');
+}
+
+} // namespace
+
+std::vector<std::string> GpnTimeGridLines(const tdaten2& plan)
+{
+    std::vector<std::string> lines;
+    const int periods = std::min<int>(plan.StundenProTag, 24);
+    for (int d = 1; d <= std::min<int>(plan.TageZahl, 6); ++d) {
+        const auto& kinds = plan.Stundenart[static_cast<std::size_t>(d)];
+        int a = 0, b = 0, c = 0;
+        for (int p = 1; p <= periods; ++p) {
+            const std::uint8_t k = kinds[static_cast<std::size_t>(p)];
+            if (k == kStundenartUnbenutzt)
+                continue;
+            if ((k & 3) == 1 && b == 0)
+                a = p;
+            else if ((k & 3) == 2 && k != kStundenartNachmittagMP) {
+                if (b == 0)
+                    b = p;
+                c = p;
+            }
+        }
+        // Afternoons of lunch-break periods only: they count as the afternoon.
+        if (b == 0)
+            for (int p = a + 1; p <= periods; ++p)
+                if ((kinds[static_cast<std::size_t>(p)] & 3) == 2 && kinds[static_cast<std::size_t>(p)] != kStundenartUnbenutzt) {
+                    if (b == 0)
+                        b = p;
+                    c = p;
+                }
+        lines.push_back("AA1" + std::to_string(d) + MakeBlanks(3) + twoDigits(a) + " " + twoDigits(b) + twoDigits(c));
+    }
+    if (lines.empty())
+        return lines;
+    std::string times = "AA51";
+    for (int p = 1; p <= periods; ++p)
+        times += gpnHhmm(plan.Stunden[static_cast<std::size_t>(p)].Beginn) + " " + gpnHhmm(plan.Stunden[static_cast<std::size_t>(p)].Ende) + " ";
+    lines.push_back(times);
+    return lines;
+}
+
+void PutGpnTimeGrid(const tdaten2& plan, std::vector<std::string>& preamble)
+{
+    std::vector<std::string> grid = GpnTimeGridLines(plan);
+    if (grid.empty())
+        return;
+    std::erase_if(preamble, isGpnTimeGridLine);
+    preamble.insert(preamble.begin(), grid.begin(), grid.end());
+}
+
 } // namespace korva::exchange

@@ -4,6 +4,7 @@
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/qt_xml_loader.h"
 #include "exchange_timetable/gpn_writer.h"
+#include "exchange_timetable/untis_xml_export.h"
 #include "exchange_timetable/untis_conversion_logic.h"
 #include "exchange_timetable/untis_import.h"
 #include "plandata/form_placement.h"
@@ -230,7 +231,15 @@ void TgpUntisform::Button6Click()
         return;
     }
     std::vector<std::string> lines = DecodeLines(*bytes, TextEncoding::Windows1252);
+    PutGpnTimeGrid(m_open, lines);
     UntisGpnWrite(m_open, lines);
+    // What the file cannot carry is said before the user saves it.
+    if (const std::vector<std::string> losses = UntisExportLosses(m_open, UntisExportForm::Gpn); !losses.empty()) {
+        std::string text = "Nicht alles l\xE4sst sich in die GPN-Datei \xFC" "bertragen:";
+        for (const std::string& l : losses)
+            text += "\r" + l;
+        platform::dialogs().message({text, {}, platform::MessageIcon::Information});
+    }
     ListBox2->clear();
     for (const std::string& line : lines)
         ListBox2->addItem(untisQ(line));

@@ -4,9 +4,11 @@
 
 #include "exchange_admin/exchange_encoding.h"
 #include "plandata/coupling_rings.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -116,6 +118,8 @@ std::string WriteUntisXmlExport(const tdaten2& plan)
         element(x, "   ", "studentsmale", std::to_string(c.SchuelerzahlMaennlich));
         if (const TLehrer* leader = plan.teacher(c.Klassenleiter))
             reference(x, "   ", "class_teacher", "TR_" + std::string(leader->Kuerzel.view()));
+        if (const TRaum* home = plan.room(c.Klassenraum))
+            reference(x, "   ", "class_room", "RM_" + std::string(home->Kuerzel.view()));
         x += "  </class>\n";
     }
     x += " </classes>\n <lessons>\n";
@@ -150,6 +154,9 @@ std::string WriteUntisXmlExport(const tdaten2& plan)
                     x += "    <time>\n";
                     element(x, "     ", "assigned_day", std::to_string(slots::dayOfSlot(plan, slot)));
                     element(x, "     ", "assigned_period", std::to_string(slots::periodOfSlot(plan, slot)));
+                    // The teacher's room at that time, as the import assigns it again.
+                    if (const TRaum* room = plan.room(static_cast<std::size_t>(std::max(0, GetTeacherRoom(plan, e.Lehrer, slot, 1)))))
+                        reference(x, "     ", "assigned_room", "RM_" + std::string(room->Kuerzel.view()));
                     x += "    </time>\n";
                 }
             x += "   </times>\n  </lesson>\n";
@@ -158,6 +165,93 @@ std::string WriteUntisXmlExport(const tdaten2& plan)
     }
     x += " </lessons>\n</document>\n";
     return EncodeText(x, TextEncoding::Utf8);
+}
+
+namespace {
+
+// "n Klassen (5a, 6b, ...)": how many, and the first few by name.
+std::string countedNames(const std::vector<std::string>& names, const char* one, const char* many)
+{
+    std::string text = std::to_string(names.size()) + " " + (names.size() == 1 ? one : many) + " (";
+    for (std::size_t i = 0; i < names.size() && i < 5; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    return text + (names.size() > 5 ? ", ...)" : ")");
+}
+
+} // namespace
+
+std::vector<std::string> UntisExportLosses(const tdaten2& plan, UntisExportForm form)
+{
+    const bool gpn = form == UntisExportForm::Gpn;
+    const std::string head = gpn ? "GPN-Datei: " : "XML-Datei: ";
+    std::vector<std::string> lines;
+    // `what` for one entry, `whatMany` for several.
+    const auto say = [&](const std::vector<std::string>& names, const char* one, const char* many, const char* what,
+                         const char* whatMany) {
+        if (!names.empty())
+            lines.push_back(head + countedNames(names, one, many) + " " + (names.size() == 1 ? what : whatMany));
+    };
+    std::vector<std::string> pseudo, printNames, commas, groups, afternoon;
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
+        const tkla2& c = *plan.schoolClass(k);
+        if ((c.Klassenflags & 0x80) != 0)
+            pseudo.emplace_back(c.Kuerzel.view());
+    }
+    const auto printName = [&](std::string_view shortName, std::string_view planName) {
+        // The other program takes the print name from the short name (GPN: its first 7 letters).
+        if (!planName.empty() && planName != shortName)
+            printNames.emplace_back(shortName);
+    };
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        const TLehrer& l = *plan.teacher(t);
+        printName(l.Kuerzel.view(), l.Planname.view());
+        if (gpn && l.Name.view().find(',') != std::string_view::npos)
+            commas.emplace_back(l.Kuerzel.view());
+    }
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
+        const tkla2& c = *plan.schoolClass(k);
+        printName(c.Kuerzel.view(), c.Planname.view());
+        if (gpn && c.Langname.view().find(',') != std::string_view::npos)
+            commas.emplace_back(c.Kuerzel.view());
+    }
+    for (std::size_t f = 1; f <= plan.FaecherZahl; ++f) {
+        const TFach& s = *plan.subject(f);
+        printName(s.Kuerzel.view(), s.Planname.view());
+        if (gpn && s.Langname.view().find(',') != std::string_view::npos)
+            commas.emplace_back(s.Kuerzel.view());
+        if (s.Fachraumgruppe != 0)
+            groups.emplace_back(s.Kuerzel.view());
+    }
+    for (std::size_t r = 1; r <= plan.RaeumeZahl; ++r) {
+        const TRaum& room = *plan.room(r);
+        printName(room.Kuerzel.view(), room.Planname.view());
+        if (gpn && room.Langname.view().find(',') != std::string_view::npos)
+            commas.emplace_back(room.Kuerzel.view());
+    }
+    if (!gpn)
+        for (int p = 1; p <= plan.StundenProTag; ++p) {
+            // The export knows a period's kind only by its start: from 14 o'clock it is afternoon.
+            bool differs = false;
+            for (int d = 1; d <= plan.TageZahl; ++d) {
+                const std::uint8_t kind = plan.Stundenart[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)];
+                if (kind != kStundenartUnbenutzt && ((kind & 3) == 2) != (plan.Stunden[static_cast<std::size_t>(p)].Beginn >= 14 * 60))
+                    differs = true;
+            }
+            if (differs)
+                afternoon.push_back(std::to_string(p) + ".");
+        }
+    say(pseudo, "Pseudoklasse", "Pseudoklassen", "kommt als gew\xF6hnliche Klasse an: die Datei kennt keine Pseudoklassen.",
+        "kommen als gew\xF6hnliche Klassen an: die Datei kennt keine Pseudoklassen.");
+    say(printNames, "Eintrag", "Eintr\xE4ge", "verliert seinen Plannamen: die Datei bildet ihn aus dem K\xFCrzel.",
+        "verlieren ihren Plannamen: die Datei bildet ihn aus dem K\xFCrzel.");
+    say(commas, "Name", "Namen", "mit Komma wird am Komma abgeschnitten: die Datei trennt ihre Felder mit Kommas.",
+        "mit Komma werden am Komma abgeschnitten: die Datei trennt ihre Felder mit Kommas.");
+    say(groups, "Fach", "F\xE4" "cher", "verliert seine Fachraumgruppe: die Datei schreibt keinen Fachraum.",
+        "verlieren ihre Fachraumgruppe: die Datei schreibt keinen Fachraum.");
+    say(afternoon, "Stunde", "Stunden",
+        "wechselt zwischen Vor- und Nachmittag: die Datei kennt die Art einer Stunde nur an ihrem Beginn (ab 14 Uhr Nachmittag).",
+        "wechseln zwischen Vor- und Nachmittag: die Datei kennt die Art einer Stunde nur an ihrem Beginn (ab 14 Uhr Nachmittag).");
+    return lines;
 }
 
 } // namespace korva::exchange

@@ -4,6 +4,7 @@
 // written so reads back through the XML import; names go into identifiers unchanged.
 
 #include <string>
+#include <vector>
 
 namespace korva {
 struct tdaten2;
@@ -16,5 +17,10 @@ inline constexpr const char* kUntisXmlNamespace = "urn:korva:stundenplan-austaus
 
 // The whole document, UTF-8 without byte-order mark.
 std::string WriteUntisXmlExport(const tdaten2& plan);
+
+enum class UntisExportForm { Xml, Gpn };
+// What of the plan the form cannot carry, one line per kind with the entries it concerns;
+// empty when the plan passes whole.
+std::vector<std::string> UntisExportLosses(const tdaten2& plan, UntisExportForm form);
 
 } // namespace korva::exchange

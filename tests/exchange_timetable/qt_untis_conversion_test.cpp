@@ -3,6 +3,7 @@
 #include "exchange_timetable/qt_untis_conversion.h"
 
 #include "exchange_admin/qt_xml_loader.h"
+#include "exchange_timetable/gpn_writer.h"
 #include "exchange_timetable/untis_conversion_logic.h"
 #include "exchange_timetable/untis_import.h"
 #include "plandata/entity_kinds.h"
@@ -15,6 +16,7 @@
 #include "platform/qt_text.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -194,18 +196,41 @@ TEST_F(ConversionWindow, GpnListStartsWithThePreambleOfTheProgramFolder)
     dialogs.answer(platform::Button::Ok, "vorspann7.gpn");
     w.Button6Click();
     EXPECT_EQ(w.ListBox2->count(), 0);
-    writeFile(dir / "vorspann7.gpn", "AA11   06\r\n");
+    // The preamble's week gives way to the plan's own; its other records come first as they stand.
+    writeFile(dir / "vorspann7.gpn", "AA11   04\r\nAA510800 0845 \r\nZZ eigener Satz\r\n");
     w.Button6Click();
     const auto lines = listLines(*w.ListBox2);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "AA11   06");
+    const std::vector<std::string> week = GpnTimeGridLines(open);
+    ASSERT_FALSE(week.empty());
+    ASSERT_GE(lines.size(), week.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(week.size())), week);
+    EXPECT_EQ(lines[week.size()], "ZZ eigener Satz");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "AA11   04"), 0);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("00K  ,5a,\""); }));
     dialogs.answerModal("UntisGpnSpeichern", [this](void* d) {
         static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString((dir / "Untis_aus_korva.gpn").string()));
         return int(QDialog::Accepted);
     });
     w.Button7Click();
-    EXPECT_EQ(testing_support::readFile(dir / "Untis_aus_korva.gpn").substr(0, 11), "AA11   06\r\n");
+    EXPECT_EQ(testing_support::readFile(dir / "Untis_aus_korva.gpn").substr(0, week[0].size() + 2), week[0] + "\r\n");
+    platform::setProgramFolderForTests({});
+}
+
+// The build puts the shipped preamble beside the program, where the window finds it.
+TEST_F(ConversionWindow, TheShippedPreambleBesideTheProgramGivesTheExportItsWeek)
+{
+    ASSERT_TRUE(AddClass(open, "5a"));
+    const std::filesystem::path programFolder = std::filesystem::path(testing_support::korva2Program()).parent_path();
+    ASSERT_TRUE(std::filesystem::exists(programFolder / "vorspann7.gpn"));
+    EXPECT_EQ(testing_support::readFile(programFolder / "vorspann7.gpn"),
+              testing_support::readFile(std::filesystem::path(testing_support::sourceDir()) / "apps" / "korva2" / "vorspann7.gpn"));
+    platform::setProgramFolderForTests(programFolder);
+    TgpUntisform w(open);
+    w.Button6Click();
+    const auto lines = listLines(*w.ListBox2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines[0].starts_with("AA11"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("AA51"); }));
     platform::setProgramFolderForTests({});
 }
 
