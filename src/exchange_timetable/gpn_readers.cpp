@@ -273,7 +273,7 @@ bool UntisImport::readGpnSubjects()
         std::string shortName(gpnCut(name, 5));
         if (subjects.find(shortName) != 0) {
             const std::string r = makeSubjectReplacement(name);
-            addLine(kUntisWarning, i, 0, UntisDuplicateText(kUntisSubjectWords, name, r));
+            addLine(kUntisWarning, i, 0, UntisDuplicateText(kUntisSubjectWords, name, r, "F\xE4" "cherk\xFC" "rzel"));
             if (!r.empty())
                 shortName = r;
         }

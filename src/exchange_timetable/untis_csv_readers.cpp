@@ -45,12 +45,24 @@ struct CsvKind {
     const UntisKindWords* words;
 };
 
-// A CSV file of the export that is missing or unreadable, and what the import does without it.
+// A CSV file of the export that is missing or unreadable ("GPU004.TXT konnte nicht geladen
+// werden"), why, and what the import does without it.
 std::string csvUnreadableText(std::string_view fileName, const std::string& why, std::string_view outcome)
 {
-    return "Die Datei " + std::string(fileName) + " im Ordner der XML-Datei kann nicht gelesen werden"
-         + (why.empty() ? std::string() : " (" + why + ")") + "; " + std::string(outcome)
-         + ". Die CSV-Dateien in UNTIS in den Ordner der XML-Datei exportieren oder nur den XML-Export einlesen.";
+    std::string sentence(outcome);
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    return std::string(fileName) + " konnte nicht geladen werden" + (why.empty() ? std::string() : " (" + why + ")") + ". "
+         + sentence + "; die CSV-Dateien in UNTIS in den Ordner der XML-Datei exportieren oder nur den XML-Export einlesen.";
+}
+
+// "GPU004.txt Zeile 3 " as the file's records are named, the line counted from 1.
+std::string csvLineHead(std::string_view fileName, std::size_t index)
+{
+    std::string lower(fileName);
+    if (lower.size() >= 4)
+        lower.replace(lower.size() - 4, 4, ".txt");
+    return lower + " Zeile " + std::to_string(index + 1) + " ";
 }
 
 } // namespace
@@ -67,7 +79,8 @@ static bool readCsvEntities(UntisImport& im, const CsvKind& kind, LookUp lookUp,
     for (std::size_t i = 0; i < im.lines().size(); ++i) {
         const auto f = im.lineFields(i);
         if (f.empty() || f[0].empty()) {
-            im.addCsvLine(kUntisError, i, 0, std::string(kind.fileName) + ": " + UntisMissingNameText(*kind.words, im.lines()[i]));
+            im.addText(csvLineHead(kind.fileName, i) + UntisMissingNameText(*kind.words, f.empty() ? std::string() : f[0],
+                                                                           kind.file == 6 ? "F\xE4" "cherk\xFC" "rzel" : ""));
             return false;
         }
         std::uint16_t n = lookUp(csvCut(f[0], 5));
@@ -75,7 +88,7 @@ static bool readCsvEntities(UntisImport& im, const CsvKind& kind, LookUp lookUp,
         if (isNew) {
             n = append(f);
             if (n == 0) {
-                im.addCsvLine(kUntisError, i, 0, std::string(kind.fileName) + ": " + UntisTableFullText(*kind.words, f[0]));
+                im.addText(csvLineHead(kind.fileName, i) + UntisTableFullText(*kind.words, f[0]));
                 return false;
             }
         }
@@ -254,9 +267,9 @@ bool UntisImport::readCsvLessons()
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const auto f = lineFields(i);
         if (f.empty() || f[0].empty()) {
-            addCsvLine(kUntisError, i, 0,
-                    "GPU002.TXT: Die Zeile \"" + m_lines[i] + "\" beginnt nicht mit einer Unterrichtsnummer; die "
-                    "\xFC" "brigen Zeilen werden nicht gelesen. Die CSV-Dateien in UNTIS neu exportieren.");
+            addText(csvLineHead("GPU002.TXT", i) + "Ung\xFCltige U-Nr" + (f.empty() || f[0].empty() ? std::string() : " " + f[0])
+                    + ". Die Zeile \"" + m_lines[i] + "\" beginnt nicht mit einer Unterrichtsnummer; die \xFC" "brigen "
+                      "Zeilen werden nicht gelesen. Die CSV-Dateien in UNTIS neu exportieren.");
             return false;
         }
         // A name that is given but unknown would match every unit in the search below (0 stands
@@ -297,7 +310,8 @@ bool UntisImport::readCsvLessons()
                                        static_cast<std::size_t>(subject), 1);
                 if (u != 0)
                     addCsvLine(kUntisNote, i, number,
-                            "GPU002.TXT: Den Unterricht " + f[0] + " enth\xE4lt die XML-Datei nicht; er wird als Einheit "
+                            "In xml-Datei fehlende U-Einheit " + f[0] + " wurde erg\xE4nzt. GPU002.TXT: Den Unterricht " + f[0]
+                                + " enth\xE4lt die XML-Datei nicht; er wird als Einheit "
                                 + FormatUnitText(plan, u) + " mit " + std::to_string(plan.unit(u)->Wochenstunden)
                                 + " Wochenstunden erg\xE4nzt. Die XML- und CSV-Dateien in UNTIS zugleich exportieren, "
                                   "damit sie zusammenpassen.");
@@ -340,9 +354,10 @@ bool UntisImport::readTimeWishes()
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const auto f = lineFields(i);
         if (f.empty() || f[0].empty()) {
-            addCsvLine(kUntisError, i, 0,
-                    "GPU016.TXT: Die Zeile \"" + m_lines[i] + "\" nennt nicht, wessen Zeitwunsch sie ist (L, K oder R); "
-                    "die \xFC" "brigen Zeitw\xFCnsche werden nicht gelesen. Die CSV-Dateien in UNTIS neu exportieren.");
+            addText("GPU016.TXT" + std::string(" Zeile ") + std::to_string(i + 1) + " Ung\xFCltige Zeitwunschkennung"
+                    + (f.empty() || f[0].empty() ? std::string() : " " + f[0]) + ". Die Zeile \"" + m_lines[i] + "\" nennt nicht, wessen Zeitwunsch "
+                    "sie ist (L, K oder R); die \xFC" "brigen Zeitw\xFCnsche werden nicht gelesen. Die CSV-Dateien in UNTIS neu "
+                    "exportieren.");
             return false;
         }
         int kind = 0;
@@ -379,7 +394,8 @@ bool UntisImport::readTimeWishes()
         // A day or period beyond the week would reach past the wish tables.
         if (day <= 0 || period <= 0 || day > 6 || period > 24) {
             addCsvLine(kUntisWarning, i, 0,
-                    "GPU016.TXT: Der Zeitwunsch f\xFCr " + std::string(who) + name + " nennt Tag "
+                    "Ung\xFCltiger Zeitwunscheintrag " + name + ". GPU016.TXT: Der Zeitwunsch f\xFCr " + std::string(who) + name
+                        + " nennt Tag "
                         + (f.size() >= 3 ? f[2] : std::string()) + " und Stunde " + (f.size() >= 4 ? f[3] : std::string())
                         + "; es gibt nur die Tage 1 bis 6 und die Stunden 1 bis 24. Er wird \xFC" "bersprungen; den "
                           "Zeitwunsch in UNTIS berichtigen.");

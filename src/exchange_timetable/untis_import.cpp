@@ -168,49 +168,55 @@ bool IsUntisTextAnsi(const std::vector<std::string>& lines)
     return false;
 }
 
-const UntisKindWords kUntisRoomWords{"Raumk\xFCrzel", "dem Raum", "der Raum", "R\xE4ume", kMaxRaeume};
-const UntisKindWords kUntisSubjectWords{"Fachk\xFCrzel", "dem Fach", "das Fach", "F\xE4" "cher", kMaxFaecher};
-const UntisKindWords kUntisTeacherWords{"Lehrerk\xFCrzel", "der Lehrkraft", "die Lehrkraft", "Lehrkr\xE4" "fte", kMaxLehrer};
-const UntisKindWords kUntisClassWords{"Klassenk\xFCrzel", "der Klasse", "die Klasse", "Klassen", kMaxKlassen};
+const UntisKindWords kUntisRoomWords{"Raumk\xFCrzel", "dem Raum", "der Raum", "R\xE4ume", kMaxRaeume,
+                                     "Kein weiterer Raum m\xF6glich", "Unbekannter Raum"};
+const UntisKindWords kUntisSubjectWords{"Fachk\xFCrzel", "dem Fach", "das Fach", "F\xE4" "cher", kMaxFaecher,
+                                        "Kein weiteres Fach m\xF6glich", "Unbekanntes Fach"};
+const UntisKindWords kUntisTeacherWords{"Lehrerk\xFCrzel", "der Lehrkraft", "die Lehrkraft", "Lehrkr\xE4" "fte", kMaxLehrer,
+                                        "Keine weitere Lehrkraft m\xF6glich", "Unbekannter Lehrer"};
+const UntisKindWords kUntisClassWords{"Klassenk\xFCrzel", "der Klasse", "die Klasse", "Klassen", kMaxKlassen,
+                                      "Keine weitere Klasse m\xF6glich", "Unbekannte Klasse"};
 
-std::string UntisDuplicateText(const UntisKindWords& w, std::string_view name, std::string_view replacement)
+std::string UntisDuplicateText(const UntisKindWords& w, std::string_view name, std::string_view replacement,
+                               std::string_view word)
 {
-    std::string text = "Das " + std::string(w.shortNameWord) + " " + std::string(name)
-                     + " ist schon vergeben (K\xFCrzel z\xE4hlen bis zum 5. Zeichen); ";
+    const std::string head = "Doppeltes " + std::string(word.empty() ? std::string_view(w.shortNameWord) : word) + " "
+                           + std::string(name);
+    std::string text;
     if (replacement.empty())
-        text += "es ist kein Ersatzk\xFCrzel frei, " + std::string(w.entry) + " beh\xE4lt das doppelte K\xFCrzel.";
+        text = head + ". Es ist kein Ersatzk\xFCrzel frei, " + std::string(w.entry) + " beh\xE4lt das doppelte K\xFCrzel.";
     else
-        text += std::string(w.entry) + " wird als " + std::string(replacement) + " \xFC" "bernommen.";
-    return text + " Die K\xFCrzel in UNTIS in den ersten 5 Zeichen verschieden machen oder den Eintrag nach dem Einlesen "
-                  "in den Stammdaten umbenennen.";
+        text = head + " wird ersetzt durch " + std::string(replacement) + ".";
+    return text + " K\xFCrzel z\xE4hlen bis zum 5. Zeichen: die K\xFCrzel in UNTIS in den ersten 5 Zeichen verschieden machen "
+                  "oder den Eintrag nach dem Einlesen in den Stammdaten umbenennen.";
 }
 
 std::string UntisTableFullText(const UntisKindWords& w, std::string_view name)
 {
-    return "Kein Platz f\xFCr " + std::string(w.entry) + " " + std::string(name) + ": die Stammdaten fassen h\xF6" "chstens "
-         + std::to_string(w.max) + " " + w.plural + ". Das Einlesen endet hier; in UNTIS nicht benutzte " + w.plural
+    return std::string(w.fullText) + " " + std::string(name) + ". Die Stammdaten fassen h\xF6" "chstens "
+         + std::to_string(w.max) + " " + w.plural + "; das Einlesen endet hier. In UNTIS nicht benutzte " + w.plural
          + " l\xF6schen und neu exportieren.";
 }
 
-std::string UntisMissingNameText(const UntisKindWords& w, std::string_view name)
+std::string UntisMissingNameText(const UntisKindWords& w, std::string_view name, std::string_view word)
 {
-    return (name.empty() ? std::string("Ein Eintrag hat kein ") : "Der Eintrag \"" + std::string(name) + "\" hat kein g\xFCltiges ")
-         + w.shortNameWord
-         + ". Das Einlesen endet hier; in UNTIS " + w.dative + " ein K\xFCrzel geben und neu exportieren.";
+    return "Ung\xFCltiges " + std::string(word.empty() ? std::string_view(w.shortNameWord) : word)
+         + (name.empty() ? std::string() : " " + std::string(name)) + ". Das Einlesen endet hier; in UNTIS " + w.dative + " ein K\xFCrzel geben und neu exportieren.";
 }
 
-std::string UntisUnknownText(const UntisKindWords& w, std::string_view name, std::string_view outcome)
+std::string UntisUnknownText(const UntisKindWords& w, std::string_view name, std::string_view outcome, std::string_view head)
 {
-    std::string entry(w.entry);
-    entry[0] = static_cast<char>(entry[0] - 'a' + 'A');
-    return entry + " " + std::string(name) + " steht nicht in den Stammdaten der Datei; " + std::string(outcome)
-         + ". Den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.";
+    std::string sentence(outcome);
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    return std::string(head.empty() ? std::string_view(w.unknownText) : head) + " " + std::string(name) + ". " + sentence
+         + "; den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.";
 }
 
 std::string UntisBadHoursText(std::string_view value)
 {
-    return "Die Wochenstundenzahl \"" + std::string(value) + "\" ist keine Zahl \xFC" "ber 0; der Unterricht wird mit 2 "
-           "Wochenstunden \xFC" "bernommen. Die Stundenzahl in UNTIS oder nach dem Einlesen an der Einheit berichtigen.";
+    return "Ung\xFCltige Stundenzahl" + (value.empty() ? std::string() : " " + std::string(value))
+         + "! Wird abge\xE4ndert in 2 WS. Die Stundenzahl in UNTIS oder nach dem Einlesen an der Einheit berichtigen.";
 }
 
 std::string UntisNoUnitText(const tdaten2& plan, std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject)
@@ -224,8 +230,8 @@ std::string UntisNoUnitText(const tdaten2& plan, std::uint16_t teacher, std::uin
 
 std::string UntisNoGradeText(std::string_view klasse)
 {
-    return "Die Klasse " + std::string(klasse) + " hat keine Klassenstufe, und ihr K\xFCrzel nennt keine; die Stufe bleibt 0. "
-           "Die Klassenstufe in UNTIS oder nach dem Einlesen in den Klassendaten eintragen.";
+    return "Klasse " + std::string(klasse) + "   Klassenstufe ist 0. Weder die Datei noch das K\xFCrzel nennt sie; die "
+           "Klassenstufe in UNTIS oder nach dem Einlesen in den Klassendaten eintragen.";
 }
 
 void UntisImport::addLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text)

@@ -69,26 +69,37 @@ int ConvertUntisWish(int value);
 // True when the Windows-1252 text holds one of the German umlauts or a "?".
 bool IsUntisTextAnsi(const std::vector<std::string>& lines);
 
-// The words of one base-data kind for the protocol's sentences, e.g. {"Raumk\xFCrzel", "dem Raum",
-// "der Raum", "R\xE4ume", kMaxRaeume}.
+// The words of one base-data kind for the protocol: the short name's word of the duplicate
+// and invalid-name lines, the line of a full table and of an unknown name, and for the sentence
+// that follows them, e.g. {"Raumk\xFCrzel", "dem Raum", "der Raum", "R\xE4ume", kMaxRaeume,
+// "Kein weiterer Raum m\xF6glich", "Unbekannter Raum"}.
 struct UntisKindWords {
     const char* shortNameWord;
     const char* dative;
     const char* entry;
     const char* plural;
     std::size_t max;
+    const char* fullText;
+    const char* unknownText;
 };
 extern const UntisKindWords kUntisRoomWords, kUntisSubjectWords, kUntisTeacherWords, kUntisClassWords;
-// A short name taken already: what the entry becomes (an empty replacement: none was free).
-std::string UntisDuplicateText(const UntisKindWords& w, std::string_view name, std::string_view replacement);
-// No room for one more entry of the kind: the import ends there.
+// A short name taken already: "Doppeltes Lehrerk\xFCrzel MUELLERS wird ersetzt durch MU?1", then what
+// to do. An empty replacement: none was free. `word` replaces the kind's short-name word where a
+// reader has its own ("F\xE4" "cherk\xFCrzel" in the GPN file).
+std::string UntisDuplicateText(const UntisKindWords& w, std::string_view name, std::string_view replacement,
+                               std::string_view word = {});
+// No room for one more entry of the kind ("Keine weitere Lehrkraft m\xF6glich MEIER"): the import ends there.
 std::string UntisTableFullText(const UntisKindWords& w, std::string_view name);
-// An entry without a short name (or with an unusable one): the import ends there.
-std::string UntisMissingNameText(const UntisKindWords& w, std::string_view name);
-// A name of a lesson that the file's base data lack, and what became of the lesson.
-std::string UntisUnknownText(const UntisKindWords& w, std::string_view name, std::string_view outcome);
+// An entry without a short name or with an unusable one ("Ung\xFCltiges Raumk\xFCrzel ..."): the import
+// ends there.
+std::string UntisMissingNameText(const UntisKindWords& w, std::string_view name, std::string_view word = {});
+// A name of a lesson that the file's base data lack ("Unbekanntes Fach X"), and what became of the
+// lesson. `head` replaces the kind's words where a reader has its own.
+std::string UntisUnknownText(const UntisKindWords& w, std::string_view name, std::string_view outcome,
+                             std::string_view head = {});
 inline constexpr std::string_view kUntisLessonRefused = "der Unterricht wird nicht \xFC" "bernommen";
-// A lesson's weekly hours that are no positive number.
+// A lesson's weekly hours that are no positive number: "Ung\xFCltige Stundenzahl! Wird abge\xE4ndert in
+// 2 WS", with the value of the file after "Stundenzahl" when the reader has one.
 std::string UntisBadHoursText(std::string_view value);
 // No room for one more unit (teacher, class, subject) in the plan.
 std::string UntisNoUnitText(const tdaten2& plan, std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject);

@@ -98,7 +98,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     if (const auto n = findTeacher(name))
                         lesson.teachers.push_back(n);
                     else {
-                        addLine(kUntisWarning, i, nr, UntisUnknownText(kUntisTeacherWords, name, kUntisLessonRefused));
+                        addLine(kUntisWarning, i, nr, UntisUnknownText(kUntisTeacherWords, name, kUntisLessonRefused, "Unbekannte Lehrkraft"));
                         lesson.refusals.push_back("unbekannte Lehrkraft " + name);
                         lesson.ok = false;
                     }

@@ -47,10 +47,11 @@ std::string withoutPrefix(std::string_view id) { return id.size() > 3 ? std::str
 // 0-based line index of an element for the protocol (0, no line, when the reader gave none).
 std::size_t xmlLineIndex(const XmlElement& e) { return e.line > 1 ? static_cast<std::size_t>(e.line - 1) : 0; }
 
-// An identifier without its kind's prefix: the file was changed by hand or is no export of the kind.
-std::string xmlBadIdText(std::string_view id, std::string_view genitive, std::string_view prefix)
+// An identifier without its kind's prefix ("Raum_ID RM1 beginnt nicht mit RM_"): the file was
+// changed by hand or is no export of the kind.
+std::string xmlBadIdText(std::string_view id, std::string_view idWord, std::string_view prefix)
 {
-    return "Die Kennung " + std::string(id) + " " + std::string(genitive) + " beginnt nicht mit " + std::string(prefix)
+    return std::string(idWord) + " " + std::string(id) + " beginnt nicht mit " + std::string(prefix)
          + ". Das Einlesen endet hier; die XML-Datei in UNTIS neu exportieren und unver\xE4ndert einlesen.";
 }
 
@@ -189,15 +190,15 @@ bool UntisImport::readXmlTimeGrid()
                 continue;
             const std::string id = tp.attribute("id");
             if (!id.starts_with("TP_")) {
-                addLine(kUntisError, xmlLineIndex(tp), 0, xmlBadIdText(id, "einer Zeitrasterstunde", "TP_"));
+                addLine(kUntisError, xmlLineIndex(tp), 0, xmlBadIdText(id, "TimePeriod_ID", "TP_"));
                 return false;
             }
             const int day = integer(tp, "day", 0), period = integer(tp, "period", 0);
             if (day < 1 || day > 6 || period < 1 || period > 24) {
                 addLine(kUntisError, xmlLineIndex(tp), 0,
-                        "Die Zeitrasterstunde " + id + " nennt Tag " + text(tp, "day") + " und Stunde " + text(tp, "period")
-                            + "; es gibt nur die Tage 1 bis 6 und die Stunden 1 bis 24. Das Einlesen endet hier; das "
-                              "Zeitraster in UNTIS berichtigen und neu exportieren.");
+                        "Fehler beim Zeitraster. Die Zeitrasterstunde " + id + " nennt Tag " + text(tp, "day") + " und Stunde "
+                            + text(tp, "period") + "; es gibt nur die Tage 1 bis 6 und die Stunden 1 bis 24. Das Einlesen endet "
+                              "hier; das Zeitraster in UNTIS berichtigen und neu exportieren.");
                 return false;
             }
             plan.TageZahl = static_cast<std::uint16_t>(std::max<int>(plan.TageZahl, day));
@@ -238,7 +239,7 @@ struct XmlKind {
     const char* section;
     const char* element;
     const char* prefix;
-    const char* genitive; // "eines Raums"
+    const char* idWord; // "Raum_ID"
     const UntisKindWords* words;
     const char* shortNameWord; // names the identifier when it is refused
 };
@@ -260,7 +261,7 @@ static bool readXmlEntities(UntisImport& im, const XmlElement& root, const XmlKi
                 continue;
             const std::string id = e.attribute("id");
             if (!id.starts_with(kind.prefix)) {
-                im.addLine(kUntisError, xmlLineIndex(e), 0, xmlBadIdText(id, kind.genitive, kind.prefix));
+                im.addLine(kUntisError, xmlLineIndex(e), 0, xmlBadIdText(id, kind.idWord, kind.prefix));
                 return false;
             }
             const std::string name = withoutPrefix(id);
@@ -293,7 +294,7 @@ bool UntisImport::readXmlRooms()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"rooms", "room", "RM_", "eines Raums", &kUntisRoomWords, "Raumk\xFCrzel"};
+    static const XmlKind kind{"rooms", "room", "RM_", "Raum_ID", &kUntisRoomWords, "Raumk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, rooms, plan.RaeumeZahl, kMaxRaeume, [&](const std::string& s) { return AddRoom(plan, s); },
         [&](const std::string& s) { return makeRoomReplacement(s); },
@@ -313,7 +314,7 @@ bool UntisImport::readXmlSubjects()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"subjects", "subject", "SU_", "eines Fachs", &kUntisSubjectWords, "Fachk\xFCrzel"};
+    static const XmlKind kind{"subjects", "subject", "SU_", "Fach_ID", &kUntisSubjectWords, "Fachk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, subjects, plan.FaecherZahl, kMaxFaecher, [&](const std::string& s) { return AddSubject(plan, s); },
         [&](const std::string& s) { return makeSubjectReplacement(s); },
@@ -332,7 +333,7 @@ bool UntisImport::readXmlTeachers()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"teachers", "teacher", "TR_", "einer Lehrkraft", &kUntisTeacherWords, "Lehrerk\xFCrzel"};
+    static const XmlKind kind{"teachers", "teacher", "TR_", "Lehrkraft_ID", &kUntisTeacherWords, "Lehrerk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, teachers, plan.LehrerZahl, kMaxLehrer, [&](const std::string& s) { return AddTeacher(plan, s); },
         [&](const std::string& s) { return makeTeacherReplacement(s); },
@@ -366,7 +367,7 @@ bool UntisImport::readXmlClasses()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"classes", "class", "CL_", "einer Klasse", &kUntisClassWords, "Klassenk\xFCrzel"};
+    static const XmlKind kind{"classes", "class", "CL_", "Klassen_ID", &kUntisClassWords, "Klassenk\xFCrzel"};
     const int half = Def_KlStaerke / 2;
     return readXmlEntities(
         *this, m_xml, kind, classes, plan.KlassenZahl, kMaxKlassen, [&](const std::string& s) { return AddClass(plan, s); },
@@ -460,7 +461,7 @@ bool UntisImport::readXmlLessons()
                 continue;
             const std::string id = e.attribute("id");
             if (!id.starts_with("LS_")) {
-                addLine(kUntisError, xmlLineIndex(e), 0, xmlBadIdText(id, "eines Unterrichts", "LS_"));
+                addLine(kUntisError, xmlLineIndex(e), 0, xmlBadIdText(id, "Lesson_ID", "LS_"));
                 return false;
             }
             const int number = std::max(ParseUntisInt(std::string_view(id).substr(3), 0), 0);
@@ -473,7 +474,7 @@ bool UntisImport::readXmlLessons()
             const int nr = static_cast<int>(lesson.number);
             lesson.hours = integer(e, "periods", 0);
             if (lesson.hours <= 0) {
-                addLine(kUntisWarning, xmlLineIndex(e), nr, UntisBadHoursText(text(e, "periods")));
+                addLine(kUntisWarning, xmlLineIndex(e), nr, UntisBadHoursText({}));
                 lesson.hours = 2;
             }
             std::string subjectId = childId(e, "lesson_subject");
@@ -563,7 +564,7 @@ bool UntisImport::readXmlLessons()
                         lesson.times.push_back(std::move(time));
                     } else {
                         addLine(kUntisWarning, xmlLineIndex(t), number,
-                                "Eine Zeit des Unterrichts nennt Tag " + text(t, "assigned_day") + " und Stunde "
+                                "Ung\xFCltiger Zeiteintrag. Eine Zeit des Unterrichts nennt Tag " + text(t, "assigned_day") + " und Stunde "
                                     + text(t, "assigned_period") + (lesson.times.size() >= kUntisLessonTimesMax
                                                                         ? " nach " + std::to_string(kUntisLessonTimesMax) + " Zeiten"
                                                                         : std::string())

@@ -160,10 +160,10 @@ TEST_F(ConversionWindow, GpnImportAndAdoptionReplaceTheOpenPlan)
     w.FormatGroup->button(0)->setChecked(true);
     chooseFile("plan.gpn");
     w.Button1Click();
-    EXPECT_EQ(listLines(*w.ListBox1), (std::vector<std::string>{"   Warnung: Zeile 3 :   Das Lehrerk\xFCrzel AB ist schon vergeben (K\xFCrzel z\xE4hlen "
-                                                            "bis zum 5. Zeichen); die Lehrkraft wird als AB?1 \xFC" "bernommen. "
-                                                            "Die K\xFCrzel in UNTIS in den ersten 5 Zeichen verschieden machen "
-                                                            "oder den Eintrag nach dem Einlesen in den Stammdaten umbenennen."}));
+    EXPECT_EQ(listLines(*w.ListBox1), (std::vector<std::string>{"   Warnung: Zeile 3 :   Doppeltes Lehrerk\xFCrzel AB wird ersetzt durch AB?1. K\xFCrzel "
+                                                            "z\xE4hlen bis zum 5. Zeichen: die K\xFCrzel in UNTIS in den ersten 5 "
+                                                            "Zeichen verschieden machen oder den Eintrag nach dem Einlesen in den "
+                                                            "Stammdaten umbenennen."}));
     EXPECT_TRUE(w.Button2->isEnabled());
     EXPECT_FALSE(w.Button1->isEnabled());
     EXPECT_EQ(open.LehrerZahl, 1); // untouched until adopted

@@ -72,21 +72,21 @@ TEST_F(ImportedExport, EveryLessonLeftOutOrCutIsNamedWithTheReason)
     const Case cases[] = {
         {"unknown classes beside a declared one: taken over for the declared one",
          "KOE", "D", "13", 2,
-         {"   Warnung: Zeile 56 :  Unterricht 200  Die Klasse FOT 11B steht nicht in den Stammdaten der Datei; sie wird aus dem "
-          "Unterricht weggelassen. Den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
-          "   Warnung: Zeile 56 :  Unterricht 200  Die Klasse 11 steht nicht in den Stammdaten der Datei; sie wird aus dem "
-          "Unterricht weggelassen. Den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
-          "   Warnung: Zeile 56 :  Unterricht 200  Die Klasse 12 1 steht nicht in den Stammdaten der Datei; sie wird aus dem "
-          "Unterricht weggelassen. Den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
+         {"   Warnung: Zeile 56 :  Unterricht 200  Unbekannte Klasse FOT 11B. Sie wird aus dem "
+          "Unterricht weggelassen; den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
+          "   Warnung: Zeile 56 :  Unterricht 200  Unbekannte Klasse 11. Sie wird aus dem "
+          "Unterricht weggelassen; den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
+          "   Warnung: Zeile 56 :  Unterricht 200  Unbekannte Klasse 12 1. Sie wird aus dem "
+          "Unterricht weggelassen; den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
           "   Warnung: Unterricht 200  Der Unterricht wird nur f\xFCr 13 \xFC" "bernommen, ohne die unbekannten Klassen FOT "
           "11B, 11, 12 1. Diese Klassen in UNTIS anlegen und neu exportieren oder sie nach dem Einlesen in den Stammdaten "
           "anlegen und dem Unterricht zuordnen."}},
         {"no declared class at all: refused and said so",
          "KOE", "TEC", "", 0,
-         {"   Warnung: Zeile 64 :  Unterricht 300  Die Klasse FOS11 steht nicht in den Stammdaten der Datei; sie wird aus dem "
-          "Unterricht weggelassen. Den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
-          "   Warnung: Zeile 64 :  Unterricht 300  Die Klasse BOS12 steht nicht in den Stammdaten der Datei; sie wird aus dem "
-          "Unterricht weggelassen. Den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
+         {"   Warnung: Zeile 64 :  Unterricht 300  Unbekannte Klasse FOS11. Sie wird aus dem "
+          "Unterricht weggelassen; den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
+          "   Warnung: Zeile 64 :  Unterricht 300  Unbekannte Klasse BOS12. Sie wird aus dem "
+          "Unterricht weggelassen; den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.",
           "   Warnung: Unterricht 300  Der Unterricht wird nicht \xFC" "bernommen: keine bekannte Klasse in \"CL_FOS11 "
           "CL_BOS12\". Die genannten Eintr\xE4ge in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren."}},
         {"five times for four periods: four placed, the fifth reported",

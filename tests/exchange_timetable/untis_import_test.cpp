@@ -189,20 +189,14 @@ TEST(GpnImport, DuplicateShortNamesGetReplacementsAndProtocolLines)
     std::vector<std::string> protocol;
     auto plan = runGpn(body, protocol);
     // Lines 1-3 are the week; the records follow from line 4 on, and each is named by its own line.
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 6 :   Das Raumk\xFCrzel R101 ist schon vergeben (K\xFCrzel z\xE4hlen bis "
-                                   "zum 5. Zeichen); der Raum wird als R11 \xFC" "bernommen. Die K\xFCrzel in UNTIS in den ersten 5 "
-                                   "Zeichen verschieden machen oder den Eintrag nach dem Einlesen in den Stammdaten umbenennen."))
-        << dump(protocol);
-    const auto said = [&](const std::string& start, const std::string& part) {
-        return std::any_of(protocol.begin(), protocol.end(), [&](const std::string& l) {
-            return l.starts_with(start) && l.find(part) != std::string::npos;
-        });
-    };
-    EXPECT_TRUE(said("   Warnung: Zeile 8 :", "Das Fachk\xFCrzel D ist schon vergeben") && said("   Warnung: Zeile 8 :", "als D?1"));
-    EXPECT_TRUE(said("   Warnung: Zeile 11 :", "Das Lehrerk\xFCrzel MUELLERS ist schon vergeben")
-                && said("   Warnung: Zeile 11 :", "die Lehrkraft wird als MU?1"));
-    EXPECT_TRUE(said("   Warnung: Zeile 14 :", "Das Klassenk\xFCrzel 5a ist schon vergeben")
-                && said("   Warnung: Zeile 14 :", "die Klasse wird als 5a1"));
+    // Each line begins with the duplicate line of the file format, then what to do.
+    const std::string advice = " K\xFCrzel z\xE4hlen bis zum 5. Zeichen: die K\xFCrzel in UNTIS in den ersten 5 Zeichen "
+                               "verschieden machen oder den Eintrag nach dem Einlesen in den Stammdaten umbenennen.";
+    for (const char* line : {"   Warnung: Zeile 6 :   Doppeltes Raumk\xFCrzel R101 wird ersetzt durch R11.",
+                             "   Warnung: Zeile 8 :   Doppeltes F\xE4" "cherk\xFCrzel D wird ersetzt durch D?1.",
+                             "   Warnung: Zeile 11 :   Doppeltes Lehrerk\xFCrzel MUELLERS wird ersetzt durch MU?1.",
+                             "   Warnung: Zeile 14 :   Doppeltes Klassenk\xFCrzel 5a wird ersetzt durch 5a1."})
+        EXPECT_TRUE(contains(protocol, line + advice)) << line << "\n" << dump(protocol);
     ASSERT_EQ(plan->LehrerZahl, 2);
     EXPECT_EQ(plan->teacher(1)->Kuerzel.view(), "MUELL");
     EXPECT_EQ(plan->teacher(1)->Planname.view(), "MUELLER");
@@ -226,7 +220,7 @@ TEST(GpnImport, EmptyNameStopsTheImportWithTheStepsError)
     std::vector<std::string> protocol;
     runGpn("00L  ,,\"Niemand\"\n", protocol, false);
     ASSERT_EQ(protocol.size(), 2u);
-    EXPECT_EQ(protocol[0], "!!! FEHLER !!!  Zeile 4 :   Ein Eintrag hat kein Lehrerk\xFCrzel. Das Einlesen endet hier; in "
+    EXPECT_EQ(protocol[0], "!!! FEHLER !!!  Zeile 4 :   Ung\xFCltiges Lehrerk\xFCrzel. Das Einlesen endet hier; in "
                            "UNTIS der Lehrkraft ein K\xFCrzel geben und neu exportieren.");
     EXPECT_EQ(protocol[1], "!!! FEHLER !!!   Fehler beim Einlesen der Lehrkr\xE4" "fte");
 }
@@ -246,9 +240,8 @@ TEST(GpnImport, LessonWithInvalidHourCountGetsTwoHoursAndAWarning)
     std::vector<std::string> protocol;
     auto plan = runGpn(kBaseData + lesson, protocol);
     // The UN record is line 12 (0-based 11).
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 12 :  Unterricht 7  Die Wochenstundenzahl \"00\" ist keine Zahl \xFC" "ber "
-                                   "0; der Unterricht wird mit 2 Wochenstunden \xFC" "bernommen. Die Stundenzahl in UNTIS oder "
-                                   "nach dem Einlesen an der Einheit berichtigen."))
+    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 12 :  Unterricht 7  Ung\xFCltige Stundenzahl 00! Wird abge\xE4ndert in 2 WS. "
+                                   "Die Stundenzahl in UNTIS oder nach dem Einlesen an der Einheit berichtigen."))
         << (protocol.empty() ? "" : protocol[0]);
     ASSERT_EQ(plan->EinheitenZahl, 1);
     const TEinheit& e = *plan->unit(1);
@@ -299,7 +292,7 @@ TEST(GpnImport, LessonWithSeveralElementsBecomesOneCouplingAndCollisionsAreRepor
                                    "Stunde wird nicht gesetzt. Die Doppelbelegung in UNTIS aufl\xF6sen oder die Stunde nach "
                                    "dem Einlesen im Plan setzen."));
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(),
-                            [](const std::string& l) { return l.find("Die Lehrkraft XY steht nicht in den Stammdaten der Datei") != std::string::npos; }));
+                            [](const std::string& l) { return l.find("Unbekannte Lehrkraft XY. Der Unterricht wird nicht \xFC" "bernommen") != std::string::npos; }));
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(),
                             [](const std::string& l) { return l.find("Die Unterrichtsnummer \"0\" ist keine Zahl") != std::string::npos; }));
 }
@@ -388,7 +381,7 @@ TEST(GpnImport, EveryFindingNamesItsLineEntryAndWhatToChange)
 {
     const std::string lesson = "0U ,7,\nUN01000001\n";
     const GpnFindingCase cases[] = {
-        {"duplicate room", "00R  ,R1,\"A\"\n00R  ,R1,\"B\"\n", true, "   Warnung: Zeile 5 :", "R1 ist schon vergeben",
+        {"duplicate room", "00R  ,R1,\"A\"\n00R  ,R1,\"B\"\n", true, "   Warnung: Zeile 5 :", "Doppeltes Raumk\xFC" "rzel R1 wird ersetzt durch R11.",
          "in den Stammdaten umbenennen"},
         {"teacher without short name", "00L  ,,\"Niemand\"\n", false, "!!! FEHLER !!!  Zeile 4 :", "Lehrerk\xFC" "rzel",
          "in UNTIS der Lehrkraft ein K\xFC" "rzel geben"},
@@ -399,17 +392,17 @@ TEST(GpnImport, EveryFindingNamesItsLineEntryAndWhatToChange)
         {"supervision place without name", "00H  ,,\n", false, "   Warnung: Zeile 4 :", "Aufsichtsort",
          "Aufsichten aus dem bisherigen Plan"},
         {"hours no number", kBaseData + lesson.substr(0, 7) + "UNxx000001\nUf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\n", true,
-         "   Warnung: Zeile 12 :  Unterricht 7", "\"xx\"", "an der Einheit berichtigen"},
+         "   Warnung: Zeile 12 :  Unterricht 7", "Ung\xFC" "ltige Stundenzahl xx! Wird abge\xE4ndert in 2 WS.", "an der Einheit berichtigen"},
         {"unknown subject", kBaseData + lesson + "Uf ,,X,\nUk ,,5a,\nUl ,,AB,\nUz01010101\n", true,
-         "   Warnung: Zeile 13 :  Unterricht 7", "Das Fach X", "in UNTIS anlegen"},
+         "   Warnung: Zeile 13 :  Unterricht 7", "Unbekanntes Fach X.", "in UNTIS anlegen"},
         {"unknown class", kBaseData + lesson + "Uf ,,D,\nUk ,,9z,\nUl ,,AB,\nUz01010101\n", true,
-         "   Warnung: Zeile 14 :  Unterricht 7", "Die Klasse 9z", "in UNTIS anlegen"},
+         "   Warnung: Zeile 14 :  Unterricht 7", "Unbekannte Klasse 9z.", "in UNTIS anlegen"},
         {"refused lesson", kBaseData + lesson + "Uf ,,D,\nUk ,,9z,\nUl ,,AB,\nUz01010101\n", true,
          "   Warnung: Unterricht 7", "nicht \xFC" "bernommen: unbekannte Klasse 9z", "in UNTIS anlegen"},
         {"unknown room of the lesson", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUr ,,R9,\nUz0101010101\n", true,
-         "   Warnung: Zeile 16 :  Unterricht 7", "Der Raum R9", "ohne diesen Raum"},
+         "   Warnung: Zeile 16 :  Unterricht 7", "Unbekannter Raum R9.", "ohne diesen Raum"},
         {"unknown room of a time", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,1/1,,R9\n", true,
-         "   Warnung: Zeile 17 :  Unterricht 7", "Der Raum R9", "die Stunde 1/1 wird ohne diesen Raum gesetzt"},
+         "   Warnung: Zeile 17 :  Unterricht 7", "Unbekannter Raum R9.", "Die Stunde 1/1 wird ohne diesen Raum gesetzt"},
         {"time without day", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,0/1,\n", true,
          "!!! FEHLER !!!  Zeile 17 :  Unterricht 7", "\"0/1\"", "die Stunde nach dem Einlesen im Plan setzen"},
         {"assignment without teacher", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz00010101\n", true,
@@ -606,7 +599,7 @@ TEST(UntisXml, BaseDataLessonsAndPlaceholders)
     EXPECT_EQ(plan->StundenProTag, 6);
     EXPECT_EQ(plan->Tage[1].Pausen, 0u); // five minutes between periods are no break
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.starts_with("   Warnung:") && l.find("Das Lehrerk\xFCrzel MUELLERS ist schon vergeben") != std::string::npos;
+        return l.starts_with("   Warnung:") && l.find("Doppeltes Lehrerk\xFCrzel MUELLERS wird ersetzt durch MU?1.") != std::string::npos;
     }));
     // Every placeholder stayed unused and is gone; the entries behind moved down.
     ASSERT_EQ(plan->LehrerZahl, 2);
@@ -631,10 +624,11 @@ TEST(UntisXml, BaseDataLessonsAndPlaceholders)
     slots::forEachRingUnit(*plan, 1, [&](std::size_t, const TEinheit&) { return ++ring, true; });
     EXPECT_EQ(ring, 4);
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.starts_with("   Warnung: Unterricht 600  Die Wochenstundenzahl \"0\" ist keine Zahl");
+        return l == "   Warnung: Unterricht 600  Ung\xFCltige Stundenzahl! Wird abge\xE4ndert in 2 WS. Die Stundenzahl in UNTIS "
+                    "oder nach dem Einlesen an der Einheit berichtigen.";
     })) << dump(protocol);
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.starts_with("   Warnung: Unterricht 700  Die Lehrkraft NIEMAND steht nicht in den Stammdaten der Datei");
+        return l.starts_with("   Warnung: Unterricht 700  Unbekannter Lehrer NIEMAND. Der Unterricht wird nicht \xFC" "bernommen");
     }));
     const std::size_t s = slots::slotOf(*plan, 1, 1);
     EXPECT_GT(slots::teacherEntryValue(*plan, 1, s), 0);
@@ -650,13 +644,13 @@ TEST(UntisXml, BadIdentifierAndTimeGridCellStopTheirStep)
     };
     std::vector<Case> cases;
     cases.push_back({el("d", {}, {el("timeperiods", {}, {withId("timeperiod", "TP_1", {el("day", "7"), el("period", "1")})})}),
-                     "!!! FEHLER !!!   Die Zeitrasterstunde TP_1 nennt Tag 7 und Stunde 1; es gibt nur die Tage 1 bis 6 und "
+                     "!!! FEHLER !!!   Fehler beim Zeitraster. Die Zeitrasterstunde TP_1 nennt Tag 7 und Stunde 1; es gibt nur die Tage 1 bis 6 und "
                      "die Stunden 1 bis 24. Das Einlesen endet hier; das Zeitraster in UNTIS berichtigen und neu exportieren."});
     cases.push_back({el("d", {}, {el("rooms", {}, {withId("room", "R101")})}),
-                     "!!! FEHLER !!!   Die Kennung R101 eines Raums beginnt nicht mit RM_. Das Einlesen endet hier; die "
+                     "!!! FEHLER !!!   Raum_ID R101 beginnt nicht mit RM_. Das Einlesen endet hier; die "
                      "XML-Datei in UNTIS neu exportieren und unver\xE4ndert einlesen."});
     cases.push_back({el("d", {}, {el("teachers", {}, {withId("teacher", "XX_A")})}),
-                     "!!! FEHLER !!!   Die Kennung XX_A einer Lehrkraft beginnt nicht mit TR_. Das Einlesen endet hier; die "
+                     "!!! FEHLER !!!   Lehrkraft_ID XX_A beginnt nicht mit TR_. Das Einlesen endet hier; die "
                      "XML-Datei in UNTIS neu exportieren und unver\xE4ndert einlesen."});
     // Control characters in names that become short names are refused like bad identifiers.
     cases.push_back({el("d", {}, {el("teachers", {}, {withId("teacher", "TR_A\x01" "B")})}),
@@ -737,7 +731,8 @@ TEST(UntisCsv, CompletesTheXmlExport)
     ASSERT_NE(made, 0);
     EXPECT_EQ(plan->unit(made)->Wochenstunden, 3);
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.starts_with("     Hinweis: Zeile 2 :  Unterricht 900  GPU002.TXT: Den Unterricht 900 enth\xE4lt die XML-Datei "
+        return l.starts_with("     Hinweis: Zeile 2 :  Unterricht 900  In xml-Datei fehlende U-Einheit 900 wurde erg\xE4nzt. "
+                             "GPU002.TXT: Den Unterricht 900 enth\xE4lt die XML-Datei "
                              "nicht; er wird als Einheit ")
             && l.find(" mit 3 Wochenstunden erg\xE4nzt.") != std::string::npos;
     })) << dump(protocol);
@@ -760,7 +755,7 @@ TEST(UntisCsv, CompletesTheXmlExport)
     EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 4 :   GPU016.TXT: Die Lehrkraft UNBEK eines Zeitwunschs steht nicht in "
                                    "den Stammdaten; der Zeitwunsch wird \xFC" "bersprungen. Die XML- und CSV-Dateien in UNTIS "
                                    "zugleich exportieren."));
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 5 :   GPU016.TXT: Der Zeitwunsch f\xFCr den Raum R101 nennt Tag 0 und "
+    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 5 :   Ung\xFCltiger Zeitwunscheintrag R101. GPU016.TXT: Der Zeitwunsch f\xFCr den Raum R101 nennt Tag 0 und "
                                    "Stunde 1; es gibt nur die Tage 1 bis 6 und die Stunden 1 bis 24. Er wird \xFC" "bersprungen; "
                                    "den Zeitwunsch in UNTIS berichtigen."));
 }
@@ -794,9 +789,9 @@ TEST(UntisCsv, UnknownOwnerOfATimeWishIsNamedByItsKind)
 TEST(UntisCsv, ALineThatStopsItsFileIsNamedByItsNumberFromOne)
 {
     const std::pair<const char*, std::string> files[] = {
-        {"GPU005.TXT", "!!! FEHLER !!!  Zeile 2 :   GPU005.TXT: Der Eintrag \",\"Ohne\"\" hat kein g\xFCltiges Raumk\xFCrzel."},
-        {"GPU002.TXT", "!!! FEHLER !!!  Zeile 2 :   GPU002.TXT: Die Zeile \",4\" beginnt nicht mit einer Unterrichtsnummer"},
-        {"GPU016.TXT", "!!! FEHLER !!!  Zeile 2 :   GPU016.TXT: Die Zeile \",4\" nennt nicht, wessen Zeitwunsch sie ist"},
+        {"GPU005.TXT", "GPU005.txt Zeile 2 Ung\xFCltiges Raumk\xFCrzel. Das Einlesen endet hier;"},
+        {"GPU002.TXT", "GPU002.txt Zeile 2 Ung\xFCltige U-Nr. Die Zeile \",4\" beginnt nicht mit einer Unterrichtsnummer"},
+        {"GPU016.TXT", "GPU016.TXT Zeile 2 Ung\xFCltige Zeitwunschkennung. Die Zeile \",4\" nennt nicht, wessen Zeitwunsch sie ist"},
     };
     for (const auto& [broken, start] : files) {
         TempDir dir;
@@ -822,9 +817,8 @@ TEST(UntisCsv, MissingFileEndsTheStep)
     std::vector<std::string> protocol;
     runXml(exampleDocument(), protocol, kUntisFormatXmlCsv, &dir, false);
     ASSERT_GE(protocol.size(), 2u);
-    EXPECT_EQ(protocol[protocol.size() - 2].rfind("!!! FEHLER !!!   Die Datei GPU005.TXT im Ordner der XML-Datei kann nicht "
-                                                  "gelesen werden (", 0), 0u);
-    EXPECT_NE(protocol[protocol.size() - 2].find("); das Einlesen endet hier. Die CSV-Dateien in UNTIS in den Ordner der "
+    EXPECT_EQ(protocol[protocol.size() - 2].rfind("!!! FEHLER !!!   GPU005.TXT konnte nicht geladen werden (", 0), 0u);
+    EXPECT_NE(protocol[protocol.size() - 2].find("). Das Einlesen endet hier; die CSV-Dateien in UNTIS in den Ordner der "
                                                  "XML-Datei exportieren oder nur den XML-Export einlesen."), std::string::npos);
     EXPECT_EQ(protocol.back(), "!!! FEHLER !!!   Fehler beim Einlesen der R\xE4ume");
 }

@@ -238,7 +238,7 @@ TEST(UntisPeerCsv, AFileCutByAnotherSeparatorIsRefusedWithItsLineAndTheFieldsExp
     };
     const Case cases[] = {
         {"GPU004.TXT", "\"BraF\";\"Brandt\";;;\"TS 3\"\n\"Mei\";\"Meier\"\n",
-         "GPU004.TXT im Ordner der XML-Datei kann nicht gelesen werden (keine Zeile hat die erwarteten Felder: Zeile 1 hat 1 "
+         "GPU004.TXT konnte nicht geladen werden (keine Zeile hat die erwarteten Felder: Zeile 1 hat 1 "
          "Feld, erwartet werden mindestens 2 durch Kommas getrennte Felder; die Datei ist mit Semikolons getrennt)",
          false},
         {"GPU005.TXT", "\"TS 3\"\t\"Turnhalle\"\t\t40\n",
@@ -342,6 +342,45 @@ TEST(UntisPeerGpn, LettersWindows1252LacksBecomeTheNearestAndTheNamesAreListed)
                          "(sonst \"?\") ersetzt: Yilmaz (Zeile 3), Lukasz (Zeile 4). Die Namen nach dem Einlesen in den "
                          "Stammdaten pr\xFC" "fen."))
         << run.all();
+}
+
+} // namespace
+
+namespace {
+
+// The import's own lines as the conversion's manual and users know them come first, word for
+// word; what to do follows as a sentence of its own.
+TEST(UntisProtocolTexts, TheImportsOwnLineComesFirstAndTheAdviceAfterIt)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        {UntisDuplicateText(kUntisTeacherWords, "MUELLERS", "MU?1"), "Doppeltes Lehrerk\xFCrzel MUELLERS wird ersetzt durch MU?1"},
+        {UntisDuplicateText(kUntisRoomWords, "R101", "R11"), "Doppeltes Raumk\xFCrzel R101 wird ersetzt durch R11"},
+        {UntisDuplicateText(kUntisSubjectWords, "SP(J)", "SP?1"), "Doppeltes Fachk\xFCrzel SP(J) wird ersetzt durch SP?1"},
+        {UntisDuplicateText(kUntisClassWords, "5a", "5a1"), "Doppeltes Klassenk\xFCrzel 5a wird ersetzt durch 5a1"},
+        {UntisDuplicateText(kUntisSubjectWords, "D", "D?1", "F\xE4" "cherk\xFCrzel"), "Doppeltes F\xE4" "cherk\xFCrzel D wird ersetzt durch D?1"},
+        {UntisTableFullText(kUntisTeacherWords, "MEI"), "Keine weitere Lehrkraft m\xF6glich MEI"},
+        {UntisTableFullText(kUntisSubjectWords, "D"), "Kein weiteres Fach m\xF6glich D"},
+        {UntisTableFullText(kUntisClassWords, "5a"), "Keine weitere Klasse m\xF6glich 5a"},
+        {UntisTableFullText(kUntisRoomWords, "R1"), "Kein weiterer Raum m\xF6glich R1"},
+        {UntisMissingNameText(kUntisRoomWords, "R 1"), "Ung\xFCltiges Raumk\xFCrzel R 1"},
+        {UntisMissingNameText(kUntisTeacherWords, ""), "Ung\xFCltiges Lehrerk\xFCrzel"},
+        {UntisUnknownText(kUntisSubjectWords, "X", kUntisLessonRefused), "Unbekanntes Fach X"},
+        {UntisUnknownText(kUntisTeacherWords, "NIEMAND", kUntisLessonRefused), "Unbekannter Lehrer NIEMAND"},
+        {UntisUnknownText(kUntisTeacherWords, "XY", kUntisLessonRefused, "Unbekannte Lehrkraft"), "Unbekannte Lehrkraft XY"},
+        {UntisUnknownText(kUntisClassWords, "9z", kUntisLessonRefused), "Unbekannte Klasse 9z"},
+        {UntisUnknownText(kUntisRoomWords, "R9", kUntisLessonRefused), "Unbekannter Raum R9"},
+        {UntisBadHoursText(""), "Ung\xFCltige Stundenzahl! Wird abge\xE4ndert in 2 WS"},
+        {UntisBadHoursText("00"), "Ung\xFCltige Stundenzahl 00! Wird abge\xE4ndert in 2 WS"},
+        {UntisNoGradeText("AG"), "Klasse AG   Klassenstufe ist 0"},
+    };
+    for (const auto& [text, own] : cases) {
+        ASSERT_TRUE(text.starts_with(own)) << text;
+        const std::string rest = text.substr(std::string_view(own).size());
+        // A full stop ends the line of its own; the advice begins as a sentence.
+        ASSERT_GE(rest.size(), 3u) << text;
+        EXPECT_EQ(rest.substr(0, 2), ". ") << text;
+        EXPECT_TRUE(rest[2] >= 'A' && rest[2] <= 'Z') << text;
+    }
 }
 
 } // namespace
