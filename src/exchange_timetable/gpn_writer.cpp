@@ -16,12 +16,12 @@ namespace {
 constexpr std::size_t kGpnListMax = 40;
 
 std::string baseLine(const char* tag, std::string_view shortName, std::string_view longName, std::string_view printName,
-                     bool capped)
+                     bool capped, std::string_view field4 = {})
 {
     std::string head = std::string(tag) + "  ," + std::string(shortName) + ",\"" + std::string(longName) + "\"";
     if (capped && head.size() > 43)
         head = head.substr(0, 43);
-    std::string line = head + ",," + std::string(printName);
+    std::string line = head + "," + std::string(field4) + "," + std::string(printName);
     if (capped && line.size() > 53)
         line = line.substr(0, 53);
     return line + ",,,,,,";
@@ -47,8 +47,15 @@ std::string PadIntRight(long long value, std::size_t width)
 
 void WriteGpnSubjectLine(const tdaten2& plan, std::size_t index, std::vector<std::string>& lines)
 {
-    if (const TFach* s = plan.subject(index))
-        lines.push_back(baseLine("00F", s->Kuerzel.view(), s->Langname.view(), s->Planname.view(), false));
+    if (const TFach* s = plan.subject(index)) {
+        // The subject's room: the first of its subject-room group, from which the reader makes
+        // the group again.
+        std::string_view room;
+        if (const TFachraumgruppe* g = plan.subjectRoomGroup(s->Fachraumgruppe); g && g->Anzahl > 0)
+            if (const TRaum* r = plan.room(g->Raeume[1]))
+                room = r->Kuerzel.view();
+        lines.push_back(baseLine("00F", s->Kuerzel.view(), s->Langname.view(), s->Planname.view(), false, room));
+    }
 }
 
 void WriteGpnTeacherLine(const tdaten2& plan, std::size_t index, std::vector<std::string>& lines)

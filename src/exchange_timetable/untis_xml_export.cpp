@@ -96,6 +96,10 @@ std::string WriteUntisXmlExport(const tdaten2& plan)
         const TFach& s = *plan.subject(f);
         x += "  <subject id=\"SU_" + esc(s.Kuerzel.view()) + "\">\n";
         element(x, "   ", "longname", s.Langname.view());
+        // The first room of its subject-room group, from which the import makes the group again.
+        if (const TFachraumgruppe* g = plan.subjectRoomGroup(s.Fachraumgruppe); g && g->Anzahl > 0)
+            if (const TRaum* room = plan.room(g->Raeume[1]))
+                reference(x, "   ", "subject_room", "RM_" + std::string(room->Kuerzel.view()));
         x += "  </subject>\n";
     }
     x += " </subjects>\n <teachers>\n";
@@ -219,7 +223,7 @@ std::vector<std::string> UntisExportLosses(const tdaten2& plan, UntisExportForm 
         printName(s.Kuerzel.view(), s.Planname.view());
         if (gpn && s.Langname.view().find(',') != std::string_view::npos)
             commas.emplace_back(s.Kuerzel.view());
-        if (s.Fachraumgruppe != 0)
+        if (const TFachraumgruppe* g = plan.subjectRoomGroup(s.Fachraumgruppe); g && g->Anzahl > 1)
             groups.emplace_back(s.Kuerzel.view());
     }
     for (std::size_t r = 1; r <= plan.RaeumeZahl; ++r) {
@@ -246,8 +250,9 @@ std::vector<std::string> UntisExportLosses(const tdaten2& plan, UntisExportForm 
         "verlieren ihren Plannamen: die Datei bildet ihn aus dem K\xFCrzel.");
     say(commas, "Name", "Namen", "mit Komma wird am Komma abgeschnitten: die Datei trennt ihre Felder mit Kommas.",
         "mit Komma werden am Komma abgeschnitten: die Datei trennt ihre Felder mit Kommas.");
-    say(groups, "Fach", "F\xE4" "cher", "verliert seine Fachraumgruppe: die Datei schreibt keinen Fachraum.",
-        "verlieren ihre Fachraumgruppe: die Datei schreibt keinen Fachraum.");
+    say(groups, "Fach", "F\xE4" "cher",
+        "beh\xE4lt von seiner Fachraumgruppe nur den ersten Raum: die Datei nennt je Fach einen Fachraum.",
+        "behalten von ihrer Fachraumgruppe nur den ersten Raum: die Datei nennt je Fach einen Fachraum.");
     say(afternoon, "Stunde", "Stunden",
         "wechselt zwischen Vor- und Nachmittag: die Datei kennt die Art einer Stunde nur an ihrem Beginn (ab 14 Uhr Nachmittag).",
         "wechseln zwischen Vor- und Nachmittag: die Datei kennt die Art einer Stunde nur an ihrem Beginn (ab 14 Uhr Nachmittag).");

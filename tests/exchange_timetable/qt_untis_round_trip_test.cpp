@@ -162,8 +162,15 @@ void expectKeptOrNamed(const RoundTrip& t, bool gpn)
         const TFach& x = *a.subject(i);
         const std::uint16_t j = FindEntityByShortName(b, EntityKind::Subjects, x.Kuerzel.view());
         ASSERT_NE(j, 0) << x.Kuerzel.view();
-        if (x.Fachraumgruppe != 0 && b.subject(j)->Fachraumgruppe == 0) {
-            EXPECT_TRUE(names(t.losses, "Fachraumgruppe")) << x.Kuerzel.view();
+        // The group comes back from its first room; further rooms only where the losses say so.
+        const TFachraumgruppe* g = a.subjectRoomGroup(x.Fachraumgruppe);
+        const TFachraumgruppe* h = b.subjectRoomGroup(b.subject(j)->Fachraumgruppe);
+        if (g && g->Anzahl > 0) {
+            ASSERT_TRUE(h && h->Anzahl > 0) << x.Kuerzel.view();
+            EXPECT_EQ(b.room(h->Raeume[1])->Kuerzel, a.room(g->Raeume[1])->Kuerzel) << x.Kuerzel.view();
+            if (h->Anzahl != g->Anzahl) {
+                EXPECT_TRUE(names(t.losses, "nur den ersten Raum")) << x.Kuerzel.view();
+            }
         }
     }
     // The rooms of placed lessons come back at their teachers' times (slots may be numbered
@@ -190,7 +197,7 @@ TEST(UntisRoundTrip, TheExampleSchoolThroughTheXmlExportKeepsWhatItCarriesAndNam
     expectKeptOrNamed(trip, false);
     // The example's AG is a pseudo class, its afternoon begins before 14 o'clock and its
     // subjects have subject-room groups: all three are named.
-    for (const char* kind : {"Pseudoklasse", "wechseln zwischen Vor- und Nachmittag", "Fachraumgruppe"})
+    for (const char* kind : {"Pseudoklasse", "wechseln zwischen Vor- und Nachmittag"})
         EXPECT_TRUE(names(trip.losses, kind)) << kind << "\n" << joined(trip.losses);
 }
 
@@ -200,7 +207,7 @@ TEST(UntisRoundTrip, TheExampleSchoolThroughTheGpnFileKeepsWhatItCarriesAndNames
     expectKeptOrNamed(trip, true);
     // The GPN file has the week's own records: the afternoon comes back as it was.
     EXPECT_FALSE(names(trip.losses, "Vor- und Nachmittag")) << joined(trip.losses);
-    for (const char* kind : {"Pseudoklasse", "Fachraumgruppe"})
+    for (const char* kind : {"Pseudoklasse"})
         EXPECT_TRUE(names(trip.losses, kind)) << kind << "\n" << joined(trip.losses);
 }
 
