@@ -5,6 +5,7 @@
 #include "plannerui/qt_korva_main.h"
 #include "printing/qt_dvor.h"
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_timetable/qt_spm_import.h"
 #include "exchange_timetable/qt_untis_conversion.h"
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_kn_pltab.h"
@@ -1422,4 +1423,34 @@ TEST_F(MainWindowTest, AnAdoptedUntisImportIsSavedUnderANewNameNeverOverTheOldFi
     EXPECT_EQ(caption(), " KORVA     " + fresh);
     EXPECT_EQ(testing_support::readFile(path), before);
     EXPECT_TRUE(fs::exists(fresh));
+}
+
+// The SPM import asks for the new plan's name at once; cancelled there, a later plain save still
+// asks, and the file the plan came from is never written.
+TEST_F(MainWindowTest, AnAdoptedSpmImportCancelledAtItsSaveDialogStillNeverOverwritesTheOldFile)
+{
+    const std::string path = copyOfExample("Lindenpark.BAL");
+    const std::string before = testing_support::readFile(path);
+    fs::create_directories(dir / "spm");
+    testing_support::writeFile(dir / "spm" / "Fach.spm", "D // Deutsch\n");
+    testing_support::writeFile(dir / "spm" / "Klasse.spm", "5a\n");
+    testing_support::writeFile(dir / "spm" / "Lehrer.spm", "AB // Abel\n");
+    testing_support::writeFile(dir / "spm" / "Unter.spm", "U1 1 AB 5a D\n");
+    testing_support::writeFile(dir / "spm" / "Zuord7.spm", "U1 Mo 1\n");
+    writeSettings({"[SPM]", "pfad=spm/", "zuorddatei=Zuord7.spm"});
+    start(path);
+    dialogs.answerModal(exchange::kSpmWindowName, [](void* window) {
+        auto* w = static_cast<exchange::Tspmform*>(window);
+        w->weiterbtClick(); // one lesson, no clash: no problem list
+        EXPECT_TRUE(w->okbt->isEnabled());
+        w->okbtClick();
+        return int(QDialog::Accepted);
+    });
+    dialogs.answerModal("SaveDialog1", [](void*) { return int(QDialog::Rejected); });
+    form->command(QStringLiteral("Datei/Schnittstelle Text / Importe/Einlesen SPM"))->trigger();
+    ASSERT_NE(FindEntityByShortName(form->plan(), EntityKind::Teachers, "AB"), 0);
+    EXPECT_EQ(caption(), std::string(" KORVA     ") + kNoPlanFile);
+    dialogs.answerModal("SaveDialog1", [](void*) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(form->SaveCommand(true));
+    EXPECT_EQ(testing_support::readFile(path), before);
 }
