@@ -276,7 +276,8 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
     for (UntisLesson::Element& el : lesson.elements) {
         if (el.teacher == 0 || el.klasse == 0 || el.subject == 0) {
             addLine(kUntisWarning, 0, nr,
-                    "Eine Zuordnung des Unterrichts verweist auf eine Lehrkraft, eine Klasse oder ein Fach, das seine Listen "
+                    "Unvollst\xE4ndiger Unterricht " + std::to_string(nr) + ". Eine Zuordnung des Unterrichts verweist auf eine "
+                    "Lehrkraft, eine Klasse oder ein Fach, das seine Listen "
                     "nicht enthalten; sie und die folgenden Zuordnungen werden nicht \xFC" "bernommen. Den Unterricht in UNTIS "
                     "berichtigen und neu exportieren.");
             break;
@@ -287,14 +288,16 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
             const std::uint16_t replacement = name.empty() ? 0 : findSubject(name);
             if (replacement == 0) {
                 addLine(kUntisError, 0, nr,
-                        tripleText(el) + " gibt es schon in Unterricht " + std::to_string(lessonOf(el)) + ", und ein "
+                        "Doppelte Unterrichtseinheit; Korrektur gescheitert. " + tripleText(el) + " gibt es schon in Unterricht "
+                            + std::to_string(lessonOf(el)) + ", und ein "
                         "Ersatzfach kann nicht angelegt werden; diese und die folgenden Zuordnungen des Unterrichts werden "
                         "nicht \xFC" "bernommen. In UNTIS die beiden Unterrichte zusammenlegen oder ihnen verschiedene "
                         "F\xE4" "cher geben.");
                 break;
             }
             addLine(kUntisWarning, 0, nr,
-                    tripleText(el) + " gibt es schon in Unterricht " + std::to_string(lessonOf(el)) + "; diese Einheit "
+                    "Doppelte Unterrichtseinheit. Das Fach " + old + " wird durch " + name + " ersetzt. " + tripleText(el)
+                        + " gibt es schon in Unterricht " + std::to_string(lessonOf(el)) + "; diese Einheit "
                     "erh\xE4lt das Ersatzfach " + name + ". In UNTIS die beiden Unterrichte zusammenlegen oder ihnen "
                     "verschiedene F\xE4" "cher geben, oder " + name + " nach dem Einlesen in den Stammdaten umbenennen.");
             el.subject = replacement;
@@ -350,7 +353,8 @@ void UntisImport::markLessonPseudo(UntisLesson& lesson)
         return;
     lesson.pseudo = true;
     addLine(kUntisCheck, 0, static_cast<int>(lesson.number),
-            "Der Unterricht liegt zu Zeiten, an denen seine Klasse schon Unterricht hat; er wird als Pseudoeinheit "
+            "Unterricht wird in eine PSEUDOEINHEIT umgewandelt. Er liegt zu Zeiten, an denen seine Klasse schon Unterricht "
+            "hat; er wird als Pseudoeinheit "
             "\xFC" "bernommen (\"Bei Klassenkollisionen Pseudoeinheiten erzeugen\"). Die Kollision in UNTIS aufl\xF6sen "
             "oder die Option im Importfenster ausschalten.");
     slots::forEachRingUnit(plan, u, [](std::size_t, TEinheit& e) {
@@ -445,8 +449,8 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
                 continue;
             if ((m_format == kUntisFormatGpn || m_format == kUntisFormatXml) && GetRoomOccupant(plan, room, s, 1) > 0) {
                 addLine(kUntisWarning, 0, nr,
-                        "Zeit " + when(t) + ": der Raum " + std::string(plan.room(room)->Kuerzel.view()) +
-                            " ist dort schon belegt; die Stunde wird ohne Raum gesetzt. Die Raumbelegung in UNTIS pr\xFC" "fen "
+                        "Zeit: " + when(t) + " Raumplan " + std::string(plan.room(room)->Kuerzel.view()) + " ist schon belegt! "
+                            "Wird ohne Raum verplant. Die Raumbelegung in UNTIS pr\xFC" "fen "
                             "oder nach dem Einlesen einen anderen Raum zuweisen.");
                 continue;
             }
@@ -458,7 +462,8 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
         const std::uint16_t u = FindNextLessonUnit(plan, el.teacher, el.klasse, el.subject, 1);
         if (u == 0) {
             addLine(kUntisWarning, 0, nr,
-                    "Die Einheit des Unterrichts ist nicht zu finden; seine Stunden werden nicht gesetzt. Die Stunden "
+                    "Verplane Unterricht " + std::to_string(nr) + ": KORVA-Unterrichtseinheit nicht gefunden! Die Einheit "
+                    "des Unterrichts ist nicht zu finden; seine Stunden werden nicht gesetzt. Die Stunden "
                     "nach dem Einlesen im Plan setzen.");
             return;
         }

@@ -384,3 +384,43 @@ TEST(UntisProtocolTexts, TheImportsOwnLineComesFirstAndTheAdviceAfterIt)
 }
 
 } // namespace
+
+namespace {
+
+// The lines of the lesson builder and placer of a GPN file begin with the conversion's texts.
+TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
+{
+    const std::string base = kPeerWeek + "00R  ,R1,\"Raum 1\",,R1,,,,,,\n00F  ,D,\"Deutsch\",,D,,,,,,\n"
+                             "00L  ,AB,\"Abel\",,AB,,,,,,\n00L  ,CD,\"Cedel\",,CD,,,,,,\n"
+                             "00K  ,5a,\"5a\",,5a,,,,,,\n00K  ,5b,\"5b\",,5b,,,,,,\n";
+    const auto lesson = [](int number, const char* teacher, const char* klasse, const char* time) {
+        return "0U ," + std::to_string(number) + ",\nUN01000001\nUf ,,D,\nUk ,," + klasse + ",\nUl ,," + teacher
+             + ",\nUz01010101\nUZ  ," + time + ",,R1\n";
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        bool pseudo;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"the same teacher, class and subject twice", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "AB", "5a", "1/2"), false,
+         "   Warnung: Unterricht 2  Doppelte Unterrichtseinheit. Das Fach D wird durch D?1 ersetzt. "},
+        {"a room taken at that time", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "CD", "5b", "1/1"), false,
+         "   Warnung: Unterricht 2  Zeit: 1/1 Raumplan R1 ist schon belegt! Wird ohne Raum verplant. "},
+        {"a class taken at that time, with pseudo units", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "CD", "5a", "1/1"), true,
+         "PR\xDC" "FEN:  Unterricht 2  Unterricht wird in eine PSEUDOEINHEIT umgewandelt. "},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir / "plan.gpn", c.body);
+        PeerRun run;
+        UntisImport im;
+        im.pseudoUnits = c.pseudo;
+        run.ok = im.run(*run.plan, (dir / "plan.gpn").string(), &run.protocol, kUntisFormatGpn, false, false);
+        EXPECT_TRUE(std::any_of(run.protocol.begin(), run.protocol.end(), [&](const std::string& l) { return l.starts_with(c.start); }))
+            << c.what << "\n" << run.all();
+    }
+}
+
+} // namespace
