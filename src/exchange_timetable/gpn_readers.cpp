@@ -356,18 +356,21 @@ bool UntisImport::readGpnClasses()
         if (name.empty()) {
             const std::string r = makeClassReplacement(name);
             if (r.empty()) {
-                addLine(kUntisError, i, 0, UntisMissingNameText(kUntisClassWords, name));
+                addLine(kUntisError, i, 0,
+                        "Fehlendes Klassenk\xFCrzel Ersatz gescheitert! " + UntisMissingNameText(kUntisClassWords, name));
                 return false;
             }
             addLine(kUntisWarning, i, 0,
-                    "Der Klasseneintrag hat kein Klassenk\xFCrzel; die Klasse wird als " + r + " \xFC" "bernommen. In UNTIS "
+                    "Fehlendes Klassenk\xFCrzel wird erg\xE4nzt durch " + r + ". Der Klasseneintrag hat kein Klassenk\xFCrzel; "
+                    "die Klasse wird als " + r + " \xFC" "bernommen. In UNTIS "
                     "der Klasse ein K\xFCrzel geben oder " + r + " nach dem Einlesen in den Stammdaten umbenennen.");
             shortName = r;
         } else if (classes.find(shortName) != 0) {
             const std::string r = makeClassReplacement(name);
             if (r.empty()) {
                 addLine(kUntisError, i, 0,
-                        "Das Klassenk\xFCrzel " + name + " ist schon vergeben, und es ist kein Ersatzk\xFCrzel frei. Das "
+                        "Doppeltes Klassenk\xFCrzel " + name + ". Das Klassenk\xFCrzel ist schon vergeben, und es ist kein "
+                        "Ersatzk\xFCrzel frei. Das "
                         "Einlesen endet hier; die Klassenk\xFCrzel in UNTIS verschieden machen und neu exportieren.");
                 return false;
             }

@@ -421,6 +421,9 @@ TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
         EXPECT_TRUE(std::any_of(run.protocol.begin(), run.protocol.end(), [&](const std::string& l) { return l.starts_with(c.start); }))
             << c.what << "\n" << run.all();
     }
+    // A class record without a short name gets one.
+    const PeerRun run = runPeerGpn(base + "00K  ,,\"Ohne\"\n", false);
+    EXPECT_TRUE(run.said("   Warnung: Zeile 9 :   Fehlendes Klassenk\xFCrzel wird erg\xE4nzt durch 1. ")) << run.all();
 }
 
 } // namespace
