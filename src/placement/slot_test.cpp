@@ -43,6 +43,56 @@ bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
 
 int blockSizeOf(const tdaten2& plan, std::size_t unit) { return std::max(1, GetUnitBlockSize(plan, unit)); }
 
+// The block the next placement of the unit writes: placing limits the block size to the open
+// hours (a unit of 7 hours in blocks of 3 ends with a single), so the test judges that block.
+int nextBlockOf(const tdaten2& plan, std::size_t unit)
+{
+    const int L = blockSizeOf(plan, unit);
+    const TEinheit* e = plan.unit(unit);
+    if (!e || Settings.Zuoft)
+        return L;
+    const int open = e->Wochenstunden - e->Verplant;
+    return open > 0 ? std::min(L, open) : L;
+}
+
+// Can the unit still have its minimum of days with several hours once `hours` more stand on
+// `day`? With k days of several hours in the end, the open hours must at least raise the
+// missing days (a single day takes one more hour, an empty day two) and at most fill the
+// several days to the hours per day, leaving the other days single. A unit that may not
+// have two hours a day is left to the hours-per-day rule.
+bool canStillReachMinimumDoubles(const tdaten2& plan, std::size_t unit, std::size_t day, int hours)
+{
+    const TEinheit* e = plan.unit(unit);
+    if (!e || e->MinDoppelstunden == 0 || e->MaxProTag < 2)
+        return true;
+    const int most = e->MaxProTag;
+    int several = 0;
+    int singles = 0;
+    int empty = 0;
+    int room = 0; // hours the several days can still take
+    for (std::size_t d = 1; d <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++d) {
+        const int n = CountUnitHoursOnDay(plan, d, static_cast<int>(unit)) + (d == day ? hours : 0);
+        if (n >= 2) {
+            ++several;
+            room += std::max(0, most - n);
+        }
+        singles += n == 1;
+        empty += n == 0;
+    }
+    const int rest = std::max(0, e->Wochenstunden - e->Verplant - hours);
+    const int minimum = e->MinDoppelstunden;
+    const int maximum = std::max<int>(minimum, e->MaxDoppelstunden);
+    for (int k = std::max(minimum, several); k <= std::min(maximum, several + singles + empty); ++k) {
+        const int raised = k - several;
+        const int least = std::min(raised, singles) + 2 * std::max(0, raised - singles);
+        const int largest = room + empty + raised * (most - 1);
+        if (least <= rest && rest <= largest)
+            return true;
+    }
+    // Too many doubles is a rule of its own, and a week without enough days cannot be helped.
+    return several > maximum || several + singles + empty < minimum;
+}
+
 std::uint32_t classCode(const tdaten2& plan, std::size_t klasse, std::size_t day, int period)
 {
     const tkla2* k = plan.schoolClass(klasse);
@@ -257,13 +307,16 @@ TSetzProbleme TestUnitDayRules(const tdaten2& plan, bool stopAtFirst, TSetzTestF
         return 0;
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
-    const int L = blockSizeOf(plan, unit);
+    const int L = nextBlockOf(plan, unit);
     TSetzProbleme result = 0;
 
     if ((tests & SetzTest::ZuwenigDoppel) && e->MinDoppelstunden > 0) {
         const int b = CountDaysWithSeveralHours(plan, d, unit);
-        if (b < e->MinDoppelstunden && e->Wochenstunden - e->Verplant == e->MinDoppelstunden - b &&
-            !IsUnitPlacedNextTo(plan, slot, unit)) {
+        // Besides the last chance (the open hours just make the missing doubles), any lesson
+        // after which the open hours can no longer make them is too few doubles.
+        if ((b < e->MinDoppelstunden && e->Wochenstunden - e->Verplant == e->MinDoppelstunden - b &&
+             !IsUnitPlacedNextTo(plan, slot, unit)) ||
+            !canStillReachMinimumDoubles(plan, unit, d, L)) {
             result |= SetzTest::ZuwenigDoppel;
             if (stopAtFirst)
                 return result;
@@ -331,7 +384,7 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
     const TEinheit& e = *plan.unit(u);
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
-    const int L = blockSizeOf(plan, u);
+    const int L = nextBlockOf(plan, u);
     TSetzProbleme result = 0;
     auto found = [&](TSetzProbleme bits) {
         result |= bits;

@@ -2,6 +2,7 @@
 
 #include "plandata/lesson_forms.h"
 #include "plandata/plan_changes.h"
+#include "plandata/plan_entries.h"
 #include "plandata/time_grid.h"
 #include "plandata/time_grid_overlaps.h"
 
@@ -222,6 +223,45 @@ TEST_F(SlotTestTest, DayRulesCountTheUnitsHoursOnTheSlotsDay)
         EXPECT_EQ(test(k.unit, slot(k.day, k.period), k.tests), k.expected) << k.name;
     unit(m).MaxDoppelstunden = 1;
     EXPECT_EQ(test(m, slot(1, 2), SetzTest::ZuvieleDoppel), 0) << "one double allowed";
+}
+
+// A unit of five hours that needs exactly two days with several hours, at most two hours a
+// day: a lesson is too few doubles once the open hours can no longer make the missing days.
+TEST_F(SlotTestTest, TooFewDoublesWhenTheOpenHoursCanNoLongerMakeTheMinimum)
+{
+    struct Period {
+        int day, period;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Period> placed;
+        Period probe;
+        TSetzProbleme expected;
+    };
+    const std::vector<Case> cases = {
+        {"the first hour", {}, {1, 1}, 0},
+        {"a third single with two hours left for the second double", {{1, 1}, {2, 1}}, {3, 1}, 0},
+        {"the last hour beside a single makes the second double", {{1, 1}, {1, 2}, {2, 1}, {3, 1}}, {2, 2}, 0},
+        {"the last hour on a new day: one double only", {{1, 1}, {1, 2}, {2, 1}, {3, 1}}, {4, 1}, SetzTest::ZuwenigDoppel},
+        {"the last hour beside the double it already has", {{1, 1}, {1, 2}, {2, 1}, {3, 1}}, {1, 3}, SetzTest::ZuwenigDoppel},
+        {"a fifth single day: no double left to make", {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {5, 1}, SetzTest::ZuwenigDoppel},
+        {"a fourth single day leaves one hour for two doubles", {{1, 1}, {2, 1}, {3, 1}}, {4, 1}, SetzTest::ZuwenigDoppel},
+        {"a double beside a single", {{1, 1}, {2, 1}, {3, 1}}, {1, 2}, 0},
+    };
+    const std::size_t e = f.teacher("E");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::size_t u = f.unit(e, k5b, f.subject(std::string("Z") + std::to_string(&k - cases.data())), 5);
+        unit(u).MinDoppelstunden = 2;
+        unit(u).MaxDoppelstunden = 2;
+        unit(u).MaxProTag = 2;
+        unit(u).Blockgroesse = 1;
+        for (const Period& at : k.placed)
+            place(u, slot(at.day, at.period));
+        EXPECT_EQ(test(u, slot(k.probe.day, k.probe.period), SetzTest::ZuwenigDoppel), k.expected);
+        for (const Period& at : k.placed)
+            RemoveUnitFromSlot(plan(), u, slot(at.day, at.period));
+    }
 }
 
 TEST_F(SlotTestTest, ConditionsBetweenUnitsCountFromTheirWeight)
