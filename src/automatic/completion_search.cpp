@@ -43,6 +43,12 @@ constexpr TSetzProbleme kOwnDayBits = SetzTest::StundenProTag | SetzTest::Doppel
                                       SetzTest::EinTag | SetzTest::Folgetage | SetzProblem::Folgetag |
                                       SetzProblem::EinzelDoppel;
 
+// The search's own bit: the lesson would take a day that one of its teachers needs free (the
+// teacher's number of free days, `FreieTage`). The teacher's lessons of another day stand in its way.
+constexpr TSetzProbleme kNeededFreeDay = TSetzProbleme{1} << 50;
+// What taking out lessons of the search can mend.
+constexpr TSetzProbleme kMovableBits = kResourceBits | kOwnDayBits | kNeededFreeDay;
+
 // Weights of a slot's cost.
 constexpr long kTakeOutCost = 100;
 constexpr long kWeightCost = 25;
@@ -52,12 +58,16 @@ constexpr long kTeacherGapCost = 60;
 constexpr long kAfternoonCost = 12;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
-// Iterations of closing gaps without a better state before the search settles for it.
-constexpr std::size_t kGapPatience = 2000;
 constexpr std::size_t kGapKickInterval = 500;
-constexpr std::size_t kStallIterations = 20000;
 constexpr std::size_t kWeightDecayInterval = 5000;
 constexpr int kLeftRetries = 3;
+// Iterations without a better state after which the search starts again from its best state,
+// shaken up; the shake takes out this many lessons around each open one.
+constexpr std::size_t kRestartIterations = 4000;
+constexpr int kShakeLessons = 6;
+// Rules that hold whatever the other lessons do: a slot breaking one of them is closed for good.
+constexpr TSetzProbleme kFixedRuleBits = SetzTest::Zeitvorgabe | SetzTest::FreieTage | SetzTest::Block |
+                                         SetzTest::Wochenstunden;
 
 // Writing the search's own lessons leaves no undo records: the caller places the result as
 // its own steps, and the ring must not fill with what the search tried.
@@ -83,6 +93,7 @@ struct Lesson {
     int stuck = 0;
     int retries = 0;
     bool left = false;
+    bool shorter = false; // the last block of its unit, shorter than the block size
     bool closingGap = false; // moved to close a gap: it may take any slot from the others
 };
 
@@ -128,6 +139,14 @@ private:
     void keepBest();
     void restoreBest();
     std::string leftoverReason(std::size_t id);
+    bool breaksNeededFreeDays(std::size_t id, std::size_t slot) const;
+    bool addFreeDayBlockers(std::size_t id, std::size_t slot, std::vector<int>& blockers);
+    // Each placed lesson tested where it stands, as the check of a placed plan does: those
+    // that break a rule now (the rules of their unit's other lessons changed since).
+    std::vector<std::size_t> brokenLessons();
+    // An open lesson with no slot whatever the search's lessons do: locks, fixed rules.
+    bool hopeless(std::size_t id);
+    void shake();
 
     tdaten2& m_plan;
     const CompletionSettings& m_settings;
@@ -140,6 +159,9 @@ private:
     std::vector<std::size_t> m_starts; // every valid slot
     std::vector<bool> m_gapFreeMorning;
     std::vector<bool> m_gapFreeAfternoon;
+    std::vector<bool> m_keepsFreeDays; // by teacher: needs free days and can still have them
+    std::size_t m_lastRestart = 0;
+    std::size_t m_restarts = 0;
     std::deque<std::size_t> m_queue;
     std::vector<std::uint8_t> m_best;
     long m_bestScore = -1;
@@ -169,8 +191,67 @@ TSetzProbleme CompletionSearch::test(std::size_t id, std::size_t slot, bool stop
     if (isForbidden(id, slot))
         return kInvalidSlotTest;
     TProblemFeld feld;
-    return TestUnitAtSlot(m_plan, stopAtFirst, m_settings.tests, m_lessons[id].unit, static_cast<std::uint8_t>(slot), feld,
-                          false);
+    TSetzProbleme bits = TestUnitAtSlot(m_plan, stopAtFirst, m_settings.tests, m_lessons[id].unit,
+                                        static_cast<std::uint8_t>(slot), feld, false);
+    if ((bits == 0 || !stopAtFirst) && bits != kInvalidSlotTest && breaksNeededFreeDays(id, slot))
+        bits |= kNeededFreeDay;
+    return bits;
+}
+
+bool CompletionSearch::breaksNeededFreeDays(std::size_t id, std::size_t slot) const
+{
+    const std::size_t day = m_plan.SlotTag[slot];
+    for (std::size_t t : m_rings[id].teachers) {
+        if (t >= m_keepsFreeDays.size() || !m_keepsFreeDays[t])
+            continue;
+        TAuswahlMenge days;
+        // Exactly as many free days left as needed, and this is one of them.
+        if (CheckTeacherFreeDays(m_plan, t, days) == 1 && IsSetMember(day, days))
+            return true;
+    }
+    return false;
+}
+
+bool CompletionSearch::addFreeDayBlockers(std::size_t id, std::size_t slot, std::vector<int>& blockers)
+{
+    const std::size_t day = m_plan.SlotTag[slot];
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
+    for (std::size_t t : m_rings[id].teachers) {
+        if (t >= m_keepsFreeDays.size() || !m_keepsFreeDays[t])
+            continue;
+        TAuswahlMenge freeDays;
+        if (CheckTeacherFreeDays(m_plan, t, freeDays) != 1 || !IsSetMember(day, freeDays))
+            continue;
+        // The teacher's lightest other day whose lessons are all the search's goes free instead.
+        std::vector<int> best;
+        for (std::size_t d = 1; d <= days; ++d) {
+            if (d == day)
+                continue;
+            std::vector<int> lessons;
+            bool movable = true;
+            for (std::size_t p = 1; p <= periods && movable; ++p) {
+                const std::size_t s = slots::slotOf(m_plan, d, static_cast<int>(p));
+                const int entry = s != 0 ? slots::teacherEntryValue(m_plan, t, s) : 0;
+                if (entry <= 0)
+                    continue;
+                const std::size_t lead = leadOf(static_cast<std::size_t>(entry));
+                const int owner = lead ? lessonAt(lead, s) : -1;
+                if (owner < 0 || static_cast<std::size_t>(owner) == id)
+                    movable = false;
+                else if (std::find(lessons.begin(), lessons.end(), owner) == lessons.end())
+                    lessons.push_back(owner);
+            }
+            if (movable && !lessons.empty() && (best.empty() || lessons.size() < best.size()))
+                best = lessons;
+        }
+        if (best.empty())
+            return false;
+        for (int b : best)
+            if (std::find(blockers.begin(), blockers.end(), b) == blockers.end())
+                blockers.push_back(b);
+    }
+    return true;
 }
 
 RingInfo CompletionSearch::ringInfo(std::size_t unit) const
@@ -214,18 +295,25 @@ void CompletionSearch::collectLessons(const TAuswahlMenge& units)
         const int length = std::max(1, static_cast<int>(e->Blockgroesse));
         const int open = std::max(0, static_cast<int>(e->Wochenstunden) - static_cast<int>(e->Verplant));
         m_openHours += open;
-        for (int i = 0; i < open / length; ++i) {
+        // What does not fill a whole block is one shorter block, as placing by hand makes it
+        // (7 hours in blocks of 3: 3 + 3 + 1).
+        const int lessons = open / length + (open % length != 0 ? 1 : 0);
+        for (int i = 0; i < lessons; ++i) {
             Lesson lesson;
             lesson.unit = static_cast<std::uint16_t>(u);
-            lesson.length = static_cast<std::uint8_t>(length);
+            lesson.shorter = i == open / length;
+            lesson.length = static_cast<std::uint8_t>(lesson.shorter ? open % length : length);
             m_unitLessons[u].push_back(m_lessons.size());
             m_lessons.push_back(lesson);
             m_rings.push_back(ringInfo(u));
         }
-        if (open % length != 0)
-            m_leftovers.push_back({static_cast<std::uint16_t>(u), open % length,
-                                   "Die offenen Stunden passen nicht in Bl\xF6" "cke zu " + std::to_string(length) +
-                                       " Stunden."});
+    }
+    // A teacher's free days are kept where they still can be; where the teacher's own locks and
+    // lessons already make it impossible, placing reports it to the pool instead.
+    m_keepsFreeDays.assign(m_plan.LehrerZahl + 1u, false);
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
+        TAuswahlMenge days;
+        m_keepsFreeDays[t] = m_plan.teacher(t) && m_plan.teacher(t)->FreieTage > 0 && CheckTeacherFreeDays(m_plan, t, days) != 2;
     }
     for (std::size_t s = 1; s <= std::min<std::size_t>(m_plan.SlotZahl, kMaxSlots); ++s)
         if (m_plan.isValidSlot(s))
@@ -347,6 +435,8 @@ bool CompletionSearch::collectBlockers(std::size_t id, std::size_t slot, TSetzPr
                 blockers.push_back(static_cast<int>(other));
         }
     }
+    if ((bits & kNeededFreeDay) && !addFreeDayBlockers(id, slot, blockers))
+        return false;
     return !blockers.empty();
 }
 
@@ -457,7 +547,7 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
             if (bits == kInvalidSlotTest)
                 continue;
             bits = test(id, s, false);
-            if ((bits & ~(kResourceBits | kOwnDayBits)) != 0 || !collectBlockers(id, s, bits, blockers))
+            if ((bits & ~kMovableBits) != 0 || !collectBlockers(id, s, bits, blockers))
                 continue;
             // Lessons taken out more often than this one keep their places: the hard ones stay.
             if (!lesson.closingGap &&
@@ -587,10 +677,15 @@ void CompletionSearch::keepBest()
     int open = 0;
     for (const Lesson& l : m_lessons)
         open += l.slot == 0 ? l.length : 0;
-    // A lost hour weighs more than any number of gaps.
-    const long score = static_cast<long>(open) * 10000 + (open == 0 ? totalGaps() : 0);
+    // A lost hour weighs more than any number of gaps; a lesson that breaks a rule counts as lost.
+    long score = static_cast<long>(open) * 10000 + (open == 0 ? totalGaps() : 0);
     if (m_bestScore >= 0 && score >= m_bestScore)
         return;
+    if (open == 0) {
+        score += static_cast<long>(brokenLessons().size()) * 10000;
+        if (m_bestScore >= 0 && score >= m_bestScore)
+            return;
+    }
     m_bestScore = score;
     m_bestIteration = m_iteration;
     m_bestPlaced = placedHours();
@@ -618,6 +713,110 @@ void CompletionSearch::restoreBest()
             m_queue.push_back(i);
 }
 
+std::vector<std::size_t> CompletionSearch::brokenLessons()
+{
+    std::vector<std::size_t> broken;
+    for (std::size_t id = 0; id < m_lessons.size(); ++id) {
+        Lesson& lesson = m_lessons[id];
+        if (lesson.slot == 0)
+            continue;
+        const std::uint8_t slot = lesson.slot;
+        const std::uint32_t stamp = lesson.stamp;
+        takeOut(id);
+        const bool clean = (test(id, slot, true) & ~kNeededFreeDay) == 0;
+        if (place(id, slot))
+            lesson.stamp = stamp;
+        else
+            m_queue.push_back(id);
+        if (!clean)
+            broken.push_back(id);
+    }
+    return broken;
+}
+
+bool CompletionSearch::hopeless(std::size_t id)
+{
+    std::vector<int> blockers;
+    for (std::size_t s : m_starts) {
+        const TSetzProbleme bits = test(id, s, false);
+        if (bits == kInvalidSlotTest || (bits & kFixedRuleBits) != 0)
+            continue;
+        if (bits == 0 || (bits & ~kMovableBits) != 0 || (bits & kResourceBits) == 0)
+            return false;
+        // Lessons of other units in the way can move; the unit's own lessons only take the
+        // slot from each other.
+        if (collectBlockers(id, s, bits, blockers) &&
+            std::any_of(blockers.begin(), blockers.end(), [&](int b) { return m_lessons[b].unit != m_lessons[id].unit; }))
+            return false;
+    }
+    return true;
+}
+
+// Back to the best state, then each open lesson takes a slot by force: what stands in its way
+// there goes out, with the other lessons of those units on that day, and a few lessons around
+// it besides; the weights start again, so that the hard lessons may move too.
+void CompletionSearch::shake()
+{
+    restoreBest();
+    ++m_restarts;
+    m_lastRestart = m_iteration;
+    for (Lesson& l : m_lessons) {
+        l.weight = 0;
+        l.left = false;
+        l.stuck = 0;
+        l.retries = 0;
+        l.closingGap = false;
+    }
+    std::vector<std::size_t> open;
+    for (std::size_t id = 0; id < m_lessons.size(); ++id)
+        if (m_lessons[id].slot == 0)
+            open.push_back(id);
+    std::vector<int> blockers;
+    for (std::size_t id : open) {
+        if (m_lessons[id].slot != 0)
+            continue;
+        std::vector<std::size_t> choices;
+        for (std::size_t s : m_starts) {
+            const TSetzProbleme bits = test(id, s, false);
+            if (bits != kInvalidSlotTest && bits != 0 && (bits & ~kMovableBits) == 0 && collectBlockers(id, s, bits, blockers))
+                choices.push_back(s);
+        }
+        if (choices.empty())
+            continue;
+        const std::size_t s = choices[m_rng() % choices.size()];
+        collectBlockers(id, s, test(id, s, false), blockers);
+        std::vector<std::size_t> out;
+        for (int b : blockers) {
+            // The whole day of the unit in the way.
+            const std::size_t day = m_plan.SlotTag[m_lessons[b].slot];
+            for (std::size_t other : m_unitLessons[m_lessons[b].unit])
+                if (m_lessons[other].slot != 0 && m_plan.SlotTag[m_lessons[other].slot] == day)
+                    out.push_back(other);
+        }
+        // A few lessons of the same classes and teachers besides: a wider neighbourhood.
+        for (int n = 0; n < kShakeLessons; ++n) {
+            const std::size_t other = m_rng() % m_lessons.size();
+            if (m_lessons[other].slot == 0)
+                continue;
+            const auto shares = [&](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+                return std::any_of(a.begin(), a.end(), [&](std::size_t x) { return std::find(b.begin(), b.end(), x) != b.end(); });
+            };
+            if (shares(m_rings[other].classes, m_rings[id].classes) || shares(m_rings[other].teachers, m_rings[id].teachers))
+                out.push_back(other);
+        }
+        for (std::size_t o : out) {
+            if (m_lessons[o].slot == 0)
+                continue;
+            m_lessons[o].tabuSlot = m_lessons[o].slot;
+            m_lessons[o].tabuUntil = m_iteration + kTabuIterations;
+            takeOut(o);
+            m_queue.push_back(o);
+        }
+        if (test(id, s, true) != 0 || !place(id, s))
+            m_queue.push_front(id);
+    }
+}
+
 std::string CompletionSearch::leftoverReason(std::size_t id)
 {
     // Each slot by what stands in its way: a rule of the unit, something the search did not
@@ -632,11 +831,15 @@ std::string CompletionSearch::leftoverReason(std::size_t id)
         const TSetzProbleme bits = test(id, s, false);
         if (bits == kInvalidSlotTest || bits == 0)
             continue;
-        if ((bits & ~(kResourceBits | kOwnDayBits)) != 0) {
+        if ((bits & ~kMovableBits) != 0) {
             rules |= bits & ~kResourceBits;
             ++ruleSlots;
+        } else if ((bits & (kResourceBits | kNeededFreeDay)) == 0) {
+            // Only the unit's own lessons of the day and its neighbours: its own day rules.
+            rules |= bits;
+            ++ruleSlots;
         } else if (collectBlockers(id, s, bits, blockers)) {
-            resources |= bits & kResourceBits;
+            resources |= bits & (kResourceBits | kNeededFreeDay);
             inTheWay.push_back(s);
         } else {
             ++outside;
@@ -662,6 +865,7 @@ std::string CompletionSearch::leftoverReason(std::size_t id)
         {SetzTest::Lehrer | SetzProblem::Echtzeit, "Lehrkraft"},
         {SetzTest::Klassen | SetzTest::PseudoBelegt, "Klasse"},
         {kRoomBits, "Raum"},
+        {kNeededFreeDay, "freie Tage einer Lehrkraft"},
     };
     const auto names = [](TSetzProbleme bits, const auto& table) {
         std::string text;
@@ -728,14 +932,28 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() >= m_settings.seconds;
     };
     int gaps = 0;
+    // Every open lesson without a slot whatever the others do: no restart can help.
+    const auto allOpenHopeless = [&] {
+        for (std::size_t id = 0; id < m_lessons.size(); ++id)
+            if (m_lessons[id].slot == 0 && !hopeless(id))
+                return false;
+        return true;
+    };
     while (!m_stopped) {
         if (m_settings.maxIterations != 0 && m_iteration >= m_settings.maxIterations)
             break;
         if ((m_iteration & 15) == 0 && timeUp())
             break;
-        // Long without a better state: what is still open has no place the search can find.
-        if (m_iteration - m_bestIteration > kStallIterations + 40 * m_lessons.size())
-            break;
+        // Long without a better state: the search starts again from its best state, shaken up,
+        // until the time is up, unless what is open can have no place at all.
+        if (m_iteration - std::max(m_bestIteration, m_lastRestart) > kRestartIterations + 10 * m_lessons.size()) {
+            keepBest();
+            restoreBest();
+            if (placedHours() == m_openHours || allOpenHopeless())
+                break;
+            shake();
+            continue;
+        }
         ++m_iteration;
         // Old weights fade, so that the lessons taken out long ago can move again.
         if (m_iteration % kWeightDecayInterval == 0)
@@ -755,8 +973,31 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
                 }
             if (retried)
                 continue;
+            if (placedHours() < m_openHours) {
+                // Lessons left out: start again from the best state, unless none can have a place.
+                if (allOpenHopeless())
+                    break;
+                shake();
+                continue;
+            }
+            // Everything stands; lessons that break a rule now go out with the other lessons of
+            // their unit and are placed again.
+            if (const std::vector<std::size_t> broken = brokenLessons(); !broken.empty()) {
+                for (std::size_t b : broken)
+                    for (std::size_t other : m_unitLessons[m_lessons[b].unit]) {
+                        if (m_lessons[other].slot == 0)
+                            continue;
+                        m_lessons[other].tabuSlot = m_lessons[other].slot;
+                        m_lessons[other].tabuUntil = m_iteration + kTabuIterations;
+                        ++m_lessons[other].weight;
+                        takeOut(other);
+                        m_queue.push_back(other);
+                    }
+                continue;
+            }
             gaps = totalGaps();
-            if (gaps == 0 || m_iteration - m_bestIteration > kGapPatience + 30 * m_lessons.size())
+            // Complete and clean: the search stops at once.
+            if (gaps == 0)
                 break;
             closeOneGap();
         } else {
@@ -797,6 +1038,14 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
         for (std::size_t s : m_starts)
             if (!placed && test(id, s, true) == 0)
                 placed = place(id, s);
+    }
+    // The result keeps no lesson that breaks a rule: such a lesson is left open and named.
+    for (int round = 0; round < 20; ++round) {
+        const std::vector<std::size_t> broken = brokenLessons();
+        if (broken.empty())
+            break;
+        for (std::size_t b : broken)
+            takeOut(b);
     }
     if (!m_stopped && !report(true))
         m_stopped = true;

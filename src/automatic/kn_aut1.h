@@ -441,7 +441,8 @@ public:
     void StoreProblem(const TPoolProblem& entry);
     bool IsProblemStored(const TPoolProblem& entry) const;
     void LogCurrentProblems();
-    void AppendProblemProtocol(const std::vector<std::string>& texts);
+    // With always, also when the protocol is off.
+    void AppendProblemProtocol(const std::vector<std::string>& texts, bool always = false);
 
     // Steps, the step stack and backtracking.
     // Places the unit's block (unit > 0) or the special hour 2 or 13 (unit -2, -13) for the
@@ -607,7 +608,7 @@ private:
     void FreeClassRecords();
     void ReviewTeacherFreeDays();
     void ClearStepMarks() { m_schrittmarkenZahl = 0; }
-    void RecordStepMarks(int unit, std::size_t slot, int mode);
+    void RecordStepMarks(int unit, std::size_t slot, int mode, int block);
     void RecordForced(std::size_t unit, std::size_t slot, TAuswahlMenge& forcedUnits);
     void ClearClassForcedSlots(std::size_t unit, std::size_t slot);
     bool ApplyLunchBreaks();

@@ -14,6 +14,7 @@
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
 #include "plandata/kn_io.h"
+#include "plandata/plan_entries.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plain_message.h"
@@ -61,7 +62,11 @@ int Tpool::PlaceForPool(std::uint16_t klasse, int unit, int mode, bool, std::siz
     int placed = 0;
     if (unit > 0) {
         const TEinheit* e = plan.unit(static_cast<std::size_t>(unit));
-        const int block = std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(unit)));
+        // As placing by hand does, the last block of a unit is limited to its open hours
+        // (7 hours in blocks of 3 end with a single).
+        int block = std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(unit)));
+        if (e && e->Wochenstunden > e->Verplant)
+            block = std::min(block, e->Wochenstunden - e->Verplant);
         // The occupancy test runs even for forced placements: a record computed before the
         // other placements of the same pass must never make a lesson overwrite another.
         if (e && e->Wochenstunden - e->Verplant >= block &&
@@ -74,7 +79,7 @@ int Tpool::PlaceForPool(std::uint16_t klasse, int unit, int mode, bool, std::siz
             if (TUeRec* r = UnitRecord(lead))
                 r->VerplantAmTag[plan.SlotTag[slot]] =
                     static_cast<std::uint8_t>(r->VerplantAmTag[plan.SlotTag[slot]] + block);
-            RecordStepMarks(unit, slot, mode);
+            RecordStepMarks(unit, slot, mode, block);
         }
     } else if ((unit == -2 || unit == -13) && plan.schoolClass(klasse) && plan.Klassen[klasse]->Plan[slot] == 0) {
         if (SetSpecialEntry(plan, static_cast<std::uint8_t>(slot), kPlanKindClass, true, unit, klasse))
@@ -86,10 +91,9 @@ int Tpool::PlaceForPool(std::uint16_t klasse, int unit, int mode, bool, std::siz
     return placed;
 }
 
-void Tpool::RecordStepMarks(int unit, std::size_t slot, int mode)
+void Tpool::RecordStepMarks(int unit, std::size_t slot, int mode, int block)
 {
     const tdaten2& plan = *m_plan;
-    const int block = std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(unit)));
     const std::size_t d = plan.SlotTag[slot];
     for (int i = 0; i < block; ++i) {
         const std::size_t t = plan.slotAt(d, plan.SlotStunde[slot] + static_cast<std::size_t>(i));
@@ -1155,9 +1159,9 @@ void Tpool::LogCurrentProblems()
         AppendProblemProtocol(texts);
 }
 
-void Tpool::AppendProblemProtocol(const std::vector<std::string>& texts)
+void Tpool::AppendProblemProtocol(const std::vector<std::string>& texts, bool always)
 {
-    if (!Protokoll)
+    if (!Protokoll && !always)
         return;
     m_problemprotokoll.push_back(std::to_string(m_stapeltiefe));
     m_problemprotokoll.insert(m_problemprotokoll.end(), texts.begin(), texts.end());

@@ -86,8 +86,18 @@ std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::
     const std::size_t shown = std::min<std::size_t>(lines.size(), 16);
     for (std::size_t i = 1; i < shown; ++i)
         text += "\r" + lines[i];
-    if (lines.size() > shown)
-        text += "\r... und " + std::to_string(lines.size() - shown) + " weitere (siehe Protokoll)";
+    // Every unit left is named: beyond the first lines without its reason, which the protocol
+    // of the run holds.
+    if (lines.size() > shown) {
+        text += "\rAu\xDF" "erdem nicht gesetzt (die Gr\xFC" "nde stehen im Protokoll): ";
+        const std::string lead = "Nicht gesetzt: ";
+        for (std::size_t i = shown; i < lines.size(); ++i) {
+            std::string name = lines[i].rfind(lead, 0) == 0 ? lines[i].substr(lead.size()) : lines[i];
+            if (const std::size_t end = name.find("): "); end != std::string::npos)
+                name.resize(end + 1);
+            text += (i > shown ? ", " : "") + name;
+        }
+    }
     return text + "\rDas Gesetzte bleibt stehen. Mit \"Suche fortsetzen\" weitersuchen oder die genannten Vorgaben "
                   "\xE4ndern.";
 }
@@ -332,7 +342,9 @@ void TAutomatikLauf::RunCompletion()
     std::int32_t openHours = 0;
     m_pool.CountOpenPoolUnits(openHours);
     const std::vector<std::string> lines = DescribeCompletion(plan, m_completion);
-    m_pool.AppendProblemProtocol(lines);
+    // The end message refers to the protocol for the reasons: they are written whether or not
+    // the protocol was switched on.
+    m_pool.AppendProblemProtocol(lines, true);
     m_progress.placedHours = m_completion.openHours - openHours;
     m_caption = std::to_string(m_pool.StackDepth()) + ": " + lines.front();
     if (interrupted) {

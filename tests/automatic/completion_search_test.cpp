@@ -8,6 +8,8 @@
 
 #include "plantool/placed_plan_check.h"
 
+#include "placement/place_unit.h"
+
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -106,6 +108,20 @@ protected:
         const plantool::PlacedPlanReport report = plantool::CheckPlacedPlan(p);
         EXPECT_TRUE(report.problems.empty()) << plantool::FormatPlacedPlanReport(p, report);
         EXPECT_TRUE(report.classGaps.empty());
+    }
+
+    // A unit of its own subject, numbered among the lead units.
+    std::size_t addLeadUnit(std::size_t teacher, std::size_t klasse, const std::string& subject, int hours)
+    {
+        tdaten2& p = f.plan();
+        const std::size_t s = f.subject(subject);
+        f.unit(teacher, klasse, s, hours);
+        ReorderUnitsByCoupling(p);
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+            if (p.Einheiten[u]->Fach == s)
+                return u;
+        ADD_FAILURE() << "no lead unit of " << subject;
+        return 0;
     }
 
     testing_support::CoupledPlan f;
@@ -254,6 +270,123 @@ TEST_F(SmallSchool, TheReasonOfALeftUnitCountsItsSlotsAndSaysWhatToChange)
         const CompletionResult result = SearchCompletion(p, units, settings);
         ASSERT_EQ(result.leftovers.size(), 1u);
         EXPECT_EQ(result.leftovers[0].reason, c.reason);
+    }
+}
+
+// Units of the shapes that are hardest to finish: the run places them whole, and what it calls
+// complete passes the check of a placed plan (the slot test at every lesson where it stands).
+TEST_F(SmallSchool, UnitsOfHardShapesArePlacedWholeAndTheResultBreaksNoRule)
+{
+    tdaten2& p = f.plan();
+    struct Case {
+        const char* name;
+        int hours;
+        int block;
+        int minDoubles, maxDoubles;
+        int perDay;
+    };
+    const Case cases[] = {
+        {"7 hours in blocks of 3: 3 + 3 + 1", 7, 3, 0, 3, 3},
+        {"11 hours with exactly three double days, at most 3 a day", 11, 1, 3, 3, 3},
+    };
+    const std::size_t teacher = f.teacher("Neu");
+    const std::size_t c7 = f.klasse("7a", 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t u = addLeadUnit(teacher, c7, std::string("N") + std::to_string(c.hours), c.hours);
+        TEinheit& e = *p.Einheiten[u];
+        e.Blockgroesse = static_cast<std::uint8_t>(c.block);
+        e.MinDoppelstunden = static_cast<std::uint8_t>(c.minDoubles);
+        e.MaxDoppelstunden = static_cast<std::uint8_t>(c.maxDoubles);
+        e.MaxProTag = static_cast<std::uint8_t>(c.perDay);
+        RecountAllHours(p);
+        ASSERT_TRUE(build(2));
+        {
+            TAutomatikLauf run(pool);
+            run.StartRun(kErsterStart);
+            EXPECT_EQ(run.State(), automatik::Komplett);
+            EXPECT_TRUE(run.LastCompletion().leftovers.empty()) << DescribeCompletion(p, run.LastCompletion()).back();
+        }
+        EXPECT_EQ(e.Verplant, c.hours);
+        UnitBlockCheck week;
+        EXPECT_TRUE(CheckUnitBlocks(p, u, week)) << week.daysWithSeveralHours << " days with several hours";
+        EXPECT_LE(week.mostHoursOnOneDay, c.perDay);
+        expectCompleteWithoutGapsOrBrokenRules();
+        pool.TakeBackRun();
+        pool.ClosePool();
+        // The unit goes again, so that the next case starts from the school as it was.
+        e.Wochenstunden = 0;
+        RecountAllHours(p);
+    }
+}
+
+// A search left with too few doubles for a unit does not call its result complete: the
+// lessons that break the rule are left open and named.
+TEST_F(SmallSchool, AResultWithTooFewDoublesIsNeverReportedComplete)
+{
+    tdaten2& p = f.plan();
+    const std::size_t teacher = f.teacher("Neu");
+    const std::size_t c7 = f.klasse("7a", 7);
+    const std::size_t u = addLeadUnit(teacher, c7, "N", 6);
+    TEinheit& e = *p.Einheiten[u];
+    e.MinDoppelstunden = 3;
+    e.MaxDoppelstunden = 3;
+    e.MaxProTag = 2;
+    // Only Monday and Tuesday have periods the teacher may teach: two doubles at most.
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+        if (p.SlotTag[s] > 2)
+            p.Lehrer[teacher]->Plan[s] = kEintragBlockiert;
+    RecountAllHours(p);
+    TAuswahlMenge units;
+    IncludeSetMember(u, units);
+    CompletionSettings settings;
+    settings.tests = CompletionTests();
+    settings.seconds = 2;
+    settings.keepInPlan = true;
+    const CompletionResult result = SearchCompletion(p, units, settings);
+    EXPECT_LT(result.placedHours, result.openHours);
+    ASSERT_EQ(result.leftovers.size(), 1u);
+    EXPECT_EQ(result.leftovers[0].unit, u);
+    EXPECT_EQ(result.placedHours + result.leftovers[0].hours, 6);
+    // What it placed breaks no rule where it stands.
+    const plantool::PlacedPlanReport report = plantool::CheckPlacedPlan(p);
+    EXPECT_TRUE(report.problems.empty()) << plantool::FormatPlacedPlanReport(p, report);
+}
+
+// Teachers who need free days keep them: the run finds a plan with that many days without
+// their lessons.
+TEST_F(SmallSchool, TeachersKeepTheFreeDaysTheyNeed)
+{
+    tdaten2& p = f.plan();
+    for (int needed : {1, 2}) {
+        SCOPED_TRACE(needed);
+        // Dre teaches six hours, each unit at most one hour a day.
+        std::size_t dre = 0;
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            if (p.Lehrer[t]->Kuerzel.str() == "Dre")
+                dre = t;
+        ASSERT_NE(dre, 0u);
+        p.Lehrer[dre]->FreieTage = static_cast<std::uint8_t>(needed);
+        ASSERT_TRUE(build(2));
+        {
+            TAutomatikLauf run(pool);
+            run.StartRun(kErsterStart);
+            EXPECT_EQ(run.State(), automatik::Komplett);
+        }
+        int freeDays = 0;
+        for (std::size_t d = 1; d <= 5; ++d) {
+            bool teaches = false;
+            for (int per = 1; per <= 8; ++per)
+                teaches = teaches || p.Lehrer[dre]->Plan[f.slot(static_cast<int>(d), per)] > 0;
+            freeDays += !teaches;
+        }
+        EXPECT_GE(freeDays, needed);
+        // Placing never found the free days lost, so it reported no pool problem of them.
+        TAuswahlMenge days;
+        EXPECT_NE(CheckTeacherFreeDays(p, dre, days), 2);
+        expectCompleteWithoutGapsOrBrokenRules();
+        pool.TakeBackRun();
+        pool.ClosePool();
     }
 }
 

@@ -491,7 +491,17 @@ TEST(AutomaticRunTexts, NameTheHoursAndWhatToChange)
             EXPECT_NE(c.text.find(part), std::string::npos) << c.text;
         EXPECT_EQ(c.text.find(" 1 Stunden"), std::string::npos) << c.text;
     }
-    // Beyond sixteen lines the rest is counted and left to the protocol.
-    const std::vector<std::string> many(20, "Nicht gesetzt: Y");
-    EXPECT_NE(IncompleteRunMessage(20, many).find("... und 4 weitere (siehe Protokoll)"), std::string::npos);
+    // Beyond sixteen lines every further unit is still named, its reason left to the protocol.
+    std::vector<std::string> many{"20 von 40 offenen Stunden gefunden"};
+    for (int i = 1; i <= 20; ++i)
+        many.push_back("Nicht gesetzt: U" + std::to_string(i) + " (" + (i % 2 ? "1 Stunde" : "2 Stunden") + "): Grund " +
+                       std::to_string(i));
+    const std::string text = IncompleteRunMessage(20, many);
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_NE(text.find(many[static_cast<std::size_t>(i)] + "\r"), std::string::npos) << i;
+    EXPECT_NE(text.find("\rAu\xDF" "erdem nicht gesetzt (die Gr\xFC" "nde stehen im Protokoll): U16 (2 Stunden), "
+                        "U17 (1 Stunde), U18 (2 Stunden), U19 (1 Stunde), U20 (2 Stunden)\r"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Grund 16"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include "plantool/plan_tool.h"
 
+#include "automatic/completion_search.h"
 #include "automatic/kn_auto.h"
 
 #include "planfile/plan_loading.h"
@@ -130,6 +131,14 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
         running = &run;
         run.SetSearchLimits(seed, haveLimit ? limit : 60.0);
         run.StartRun(kErsterStart);
+        // The end message names every unit left, the reasons of the first ones only: the
+        // reasons of the others, as the window's protocol holds them.
+        const std::vector<std::string> lines = DescribeCompletion(*plan, run.LastCompletion());
+        if (lines.size() > 16) {
+            err << runUtf8("Gr\xFCnde f\xFCr die weiteren nicht gesetzten Einheiten:") << '\n';
+            for (std::size_t i = 16; i < lines.size(); ++i)
+                err << runUtf8(lines[i]) << '\n';
+        }
         steps = pool.StepCount();
         backtracks = pool.BacktrackCount();
     }
