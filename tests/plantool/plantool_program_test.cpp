@@ -6,6 +6,8 @@
 #include "support/temp_dir.h"
 
 #include "planfile/plan_loading.h"
+#include "planfile/plan_text_writer.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "support/test_paths.h"
 
@@ -308,6 +310,33 @@ TEST_F(PlanToolProgramTest, StatsShowHoursAndTheProblemsOfThePlacedPlanAsATable)
     EXPECT_NE(clean.out.find("\nKeine Kollisionen und keine Regelverst\u00f6\u00dfe im gesetzten Plan.\n"),
               std::string::npos)
         << clean.out;
+}
+
+// A teacher who needs more free days than the placed plan leaves is named; the sum of the
+// teachers' ratings follows.
+TEST_F(PlanToolProgramTest, TeachersNameThoseWhoLostTheirFreeDays)
+{
+    const ToolRun clean = run({"teachers", fixture("clean.BAL")});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out.rfind("Lehrkr\u00e4fte ohne die n\u00f6tigen freien Tage: 0\nBewertung der Lehrerpl\u00e4ne (Summe): ", 0), 0u)
+        << clean.out;
+
+    // Every teacher of the plan now needs three free days: both teach on more days than that leaves.
+    testing_support::TempDir dir;
+    const std::filesystem::path file = dir.path() / "frei.BAL";
+    {
+        auto plan = std::make_unique<korva::tdaten2>();
+        std::vector<std::string> messages;
+        ASSERT_TRUE(korva::ReadPlanFile(*plan, fixture("clean.BAL"), &messages));
+        for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
+            plan->Lehrer[t]->FreieTage = 3;
+        ASSERT_TRUE(korva::WritePlanTextFile(*plan, file, korva::CurrentPlanFileSettings()));
+        korva::FreePlanData(*plan);
+    }
+    const ToolRun lost = run({"teachers", file.string()});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.out.find("freien Tage: 2: "), std::string::npos) << lost.out;
+    EXPECT_NE(lost.out.find("freien Tage: 2: Hub (3), Kra (3)\n"), std::string::npos) << lost.out;
 }
 
 TEST_F(PlanToolProgramTest, TheConsistencySwitchRunsTheCheckAfterTheSummary)

@@ -10,6 +10,8 @@
 #include "plandata/globals.h"
 #include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
+#include "plandata/teacher_evaluation.h"
+#include "placement/place_unit.h"
 
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -121,6 +123,32 @@ int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return report.problems.empty() && report.classGaps.empty() && boxes.shown() == 0 ? status : kExitMessages;
 }
 
+// The teachers' side of a placed plan: who lost the free days `FreieTage` asks for, and the
+// program's own rating of every teacher's plan with its sum.
+int runTeachers(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    auto plan = std::make_unique<tdaten2>();
+    const int status = LoadPlan(args[0], *plan, out, err);
+    if (status == kExitNotLoaded)
+        return status;
+    long total = 0;
+    std::vector<std::string> lost;
+    for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
+        const TLehrer* l = plan->teacher(t);
+        if (!l)
+            continue;
+        total += EvaluateTeacherPlan(*plan, t);
+        TAuswahlMenge days;
+        if (CheckTeacherFreeDays(*plan, t, days) == 2)
+            lost.push_back(std::string(l->Kuerzel) + " (" + std::to_string(l->FreieTage) + ")");
+    }
+    std::string text = "Lehrkr\xE4" "fte ohne die n\xF6tigen freien Tage: " + std::to_string(lost.size());
+    for (std::size_t i = 0; i < lost.size(); ++i)
+        text += (i ? ", " : ": ") + lost[i];
+    out << utf8(text) << '\n' << "Bewertung der Lehrerpl" << utf8("\xE4") << "ne (Summe): " << total << '\n';
+    return lost.empty() ? status : kExitMessages;
+}
+
 struct Command {
     std::string_view name;
     std::size_t argumentCount;
@@ -140,6 +168,10 @@ constexpr std::array kCommands{
     Command{"stats", 1, 0, "DATEI",
             "Stunden je Klasse und Lehrkraft, Kollisionen und Regelverst\xF6\xDF" "e im gesetzten Plan",
             runStats},
+    Command{"teachers", 1, 0, "DATEI",
+            "Lehrkr\xE4" "fte, deren freie Tage (FreieTage) nicht mehr einzuhalten sind, und die Summe der "
+            "Bewertungen der Lehrerpl\xE4ne",
+            runTeachers},
     Command{"auto", 2, 4, "EIN AUS [--seconds N] [--seed N]",
             "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS "
             "(gleiche Eingabe und gleicher --seed geben das gleiche Ergebnis, solange die Zeit reicht)",
