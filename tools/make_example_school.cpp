@@ -12,6 +12,8 @@
 //   make_example_school --gymnasium [output file]
 //   make_example_school --gross [output file]
 //   make_example_school --schwer [output file]
+//   make_example_school --form NAME [output file]
+//   make_example_school --help
 //
 // The second form writes the larger school of the benchmarks (bench/automatic/Gymnasium.BAL):
 // 30 classes in years 5 to 10, 80 teachers, more subject rooms, blocked periods of part-time
@@ -23,6 +25,14 @@
 // of them coupled; year 5 keeps its afternoons blocked and some teachers a whole day. The fourth
 // (bench/automatic/Gymnasium-schwer.BAL) is that school with many more limits: every teacher
 // is away at twelve periods of the week and the part-time teachers on two whole days.
+//
+// The forms write the Gymnasium with one shape the automatic finds hard, each from fixed seeds,
+// each with a complete placement found before its lessons are taken out again
+// (bench/automatic/Gymnasium-NAME.BAL): "bloecke" units of 7 hours in blocks of 3, "doppel11"
+// units of 11 hours with exactly three days of several hours and at most 3 hours a day,
+// "freietage" teachers who need one or two free days, "teilzeit" two thirds of the teachers
+// away at a half day and three more periods, and "kapazitaet" a school at the plan record's
+// capacity: 2,047 lesson units, 250 teachers, 400 classes (bench/automatic/Kapazitaet.BAL).
 
 #include "plantool/placed_plan_check.h"
 
@@ -41,6 +51,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/hour_counts.h"
+#include "plandata/lesson_forms.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -74,6 +85,18 @@ bool gGymnasium = false;
 bool gLarge = false;
 // The school of real size with many teacher limits (implies gLarge).
 bool gHard = false;
+// One of the shapes of the benchmarks (implies gGymnasium), or empty.
+std::string gForm;
+
+const char* const kUsage =
+    "Aufruf: make_example_school [--gymnasium | --gross | --schwer | --form FORM] [AUSGABEDATEI]\n"
+    "  ohne Option  die Beispielschule (examples/Lindenpark.BAL)\n"
+    "  --gymnasium  die Schule der Benchmarks (bench/automatic/Gymnasium.BAL)\n"
+    "  --gross      eine Schule realer Gr\xC3\xB6\xC3\x9F" "e (bench/automatic/Gymnasium-gross.BAL)\n"
+    "  --schwer     dieselbe mit vielen Sperrzeiten (bench/automatic/Gymnasium-schwer.BAL)\n"
+    "  --form FORM  das Gymnasium in einer Form: bloecke, doppel11, freietage, teilzeit, kapazitaet\n"
+    "               (bench/automatic/Gymnasium-FORM.BAL, kapazitaet: bench/automatic/Kapazitaet.BAL)\n"
+    "  --help       diese Hilfe\n";
 
 // --- the school ---
 
@@ -253,6 +276,7 @@ public:
 
     void build();
     const std::vector<Ring>& rings() const { return m_rings; }
+    std::vector<Ring>& rings() { return m_rings; }
 
 private:
     std::uint16_t subject(const std::string& code) const { return m_subjects.at(code); }
@@ -749,9 +773,18 @@ public:
 
 private:
     std::size_t lead(const Ring& r) const { return r.units.front(); }
-    int blockOf(const Ring& r) const { return std::max(1, static_cast<int>(m_plan.Einheiten[lead(r)]->Blockgroesse)); }
+    // As placing by hand does, the last block is limited to the open hours (7 in blocks of 3: 3 + 3 + 1).
+    int blockOf(const Ring& r) const
+    {
+        const int block = std::max(1, static_cast<int>(m_plan.Einheiten[lead(r)]->Blockgroesse));
+        const int open = r.hours - placedHours(r);
+        return open > 0 ? std::min(block, open) : block;
+    }
     int placedHours(const Ring& r) const { return m_plan.Einheiten[lead(r)]->Verplant; }
     bool fits(const Ring& r, std::size_t slot) const;
+    // Every lesson of the ring passes the slot test where it stands, as the placed-plan check asks.
+    bool standsClean(const Ring& r);
+    bool placeThreeTriples(const Ring& r);
     bool place(const Ring& r, std::size_t slot);
     // The ring's lessons of that day taken out; returns their slots.
     std::vector<std::size_t> takeOutDay(const Ring& r, std::size_t day);
@@ -783,6 +816,46 @@ bool Placer::fits(const Ring& r, std::size_t slot) const
             return false;
     const std::uint32_t tests = (PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
     return CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot));
+}
+
+bool Placer::standsClean(const Ring& r)
+{
+    if (m_plan.Einheiten[lead(r)]->MinDoppelstunden == 0 || blockOf(r) > 1)
+        return true;
+    std::vector<std::size_t> slots;
+    for (std::size_t slot = 1; slot <= m_plan.SlotZahl; ++slot)
+        if (IsUnitPlacedAt(m_plan, lead(r), slot))
+            slots.push_back(slot);
+    const std::uint32_t tests = (PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
+    bool clean = true;
+    for (std::size_t slot : slots) {
+        RemoveUnitFromSlot(m_plan, lead(r), slot);
+        clean = clean && CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot));
+        PlaceUnitBlock(m_plan, lead(r), slot, 1, UndoPosition, kPlacePool, false);
+    }
+    return clean;
+}
+
+bool Placer::placeThreeTriples(const Ring& r)
+{
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, 5);
+    for (std::size_t shift = 0; shift < days; ++shift)
+        for (std::size_t first = 1; first <= 4; ++first)
+            for (std::size_t single = 1; single <= 6; ++single) {
+                bool ok = true;
+                for (std::size_t i = 0; i < days && ok; ++i) {
+                    const std::size_t day = (i + shift) % days + 1;
+                    const std::size_t count = i < 3 ? 3 : 1;
+                    for (std::size_t k = 0; k < count && ok; ++k) {
+                        const std::size_t slot = m_plan.slotAt(day, count == 3 ? first + k : single);
+                        ok = slot != 0 && fits(r, slot) && place(r, slot);
+                    }
+                }
+                if (ok && standsClean(r))
+                    return true;
+                takeOutAll(r);
+            }
+    return false;
 }
 
 bool Placer::place(const Ring& r, std::size_t slot)
@@ -817,6 +890,10 @@ int Placer::score(const Ring& r, std::size_t day, std::size_t period) const
     if (isLower(r) && period >= 8)
         s += 30;
     s += static_cast<int>(period) * 2;
+    // A unit that needs days of several hours builds them next to its own lessons.
+    if (const TEinheit& e = *m_plan.Einheiten[lead(r)]; e.MinDoppelstunden > 0 && e.Blockgroesse <= 1 &&
+                                                        IsUnitPlacedNextTo(m_plan, m_plan.slotAt(day, period), lead(r)))
+        s -= 20;
     // Keep the classes' mornings without gaps.
     for (std::uint16_t u : r.units) {
         const tkla2& k = *m_plan.Klassen[m_plan.Einheiten[u]->Klasse];
@@ -1027,6 +1104,11 @@ int Placer::placeAll(std::vector<Ring> rings)
         const std::size_t wb = b.units.size() * 10 + b.hours + (b.doubles ? 5 : 0);
         return wa > wb;
     });
+    // Units of 11 hours with exactly three days of several hours, at most 3 a day, first and in
+    // their one form: three days of three periods in a row, two days of one.
+    for (const Ring& ring : rings)
+        if (ring.hours == 11 && m_plan.Einheiten[lead(ring)]->MinDoppelstunden == 3 && blockOf(ring) == 1)
+            placeThreeTriples(ring);
     for (const Ring& ring : rings)
         while (placedHours(ring) < ring.hours && placeOnce(ring)) {
         }
@@ -1034,6 +1116,16 @@ int Placer::placeAll(std::vector<Ring> rings)
     }
     if (m_pushSteps > 0)
         pushOut(rings, m_pushSteps);
+    // Moving lessons about can leave a unit's other lessons breaking a rule of the unit's week
+    // (too few doubles): such a ring is placed again from the start, once.
+    for (const Ring& ring : rings)
+        if (placedHours(ring) == ring.hours && !standsClean(ring)) {
+            takeOutAll(ring);
+            while (placedHours(ring) < ring.hours && placeOnce(ring)) {
+            }
+            if (!standsClean(ring))
+                takeOutAll(ring);
+        }
     int open = 0;
     for (const Ring& ring : rings)
         if (placedHours(ring) < ring.hours) {
@@ -1093,6 +1185,168 @@ void setDoubleSettings(tdaten2& plan, const std::vector<Ring>& rings)
         }
     }
     NormalizeUnitBlockSettings(plan);
+}
+
+// --- the shapes of the benchmarks ---
+
+// Periods a form blocks for the teachers only while the generator places: the placed plan keeps
+// them free, and the file leaves them open.
+using HeldSlots = std::vector<std::pair<std::size_t, std::size_t>>; // (teacher, slot)
+
+// The first ring of a single unit of the class in one of the subjects, with at least `least` hours.
+Ring* singleRingOf(tdaten2& plan, std::vector<Ring>& rings, std::size_t klasse, std::initializer_list<const char*> subjects,
+                   int least)
+{
+    for (const char* subject : subjects)
+        for (Ring& r : rings) {
+            if (r.units.size() != 1 || r.hours < least)
+                continue;
+            const TEinheit& e = *plan.Einheiten[r.units.front()];
+            if (e.Klasse == klasse && plan.Faecher[e.Fach]->Kuerzel.str() == subject)
+                return &r;
+        }
+    return nullptr;
+}
+
+void setRingShape(tdaten2& plan, Ring& r, int hours, int block, int minDoubles, int maxDoubles, int perDay)
+{
+    r.hours = hours;
+    r.doubles = false;
+    for (std::uint16_t u : r.units) {
+        TEinheit& e = *plan.Einheiten[u];
+        e.Wochenstunden = e.KlassenDeputat = e.LehrerDeputat = static_cast<std::uint8_t>(hours);
+        e.Blockgroesse = static_cast<std::uint8_t>(block);
+        e.MinDoppelstunden = static_cast<std::uint8_t>(minDoubles);
+        e.MaxDoppelstunden = static_cast<std::uint8_t>(maxDoubles);
+        e.MaxProTag = static_cast<std::uint8_t>(perDay);
+    }
+}
+
+void blockTeacherSlot(tdaten2& plan, std::size_t teacher, std::size_t slot, HeldSlots* held)
+{
+    if (slot == 0 || plan.Lehrer[teacher]->Plan[slot] != 0)
+        return;
+    plan.Lehrer[teacher]->Plan[slot] = -1;
+    if (held)
+        held->emplace_back(teacher, slot);
+}
+
+// The form's changes before the generator places.
+void shapeBeforePlacing(tdaten2& plan, std::vector<Ring>& rings, HeldSlots& held)
+{
+    std::mt19937 rng(37);
+    int partTimers = 0;
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
+        const tkla2& c = *plan.Klassen[k];
+        const char letter = c.Kuerzel.str().back();
+        if (gForm == "bloecke" && c.Jahrgangsstufe >= 5 && c.Jahrgangsstufe <= 10 && (letter == 'a' || letter == 'c'))
+            if (Ring* r = singleRingOf(plan, rings, k, {"D", "E", "M", "G"}, 3))
+                setRingShape(plan, *r, 7, 3, 0, 3, 3);
+        if (gForm == "doppel11" && c.Jahrgangsstufe >= 5 && c.Jahrgangsstufe <= 8 && letter == 'b')
+            if (Ring* r = singleRingOf(plan, rings, k, {"M", "D", "E"}, 3)) {
+                int cut = 11 - r->hours;
+                setRingShape(plan, *r, 11, 1, 3, 3, 3);
+                // The class keeps its weekly hours: its other single lessons give them.
+                for (Ring& other : rings) {
+                    TEinheit& e = *plan.Einheiten[other.units.front()];
+                    if (cut == 0 || &other == r || other.units.size() != 1 || other.doubles || e.Klasse != k ||
+                        e.Blockgroesse > 1 || other.hours < 2)
+                        continue;
+                    const int less = std::min(cut, other.hours - 1);
+                    setRingShape(plan, other, other.hours - less, 1, 0, e.MaxDoppelstunden, e.MaxProTag);
+                    cut -= less;
+                }
+            }
+    }
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        if (gForm == "teilzeit" && t % 3 != 0) {
+            // Away at half a day and at three periods more.
+            const std::size_t day = rng() % 5 + 1;
+            const std::size_t first = rng() % 2 == 0 ? 1 : 4;
+            for (std::size_t p = first; p < first + 3; ++p)
+                blockTeacherSlot(plan, t, plan.slotAt(day, p), nullptr);
+            for (int n = 0; n < 3; ++n)
+                blockTeacherSlot(plan, t, plan.slotAt(rng() % 5 + 1, rng() % 6 + 1), nullptr);
+        }
+        const bool partTime = plan.Lehrer[t]->SollStunden < 20;
+        partTimers += partTime;
+        if (gForm == "freietage" && (partTime || t % 5 == 0)) {
+            // Held free while placing: one day, two for every third part-time teacher.
+            const int days = partTime && partTimers % 3 == 0 ? 2 : 1;
+            for (int i = 0; i < days; ++i) {
+                const std::size_t day = (t / 2 + 2 * static_cast<std::size_t>(i)) % 5 + 1;
+                for (std::size_t p = 1; p <= plan.StundenProTag; ++p)
+                    blockTeacherSlot(plan, t, plan.slotAt(day, p), &held);
+            }
+        }
+    }
+}
+
+// After placing: the held periods open again; a teacher of "freietage" needs as many free days
+// as the placed plan gives it on the days held.
+void shapeAfterPlacing(tdaten2& plan, const HeldSlots& held)
+{
+    std::map<std::size_t, std::set<std::size_t>> heldDays;
+    for (const auto& [t, slot] : held) {
+        plan.Lehrer[t]->Plan[slot] = 0;
+        heldDays[t].insert(plan.SlotTag[slot]);
+    }
+    for (const auto& [t, days] : heldDays) {
+        int freeDays = 0;
+        for (std::size_t d = 1; d <= plan.TageZahl; ++d) {
+            bool teaches = false;
+            for (std::size_t p = 1; p <= plan.StundenProTag; ++p)
+                if (const std::size_t slot = plan.slotAt(d, p); slot && plan.Lehrer[t]->Plan[slot] > 0)
+                    teaches = true;
+            freeDays += !teaches;
+        }
+        const int wanted = static_cast<int>(days.size());
+        plan.Lehrer[t]->FreieTage = static_cast<std::uint8_t>(std::min(freeDays, wanted));
+    }
+}
+
+// The school at the plan record's capacity: 400 classes, 250 teachers and 2,047 lesson units of
+// two to four hours, each class about 15 hours, each teacher about 24; no rooms and no couplings.
+std::vector<Ring> buildCapacitySchool(tdaten2& plan)
+{
+    InitPlanData(plan);
+    plan.PlanTitel1 = "Kapazit\xE4t (Benchmark)";
+    plan.PlanInfo = "Generierte Schule: 400 Klassen, 250 Lehrkr\xE4" "fte, 2047 Einheiten";
+    SetDefaultWeek(plan);
+    for (std::size_t d = 1; d <= 5; ++d)
+        plan.Stundenart[d][7] = kStundenartNachmittagMP;
+    RenumberSlots(plan);
+    UpdateMorningHours(plan);
+    const char* const subjects[] = {"D", "M", "E", "F", "B", "G", "Ek", "Ku", "Mu", "Ph"};
+    for (const char* code : subjects) {
+        AddSubject(plan, code);
+    }
+    for (std::size_t t = 1; t <= kMaxLehrer; ++t) {
+        char code[8];
+        std::snprintf(code, sizeof code, "L%03zu", t);
+        AddTeacher(plan, code);
+        plan.Lehrer[t]->Name = code;
+        plan.Lehrer[t]->SollStunden = 26;
+    }
+    for (std::size_t k = 1; k <= kMaxKlassen; ++k) {
+        char code[8];
+        std::snprintf(code, sizeof code, "K%03zu", k);
+        AddClass(plan, code);
+        plan.Klassen[k]->Jahrgangsstufe = static_cast<std::uint16_t>(5 + k % 6);
+        plan.Klassen[k]->Schuelerzahl = 25;
+    }
+    std::vector<Ring> rings;
+    for (std::size_t i = 0; i < kMaxEinheiten; ++i) {
+        const std::uint16_t n = AppendLessonUnit(plan);
+        TEinheit& e = *plan.Einheiten[n];
+        e.Klasse = static_cast<std::uint16_t>(i % kMaxKlassen + 1);
+        e.Lehrer = static_cast<std::uint16_t>(i % kMaxLehrer + 1);
+        e.Fach = static_cast<std::uint16_t>((i / kMaxKlassen) % std::size(subjects) + 1);
+        const int hours = 2 + static_cast<int>(i * 7 % 3);
+        e.Wochenstunden = e.KlassenDeputat = e.LehrerDeputat = static_cast<std::uint8_t>(hours);
+        rings.push_back(Ring{{n}, hours, false, false});
+    }
+    return rings;
 }
 
 // Takes whole rings out of the plan again until the share of ring hours is open, so that the
@@ -1208,6 +1462,29 @@ Stats statsOf(const tdaten2& plan, const std::vector<Ring>& rings)
 int main(int argc, char** argv)
 {
     int first = 1;
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--help" || option == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (option == "--form") {
+        static const std::set<std::string> kForms = {"bloecke", "doppel11", "freietage", "teilzeit", "kapazitaet"};
+        if (argc < 3 || !kForms.count(argv[2])) {
+            std::fprintf(stderr, "make_example_school: --form erwartet eine dieser Formen: bloecke, doppel11, freietage, "
+                                 "teilzeit, kapazitaet\n%s", kUsage);
+            return 2;
+        }
+        gForm = argv[2];
+        gGymnasium = true;
+        first = 3;
+    } else if (!option.empty() && option[0] == '-' && option != "--gymnasium" && option != "--gross" && option != "--schwer") {
+        std::fprintf(stderr, "make_example_school: unbekannte Option %s\n%s", option.c_str(), kUsage);
+        return 2;
+    }
+    if (argc > first + 1) {
+        std::fprintf(stderr, "make_example_school: zu viele Argumente\n%s", kUsage);
+        return 2;
+    }
     if (argc > 1 && std::string(argv[1]) == "--gymnasium") {
         gGymnasium = true;
         first = 2;
@@ -1218,19 +1495,30 @@ int main(int argc, char** argv)
         gGymnasium = gLarge = gHard = true;
         first = 2;
     }
+    const std::string formFile = gForm == "kapazitaet" ? "bench/automatic/Kapazitaet.BAL"
+                                                       : "bench/automatic/Gymnasium-" + gForm + ".BAL";
     const std::filesystem::path output =
-        argc > first ? argv[first]
+        argc > first ? std::filesystem::path(argv[first])
+                     : !gForm.empty() ? std::filesystem::path(formFile)
                      : (gHard ? "bench/automatic/Gymnasium-schwer.BAL"
                         : gLarge ? "bench/automatic/Gymnasium-gross.BAL"
                                : gGymnasium ? "bench/automatic/Gymnasium.BAL" : "examples/Lindenpark.BAL");
-    const std::uint32_t seeds = gGymnasium ? 3 * kSeeds : kSeeds;
+    const std::uint32_t seeds = gForm == "kapazitaet" ? 2 : gGymnasium ? 3 * kSeeds : kSeeds;
 
     auto build = [](tdaten2& plan, SchoolBuilder& builder, std::uint32_t seed, std::size_t pushSteps) {
-        builder.build();
-        if (gGymnasium)
-            prepareGymnasium(plan);
-        setDoubleSettings(plan, builder.rings());
-        return Placer(plan, seed, pushSteps).placeAll(builder.rings());
+        HeldSlots held;
+        if (gForm == "kapazitaet") {
+            builder.rings() = buildCapacitySchool(plan);
+        } else {
+            builder.build();
+            if (gGymnasium)
+                prepareGymnasium(plan);
+            setDoubleSettings(plan, builder.rings());
+            shapeBeforePlacing(plan, builder.rings(), held);
+        }
+        const int missing = Placer(plan, seed, pushSteps).placeAll(builder.rings());
+        shapeAfterPlacing(plan, held);
+        return missing;
     };
 
     // The first seed whose greedy run places everything, else the one that leaves the fewest
@@ -1263,7 +1551,12 @@ int main(int argc, char** argv)
             plan->Klassen[k]->Zieldeputat = plan->Klassen[k]->Deputatstunden;
     if (!gGymnasium)
         addSupervisions(*plan);
-    if (gHard) {
+    if (gForm == "kapazitaet") {
+        // Titles set by the builder.
+    } else if (!gForm.empty()) {
+        plan->PlanTitel1 = "Gymnasium " + gForm + " (Benchmark)";
+        plan->PlanInfo = "Generierte Schule: 30 Klassen und die Oberstufe, 80 Lehrkr\xE4" "fte, Form " + gForm;
+    } else if (gHard) {
         plan->PlanTitel1 = "Gymnasium schwer (Benchmark)";
         plan->PlanInfo = "Generierte Schule: 36 Klassen und die Oberstufe, 110 Lehrkr\xE4" "fte mit vielen Sperrzeiten";
     } else if (gLarge) {
