@@ -12,11 +12,13 @@
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
+#include "plandata/teacher_evaluation.h"
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <random>
 
 namespace korva {
@@ -147,6 +149,10 @@ private:
     // An open lesson with no slot whatever the search's lessons do: locks, fixed rules.
     bool hopeless(std::size_t id);
     void shake();
+    // Moves lessons to slots where their teachers' ratings fall, keeping everything placed,
+    // no rule broken and no gap, until the time is up; returns the ratings' sum before and after.
+    std::pair<long, long> improveTeacherPlans(const std::function<bool()>& timeUp);
+    bool unitStandsClean(std::size_t unit);
 
     tdaten2& m_plan;
     const CompletionSettings& m_settings;
@@ -713,6 +719,95 @@ void CompletionSearch::restoreBest()
             m_queue.push_back(i);
 }
 
+bool CompletionSearch::unitStandsClean(std::size_t unit)
+{
+    for (std::size_t id : m_unitLessons[unit]) {
+        Lesson& lesson = m_lessons[id];
+        if (lesson.slot == 0)
+            continue;
+        const std::uint8_t slot = lesson.slot;
+        const std::uint32_t stamp = lesson.stamp;
+        takeOut(id);
+        const bool clean = test(id, slot, true) == 0;
+        if (place(id, slot))
+            lesson.stamp = stamp;
+        if (!clean || lesson.slot == 0)
+            return false;
+    }
+    return true;
+}
+
+std::pair<long, long> CompletionSearch::improveTeacherPlans(const std::function<bool()>& timeUp)
+{
+    std::vector<std::size_t> teachers;
+    for (const RingInfo& ring : m_rings)
+        for (std::size_t t : ring.teachers)
+            if (std::find(teachers.begin(), teachers.end(), t) == teachers.end())
+                teachers.push_back(t);
+    std::vector<long> rating(m_plan.LehrerZahl + 1u, 0);
+    long before = 0;
+    for (std::size_t t : teachers)
+        before += rating[t] = EvaluateTeacherPlan(m_plan, t);
+    long now = before;
+    const auto ringRating = [&](std::size_t id) {
+        long sum = 0;
+        for (std::size_t t : m_rings[id].teachers)
+            sum += EvaluateTeacherPlan(m_plan, t);
+        return sum;
+    };
+    while (!m_stopped && !timeUp() && !m_lessons.empty()) {
+        ++m_iteration;
+        const std::size_t id = m_rng() % m_lessons.size();
+        Lesson& lesson = m_lessons[id];
+        if (lesson.slot == 0)
+            continue;
+        const std::uint8_t from = lesson.slot;
+        const std::uint32_t stamp = lesson.stamp;
+        long old = 0;
+        for (std::size_t t : m_rings[id].teachers)
+            old += rating[t];
+        takeOut(id);
+        long best = old;
+        std::size_t bestSlot = 0;
+        for (std::size_t s : m_starts) {
+            if (s == from || test(id, s, true) != 0 || gapDelta(id, s) > 0)
+                continue;
+            if (!place(id, s))
+                continue;
+            const long r = ringRating(id);
+            takeOut(id);
+            if (r < best) {
+                best = r;
+                bestSlot = s;
+            }
+        }
+        bool moved = false;
+        if (bestSlot != 0 && place(id, bestSlot)) {
+            // The unit's other lessons must still stand clean, and no class may have a gap now.
+            moved = unitStandsClean(lesson.unit) && lesson.slot == bestSlot && totalGaps() == 0;
+            if (!moved && lesson.slot != 0)
+                takeOut(id);
+        }
+        if (moved) {
+            for (std::size_t t : m_rings[id].teachers) {
+                const long r = EvaluateTeacherPlan(m_plan, t);
+                now += r - rating[t];
+                rating[t] = r;
+            }
+        } else if (lesson.slot == 0 && place(id, from)) {
+            lesson.stamp = stamp;
+        }
+        if (lesson.slot == 0) {
+            // The old slot cannot take it again (nothing else changed, so this is not expected):
+            // the search ends here and names it.
+            break;
+        }
+        if (!report(false))
+            m_stopped = true;
+    }
+    return {before, now};
+}
+
 std::vector<std::size_t> CompletionSearch::brokenLessons()
 {
     std::vector<std::size_t> broken;
@@ -839,6 +934,15 @@ std::string CompletionSearch::leftoverReason(std::size_t id)
             rules |= bits;
             ++ruleSlots;
         } else if (collectBlockers(id, s, bits, blockers)) {
+            if (std::all_of(blockers.begin(), blockers.end(), [&](int b) { return m_lessons[b].unit == m_lessons[id].unit; })) {
+                // Only the unit's own lessons: where one of them stands, its own rules hold too
+                // (a slot it merely holds itself is no reason).
+                if ((bits & ~kResourceBits) != 0) {
+                    rules |= bits & ~kResourceBits;
+                    ++ruleSlots;
+                }
+                continue;
+            }
             resources |= bits & (kResourceBits | kNeededFreeDay);
             inTheWay.push_back(s);
         } else {
@@ -1039,6 +1143,10 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
             if (!placed && test(id, s, true) == 0)
                 placed = place(id, s);
     }
+    std::pair<long, long> ratings{0, 0};
+    const bool cleanAndComplete = placedHours() == m_openHours && totalGaps() == 0 && brokenLessons().empty();
+    if (m_settings.improveTeacherPlans && cleanAndComplete)
+        ratings = improveTeacherPlans(timeUp);
     // The result keeps no lesson that breaks a rule: such a lesson is left open and named.
     for (int round = 0; round < 20; ++round) {
         const std::vector<std::size_t> broken = brokenLessons();
@@ -1057,6 +1165,9 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
     result.iterations = m_iteration;
     result.takenOut = m_takenOut;
     result.stopped = m_stopped;
+    result.improved = m_settings.improveTeacherPlans && cleanAndComplete;
+    result.ratingBefore = ratings.first;
+    result.ratingAfter = ratings.second;
     // Leftovers: one line per unit with the hours it keeps open (after those of its remainder).
     const std::size_t remainders = m_leftovers.size();
     for (std::size_t id = 0; id < m_lessons.size(); ++id) {
@@ -1107,6 +1218,9 @@ std::vector<std::string> DescribeCompletion(const tdaten2& plan, const Completio
     std::vector<std::string> lines;
     lines.push_back(std::to_string(result.placedHours) + " von " + std::to_string(result.openHours) +
                     " offenen Stunden gefunden" + (result.gaps > 0 ? ", " + std::to_string(result.gaps) + " L\xFC" "cken in Klassenpl\xE4nen" : std::string()));
+    if (result.improved)
+        lines.push_back("Bewertung der Lehrerpl\xE4ne (Summe, kleiner ist besser): " + std::to_string(result.ratingBefore) +
+                        " vor, " + std::to_string(result.ratingAfter) + " nach der Verbesserung");
     for (const CompletionLeftover& left : result.leftovers)
         lines.push_back("Nicht gesetzt: " + FormatUnitShortText(plan, left.unit) + " (" + std::to_string(left.hours) +
                         (left.hours == 1 ? " Stunde" : " Stunden") + "): " + left.reason);

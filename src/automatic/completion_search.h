@@ -52,6 +52,9 @@ struct CompletionSettings {
     // plan holds the search's lessons; false stops the search.
     std::function<bool(const CompletionProgress&)> progress;
     std::chrono::milliseconds progressInterval{50};
+    // Once complete without a broken rule or a gap, the search uses the rest of its time for
+    // better teacher plans (lessons move where the teachers' ratings fall); otherwise it stops.
+    bool improveTeacherPlans = false;
 };
 
 // One lesson of the result: the unit's block of `length` periods from the slot.
@@ -78,6 +81,11 @@ struct CompletionResult {
     std::size_t takenOut = 0; // lessons taken out again to make room
     double seconds = 0;
     bool stopped = false; // by the progress callback
+    // With improveTeacherPlans and a complete result: the sum of the ratings of the teachers of
+    // the search's lessons (`EvaluateTeacherPlan`, lower is better) before and after improving.
+    bool improved = false;
+    long ratingBefore = 0;
+    long ratingAfter = 0;
 };
 
 // The tests a placement of the run must pass: those of the pool and of placing by hand.

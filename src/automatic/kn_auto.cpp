@@ -294,6 +294,7 @@ void TAutomatikLauf::RunCompletion()
                     settings.forbidden.emplace_back(static_cast<std::uint16_t>(u), static_cast<std::uint8_t>(s));
     settings.forbidden.insert(settings.forbidden.end(), m_verboten.begin(), m_verboten.end());
     settings.seconds = m_seconds;
+    settings.improveTeacherPlans = m_improve;
     settings.tests = CompletionTests();
     settings.progressInterval = m_interval;
     settings.progress = [this](const CompletionProgress& p) {
@@ -347,6 +348,8 @@ void TAutomatikLauf::RunCompletion()
     m_pool.AppendProblemProtocol(lines, true);
     m_progress.placedHours = m_completion.openHours - openHours;
     m_caption = std::to_string(m_pool.StackDepth()) + ": " + lines.front();
+    if (m_completion.improved)
+        m_caption += "; " + lines[1];
     if (interrupted) {
         m_pool.Automatikzustand = automatik::Unterbrochen;
         return;

@@ -82,6 +82,10 @@ public:
         m_seed = seed;
         m_seconds = seconds;
     }
+    // Complete early, the search goes on until its time limit for better teacher plans
+    // instead of stopping at once.
+    void SetImproveTeacherPlans(bool improve) { m_improve = improve; }
+    bool ImprovesTeacherPlans() const { return m_improve; }
     // The search stops at once and keeps what it placed; the step loop after the step in progress.
     void Interrupt();
     // "Suche fortsetzen": looks for a further complete placement.
@@ -152,6 +156,7 @@ private:
     std::uint64_t m_round = 0; // further searches of this run take further seeds
     std::vector<std::pair<std::uint16_t, std::uint8_t>> m_verboten; // of a restart from a level
     double m_seconds = 60;
+    bool m_improve = false;
     CompletionProgress m_progress;
     CompletionResult m_completion;
     bool m_poolSchliessen = false;

@@ -196,6 +196,17 @@ void TAutomatik::buildMenus()
             ShowPlacementOverview(this, m_plan, 0, 2);
     });
     quality->addAction(QStringLiteral("Betroffene Lehrerpl\u00E4ne"), this, &TAutomatik::ShowTeacherRatings);
+    // Complete early, the run stops at once unless this is ticked: then the rest of its time
+    // goes to better teacher plans, and the protocol gives the ratings before and after.
+    BesserePlaene = quality->addAction(QStringLiteral("Restliche Rechenzeit f\u00FCr bessere Lehrerpl\u00E4ne nutzen"));
+    BesserePlaene->setCheckable(true);
+    BesserePlaene->setStatusTip(QStringLiteral("Ist der Plan vor Ablauf der Zeit komplett, verlegt die Automatik "
+                                               "Stunden, bis die Lehrerplanbewertungen nicht mehr sinken "
+                                               "(\u201ESuche fortsetzen\u201C nutzt es nach einem kompletten Lauf)."));
+    connect(BesserePlaene, &QAction::toggled, this, [this](bool on) {
+        if (m_run)
+            m_run->SetImproveTeacherPlans(on);
+    });
     ProtokollMenu = bar->addMenu(QStringLiteral("Protokoll   "));
     ProtokollMenu->addAction(QStringLiteral("  L\u00F6schen"), this, &TAutomatik::ClearProtocol);
     QAction* activate = ProtokollMenu->addAction(QStringLiteral("  aktivieren"));

@@ -113,6 +113,7 @@ public:
     QAction* Veraenderungen = nullptr;
     QAction* Zurueckholen = nullptr;
     QAction* ProtokollDrucken = nullptr;
+    QAction* BesserePlaene = nullptr;
     QMenu* Beenden = nullptr;
     QAction* UebernehmenUndSchliessen = nullptr;
     QMenu* Speichern = nullptr;

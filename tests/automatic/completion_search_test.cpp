@@ -20,6 +20,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
+#include "plandata/teacher_evaluation.h"
 
 #include <fstream>
 #include <map>
@@ -353,6 +354,28 @@ TEST_F(SmallSchool, AResultWithTooFewDoublesIsNeverReportedComplete)
     EXPECT_TRUE(report.problems.empty()) << plantool::FormatPlacedPlanReport(p, report);
 }
 
+// A unit kept off its last slots only by its own day rules is not told that other lessons of
+// the pool stand in its way: its rules do.
+TEST_F(SmallSchool, AUnitKeptOffOnlyByItsOwnDayRulesIsToldItsRules)
+{
+    tdaten2& p = f.plan();
+    const std::size_t u = addLeadUnit(f.teacher("Neu"), f.klasse("7a", 7), "N", 6);
+    TEinheit& e = *p.Einheiten[u];
+    e.MaxProTag = 1; // six hours, one a day, five days
+    RecountAllHours(p);
+    TAuswahlMenge units;
+    IncludeSetMember(u, units);
+    CompletionSettings settings;
+    settings.tests = CompletionTests();
+    settings.seconds = 0.5;
+    const CompletionResult result = SearchCompletion(p, units, settings);
+    ASSERT_EQ(result.leftovers.size(), 1u);
+    EXPECT_EQ(result.leftovers[0].hours, 1);
+    const std::string& reason = result.leftovers[0].reason;
+    EXPECT_EQ(reason.find("im Weg"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("verletzt sie Regeln (zu viele Stunden am Tag"), std::string::npos) << reason;
+}
+
 // Teachers who need free days keep them: the run finds a plan with that many days without
 // their lessons.
 TEST_F(SmallSchool, TeachersKeepTheFreeDaysTheyNeed)
@@ -388,6 +411,42 @@ TEST_F(SmallSchool, TeachersKeepTheFreeDaysTheyNeed)
         pool.TakeBackRun();
         pool.ClosePool();
     }
+}
+
+// Complete early, the search stops at once; asked for better plans, it moves lessons while
+// the teachers' ratings fall, and the result stays complete, clean and without gaps.
+TEST_F(SmallSchool, AskedForBetterPlansTheRestOfTheTimeLowersTheTeachersRatings)
+{
+    tdaten2& p = f.plan();
+    TAuswahlMenge units;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        IncludeSetMember(u, units);
+    CompletionSettings settings;
+    settings.tests = CompletionTests();
+    settings.seconds = 1;
+    settings.keepInPlan = true;
+    const CompletionResult plain = SearchCompletion(p, units, settings);
+    EXPECT_FALSE(plain.improved);
+    EXPECT_LT(plain.seconds, 0.9);
+    long rating = 0;
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        rating += EvaluateTeacherPlan(p, t);
+    for (const CompletionPlacement& placement : plain.placements)
+        TakeOutCompletionPlacement(p, placement);
+
+    settings.improveTeacherPlans = true;
+    const CompletionResult better = SearchCompletion(p, units, settings);
+    ASSERT_TRUE(better.improved);
+    EXPECT_EQ(better.ratingBefore, rating) << "the same seed finds the same plan first";
+    EXPECT_LT(better.ratingAfter, better.ratingBefore);
+    long after = 0;
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        after += EvaluateTeacherPlan(p, t);
+    EXPECT_EQ(after, better.ratingAfter);
+    EXPECT_EQ(DescribeCompletion(p, better)[1], "Bewertung der Lehrerpl\xE4ne (Summe, kleiner ist besser): " +
+                                                    std::to_string(better.ratingBefore) + " vor, " +
+                                                    std::to_string(better.ratingAfter) + " nach der Verbesserung");
+    expectCompleteWithoutGapsOrBrokenRules();
 }
 
 // The generated Gymnasium with every placement taken out: more lessons than the step stack
