@@ -81,12 +81,23 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
     bool haveLimit = false;
     std::uint64_t seed = 1;
     bool haveSeed = false;
-    if (args.size() < 2 || args.size() % 2 != 0) {
-        err << "plantool auto: erwartet EIN AUS [--seconds N] [--seed N].\n";
+    bool improve = false;
+    const char* const usage = "plantool auto: erwartet EIN AUS [--seconds N] [--seed N] [--improve].\n";
+    if (args.size() < 2) {
+        err << usage;
         return kExitNotLoaded;
     }
-    for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
+    for (std::size_t i = 2; i < args.size(); i += 2) {
         const std::string& option = args[i];
+        if (option == "--improve" && !improve) {
+            improve = true;
+            --i; // a switch without a value
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            err << usage;
+            return kExitNotLoaded;
+        }
         const std::string& value = args[i + 1];
         if (option == "--seconds" && !haveLimit) {
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
@@ -103,7 +114,7 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
             }
             haveSeed = true;
         } else {
-            err << "plantool auto: erwartet EIN AUS [--seconds N] [--seed N].\n";
+            err << usage;
             return kExitNotLoaded;
         }
     }
@@ -130,10 +141,13 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
         });
         running = &run;
         run.SetSearchLimits(seed, haveLimit ? limit : 60.0);
+        run.SetImproveTeacherPlans(improve);
         run.StartRun(kErsterStart);
         // The end message names every unit left, the reasons of the first ones only: the
         // reasons of the others, as the window's protocol holds them.
         const std::vector<std::string> lines = DescribeCompletion(*plan, run.LastCompletion());
+        if (run.LastCompletion().improved)
+            err << runUtf8(lines[1]) << '\n';
         if (lines.size() > 16) {
             err << runUtf8("Gr\xFCnde f\xFCr die weiteren nicht gesetzten Einheiten:") << '\n';
             for (std::size_t i = 16; i < lines.size(); ++i)

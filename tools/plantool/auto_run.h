@@ -8,8 +8,9 @@
 
 namespace korva::plantool {
 
-// args: IN OUT [--seconds N] [--seed N]. One result line on `out`; the engine's messages go to
-// `err`. The engine is deterministic: the same file gives the same plan, whatever the seed.
+// args: IN OUT [--seconds N] [--seed N] [--improve]. One result line on `out`; the engine's
+// messages go to `err`. With --improve a plan complete early takes the rest of the time for
+// better teacher plans. The engine is deterministic: the same file gives the same plan, whatever the seed.
 int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace korva::plantool

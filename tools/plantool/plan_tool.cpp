@@ -172,9 +172,10 @@ constexpr std::array kCommands{
             "Lehrkr\xE4" "fte, deren freie Tage (FreieTage) nicht mehr einzuhalten sind, und die Summe der "
             "Bewertungen der Lehrerpl\xE4ne",
             runTeachers},
-    Command{"auto", 2, 4, "EIN AUS [--seconds N] [--seed N]",
+    Command{"auto", 2, 5, "EIN AUS [--seconds N] [--seed N] [--improve]",
             "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS "
-            "(gleiche Eingabe und gleicher --seed geben das gleiche Ergebnis, solange die Zeit reicht)",
+            "(gleiche Eingabe und gleicher --seed geben das gleiche Ergebnis, solange die Zeit reicht); mit "
+            "--improve nutzt ein fr\xFCh kompletter Plan die restliche Zeit f\xFCr bessere Lehrerpl\xE4ne",
             RunAutomatic},
 };
 
