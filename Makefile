@@ -1,7 +1,7 @@
 # The two commands of the README.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DKORVA_BUILD_BENCH=ON
 
 .PHONY: setup configure build test fuzz run run-dremola2 bench clean
 

@@ -20,19 +20,19 @@ namespace {
 
 using namespace korva;
 
-class QuietDialogs final : public platform::DialogService {
+class QuietConferenceDialogs final : public platform::DialogService {
 public:
     platform::Button message(const platform::Message& m) override { return platform::closeAnswer(m.buttons); }
     int modal(const platform::ModalRequest&) override { return 0; }
 };
 
-QuietDialogs gQuiet;
+QuietConferenceDialogs gQuietConference;
 
 // 40 classes in eight year levels of five, 60 teachers; each teacher works in two or three
 // neighbouring year levels.
 std::unique_ptr<tdaten2> makeSchool()
 {
-    platform::setDialogService(&gQuiet);
+    platform::setDialogService(&gQuietConference);
     auto plan = std::make_unique<tdaten2>();
     tdaten2& p = *plan;
     for (int k = 1; k <= 40; ++k)
