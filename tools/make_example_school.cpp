@@ -1306,7 +1306,8 @@ void shapeAfterPlacing(tdaten2& plan, const HeldSlots& held)
 }
 
 // The school at the plan record's capacity: 400 classes, 250 teachers and 2,047 lesson units of
-// two to four hours, each class about 15 hours, each teacher about 24; no rooms and no couplings.
+// two to four hours, each class about 15 hours, each teacher about 24; no rooms, no couplings,
+// and gaps allowed in the class plans.
 std::vector<Ring> buildCapacitySchool(tdaten2& plan)
 {
     InitPlanData(plan);
@@ -1334,6 +1335,8 @@ std::vector<Ring> buildCapacitySchool(tdaten2& plan)
         AddClass(plan, code);
         plan.Klassen[k]->Jahrgangsstufe = static_cast<std::uint16_t>(5 + k % 6);
         plan.Klassen[k]->Schuelerzahl = 25;
+        // Gaps allowed: the school measures placing at the record's limits, not closing gaps.
+        plan.Klassen[k]->Klassenflags = 0x600;
     }
     std::vector<Ring> rings;
     for (std::size_t i = 0; i < kMaxEinheiten; ++i) {
