@@ -153,6 +153,10 @@ private:
     // no rule broken and no gap, until the time is up; returns the ratings' sum before and after.
     std::pair<long, long> improveTeacherPlans(const std::function<bool()>& timeUp);
     bool unitStandsClean(std::size_t unit);
+    // What changed since the last check of the placed lessons: units, and days of classes and
+    // teachers; the check looks only at lessons these can have changed.
+    void markChanged(std::size_t id, std::size_t slot);
+    bool mayHaveChanged(std::size_t id) const;
 
     tdaten2& m_plan;
     const CompletionSettings& m_settings;
@@ -167,6 +171,11 @@ private:
     std::vector<bool> m_gapFreeAfternoon;
     std::vector<bool> m_keepsFreeDays; // by teacher: needs free days and can still have them
     std::size_t m_lastRestart = 0;
+    bool m_checking = false;
+    std::vector<bool> m_changedUnits;
+    std::vector<std::uint32_t> m_changedClassDays;
+    std::vector<std::uint32_t> m_changedTeacherDays;
+    std::vector<std::size_t> m_lastBroken; // what the last check found
     std::size_t m_restarts = 0;
     std::deque<std::size_t> m_queue;
     std::vector<std::uint8_t> m_best;
@@ -316,6 +325,9 @@ void CompletionSearch::collectLessons(const TAuswahlMenge& units)
     }
     // A teacher's free days are kept where they still can be; where the teacher's own locks and
     // lessons already make it impossible, placing reports it to the pool instead.
+    m_changedUnits.assign(m_plan.LeiteinheitenZahl + 1u, true);
+    m_changedClassDays.assign(m_plan.KlassenZahl + 1u, ~0u);
+    m_changedTeacherDays.assign(m_plan.LehrerZahl + 1u, ~0u);
     m_keepsFreeDays.assign(m_plan.LehrerZahl + 1u, false);
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
         TAuswahlMenge days;
@@ -365,7 +377,32 @@ bool CompletionSearch::place(std::size_t id, std::size_t slot)
     lesson.stamp = ++m_stamp;
     for (std::size_t s : block)
         lessonAt(lesson.unit, s) = static_cast<int>(id);
+    markChanged(id, slot);
     return true;
+}
+
+void CompletionSearch::markChanged(std::size_t id, std::size_t slot)
+{
+    if (m_checking)
+        return;
+    const std::uint32_t day = 1u << m_plan.SlotTag[slot];
+    m_changedUnits[m_lessons[id].unit] = true;
+    for (std::size_t k : m_rings[id].classes)
+        m_changedClassDays[k] |= day;
+    for (std::size_t t : m_rings[id].teachers)
+        m_changedTeacherDays[t] |= day;
+}
+
+bool CompletionSearch::mayHaveChanged(std::size_t id) const
+{
+    const Lesson& lesson = m_lessons[id];
+    if (m_changedUnits[lesson.unit] || m_plan.unit(lesson.unit)->Bedingung != 0)
+        return true;
+    const std::uint32_t day = 1u << m_plan.SlotTag[lesson.slot];
+    return std::any_of(m_rings[id].classes.begin(), m_rings[id].classes.end(),
+                       [&](std::size_t k) { return (m_changedClassDays[k] & day) != 0; }) ||
+           std::any_of(m_rings[id].teachers.begin(), m_rings[id].teachers.end(),
+                       [&](std::size_t t) { return (m_changedTeacherDays[t] & day) != 0; });
 }
 
 void CompletionSearch::takeOut(std::size_t id)
@@ -381,6 +418,7 @@ void CompletionSearch::takeOut(std::size_t id)
         if (IsUnitPlacedAt(m_plan, lesson.unit, s))
             RemoveUnitFromSlot(m_plan, lesson.unit, s);
     }
+    markChanged(id, lesson.slot);
     lesson.slot = 0;
 }
 
@@ -811,9 +849,14 @@ std::pair<long, long> CompletionSearch::improveTeacherPlans(const std::function<
 std::vector<std::size_t> CompletionSearch::brokenLessons()
 {
     std::vector<std::size_t> broken;
+    // The lessons found before still break their rules unless something near them changed.
+    for (std::size_t id : m_lastBroken)
+        if (m_lessons[id].slot != 0 && !mayHaveChanged(id))
+            broken.push_back(id);
+    m_checking = true;
     for (std::size_t id = 0; id < m_lessons.size(); ++id) {
         Lesson& lesson = m_lessons[id];
-        if (lesson.slot == 0)
+        if (lesson.slot == 0 || !mayHaveChanged(id))
             continue;
         const std::uint8_t slot = lesson.slot;
         const std::uint32_t stamp = lesson.stamp;
@@ -826,6 +869,12 @@ std::vector<std::size_t> CompletionSearch::brokenLessons()
         if (!clean)
             broken.push_back(id);
     }
+    m_checking = false;
+    std::fill(m_changedUnits.begin(), m_changedUnits.end(), false);
+    std::fill(m_changedClassDays.begin(), m_changedClassDays.end(), 0u);
+    std::fill(m_changedTeacherDays.begin(), m_changedTeacherDays.end(), 0u);
+    std::sort(broken.begin(), broken.end());
+    m_lastBroken = broken;
     return broken;
 }
 
@@ -1143,6 +1192,8 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
             if (!placed && test(id, s, true) == 0)
                 placed = place(id, s);
     }
+    // The result's last check looks at every lesson again.
+    std::fill(m_changedUnits.begin(), m_changedUnits.end(), true);
     std::pair<long, long> ratings{0, 0};
     const bool cleanAndComplete = placedHours() == m_openHours && totalGaps() == 0 && brokenLessons().empty();
     if (m_settings.improveTeacherPlans && cleanAndComplete)
