@@ -6,6 +6,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
+#include "plandata/lesson_forms.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_state.h"
 #include "plandata/slot_access.h"
@@ -58,6 +59,7 @@ constexpr long kGapCost = 150;
 // Free periods between a teacher's lessons only count as a wish: a plan with them is complete.
 constexpr long kTeacherGapCost = 60;
 constexpr long kAfternoonCost = 12;
+constexpr long kBesideOwnGain = 40;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
 constexpr std::size_t kGapKickInterval = 500;
@@ -605,6 +607,10 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
         cost += kGapCost * gapDelta(id, s) + kTeacherGapCost * teacherGapDelta(id, s);
         if (s > m_plan.MorgenSlotZahl)
             cost += kAfternoonCost;
+        // A unit that still needs days of several hours builds them beside its own lessons.
+        if (const TEinheit* e = m_plan.unit(lesson.unit);
+            e->MinDoppelstunden > 0 && lesson.length == 1 && IsUnitPlacedNextTo(m_plan, s, lesson.unit))
+            cost -= kBesideOwnGain;
         cost += m_plan.SlotStunde[s];
         cost += static_cast<long>(m_rng() % 30);
         candidates.push_back({cost, s});
