@@ -11,7 +11,7 @@
 
 #include "dialog_fixture.h"
 
-#include "list_browsing.h"
+#include "qt_list_browsing.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "substui/substitution_settings.h"
 

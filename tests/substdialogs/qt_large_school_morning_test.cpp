@@ -9,7 +9,7 @@
 
 #include "../substui/session_fixture.h"
 #include "dialog_fixture.h"
-#include "list_browsing.h"
+#include "qt_list_browsing.h"
 
 #include "plandata/tdaten2.h"
 #include "planviews/qt_week_plan_grid.h"

@@ -1,7 +1,7 @@
 #include "substui/qt_prauf.h"
 
 #include "session_fixture.h"
-#include "../substdialogs/list_browsing.h"
+#include "../substdialogs/qt_list_browsing.h"
 
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
