@@ -749,6 +749,9 @@ TUeberblickForm* ShowPoolOverview(tdaten2& plan, std::uint8_t mode, std::uint16_
         return nullptr;
     // The main window enables its button again when the overview closes.
     BroadcastFormMessage(MsgUeberblick, 0, 2);
+    // An overview left on another plan refers to data it cannot know is still there.
+    if (g_overview && &g_overview->plan() != &plan)
+        DiscardPoolOverviewOf(g_overview->plan());
     if (g_overview) {
         g_overview->ShowMode(mode, number, true);
         return g_overview.data();
@@ -790,6 +793,12 @@ OverviewStart ChooseOverviewStart(const tdaten2& plan, const Tpool* pool, bool m
 }
 
 TUeberblickForm* CurrentPoolOverview() { return g_overview.data(); }
+
+void DiscardPoolOverviewOf(const tdaten2& plan)
+{
+    if (g_overview && &g_overview->plan() == &plan)
+        delete g_overview.data();
+}
 
 void TUeberblickForm::updateProtocolCaption()
 {

@@ -67,6 +67,7 @@ public:
     QString CellHint(int row, int column);
 
     const PoolOverviewModel& model() const { return m_model; }
+    const tdaten2& plan() const { return m_plan; }
     std::uint8_t mode() const { return m_model.Modus; }
     std::uint16_t number() const { return m_model.Nummer; }
     int cellValue(int row, int column) const;
@@ -139,5 +140,8 @@ OverviewStart ChooseOverviewStart(const tdaten2& plan, const Tpool* pool, bool m
                                   std::uint16_t shownClass, std::uint16_t shownTeacher);
 // The overview while it is open, else nullptr.
 TUeberblickForm* CurrentPoolOverview();
+// Destroys the overview if it shows the plan: called before the plan goes, so that no window
+// is left to draw a plan that no longer exists.
+void DiscardPoolOverviewOf(const tdaten2& plan);
 
 } // namespace korva

@@ -53,6 +53,7 @@
 #include "planviews/plan_grid_pool.h"
 
 #include "automatic/qt_kn_auto.h"
+#include "automatic/qt_kn_ueberblick.h"
 #include "automatic/qt_pool_problems.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
@@ -205,6 +206,8 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    // The overview has no parent window; left behind, it would draw the plan freed below.
+    DiscardPoolOverviewOf(m_plan);
     // Closing the window closed the pool; a window destroyed without closing frees the plan
     // below, so the pool's marks in it need no clearing.
     if (m_pool) {
