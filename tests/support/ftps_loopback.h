@@ -23,12 +23,17 @@ public:
         std::string user = "planer";
         std::string password = "geheim";
         double loginDelay = 0; // seconds before a refused login is answered
+        std::string certificateName = ""; // not empty: the certificate is for this host name, not 127.0.0.1
     };
 
     LoopbackFtpServer(const std::filesystem::path& folder, Options options) : m_folder(folder)
     {
         std::filesystem::create_directories(root());
-        if (!options.plain && !MakeCertificate(m_folder, "ftpserver", "127.0.0.1")) {
+        const bool made = options.plain ||
+                          (options.certificateName.empty()
+                               ? MakeCertificate(m_folder, "ftpserver", "127.0.0.1")
+                               : MakeCertificateForName(m_folder, "ftpserver", options.certificateName));
+        if (!made) {
             ADD_FAILURE() << "openssl could not make the certificate";
             return;
         }

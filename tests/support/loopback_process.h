@@ -36,6 +36,16 @@ inline bool MakeCertificate(const std::filesystem::path& folder, const std::stri
     return std::system(command.c_str()) == 0;
 }
 
+// The same for a host name instead of an address: a certificate that a server reached at
+// 127.0.0.1 shows for another name.
+inline bool MakeCertificateForName(const std::filesystem::path& folder, const std::string& stem, const std::string& name)
+{
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name
+                                + " -addext subjectAltName=DNS:" + name + " -keyout '" + (folder / (stem + ".key")).string()
+                                + "' -out '" + (folder / (stem + ".pem")).string() + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 // The SHA-256 fingerprint of a PEM certificate as openssl prints it ("AB:CD:..."); empty on failure.
 inline std::string CertificateFingerprint(const std::filesystem::path& pem)
 {
