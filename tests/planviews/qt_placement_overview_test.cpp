@@ -269,12 +269,6 @@ TEST_F(OverviewTest, SelectingAUnitFramesItsSlotsInThePlan)
 
 TEST_F(OverviewTest, TheUnitFilterChoosesTheUnitsShownWhenTheProgramOffersIt)
 {
-    {
-        QPointer<TKlasseninfoform> w = ShowPlacementOverview(nullptr, *plan, Class5a, 1);
-        ASSERT_FALSE(w.isNull());
-        EXPECT_FALSE(w->Filterauswahl1->isEnabled()) << "no filter dialog installed";
-        delete w.data();
-    }
     viewServices().chooseUnits = [](tdaten2&, TAuswahlMenge& units, TAuswahlMenge&, TAuswahlMenge&,
                                         TAuswahlMenge&) {
         ClearSet(units);

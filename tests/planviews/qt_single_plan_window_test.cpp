@@ -8,6 +8,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_selection_grid.h"
 #include "planviews/qt_single_plan_window.h"
+#include "planviews/view_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
@@ -25,6 +26,7 @@
 #include <QTabBar>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace korva;
@@ -270,7 +272,6 @@ TEST_F(SinglePlanWindowTest, ThePopupOffersRoomItemsByWhatIsSelected)
         w->plan0->Setvakt(GetEntityEntryAtSlot(*plan, w->plan0->tsakt, c.kind, c.entity));
         w->PreparePopup();
         EXPECT_EQ(w->RaumAendern1->isVisible(), c.roomChange) << c.kind;
-        EXPECT_FALSE(w->RaumAendern1->isEnabled()) << "the room window is not there yet";
         EXPECT_EQ(w->GezeigteRaumbelegung1->isVisible(), !c.roomChange);
         EXPECT_EQ(w->GesamteRaumbelegung1->isVisible(), !c.roomChange);
     }
@@ -325,12 +326,33 @@ TEST_F(SinglePlanWindowTest, ClosingFreesOnlyWindowsMadeForOneUse)
     EXPECT_FALSE(kept->isVisible());
 }
 
-TEST_F(SinglePlanWindowTest, CommandsWithoutTheirWindowsAreDisabled)
+TEST_F(SinglePlanWindowTest, TheRoomCommandOpensTheInstalledRoomWindowOnTheSelectedLesson)
 {
+    struct Call {
+        std::int32_t unit;
+        std::size_t teacher, slot;
+    };
+    std::vector<Call> calls;
+    const RoomWindowOpener before = std::exchange(
+        viewServices().roomWindow, [&calls](QWidget*, tdaten2&, std::int32_t unit, std::size_t teacher, std::size_t s) {
+            calls.push_back({unit, teacher, s});
+        });
     TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a}));
-    EXPECT_FALSE(w->RaumAendern1->isEnabled()) << "the room-assignment window";
     for (QPushButton* b : {w->k_Button, w->NeuButton, w->EinaktivBtn, w->PrevButton})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    w->plan0->tsakt = static_cast<std::uint8_t>(slot(1, 1));
+    const std::int32_t lesson = GetEntityEntryAtSlot(*plan, w->plan0->tsakt, plankind::Class, Class5a);
+    ASSERT_GT(lesson, 0);
+    w->plan0->Setvakt(lesson);
+    w->PreparePopup();
+    EXPECT_TRUE(w->RaumAendern1->isVisible());
+    ASSERT_TRUE(w->RaumAendern1->isEnabled());
+    w->RaumAendern1->trigger();
+    viewServices().roomWindow = before;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].unit, lesson);
+    EXPECT_EQ(calls[0].teacher, 0u);
+    EXPECT_EQ(calls[0].slot, static_cast<std::size_t>(slot(1, 1)));
 }
 
 TEST_F(SinglePlanWindowTest, TheTestsOfPlacingByHandAreChosenFromTheMenuAndMarkTheGrid)
