@@ -58,7 +58,9 @@ function(korva_tests name)
     set_property(GLOBAL APPEND PROPERTY KORVA_PLAIN_TARGETS ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  # Named after their program as well, so that `ctest -R` can choose a program's tests.
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
