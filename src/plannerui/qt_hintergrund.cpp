@@ -33,6 +33,12 @@ Thintergrund::Thintergrund(QWidget* mainWindow)
     hint->setObjectName(QStringLiteral("hinweis"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
+    // The background is disabled so that it never takes a click; its hint must still read as
+    // black on silver, not greyed like a disabled control.
+    QPalette readable = hint->palette();
+    readable.setColor(QPalette::Disabled, QPalette::WindowText, readable.color(QPalette::Active, QPalette::WindowText));
+    readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
+    hint->setPalette(readable);
     auto* box = new QVBoxLayout(this);
     box->addStretch(3);
     box->addWidget(hint);

@@ -523,6 +523,18 @@ TEST_F(MainWindowTest, TheBackgroundLiesBelowTheStripAndFollowsIt)
         ASSERT_NE(hint, nullptr);
         EXPECT_TRUE(hint->text().contains(QStringLiteral("F1")));
         EXPECT_TRUE(hint->text().contains(QString::fromLatin1("Stundenplan \xF6""ffnen")));
+        // Drawn in the disabled background, the hint still stands out from the silver: its
+        // darkest pixels are near black, not the grey of a disabled label.
+        hint->resize(hint->sizeHint());
+        const QImage picture = hint->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        EXPECT_LT(darkest, 64);
+        EXPECT_EQ(hint->palette().color(QPalette::Disabled, QPalette::WindowText),
+                  hint->palette().color(QPalette::Active, QPalette::WindowText));
+        EXPECT_EQ(qGray(background->palette().color(QPalette::Window).rgb()), 192);
 
         form->setFixedWidth(500);
         form->move(120, 0);
