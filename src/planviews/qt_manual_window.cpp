@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QApplication>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,20 +35,20 @@ void showInManualWindow(const std::string& address)
     if (!g_manualWindow)
         g_manualWindow = new THandbuch();
     g_manualWindow->Navigate(address);
-    g_manualWindow->show();
-    g_manualWindow->raise();
-    g_manualWindow->activateWindow();
+    g_manualWindow->ShowInFront();
 }
 
 // The desktop's browser could not show the page: the program's own window shows it.
 void browserFailed(const std::string& address)
 {
-    showInManualWindow(address);
+    // The message first: closed, it hands the focus back to the window it came from, which
+    // would then cover the manual.
     if (!g_toldBrowserFailed) {
         g_toldBrowserFailed = true;
         ShowPlainMessage("Der Standardbrowser konnte nicht gestartet werden.\r\nDas Handbuch wird deshalb im "
                          "programmeigenen Fenster \"Handbuch\" angezeigt.");
     }
+    showInManualWindow(address);
 }
 
 QUrl toUrl(const std::string& address)
@@ -115,6 +116,39 @@ void THandbuch::Navigate(const std::string& address)
     m_browser->setHtml(QStringLiteral("<p>Diese Seite des Handbuchs wird im Standardbrowser ge\u00F6ffnet:</p>"
                                       "<p><a href=\"%1\">%1</a></p>")
                            .arg(link));
+}
+
+void THandbuch::ShowInFront()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    belongTo(modal && modal != this ? modal : nullptr);
+    show();
+    raise();
+    activateWindow();
+}
+
+void THandbuch::belongTo(QWidget* owner)
+{
+    if (parentWidget() == owner)
+        return;
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    const QRect where = geometry();
+    const bool wasVisible = isVisible();
+    setParent(owner, windowFlags() | Qt::Window);
+    setGeometry(where);
+    if (owner)
+        owner->installEventFilter(this);
+    if (wasVisible)
+        show();
+}
+
+bool THandbuch::eventFilter(QObject* watched, QEvent* event)
+{
+    // The modal window is done: the manual stays open on its own.
+    if (watched == parentWidget() && event->type() == QEvent::Hide)
+        belongTo(nullptr);
+    return FormWindow<QWidget>::eventFilter(watched, event);
 }
 
 void THandbuch::followLink(const QUrl& url)

@@ -28,12 +28,17 @@ public:
     void Navigate(const std::string& address);
     const std::string& Address() const { return m_address; }
     QTextBrowser* Browser() const { return m_browser; }
+    // Shows the window in front of every other, also of an open modal window: it then belongs
+    // to that window (the only way not to be blocked by it) until that window is hidden.
+    void ShowInFront();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void followLink(const QUrl& url);
+    void belongTo(QWidget* owner);
 
     QTextBrowser* m_browser;
     std::string m_address;

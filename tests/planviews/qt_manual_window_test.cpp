@@ -9,6 +9,8 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -165,4 +167,53 @@ TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce
     ShowManualTopic("k_einzelplan.html");
     EXPECT_NE(ManualWindow(), nullptr);
     SetManualBrowserLauncher(previous);
+}
+
+TEST(Manual, TheManualComesInFrontOfAModalWindowAndAfterTheBrowserMessage)
+{
+    BrowserRecorder browser;
+    TempDir dir;
+    std::filesystem::create_directories(dir / "handbuch/korva");
+    writeFile(dir / "handbuch/korva/korva.html", "<html><body>Start</body></html>");
+    HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
+
+    // The browser fails: its message is read before the manual appears, so that closing the
+    // message does not hand the front back to the window below.
+    std::vector<bool> manualShownAtMessage;
+    ScriptedDialogs dialogs;
+    dialogs.otherwise(
+        [&](const platform::Message&) {
+            manualShownAtMessage.push_back(ManualWindow() && ManualWindow()->isVisible());
+            return platform::Button::Ok;
+        },
+        {});
+    const ManualBrowserLauncher previous =
+        SetManualBrowserLauncher([](const std::string&, std::function<void()> failed) { failed(); });
+    ShowManualTopic("k_x.html");
+    EXPECT_EQ(manualShownAtMessage, std::vector<bool>{false});
+    ASSERT_NE(ManualWindow(), nullptr);
+    EXPECT_TRUE(ManualWindow()->isVisible());
+    EXPECT_EQ(ManualWindow()->parentWidget(), nullptr);
+    SetManualBrowserLauncher(previous);
+
+    // F1 in a modal window: the manual belongs to that window, so that the modality does not
+    // block it and it stands above it; once the modal window is done, the manual stays open.
+    Settings.BrowserIntern = true;
+    QWidget owner;
+    owner.show();
+    auto* modal = new QDialog(&owner);
+    modal->setModal(true);
+    modal->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), modal);
+    ShowManualTopic("k_x.html");
+    THandbuch* window = ManualWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), modal);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->isVisible());
+    modal->hide();
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    delete modal;
+    EXPECT_EQ(ManualWindow(), window) << "the manual outlives the modal window";
 }
