@@ -499,7 +499,7 @@ protected:
         case 'N': c->Langname = text; break;
         case 'J':
             if (!value || *value < 0 || *value > 255) {
-                Beep();
+                RefuseNumber(0, 255);
             } else if (*value != c->Jahrgangsstufe) {
                 const int old = c->Jahrgangsstufe;
                 c->Jahrgangsstufe = static_cast<std::uint16_t>(*value);
@@ -588,7 +588,7 @@ protected:
             break;
         case 'S':
             if (!value || *value < 0 || *value > 255) {
-                Beep();
+                RefuseNumber(0, 255);
             } else if (*value != c->Schuelerzahl) {
                 c->Schuelerzahl = static_cast<std::uint16_t>(*value);
                 c->SchuelerzahlWeiblich = std::min(c->SchuelerzahlWeiblich, c->Schuelerzahl);
@@ -598,7 +598,7 @@ protected:
             break;
         case 'w':
             if (!value || *value < 0 || *value > 255) {
-                Beep();
+                RefuseNumber(0, 255);
             } else if (*value != c->SchuelerzahlWeiblich) {
                 bool totalChanged = false;
                 if (*value <= c->Schuelerzahl) {
@@ -617,7 +617,7 @@ protected:
         case 'd': {
             const int d = value.value_or(0);
             if (d < 0 || d > 255)
-                Beep();
+                RefuseNumber(0, 255);
             else
                 c->Zieldeputat = static_cast<std::uint16_t>(d);
             break;
@@ -764,7 +764,7 @@ protected:
         case 't': {
             const int days = value.value_or(0);
             if (days < 0 || days > m_plan.TageZahl) {
-                Beep();
+                RefuseNumber(0, m_plan.TageZahl);
                 break;
             }
             t->FreieTage = static_cast<std::uint8_t>(days);
@@ -811,7 +811,7 @@ protected:
             if (inRange(0, m_plan.SlotZahl))
                 t->MaxHohlstunden = static_cast<std::uint8_t>(*value);
             else
-                Beep();
+                RefuseNumber(0, m_plan.SlotZahl);
             break;
         case 'm':
             if (upper(text) == "N")
@@ -823,14 +823,14 @@ protected:
             if (inRange(0, 10))
                 t->MaxAufsichten = static_cast<std::uint8_t>(*value);
             else
-                Beep();
+                RefuseNumber(0, 10);
             break;
         case 'p':
         case 'n':
             if (inRange(0, 255))
                 (key == 'p' ? t->MaxVerfuegungsstunden : t->MaxNachmittage) = static_cast<std::uint8_t>(*value);
             else
-                Beep();
+                RefuseNumber(0, 255);
             break;
         case 's': t->MaxStundenProTag = static_cast<std::uint8_t>(inRange(1, 99) ? *value : 100); break;
         case 'r': SetTeacherRoom(m_plan, n, FindEntityByShortName(m_plan, EntityKind::Rooms, text)); break;
@@ -839,7 +839,7 @@ protected:
             if (inRange(0, 255))
                 t->SollStunden = static_cast<std::uint16_t>(*value);
             else
-                Beep();
+                RefuseNumber(0, 255);
             break;
         case 'B': t->Bemerkung = text; break;
         case 'I': t->Zusatzinfo = text; break;
@@ -1006,17 +1006,17 @@ protected:
             if (inRange(1, 1000))
                 r->Platzzahl = static_cast<std::uint16_t>(*value);
             else
-                Beep();
+                RefuseNumber(1, 1000);
             break;
         case 'l':
             if (inRange(0, 255))
                 r->Lage = static_cast<std::uint16_t>(*value);
             else
-                Beep();
+                RefuseNumber(0, 255);
             break;
         case 'v':
             if (!inRange(0, 255)) {
-                Beep();
+                RefuseNumber(0, 255);
                 break;
             }
             r->VonJahrgang = static_cast<std::uint8_t>(*value);
@@ -1025,7 +1025,7 @@ protected:
             break;
         case 'b':
             if (!inRange(0, 255)) {
-                Beep();
+                RefuseNumber(0, 255);
                 break;
             }
             r->BisJahrgang = static_cast<std::uint8_t>(*value);

@@ -1,4 +1,5 @@
 #include "basedata/qt_kn_neuko.h"
+#include "basedata/qt_refused_input.h"
 
 #include "basedata/alert_beep.h"
 #include "basedata/kn_neuko.h"
@@ -114,6 +115,7 @@ void InstallTneukopWindow() { SetTneukopRunner(&RunTneukopWindow); }
 void InstallBaseDataWindows()
 {
     SetBeepHandler([] { QApplication::beep(); });
+    SetRefusalHandler(&ShowRefusedInput);
     InstallTneukopWindow();
 }
 

@@ -252,13 +252,18 @@ bool SetUnitMaxHoursPerDay(tdaten2& plan, std::size_t unit, int anchor, int valu
     return true;
 }
 
+int MaxUnitHours(const tdaten2& plan)
+{
+    return std::clamp<int>(plan.SlotZahl, 1, 255);
+}
+
 bool SetUnitHours(tdaten2& plan, std::size_t unit, int hours)
 {
     TEinheit* e = unitOf(plan, unit);
     if (!e)
         return true;
     if (hours <= 0 || hours > plan.SlotZahl || hours > 255) {
-        Beep();
+        RefuseNumber(1, MaxUnitHours(plan));
         return false;
     }
     if (hours == e->Wochenstunden)

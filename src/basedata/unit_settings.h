@@ -49,8 +49,11 @@ bool SetUnitMinDoublePeriods(tdaten2& plan, std::size_t unit, int anchor, int va
 // A refused block size says "Die Blockgröße hat einen ungeeigneten Wert!".
 bool SetUnitBlockSize(tdaten2& plan, std::size_t unit, int anchor, int value);
 bool SetUnitMaxHoursPerDay(tdaten2& plan, std::size_t unit, int anchor, int value);
-// False (with a beep) only for 0 or more hours than the week has slots; lowering the hours
-// below the placed lessons asks first, and No keeps the unit as it was (still true).
+// The most weekly hours a unit may have: the slots of the week, at most 255.
+int MaxUnitHours(const tdaten2& plan);
+// False (refused with a beep and its reason, RefuseNumber) only for 0 or more hours than the
+// week has slots; lowering the hours below the placed lessons asks first, and No keeps the
+// unit as it was (still true).
 bool SetUnitHours(tdaten2& plan, std::size_t unit, int hours);
 
 // The ring of the unit, the unit itself included, takes over its values.

@@ -245,7 +245,7 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
         if (hours >= 1 && hours <= 255)
             SetUnitHours(m_plan, unit, hours);
         else
-            Beep();
+            RefuseNumber(1, MaxUnitHours(m_plan));
         return true;
     }
     case 'S': {
@@ -253,7 +253,7 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
         if (pupils >= 1 && pupils <= 255)
             e->Schuelerzahl = static_cast<std::uint8_t>(pupils);
         else
-            Beep();
+            RefuseNumber(1, 255);
         SumCouplingPupilCounts(m_plan, unit);
         return true;
     }
@@ -333,7 +333,7 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
         if (weight >= 0 && weight <= 3)
             e->Folgetage = static_cast<std::uint8_t>(weight);
         else
-            Beep();
+            RefuseNumber(0, 3);
         return true;
     }
     case 'i': {
@@ -805,7 +805,7 @@ bool UnitSheet::commitMatrixCell(std::size_t klasse, std::size_t subject, int su
         if (hours >= 1 && hours <= 255)
             SetUnitHours(m_plan, unit, hours);
         else {
-            Beep();
+            RefuseNumber(1, MaxUnitHours(m_plan));
             allowed = false;
         }
         break;

@@ -428,7 +428,7 @@ bool SetRingUnitHours(tdaten2& plan, std::size_t unit, int hours)
     if (!e || hours == e->Wochenstunden)
         return true;
     if (hours <= 0 || hours > plan.SlotZahl) {
-        Beep();
+        RefuseNumber(1, MaxUnitHours(plan));
         return false;
     }
     setWantedHours(plan, unit, hours);

@@ -7,8 +7,13 @@
 #include "basedata/unit_dialog_hooks.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_refused_input.h"
 #include "basedata/unit_selection.h"
 #include <cstdio>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolTip>
 #include <QMenu>
 #include <QPrinter>
 #include "platform/files.h"
@@ -788,4 +793,30 @@ TEST_F(BaseDataEditorTest, TheSchoolTypePanelGivesTheChosenClassesTheChosenType)
     editor->showPage(EditorPage::Teachers);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST(RefusedInput, TheReasonShowsAtTheFocusedFieldAndInItsWindowsStatusLine)
+{
+    for (bool withStatusLine : {true, false}) {
+        SCOPED_TRACE(withStatusLine ? "window with a status line" : "window without one");
+        QMainWindow window;
+        auto* field = new QLineEdit(&window);
+        window.setCentralWidget(field);
+        if (withStatusLine)
+            window.statusBar()->show();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QApplication::processEvents();
+        const RefusalHandler previous = SetRefusalHandler(&ShowRefusedInput);
+        RefuseNumber(1, 40);
+        SetRefusalHandler(previous);
+        const QString reason = QString::fromUtf8("Hier ist nur eine ganze Zahl von 1 bis 40 m\u00F6glich.");
+        EXPECT_EQ(QToolTip::text(), reason);
+        if (withStatusLine)
+            EXPECT_EQ(window.statusBar()->currentMessage(), reason);
+        else
+            EXPECT_EQ(window.findChild<QStatusBar*>(), nullptr) << "no status line is made for it";
+        QToolTip::hideText();
+    }
 }

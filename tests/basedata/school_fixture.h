@@ -23,22 +23,36 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace basedata_testing {
 
 using namespace korva;
 
-// Counts the refusal sounds of the base-data operations while it lives.
+// Counts the refusal sounds of the base-data operations while it lives, and keeps the reasons
+// given in words.
 class BeepCounter {
 public:
-    BeepCounter() : m_previous(SetBeepHandler(&count)) { s_beeps = 0; }
-    ~BeepCounter() { SetBeepHandler(m_previous); }
+    BeepCounter() : m_previous(SetBeepHandler(&count)), m_previousRefusal(SetRefusalHandler(&record))
+    {
+        s_beeps = 0;
+        s_reasons.clear();
+    }
+    ~BeepCounter()
+    {
+        SetBeepHandler(m_previous);
+        SetRefusalHandler(m_previousRefusal);
+    }
     int beeps() const { return s_beeps; }
+    const std::vector<std::string>& reasons() const { return s_reasons; }
 
 private:
     static void count() { ++s_beeps; }
+    static void record(const std::string& reason) { s_reasons.push_back(reason); }
     static inline int s_beeps = 0;
+    static inline std::vector<std::string> s_reasons;
     BeepHandler m_previous;
+    RefusalHandler m_previousRefusal;
 };
 
 class SchoolTest : public ::testing::Test {

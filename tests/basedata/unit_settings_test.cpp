@@ -196,6 +196,9 @@ TEST_F(UnitSettingsTest, HoursAreRefusedOutsideTheWeek)
     EXPECT_FALSE(SetUnitHours(plan(), u, 0));
     EXPECT_FALSE(SetUnitHours(plan(), u, plan().SlotZahl + 1));
     EXPECT_EQ(beeps.beeps(), 2);
+    // Each refusal says in words what the field takes.
+    const std::string reason = "Hier ist nur eine ganze Zahl von 1 bis " + std::to_string(plan().SlotZahl) + " m\xF6glich.";
+    EXPECT_EQ(beeps.reasons(), (std::vector<std::string>{reason, reason}));
     EXPECT_EQ(unit(u).Wochenstunden, 4);
 }
 

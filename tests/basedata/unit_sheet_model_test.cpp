@@ -106,9 +106,15 @@ TEST_F(UnitSheetTest, CellsOfAUnitShowAndTakeItsSettings)
     };
     for (const Case& c : cases) {
         const int before = beeps.beeps();
+        const std::size_t reasonsBefore = beeps.reasons().size();
         EXPECT_TRUE(type(row, c.key, c.typed)) << c.key << c.typed;
         EXPECT_EQ(sheet->cellText(row, sheet->columnOfKey(c.key)), c.shown) << c.key << c.typed;
         EXPECT_EQ(beeps.beeps() - before, c.beeps) << c.key << c.typed;
+        // A refused number also says which numbers the field takes.
+        ASSERT_EQ(beeps.reasons().size() - reasonsBefore, static_cast<std::size_t>(c.beeps)) << c.key << c.typed;
+        if (c.beeps) {
+            EXPECT_EQ(beeps.reasons().back().rfind("Hier ist nur eine ganze Zahl von ", 0), 0u) << c.key << c.typed;
+        }
     }
     EXPECT_TRUE(unit(u1).Flags & 0x40); // counted 0 for the teacher: not fully counted
     EXPECT_TRUE(type(row, 'D', "2"));
