@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QPolygon>
 
 #include <cmath>
@@ -51,13 +52,26 @@ bool ArrowBarbs(double fromX, double fromY, double toX, double toY, std::array<i
 
 teinfachplan3::teinfachplan3(QWidget* parent) : TFarbGrid_dyn(parent), WeekPlanModel(static_cast<ColourGridModel&>(*this))
 {
-    // A week plan is fitted to its control (AdjustRowHeights, FitColumnsToWidth); bars that
-    // come and go while it is fitted would take the room the columns were given.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A week plan is fitted to its control (AdjustRowHeights, FitColumnsToWidth): its columns
+    // always fit. Its periods shrink to the font's height; a day longer than that gets a bar,
+    // and the columns then fit beside it (viewportEvent).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont small = font();
     small.setPointSize(std::max(1, font().pointSize() * 5 / 6));
     SetExtraFont(2, &small);
+}
+
+bool teinfachplan3::viewportEvent(QEvent* event)
+{
+    // The vertical bar came or went: the columns take the new width. Only the widths change,
+    // so the bar's need does not, and this does not come back.
+    if (event->type() == QEvent::Resize && GetPlanData()) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            FitColumnsToWidth();
+    }
+    return TFarbGrid_dyn::viewportEvent(event);
 }
 
 void teinfachplan3::AttachPlanData(tdaten2* plan, std::uint8_t kind, const QFont* smallFont, const QFont* normalFont,

@@ -38,6 +38,9 @@ public:
     // Descendants draw the time-grid marks of a cell here.
     virtual void PaintTimeGridMarks(QPainter& painter, int col, int row, const GridRect& rect) {}
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
     bool dutyClashes(int duty) const;
     void drawLabelBand(QPainter& painter, const taufsichtp& label, const GridRect& rect, int row, bool topLine);
