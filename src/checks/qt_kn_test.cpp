@@ -315,8 +315,12 @@ void TTestform::showGridResult()
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns && c < static_cast<int>(m_result.grid[static_cast<std::size_t>(r)].size()); ++c)
             lgrid->setItem(r, c, new QTableWidgetItem(planTestQ(m_result.grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
-    for (int c = 0; c < columns; ++c)
-        lgrid->setColumnWidth(c, c == 0 ? 130 : 48);
+    // The fixed widths are the least a column gets; a header or value wider than that in the
+    // font in use widens its column.
+    for (int c = 0; c < columns; ++c) {
+        lgrid->resizeColumnToContents(c);
+        lgrid->setColumnWidth(c, std::max(lgrid->columnWidth(c), c == 0 ? 130 : 48));
+    }
     buttonpanel->show();
     lgrid->show();
     testlistbox->hide();
