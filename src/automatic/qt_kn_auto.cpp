@@ -906,13 +906,14 @@ TAutomatik* ShowAutomatikDialog(Tpool& pool, tdaten2& plan)
     auto* window = new TAutomatik(pool, plan);
     // Below the main plan window (and the strip), as wide as the main window, down to the end
     // of the screen: the plans above stay visible while the search runs.
-    const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const platform::FrameMargins frame = platform::frameOf(*window);
-    const int top = std::max({viewServices().mainPlanWindowBottom + 2, platform::mainStripBottom() + 2, screen.top()}) + frame.top;
-    const int left = (MainWindowWidth > 0 ? MainWindowLeft : screen.left()) + frame.left;
-    const int width = (MainWindowWidth > 0 ? MainWindowWidth : screen.width()) - frame.left - frame.right;
-    const int height = std::max(160, screen.bottom() - top - frame.bottom);
-    window->setGeometry(left, top, std::max(width, 400), height);
+    const platform::DesktopArea desktop = platform::desktopAreaOf(*window);
+    const int left = MainWindowWidth > 0 ? MainWindowLeft : desktop.availableLeft;
+    const int width = MainWindowWidth > 0 ? MainWindowWidth : desktop.availableWidth;
+    // Where the main plan window leaves too little room, the window lies over its lower part,
+    // in front.
+    const platform::WindowPlacement p = platform::PlacementBelow(
+        viewServices().mainPlanWindowBottom + 2, left, std::max(width, 400), 240, desktop, platform::frameOf(*window));
+    platform::moveFrameTo(*window, p.left, p.top, p.width, p.height);
     window->show();
     QPointer<TAutomatik> alive(window);
     window->StartRun(kErsterStart);

@@ -130,7 +130,7 @@ THauptplan::THauptplan(QWidget* owner, tdaten2& plan) : TKNForm(owner), m_plan(&
     UpdateColourChecks();
     LayoutRemarkPanels();
     LayoutPanels();
-    viewServices().mainPlanWindowBottom = y() + height();
+    viewServices().mainPlanWindowBottom = frameGeometry().bottom() + 1;
 }
 
 THauptplan::~THauptplan()
@@ -985,7 +985,7 @@ void THauptplan::OpenPlansOf(int kind, int number)
         list->setCursor(PlanCursor(kCursorMoveLesson));
 
     // 11
-    viewServices().mainPlanWindowBottom = y() + height();
+    viewServices().mainPlanWindowBottom = frameGeometry().bottom() + 1;
     show();
     raise();
     active->setFocus();
@@ -1357,8 +1357,7 @@ void THauptplan::placeBelowStrip()
     p.height = desktop.availableHeight > 0 ? desktop.availableTop + desktop.availableHeight - top - frame.top - frame.bottom
                                            : 278;
     p = platform::KeepOnAvailableArea(p, desktop, frame);
-    move(p.left, p.top);
-    resize(p.width, p.height);
+    platform::moveFrameTo(*this, p.left, p.top, p.width, p.height);
 }
 
 void THauptplan::showEvent(QShowEvent* event)

@@ -92,7 +92,7 @@ void THauptplan::LayoutPanels()
     Splitter1->setSizes({unitList, std::max(20, NavBreite - unitList)});
     const int listHeight = std::max(1, vboxpanel->height());
     Splitter2->setSizes({listHeight - listHeight * 2 / 5, listHeight * 2 / 5});
-    viewServices().mainPlanWindowBottom = y() + height();
+    viewServices().mainPlanWindowBottom = frameGeometry().bottom() + 1;
 }
 
 void THauptplan::LayoutButtons()

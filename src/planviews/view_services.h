@@ -87,7 +87,7 @@ struct ViewServices {
     PlanGridPool* pool = nullptr;
     std::optional<MonthTable> monthTable;
     std::optional<DayRange> dayRange;
-    // The main plan window's top plus its height; 0 while there is none.
+    // The first row below the main plan window's frame; 0 while there is none.
     int mainPlanWindowBottom = 0;
     ProtocolPrinter printProtocol;
     RoomWindowOpener roomWindow;

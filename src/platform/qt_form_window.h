@@ -20,6 +20,9 @@ namespace platform {
 WindowPlacement placementOf(const QWidget& window);
 void applyPlacementTo(QWidget& window, const WindowPlacement& placement);
 DesktopArea desktopAreaOf(const QWidget& window);
+// Puts the window's frame corner at left, top with the given client size; for a window not
+// shown yet the client is placed inside the frame it will get (see frameOf).
+void moveFrameTo(QWidget& window, int left, int top, int width, int height);
 // The frame around the window; for a window not shown yet the frame of the last window that
 // was, since the window manager gives all of them the same.
 FrameMargins frameOf(const QWidget& window);

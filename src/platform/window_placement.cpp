@@ -63,4 +63,20 @@ WindowPlacement DefaultPlacement(int contentsWidth, int contentsHeight, int casc
     return KeepOnAvailableArea(p, desktop, frame, minimumHeight);
 }
 
+WindowPlacement PlacementBelow(int aboveBottom, int left, int width, int minimumHeight, const DesktopArea& desktop,
+                               const FrameMargins& frame)
+{
+    const int areaTop = std::max(desktop.availableTop, desktop.stripBottom);
+    const int bottom = desktop.availableTop + desktop.availableHeight;
+    const int frameHeight = frame.top + frame.bottom;
+    WindowPlacement p;
+    p.left = left;
+    p.width = width - frame.left - frame.right;
+    p.top = std::max(aboveBottom, areaTop);
+    if (bottom - p.top - frameHeight < minimumHeight)
+        p.top = std::max(areaTop, bottom - frameHeight - std::max(minimumHeight, (bottom - areaTop) / 2));
+    p.height = bottom - p.top - frameHeight;
+    return KeepOnAvailableArea(p, desktop, frame, minimumHeight);
+}
+
 } // namespace platform

@@ -56,6 +56,13 @@ WindowPlacement KeepOnAvailableArea(WindowPlacement placement, const DesktopArea
 WindowPlacement DefaultPlacement(int contentsWidth, int contentsHeight, int cascade, const DesktopArea& desktop,
                                  const FrameMargins& frame, int minimumHeight = 0);
 
+// Where a window that accompanies the main plan window opens (the pool overview, the automatic
+// run): below the window whose frame ends at `aboveBottom`, `left` and `width` as the strip's
+// frame, down to the end of the available area. Where less than `minimumHeight` is left
+// below, it takes the lower part of the area over that window (and must be shown in front).
+WindowPlacement PlacementBelow(int aboveBottom, int left, int width, int minimumHeight, const DesktopArea& desktop,
+                               const FrameMargins& frame);
+
 class PlaceableWindow {
 public:
     virtual ~PlaceableWindow() = default;

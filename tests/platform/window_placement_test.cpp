@@ -8,6 +8,7 @@
 using platform::DefaultPlacement;
 using platform::DesktopArea;
 using platform::FrameMargins;
+using platform::PlacementBelow;
 using platform::WindowPlacement;
 
 namespace {
@@ -47,4 +48,24 @@ TEST(WindowPlacement, AWindowWithoutStoredPlacementOpensBelowTheStripAtItsConten
     for (const Case& c : cases)
         EXPECT_EQ(show(DefaultPlacement(c.width, c.height, c.cascade, c.desk, frame, c.minimumHeight)), c.expected)
             << c.what;
+}
+
+TEST(WindowPlacement, AWindowBelowTheMainPlanWindowTakesTheRestOfTheScreenOrItsLowerHalf)
+{
+    // 1280 x 800 without panels, the strip's frame ending at 107, frames of 5, 20, 5, 5.
+    const DesktopArea desk{1280, 800, 800, 0, 0, 1280, 800, 107};
+    const FrameMargins frame{5, 20, 5, 5};
+    struct Case {
+        const char* what;
+        int aboveBottom;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"room below the main plan window", 480, "0,480 1270x295"},
+        {"the main plan window reaches the end of the screen", 800, "0,429 1270x346"},
+        {"the main plan window is not open", 0, "0,107 1270x668"},
+        {"just too little room below", 600, "0,429 1270x346"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(show(PlacementBelow(c.aboveBottom, 0, 1280, 240, desk, frame)), c.expected) << c.what;
 }

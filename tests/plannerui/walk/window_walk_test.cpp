@@ -86,6 +86,10 @@
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_single_plan_window.h"
 
+#include "plandata/plan_lifecycle.h"
+#include "plandata/week_grid.h"
+#include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
 #include "plandata/display_colors.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
@@ -114,6 +118,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QPointer>
 #include <QStyle>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
@@ -314,6 +320,102 @@ TEST_F(WindowWalkTest, SinglePlanWindowsOfOneKindDoNotOpenOnOneSpot)
             EXPECT_NE(window->pos(), p);
         places.push_back(window->pos());
     }
+}
+
+// The strip's place is stored as its frame's: at the top of the screen it comes back there
+// after the next start, title bar included, and one stored for a larger screen is moved onto
+// this one.
+TEST_F(WindowWalkTest, TheStripStoredAtTheTopReturnsWithItsFrameOnTheScreen)
+{
+    const QRect screen = form->screen()->availableGeometry();
+    struct Case {
+        const char* what;
+        int left, width;
+    };
+    const Case cases[] = {
+        {"stored where it was", 0, 0},
+        {"stored on a wider screen, right of this one", screen.width() + 300, screen.width() + 600},
+    };
+    const std::string planFile = (dir / "Lindenpark.BAL").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->move(0, 0);
+        QApplication::processEvents();
+        ASSERT_EQ(form->frameGeometry().topLeft(), QPoint(0, 0));
+        ASSERT_NE(MainIniFile, nullptr);
+        SaveFormPlacement(*MainIniFile, *form, std::string(MainWindowSection));
+        EXPECT_EQ(MainIniFile->ReadInteger("Hauptfenster", "Top", -1), 0) << "the frame's top is stored";
+        if (c.width > 0) {
+            MainIniFile->WriteInteger("Hauptfenster", "Left", c.left);
+            MainIniFile->WriteInteger("Hauptfenster", "Width", c.width);
+        }
+        ASSERT_TRUE(MainIniFile->Save());
+        const platform::FrameMargins frame = platform::frameOf(*form);
+        ASSERT_GT(frame.top, 0) << "the walk's screen has window frames";
+
+        form.reset();
+        form = std::make_unique<TForm1>(planFile);
+        // Before the window manager frames it, the client already lies inside the frame, so
+        // that the title bar does not go above the screen.
+        EXPECT_GE(form->geometry().top(), screen.top() + frame.top);
+        EXPECT_GE(form->geometry().left(), screen.left() + frame.left);
+        form->show();
+        form->starttimerTimer();
+        QApplication::processEvents();
+        EXPECT_EQ(form->frameGeometry().top(), screen.top());
+        EXPECT_EQ(JoinedFaults(testing_support::ScreenFaults(*form, 0)), "");
+    }
+}
+
+TEST_F(WindowWalkTest, EveryPeriodOfALongDayCanBeReachedInTheSinglePlanWindow)
+{
+    // A class of 12 periods a day, lessons in the first and the last period of every day.
+    tdaten2 plan;
+    InitPlanData(plan);
+    for (int day = 1; day <= 5; ++day)
+        for (int period = 11; period <= 12; ++period)
+            plan.Stundenart[day][period] = kStundenartNachmittag;
+    for (int period = 11; period <= 12; ++period)
+        plan.Stunden[period].Kuerzel = plan.Stunden[period].Name = std::to_string(period);
+    RenumberSlots(plan);
+    ASSERT_EQ(plan.StundenProTag, 12);
+    AddClass(plan, "7a");
+    AddTeacher(plan, "Hub");
+    AddSubject(plan, "Ma");
+    const std::uint16_t unit = AppendLessonUnit(plan);
+    plan.unit(unit)->Klasse = plan.unit(unit)->Lehrer = plan.unit(unit)->Fach = 1;
+    plan.unit(unit)->Wochenstunden = 10;
+    for (int day = 1; day <= 5; ++day)
+        for (int period : {1, 12})
+            ASSERT_TRUE(PlaceCouplingAtSlot(plan, unit, plan.slotAt(day, period), true, true));
+
+    TAuswahlMenge set;
+    IncludeSetMember(1, set);
+    QPointer<TEinzelplan> window = OpenSinglePlanWindow(form.get(), plan, 1, set, false);
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    inspect(*window);
+    tstundenplan& grid = *window->plan0;
+    // The last period lies inside the grid, at once or once the bar has scrolled down.
+    const auto lastPeriodShown = [&] {
+        const GridCell cell = grid.CellOfSlot(plan.slotAt(1, 12));
+        const GridRect rect = grid.CellRect(cell.col, cell.row);
+        return rect.height() > 0 && rect.bottom <= grid.ClientHeight();
+    };
+    if (!lastPeriodShown()) {
+        EXPECT_TRUE(grid.verticalScrollBar()->isVisible()) << "periods below the window and no bar to reach them";
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(lastPeriodShown());
+    // The columns fit beside the bar.
+    int right = 0;
+    for (int c = 0; c < grid.GetColCount(); ++c)
+        right += grid.ColWidth(c) + grid.GridLineWidth();
+    EXPECT_LE(right, grid.ClientWidth() + grid.GridLineWidth());
+    savePicture(*window, QStringLiteral("TEinzelplan_12_Stunden"));
+    window->close();
+    delete window.data();
 }
 
 TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
@@ -724,6 +826,14 @@ TEST_F(WindowWalkTest, PlanTestWindowShowsItsTextsWhole)
     inspect(w);
     w.planTestCommand(PlanTest::AllUnitsComplete);
     inspect(w);
+    // The gap statistics of every teacher: a table whose columns must show their headers whole.
+    dialogs.answerModal("TKLR_ein", [](void* chooser) {
+        static_cast<QWidget*>(chooser)->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return 1;
+    });
+    w.planTestCommand(PlanTest::GapStatistics);
+    inspect(w);
+    savePicture(w, QStringLiteral("Lueckenstatistik"));
     w.protocolCommand();
     w.showProtocolCommand();
     inspect(w);
