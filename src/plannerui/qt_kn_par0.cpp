@@ -111,9 +111,17 @@ TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent)
     QPushButton* help = buttons->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &TEinstellungenForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TEinstellungenForm::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("k_einstellungen.html"); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowManualTopic(manualTopic()); });
     layout->addWidget(buttons);
     updateHints();
+}
+
+std::string TEinstellungenForm::manualTopic() const
+{
+    const int index = PageControl1->currentIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(kPages)))
+        return "k_einstellungen.html";
+    return SettingsManualPage(kPages[index].page);
 }
 
 QWidget* TEinstellungenForm::buildPage(SettingsPage page)
@@ -739,7 +747,7 @@ void TEinstellungenForm::closeEvent(QCloseEvent* event)
 void TEinstellungenForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        ShowManualTopic("k_einstellungen.html");
+        ShowManualTopic(manualTopic());
         return;
     }
     QDialog::keyPressEvent(event);

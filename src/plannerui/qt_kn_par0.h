@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include <string>
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -43,6 +45,8 @@ public:
 
     QCheckBox* checkBox(const char* caption) const;
     QSpinBox* spinEdit(SettingsNumber id) const;
+    // The manual page of the page shown.
+    std::string manualTopic() const;
     QTabWidget* PageControl1 = nullptr;
     QButtonGroup* backupRG = nullptr;
     QButtonGroup* rg_doppel = nullptr;

@@ -15,6 +15,20 @@
 
 namespace korva {
 
+const char* SettingsManualPage(SettingsPage page)
+{
+    switch (page) {
+    case SettingsPage::Operation: return "k_einstellungen_bedienung.html";
+    case SettingsPage::Display: return "k_einstellungen_plananzeigen.html";
+    case SettingsPage::Fonts: return "k_einstellungen_schriften.html";
+    case SettingsPage::Colours: return "k_einstellungen_farben.html";
+    case SettingsPage::Defaults: return "k_einstellungen_defaultwerte.html";
+    case SettingsPage::Files: return "k_einstellungen_dateien.html";
+    case SettingsPage::Afternoon: return "k_einstellungen_mittag.html";
+    }
+    return "k_einstellungen.html";
+}
+
 namespace {
 
 using P = ProgramSettings;

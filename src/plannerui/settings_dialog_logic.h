@@ -21,6 +21,8 @@ namespace korva {
 struct tdaten2;
 
 enum class SettingsPage { Operation, Display, Fonts, Colours, Defaults, Files, Afternoon };
+// The manual page that "Hilfe" and F1 open while the page is shown.
+const char* SettingsManualPage(SettingsPage page);
 enum class TakesEffect { AtOnce, OnOk };
 
 // A check box that mirrors one yes/no setting.

@@ -17,6 +17,9 @@
 #include "plandata/rooms_at_slots.h"
 
 #include "platform/files.h"
+#include "platform/open_address.h"
+#include "planviews/manual_window_logic.h"
+#include "planviews/qt_manual_window.h"
 #include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
@@ -30,6 +33,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -647,3 +651,47 @@ TEST_F(SettingsDialogTest, TheWindowKeepsItsSizeAndTheSizesOfItsGroups)
 }
 
 } // namespace
+
+TEST_F(SettingsDialogTest, HelpAndF1OpenTheManualPageOfThePageShown)
+{
+    start();
+    std::vector<std::string> opened;
+    const platform::AddressOpener previous = platform::setAddressOpener([&](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    });
+    const ManualBrowserLauncher previousLauncher = SetManualBrowserLauncher({});
+    HandbuchAdresse = "https://hilfe.example.org";
+    Settings.BrowserIntern = false;
+    const std::vector<std::string> expected = {
+        "k_einstellungen_bedienung.html", "k_einstellungen_plananzeigen.html", "k_einstellungen_schriften.html",
+        "k_einstellungen_farben.html",    "k_einstellungen_defaultwerte.html", "k_einstellungen_dateien.html",
+        "k_einstellungen_mittag.html"};
+    openSettings([&](TEinstellungenForm& dialog) {
+        ASSERT_EQ(dialog.PageControl1->count(), static_cast<int>(expected.size()));
+        QPushButton* help = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Hilfe"))
+                help = b;
+        ASSERT_NE(help, nullptr);
+        for (int page = 0; page < dialog.PageControl1->count(); ++page) {
+            dialog.PageControl1->setCurrentIndex(page);
+            help->click();
+            QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &f1);
+        }
+        dialog.reject();
+    });
+    ASSERT_EQ(opened.size(), 2 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string address = "https://hilfe.example.org/handbuch/korva/korva.html?" + expected[i];
+        EXPECT_EQ(opened[2 * i], address) << "Hilfe";
+        EXPECT_EQ(opened[2 * i + 1], address) << "F1";
+        // The page is part of the manual that comes with the program.
+        EXPECT_TRUE(fs::is_regular_file(fs::path(testing_support::sourceDir()) / "apps/korva2/handbuch/korva" / expected[i]))
+            << expected[i];
+    }
+    SetManualBrowserLauncher(previousLauncher);
+    platform::setAddressOpener(previous);
+    HandbuchAdresse.clear();
+}
