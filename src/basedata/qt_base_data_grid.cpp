@@ -232,6 +232,7 @@ bool BaseDataGrid::commitPending()
 void BaseDataGrid::afterCommit()
 {
     refresh();
+    emit committed();
 }
 
 void BaseDataGrid::currentMoved(int row, int column, int previousRow, int previousColumn)

@@ -43,6 +43,8 @@ signals:
     void hintChanged(const QString& hint);
     // A drag began ("... wird verschoben") or ended.
     void dragStateChanged(bool dragging);
+    // A typed value was taken into the plan (entries may have come or gone).
+    void committed();
     void cellDoubleClickedOnSheet(int row, int column);
     void contextMenuOnSheet(int row, int column, const QPoint& globalPos);
     // A click on the number of a row (1-based) that did not become a drag.

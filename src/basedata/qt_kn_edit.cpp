@@ -349,6 +349,12 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
         grid->setFont(platform::toQFont(Fonts.grundF.name, Fonts.grundF.size));
     m_grids[index(sheet)] = grid;
     connect(grid, &BaseDataGrid::hintChanged, this, [this](const QString& hint) { m_status[0]->setText(hint); });
+    // What the units page still lacks changes with each entry made, not only with the page.
+    connect(grid, &BaseDataGrid::committed, this, [this] {
+        m_switching = true;
+        updateTabs();
+        m_switching = false;
+    });
     connect(grid, &BaseDataGrid::dragStateChanged, this, [this, sheet, grid](bool dragging) {
         const char* moving = sheet == SheetKind::Classes    ? "Klasse wird verschoben"
                              : sheet == SheetKind::Teachers ? "Lehrkraft wird verschoben"

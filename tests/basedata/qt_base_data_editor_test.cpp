@@ -736,6 +736,14 @@ TEST_F(BaseDataEditorTest, WhileThePageOfTheLessonUnitsIsMissingALineSaysWhatIsL
     EXPECT_EQ(platform::fromQString(line->text()),
               "Die Seite Unterrichtsverteilung erscheint, sobald es Klassen, Lehrer und F\xE4" "cher gibt. Es fehlen "
               "noch: Klassen, Lehrer, F\xE4" "cher.");
+    // The first class typed in shortens the line at once, on the same page.
+    BaseDataGrid& classes = grid(SheetKind::Classes);
+    ASSERT_GE(classes.rowCount(), 1);
+    typeInto(classes, 1, 'k', QStringLiteral("5a"));
+    ASSERT_GE(empty.KlassenZahl, 1u);
+    EXPECT_EQ(platform::fromQString(line->text()),
+              "Die Seite Unterrichtsverteilung erscheint, sobald es Klassen, Lehrer und F\xE4" "cher gibt. Es fehlen "
+              "noch: Lehrer, F\xE4" "cher.");
     editor.reset();
 }
 
