@@ -150,9 +150,9 @@ void TAutomatikLauf::StartRun(int kind)
                     complete = m_pool.IsPoolComplete(static_cast<std::uint16_t>(k));
             if (complete) {
                 if (forcedAtStart) {
-                    ShowPlainMessage("Nach den Zwangssetzungen ist der Pool komplett verplant!");
+                    showEndMessage("Nach den Zwangssetzungen ist der Pool komplett verplant!");
                 } else {
-                    ShowPlainMessage("Der Pool ist komplett verplant");
+                    showEndMessage("Der Pool ist komplett verplant");
                     if (kind == kErsterStart) {
                         m_poolSchliessen = true;
                         m_pool.Automatikzustand = automatik::Komplett;
@@ -173,9 +173,9 @@ void TAutomatikLauf::StartRun(int kind)
             RunLoop();
     }
     if (!search && State() == automatik::Leerlauf) {
-        ShowPlainMessage("Es wurde keine komplette Verplanung gefunden.\r"
-                         "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
-                         "Setzens das Protokoll aktivieren.");
+        showEndMessage("Es wurde keine komplette Verplanung gefunden.\r"
+                       "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
+                       "Setzens das Protokoll aktivieren.");
         // Back to where this run started: what the planner placed before it stays.
         m_pool.ResetPlacements(m_pool.AutomaticStartMark(), true, PoolShownClass ? PoolShownClass() : 0);
     }
@@ -229,13 +229,21 @@ void TAutomatikLauf::setCaption(std::int32_t unit, std::size_t slot)
     m_caption = text;
 }
 
+void TAutomatikLauf::showEndMessage(const std::string& text)
+{
+    // Drawn first: behind a message about the result, plans still showing the state before the
+    // run look as if everything had been lost.
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    ShowPlainMessage(text);
+}
+
 void TAutomatikLauf::RunOneStep()
 {
     // A full stack cannot take another step: the run stops here instead of backtracking
     // through every alternative of the top level.
     if (m_pool.StackDepth() >= kMaxStufen) {
         m_pool.Automatikzustand = automatik::Unterbrochen;
-        ShowPlainMessage(FullStackText());
+        showEndMessage(FullStackText());
         return;
     }
     bool ok = false;
@@ -360,7 +368,7 @@ void TAutomatikLauf::RunCompletion()
     }
     m_pool.Automatikzustand = automatik::Leerlauf;
     // What is placed stays; the message names what is left and why.
-    ShowPlainMessage(IncompleteRunMessage(openHours, lines));
+    showEndMessage(IncompleteRunMessage(openHours, lines));
 }
 
 void TAutomatikLauf::Interrupt() { m_pool.Automatikzustand = automatik::Unterbrochen; }

@@ -136,6 +136,8 @@ public:
     std::vector<TLehrerBewertung> TeacherRatings(const TAuswahlMenge& teachers) const;
 
 private:
+    // A message that ends a run, once the plans behind it show the run's result.
+    void showEndMessage(const std::string& text);
     void RunLoop();
     void RunOneStep();
     void RunCompletion();

@@ -3,6 +3,8 @@
 #include "pool_fixture.h"
 
 #include "automatic/kn_auto.h"
+#include "plandata/form_messages.h"
+#include "platform/form_registry.h"
 
 #include "support/scripted_dialogs.h"
 
@@ -126,10 +128,30 @@ TEST_F(SmallClass, FullyPlacedClassPoolIsReportedCompleteAndAsksToClose)
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, art, 3, 1));
     RecountAllHours(p);
     ASSERT_TRUE(build(0));
+    // The plans are drawn with the result before the message about it appears.
+    struct RefreshRecorder : platform::Form {
+        std::vector<std::string>* events = nullptr;
+        void formMessage(platform::FormMessage& message) override
+        {
+            if (message.number == MsgPlaeneRefresh)
+                events->push_back("refresh");
+        }
+    };
+    std::vector<std::string> events;
+    RefreshRecorder plans;
+    plans.events = &events;
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Der Pool ist komplett verplant");
+    dialogs.otherwise(
+        [&](const platform::Message& m) {
+            events.push_back(m.text);
+            return platform::Button::Ok;
+        },
+        {});
     TAutomatikLauf run(pool);
     run.StartRun(kErsterStart);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "refresh");
+    EXPECT_EQ(events[1], "Der Pool ist komplett verplant");
     EXPECT_EQ(run.State(), automatik::Komplett);
     EXPECT_TRUE(run.ClosePoolRequested());
     EXPECT_EQ(pool.StackDepth(), 0);
