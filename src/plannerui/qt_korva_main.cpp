@@ -1,5 +1,7 @@
 #include "plannerui/qt_korva_main.h"
 
+#include "plandata/dialog_folders.h"
+
 #include "checks/qt_kn_cc.h"
 #include "checks/qt_kn_stati.h"
 #include "checks/qt_kn_test.h"
@@ -455,16 +457,17 @@ bool TForm1::AskSaveFileName(const std::string& initialFile, std::string& chosen
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("KORVA (*.BAL *.bal *.Bal)"));
     dialog.setDefaultSuffix(QStringLiteral("bal"));
-    if (initialFile != kNoPlanFile) {
-        const std::filesystem::path initial = PathFromSettingsText(initialFile);
-        if (initial.has_parent_path())
-            dialog.setDirectory(platform::toQString(SettingsTextFromPath(initial.parent_path())));
+    // Beside the open plan, or where the last plan was saved under a new name.
+    const std::filesystem::path initial =
+        initialFile != kNoPlanFile && !initialFile.empty() ? PathFromSettingsText(initialFile) : std::filesystem::path();
+    dialog.setDirectory(platform::toQString(SettingsTextFromPath(DialogStartFolder("plan", initial))));
+    if (!initial.empty())
         dialog.selectFile(platform::toQString(SettingsTextFromPath(initial.filename())));
-    }
     const int result = platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }});
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     chosen = platform::fromQString(dialog.selectedFiles().first());
+    RememberDialogFolder("plan", PathFromSettingsText(chosen));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 #include "platform/qt_text.h"
+#include "plandata/dialog_folders.h"
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
@@ -59,12 +60,15 @@ bool AskOutputFile(QWidget* owner, const std::string& layoutName, std::string& c
     dialog.setNameFilters({QStringLiteral("Textdatei (*.txt)"), QStringLiteral("HTML-Datei (*.html)")});
     dialog.selectNameFilter(QStringLiteral("HTML-Datei (*.html)"));
     dialog.setDefaultSuffix(QStringLiteral("html"));
+    // Beside the open plan, or where the last printed file went.
+    dialog.setDirectory(platform::toQString(SettingsTextFromPath(DialogStartFolder("html", OpenPlanFile()))));
     const std::string stem = ResolveLayoutPath(layoutName, Programmordner).stem().string();
     dialog.selectFile(platform::toQString(stem.empty() ? std::string("korva.html") : stem));
     const int result = platform::dialogs().modal({"DruckinDateiDialog", &dialog, [&dialog] { return dialog.exec(); }});
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     chosen = platform::fromQString(dialog.selectedFiles().first());
+    RememberDialogFolder("html", PathFromSettingsText(chosen));
     return true;
 }
 

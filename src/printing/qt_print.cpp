@@ -7,6 +7,8 @@
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
 #include "printing/qt_print_canvas.h"
+#include "plandata/dialog_folders.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
 #include <QApplication>
@@ -91,7 +93,8 @@ bool PrepareProgramPrinter(QWidget* owner, const std::string& documentName, bool
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF-Datei (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // Beside the open plan, or where the last PDF file went.
+    dialog.setDirectory(platform::toQString(SettingsTextFromPath(DialogStartFolder("pdf", OpenPlanFile()))));
     const std::string stem = std::filesystem::path(documentName).stem().string();
     dialog.selectFile(platform::toQString((stem.empty() ? std::string("Korva") : stem) + ".pdf"));
     if (platform::dialogs().modal({kPdfPrintFileDialogName, &dialog, [&dialog] { return dialog.exec(); }}) !=
@@ -99,6 +102,7 @@ bool PrepareProgramPrinter(QWidget* owner, const std::string& documentName, bool
         dialog.selectedFiles().isEmpty())
         return false;
     printer.setOutputFileName(dialog.selectedFiles().first());
+    RememberDialogFolder("pdf", PathFromSettingsText(platform::fromQString(dialog.selectedFiles().first())));
     asked = true;
     return true;
 }

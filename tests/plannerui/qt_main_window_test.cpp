@@ -3,6 +3,7 @@
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
+#include "plandata/dialog_folders.h"
 #include "printing/qt_dvor.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_timetable/qt_spm_import.h"
@@ -460,6 +461,33 @@ TEST_F(MainWindowTest, SaveUnderANewNameAsksBeforeOverwriting)
     fs::remove(fresh);
     BroadcastFormMessage(MsgSpeichern, 1, 0);
     EXPECT_TRUE(fs::exists(fresh));
+}
+
+TEST_F(MainWindowTest, SaveUnderStartsBesideThePlanAndThenWhereThePlanWasLastSaved)
+{
+    ForgetDialogFolders();
+    fs::create_directories(dir / "schule");
+    fs::create_directories(dir / "sicherung");
+    const fs::path plan = dir / "schule" / "Schule.BAL";
+    fs::copy_file(copyOfExample("Schule.BAL"), plan);
+    start(plan.string());
+    std::vector<fs::path> shownFolders;
+    const auto saveAs = [&](const fs::path& target) {
+        dialogs.answerModal("SaveDialog1", [&, target](void* window) {
+            auto* dialog = static_cast<QFileDialog*>(window);
+            shownFolders.push_back(fs::path(dialog->directory().absolutePath().toStdString()));
+            dialog->selectFile(QString::fromStdString(target.string()));
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(form->SaveCommand(false));
+    };
+    saveAs(dir / "sicherung" / "Kopie.BAL");
+    saveAs(dir / "sicherung" / "Kopie2.BAL");
+    const std::vector<fs::path> expected = {fs::canonical(dir / "schule"), fs::canonical(dir / "sicherung")};
+    ASSERT_EQ(shownFolders.size(), 2u);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(fs::canonical(shownFolders[i]), expected[i]) << i;
+    ForgetDialogFolders();
 }
 
 TEST_F(MainWindowTest, CommandStateFollowsTheFormMessages)
