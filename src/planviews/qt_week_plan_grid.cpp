@@ -53,9 +53,9 @@ bool ArrowBarbs(double fromX, double fromY, double toX, double toY, std::array<i
 teinfachplan3::teinfachplan3(QWidget* parent) : TFarbGrid_dyn(parent), WeekPlanModel(static_cast<ColourGridModel&>(*this))
 {
     // A week plan is fitted to its control (AdjustRowHeights, FitColumnsToWidth): its columns
-    // always fit. Its periods shrink to the font's height; a day longer than that gets a bar,
-    // and the columns then fit beside it (viewportEvent).
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // always fit. Its periods shrink to the font's height; a day longer than that gets a bar
+    // (updateBarPolicy), and the columns then fit beside it (viewportEvent).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont small = font();
     small.setPointSize(std::max(1, font().pointSize() * 5 / 6));
@@ -70,8 +70,33 @@ bool teinfachplan3::viewportEvent(QEvent* event)
         const auto* resize = static_cast<QResizeEvent*>(event);
         if (resize->size().width() != resize->oldSize().width())
             FitColumnsToWidth();
+        if (resize->size().height() != resize->oldSize().height())
+            updateBarPolicy();
     }
     return TFarbGrid_dyn::viewportEvent(event);
+}
+
+void teinfachplan3::geometryChanged()
+{
+    TFarbGrid_dyn::geometryChanged();
+    updateBarPolicy();
+}
+
+void teinfachplan3::updateBarPolicy()
+{
+    // Rows fitted to the height may end a grid line or two below it; only a day that runs
+    // clearly past the lower edge needs the bar.
+    const int rows = GetRowCount();
+    if (rows <= FixedRows())
+        return;
+    int total = 0;
+    for (int r = 0; r < rows; ++r)
+        total += RowHeight(r) + GridLineWidth();
+    const int overflow = total - viewport()->height();
+    const bool needed = overflow > std::max(GridLineWidth() + 1, RowHeight(rows - 1) / 4);
+    const Qt::ScrollBarPolicy policy = needed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
 }
 
 void teinfachplan3::AttachPlanData(tdaten2* plan, std::uint8_t kind, const QFont* smallFont, const QFont* normalFont,

@@ -40,8 +40,11 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void geometryChanged() override;
 
 private:
+    // The vertical bar, only for a day that does not fit (see the constructor).
+    void updateBarPolicy();
     bool dutyClashes(int duty) const;
     void drawLabelBand(QPainter& painter, const taufsichtp& label, const GridRect& rect, int row, bool topLine);
 };
