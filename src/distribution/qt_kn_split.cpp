@@ -50,6 +50,14 @@ namespace {
 constexpr const char* kCouplingAssistantSection = "Kopplungsassistent";
 
 QString assistantQ(const std::string& text) { return platform::toQString(text); }
+
+// An empty selection invites the double click that edits it.
+QString selectionText(const tdaten2& plan, TKLRArt kind, const TAuswahlMenge& set)
+{
+    if (CountSetMembers(set, 1, CountEntitiesOfKind(plan, kind)) == 0)
+        return QStringLiteral("Doppelklick zum Bearbeiten");
+    return assistantQ(DescribeSelectionSet(plan, kind, set));
+}
 std::string assistantS(const QString& text) { return platform::fromQString(text); }
 
 // The group colours as the plan files' colour values ($00BBGGRR).
@@ -155,9 +163,10 @@ void TVSplitForm::buildMenus(QMenuBar* bar)
         showMode();
     });
     QMenu* base = bar->addMenu(assistantQ("Grunddaten erg\xE4nzen"));
-    connect(base->addAction(QStringLiteral("Neue Klasse")), &QAction::triggered, this, [this] { chooseBaseDataKind(1); });
-    connect(base->addAction(QStringLiteral("Neue Lehrkraft")), &QAction::triggered, this, [this] { chooseBaseDataKind(2); });
-    connect(base->addAction(QStringLiteral("Neues Fach")), &QAction::triggered, this, [this] { chooseBaseDataKind(4); });
+    connect(base->addAction(QStringLiteral("Neue Klasse anlegen")), &QAction::triggered, this, [this] { chooseBaseDataKind(1); });
+    connect(base->addAction(QStringLiteral("Neue Lehrkraft anlegen")), &QAction::triggered, this,
+            [this] { chooseBaseDataKind(2); });
+    connect(base->addAction(QStringLiteral("Neues Fach anlegen")), &QAction::triggered, this, [this] { chooseBaseDataKind(4); });
     CardAction = bar->addAction(QStringLiteral("Einheit als Karteikarte"));
     connect(CardAction, &QAction::triggered, this, [this] {
         if (m_logic.mode() != AssistantMode::EditCoupling || m_logic.startUnit() == 0)
@@ -272,6 +281,21 @@ void TVSplitForm::buildCouplingPage(QWidget* page)
     });
 }
 
+std::string GroupColumnHint(std::size_t group, int column)
+{
+    switch (column) {
+    case 0: return "Nummer der Untergruppe\nAlle Einheiten der gleichen Zeile werden gekoppelt";
+    case 1:
+    case 2: return "Klassen/Lehrkr\xE4" "fte:\nSie k\xF6nnen nicht ver\xE4ndert werden";
+    case 3:
+        return group == 1 ? "Die F\xE4" "cher der zu teilenden Einheit (Kopplung) k\xF6nnen nicht ver\xE4ndert werden"
+                          : "Hier m\xFCssen f\xFCr die neuen Gruppen die F\xE4" "cher eingetragen werden.";
+    case 4: return "Stundenzahlen der jeweiligen Untergruppen";
+    case 5: return "Zahl der verplanten Stunden, die der Untergruppe im Plangitter zugeordnet werden ";
+    default: return {};
+    }
+}
+
 void TVSplitForm::buildSplitPage(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
@@ -284,6 +308,14 @@ void TVSplitForm::buildSplitPage(QWidget* page)
     GroupTable->setHorizontalHeaderLabels({QStringLiteral("Nr"), QStringLiteral("Klasse(n)"), QStringLiteral("Lehrer"),
                                            QStringLiteral("Fach"), QStringLiteral("Stunden"), QStringLiteral("Plan")});
     GroupTable->verticalHeader()->hide();
+    // The line above the table says what the column under the mouse holds.
+    GroupHint = new QLabel(page);
+    GroupHint->setObjectName(QStringLiteral("GroupHint"));
+    GroupHint->setMinimumHeight(2 * GroupHint->fontMetrics().lineSpacing());
+    GroupTable->setMouseTracking(true);
+    connect(GroupTable, &QTableWidget::cellEntered, this,
+            [this](int row, int column) { GroupHint->setText(assistantQ(GroupColumnHint(row + 1, column))); });
+    layout->addWidget(GroupHint);
     layout->addWidget(GroupTable, 1);
     auto* counts = new QHBoxLayout;
     counts->addWidget(new QLabel(QStringLiteral("Anzahl der Unterteilungen"), page));
@@ -434,8 +466,8 @@ void TVSplitForm::fillGrid()
 {
     const tdaten2& p = m_logic.work();
     m_filling = true;
-    ClassField->setText(assistantQ(DescribeSelectionSet(p, EntityKind::Classes, m_logic.classSelection())));
-    TeacherField->setText(assistantQ(DescribeSelectionSet(p, EntityKind::Teachers, m_logic.teacherSelection())));
+    ClassField->setText(selectionText(p, EntityKind::Classes, m_logic.classSelection()));
+    TeacherField->setText(selectionText(p, EntityKind::Teachers, m_logic.teacherSelection()));
     RebuildButton->setEnabled(CountSetMembers(m_logic.classSelection(), 1, kMaxEinheiten) > 0 &&
                               CountSetMembers(m_logic.teacherSelection(), 1, kMaxEinheiten) > 0);
     const int rows = static_cast<int>(m_logic.rows()), columns = static_cast<int>(m_logic.columns());
@@ -748,7 +780,7 @@ void TVSplitForm::switchFunction(AssistantMode mode)
 void TVSplitForm::chooseBaseDataKind(int kind)
 {
     m_baseKind = kind;
-    const char* caption = kind == 1 ? "Neue Klasse anlegen" : kind == 2 ? "Neue Lehrkraft anlegen" : "Neues Fachanlegen";
+    const char* caption = kind == 1 ? "Neue Klasse anlegen" : kind == 2 ? "Neue Lehrkraft anlegen" : "Neues Fach anlegen";
     BaseDataCaption->setText(QString::fromLatin1(caption));
     BaseDataInput->clear();
     Pages->setCurrentIndex(2);

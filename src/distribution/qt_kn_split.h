@@ -56,6 +56,7 @@ public:
     // split page
     QTabBar* TeacherTabs = nullptr;
     QTableWidget* GroupTable = nullptr;
+    QLabel* GroupHint = nullptr;
     QSpinBox* GroupCountSpin = nullptr;
     QSpinBox* TotalHoursSpin = nullptr;
     QTableWidget* WeekGrid = nullptr;
@@ -128,6 +129,9 @@ private:
     bool m_dragging = false;
     int m_baseKind = 0;
 };
+
+// The hint line above the group table for the column under the mouse (group counts from 1).
+std::string GroupColumnHint(std::size_t group, int column);
 
 // Opens the assistant modally (unit 0: split mode asks for the unit, edit mode for the coupling)
 // and broadcasts the plan change afterwards. 1 after a take-over with OK, 7 otherwise, 0 when it

@@ -369,5 +369,49 @@ TEST_F(CouplingAssistantWindowTest, ThePupilReductionDialogListsAndCutsOversized
     EXPECT_EQ(unit(e).Schuelerzahl, 33);
 }
 
+// The assistant's own words: the empty selection fields, the hint line of the group table and
+// the base-data commands with the caption of their input box.
+TEST_F(CouplingAssistantWindowTest, SelectionFieldsHintLineAndBaseDataCommandsUseTheirWords)
+{
+    TVSplitForm fresh(nullptr, plan(), AssistantMode::NewCoupling, 0);
+    EXPECT_EQ(fresh.ClassField->text(), QStringLiteral("Doppelklick zum Bearbeiten"));
+    EXPECT_EQ(fresh.TeacherField->text(), QStringLiteral("Doppelklick zum Bearbeiten"));
+    const std::size_t k8a = FindEntityByShortName(plan(), EntityKind::Classes, "8a");
+    fresh.setSelections(setOf({k8a}), setOf({FindEntityByShortName(plan(), EntityKind::Teachers, "R")}));
+    EXPECT_EQ(fresh.ClassField->text().trimmed(), QStringLiteral("8a"));
+
+    const struct {
+        std::size_t group;
+        int column;
+        const char* hint;
+    } hints[] = {
+        {1, 0, "Nummer der Untergruppe\nAlle Einheiten der gleichen Zeile werden gekoppelt"},
+        {2, 1, "Klassen/Lehrkr\xE4" "fte:\nSie k\xF6nnen nicht ver\xE4ndert werden"},
+        {1, 2, "Klassen/Lehrkr\xE4" "fte:\nSie k\xF6nnen nicht ver\xE4ndert werden"},
+        {1, 3, "Die F\xE4" "cher der zu teilenden Einheit (Kopplung) k\xF6nnen nicht ver\xE4ndert werden"},
+        {2, 3, "Hier m\xFCssen f\xFCr die neuen Gruppen die F\xE4" "cher eingetragen werden."},
+        {2, 4, "Stundenzahlen der jeweiligen Untergruppen"},
+        {1, 5, "Zahl der verplanten Stunden, die der Untergruppe im Plangitter zugeordnet werden "},
+    };
+    for (const auto& h : hints)
+        EXPECT_EQ(GroupColumnHint(h.group, h.column), h.hint) << h.group << "/" << h.column;
+
+    const std::size_t start = FindNextLessonUnit(plan(), FindEntityByShortName(plan(), EntityKind::Teachers, "E"), 0, 0, 1);
+    TVSplitForm split(nullptr, plan(), AssistantMode::Split, start);
+    ASSERT_GE(split.GroupTable->rowCount(), 2);
+    emit split.GroupTable->cellEntered(1, 3);
+    EXPECT_EQ(split.GroupHint->text(), platform::toQString(GroupColumnHint(2, 3)));
+
+    for (const char* caption : {"Neue Klasse anlegen", "Neue Lehrkraft anlegen", "Neues Fach anlegen"}) {
+        QAction* command = nullptr;
+        for (QAction* a : fresh.findChildren<QAction*>())
+            if (a->text() == QString::fromLatin1(caption))
+                command = a;
+        ASSERT_NE(command, nullptr) << caption;
+        command->trigger();
+        EXPECT_EQ(fresh.BaseDataCaption->text(), QString::fromLatin1(caption));
+    }
+}
+
 } // namespace
 } // namespace distribution_testing
