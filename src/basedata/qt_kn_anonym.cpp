@@ -67,7 +67,7 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     auto* actions = new QVBoxLayout;
     auto* pseudonyms = new QPushButton(anonymisationQ("Zuf\xE4llige K\xFCrzel vergeben"), this);
     pseudonyms->setObjectName(QStringLiteral("PseudonymButton"));
-    auto* convert = new QPushButton(QStringLiteral("Exportdatei umwandeln"), this);
+    auto* convert = new QPushButton(anonymisationQ("Lehrer anonymisieren (mit gespeicherten K\xFCrzeln)"), this);
     convert->setObjectName(QStringLiteral("ConvertButton"));
     auto* table = new QPushButton(QStringLiteral("Zuordnung speichern"), this);
     table->setObjectName(QStringLiteral("TableButton"));
@@ -144,10 +144,10 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(pseudonyms, &QPushButton::clicked, this, &TAnonym_form::assignPseudonyms);
     connect(convert, &QPushButton::clicked, this, [this] {
-        const QString from = chooseFile(false, QStringLiteral("Exportdatei laden"));
+        const QString from = chooseFile(false, QStringLiteral("Laden Sie die Datei STDPlAN.txt"));
         if (from.isEmpty())
             return;
-        const QString to = chooseFile(true, QStringLiteral("Umgewandelte Exportdatei speichern"));
+        const QString to = chooseFile(true, anonymisationQ("Ge\xE4nderte Exportdatei(en) speichern"));
         if (!to.isEmpty())
             convertFile(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()));
     });
@@ -344,6 +344,10 @@ void TAnonym_form::addFileButtons(QVBoxLayout& column)
     add("TransferNamesButton", "Lehrername \xFC" "bertragen", [this, path] {
         if (const QString file = chooseFile(false, QStringLiteral("Lehrerliste laden")); !file.isEmpty())
             transferNames(path(file));
+    });
+    add("ExportTeachersButton", "Ausgew\xE4hlte Lehrer exportieren", [this, path] {
+        if (const QString file = chooseFile(true, QStringLiteral("Lehrernamen exportieren")); !file.isEmpty())
+            exportTickedTeachers(path(file));
     });
     add("PupilListButton", "Anonyme Sch\xFClerliste als csv erzeugen", [this, path] {
         if (const QString file = chooseFile(true, QStringLiteral("Sch\u00FClerliste speichern")); !file.isEmpty())
@@ -569,6 +573,18 @@ bool TAnonym_form::transferNames(const std::filesystem::path& file)
                                                     exchange::DecodeLines(*bytes, exchange::DetectFileEncoding(*bytes))));
     fillTeachers();
     return true;
+}
+
+bool TAnonym_form::exportTickedTeachers(const std::filesystem::path& file)
+{
+    if (!m_copy)
+        return false;
+    const TAuswahlMenge ticked = tickedTeachers();
+    std::string text;
+    for (std::size_t t = 1; t <= m_copy->LehrerZahl; ++t)
+        if (const TLehrer* l = m_copy->teacher(t); l && IsSetMember(t, ticked))
+            text += l->Kuerzel.str() + ";" + l->Name.str() + "\r\n";
+    return writeFile(file, text);
 }
 
 bool TAnonym_form::writePupilList(const std::filesystem::path& file)

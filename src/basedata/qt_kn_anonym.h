@@ -93,6 +93,8 @@ public:
     bool applyNameList(const std::filesystem::path& file);
     // "Lehrername Ã¼bertragen" from a list of lines "short name;long name".
     bool transferNames(const std::filesystem::path& file);
+    // "Ausgewählte Lehrer exportieren": one line "short name;family name" per ticked teacher.
+    bool exportTickedTeachers(const std::filesystem::path& file);
     bool writePupilList(const std::filesystem::path& file);
     bool convertPupilFiles(const std::filesystem::path& pupils, const std::filesystem::path& subjects,
                            const std::filesystem::path& pupilsTo, const std::filesystem::path& subjectsTo);

@@ -618,3 +618,37 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolExchangesTheLettersOfTheTickedPa
     EXPECT_EQ(copy.teacher(3)->Name.str(), "Hla");
     EXPECT_EQ(dialogs.pending(), 0u);
 }
+
+// The tool's buttons keep their established captions, and the ticked teachers are exported as
+// "short name;family name".
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolsButtonsAndTheExportOfTickedTeachers)
+{
+    f.teacher("B");
+    f.teacher("C");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    const struct {
+        const char* object;
+        const char* caption;
+    } buttons[] = {
+        {"ConvertButton", "Lehrer anonymisieren (mit gespeicherten K\xFCrzeln)"},
+        {"ExportTeachersButton", "Ausgew\xE4hlte Lehrer exportieren"},
+        {"PupilListButton", "Anonyme Sch\xFClerliste als csv erzeugen"},
+        {"RenumberButton", "Datei neu nummerieren"},
+    };
+    for (const auto& b : buttons) {
+        auto* button = window.findChild<QPushButton*>(QString::fromLatin1(b.object));
+        ASSERT_NE(button, nullptr) << b.object;
+        EXPECT_EQ(platform::fromQString(button->text()), b.caption) << b.object;
+    }
+
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    const auto file = dir / "lehrer.txt";
+    ASSERT_TRUE(window.exportTickedTeachers(file));
+    std::ifstream in(file, std::ios::binary);
+    const tdaten2& copy = *window.workingCopy();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              copy.teacher(1)->Kuerzel.str() + ";" + copy.teacher(1)->Name.str() + "\r\n" + "C;" +
+                  copy.teacher(3)->Name.str() + "\r\n");
+}
