@@ -399,6 +399,19 @@ CurriculumLoadResult LoadCurriculumText(tdaten2& plan, std::string_view text)
         result.message = "Die ausgew\xE4hlte Datei ist keine g\xFCltige Stundentafeldatei";
         return result;
     }
+    // Without its list of school types a settings file has nothing to load; the plan's tables stay.
+    if (settingsForm && std::none_of(lines.begin(), lines.end(), [](std::string_view line) {
+            line = trimView(line);
+            if (line.empty() || line.front() != '[')
+                return false;
+            const std::size_t close = line.find(']');
+            return UpperCaseGerman(trimView(line.substr(1, close == std::string_view::npos ? line.npos : close - 1))) ==
+                   "SCHULTYPEN";
+        })) {
+        result.message = "Die Schultypen konnten nicht geladen werden!\r"
+                         "Der Datei fehlt der Abschnitt [Schultypen] mit den Namen der Schultypen.";
+        return result;
+    }
     if (plan.SchultypenZahl > 0 &&
         !ConfirmYesNo("Der aktuelle Stundenplan enth\xE4lt bereits Stundentafeln.\rDiese werden gel\xF6scht.\r"
                       "Das Nachladen fortsetzen?"))

@@ -101,6 +101,12 @@ TEST_F(SchoolTypesTest, ImportRefusesOtherFilesAndReportsUnreadableOnes)
     EXPECT_NE(missing.message.find("Die Stundentafeldatei konnte nicht gelesen werden"), std::string::npos);
     EXPECT_NE(WriteCurriculumFile(plan(), folder / "kein" / "ordner.txt").find("nicht geschrieben"), std::string::npos);
 
+    // A settings file without its list of school types says so and keeps the tables.
+    const CurriculumLoadResult noList = LoadCurriculumText(plan(), "[HS]\r\nS=1\r\n");
+    EXPECT_FALSE(noList.loaded);
+    EXPECT_EQ(noList.message.substr(0, noList.message.find('\r')), "Die Schultypen konnten nicht geladen werden!");
+    EXPECT_EQ(name(1), "HS");
+
     // Answering No keeps the tables.
     dialogs.answer(Button::No, "Das Nachladen fortsetzen?");
     EXPECT_FALSE(LoadCurriculumText(plan(), "\"CT\",\"X\"\r\n").loaded);
