@@ -159,6 +159,8 @@ public:
     void SetPresenceWeightDefaults();
     // standby hours
     QTableWidget* DemandGrid = nullptr;
+    QLabel* LegendTooFew = nullptr;  // red, as a slot held by fewer than demanded
+    QLabel* LegendTooMany = nullptr; // aqua, as a slot held by more
     std::vector<QRadioButton*> DemandDisplays;
     QListWidget* HolderList = nullptr;
     QLabel* HolderCaption = nullptr;

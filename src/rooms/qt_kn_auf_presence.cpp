@@ -73,6 +73,23 @@ QWidget* TAufform::buildPresencePage()
     left->addWidget(displayGroup);
     left->addWidget(new QLabel(toQString("Durch einen Dopplelklick auf eine Stunde wird eine Liste m\xF6glicher "
                                          "Lehrkr\xE4" "fte f\xFCr diese Verf\xFCgungsstunde erstellt"), page));
+    // The legend of the distribution display: the backgrounds of a slot held by too few or too many.
+    auto* legend = new QHBoxLayout;
+    legend->addWidget(new QLabel(toQString("Hintergrundfarben:"), page));
+    auto swatch = [&](const char* name, const char* text, const QColor& colour) {
+        auto* label = new QLabel(toQString(text), page);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, colour);
+        label->setPalette(palette);
+        legend->addWidget(label);
+        return label;
+    };
+    LegendTooFew = swatch("LegendTooFew", "Zu wenig Verf\xFCgungsstunden vergeben", Qt::red);
+    LegendTooMany = swatch("LegendTooMany", "Zu viele Verf\xFCgungsstunden vergeben", Qt::cyan);
+    legend->addStretch(1);
+    left->addLayout(legend);
     left->addWidget(DemandGrid, 1);
     auto* balance = new QGroupBox(toQString("Bilanz"), page);
     auto* balanceLayout = new QGridLayout(balance);

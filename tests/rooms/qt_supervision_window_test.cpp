@@ -280,6 +280,12 @@ TEST_F(SupervisionWindow, StandbyHoursAreGivenRemovedAndExchangedOnTheirPage)
     ASSERT_EQ(ListPresenceHolders(p, s).size(), 1u);
     const std::size_t holder = ListPresenceHolders(p, s)[0];
     EXPECT_EQ(w.DemandGrid->item(3, 0)->background().color(), QColor(Qt::red)) << "one of two";
+    // The legend names the two backgrounds in the grid's own colours.
+    for (auto [label, text] : {std::pair{w.LegendTooFew, "Zu wenig Verf\xFCgungsstunden vergeben"},
+                               std::pair{w.LegendTooMany, "Zu viele Verf\xFCgungsstunden vergeben"}})
+        EXPECT_EQ(platform::fromQString(label->text()), text);
+    EXPECT_EQ(w.LegendTooFew->palette().color(QPalette::Window), w.DemandGrid->item(3, 0)->background().color());
+    EXPECT_EQ(w.LegendTooMany->palette().color(QPalette::Window), QColor(Qt::cyan));
     EXPECT_EQ(w.BalanceDemand->text(), QStringLiteral("1"));
 
     const std::size_t partner = holder == 2 ? 3 : 2;
