@@ -114,6 +114,7 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     showClassMemo();
     showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
     showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
+    showSetList(SubjectExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
     showSetList(ConsultationTeachers, EntityKind::Teachers, m_consultationTeachers);
     showSetList(PrincipleTeachers, EntityKind::Teachers, m_principleTeachers);
     SetConsultationRoom(0);
@@ -309,6 +310,11 @@ void TRaumAuto::buildSubjectRoomsPage()
     addOption(subjectOptions, subjectOptionLayout, "Einheiten aus anderen R\xE4umen in den Fachraum verlagern", kDistTakeIntoSubjectRoom);
     addOption(subjectOptions, subjectOptionLayout, "Kleine Fachr\xE4ume bevorzugt belegen", kDistSmallSubjectRooms);
     subjectLayout->addWidget(subjectOptions);
+    subjectLayout->addWidget(
+        new QLabel(QStringLiteral("Aus diesen R\u00E4umen keine Einheiten in den Fachraum verlagern:"), subject));
+    SubjectExcludedRooms = makeAutoRoomsList(subject, "SubjectExcludedRooms");
+    SubjectExcludedRooms->setMaximumHeight(50);
+    subjectLayout->addWidget(SubjectExcludedRooms);
     SubjectRoomMemo = makeAutoRoomsList(subject, "SubjectRoomMemo");
     subjectLayout->addWidget(SubjectRoomMemo, 1);
     SubjectRoomButton = makeAutoRoomsButton(subject, "SubjectRoomButton", "Fachraumbelegung durchf\xFChren");
@@ -479,10 +485,13 @@ void TRaumAuto::connectSelectionLists()
         }
         showClassMemo();
     });
-    connect(ExcludedRooms, &QListWidget::itemDoubleClicked, this, [this] {
-        SelectEntitySetOwned(this, m_plan, m_choices.excludedRooms, EntityKind::Rooms);
-        showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
-    });
+    // The excluded rooms are one choice, shown on the stage page and on the subject-room page.
+    for (QListWidget* list : {ExcludedRooms, SubjectExcludedRooms})
+        connect(list, &QListWidget::itemDoubleClicked, this, [this] {
+            SelectEntitySetOwned(this, m_plan, m_choices.excludedRooms, EntityKind::Rooms);
+            showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
+            showSetList(SubjectExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
+        });
     connect(PreferredSubjects, &QListWidget::itemDoubleClicked, this, [this] {
         if (SelectEntitySetOwned(this, m_plan, m_choices.preferredSubjects, EntityKind::Subjects) && MainIniFile)
             MainIniFile->WriteString("Parameter", "RaumVorzugFaecher",

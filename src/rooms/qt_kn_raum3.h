@@ -70,6 +70,7 @@ public:
     QSpinBox* LocationLimit = nullptr;
     QListWidget* PreferredSubjects = nullptr;
     QListWidget* ExcludedRooms = nullptr;
+    QListWidget* SubjectExcludedRooms = nullptr; // the same choice on the subject-room page
     std::vector<QCheckBox*> TestBoxes;
     QPushButton* TestButton = nullptr;
     QPushButton* MultipleRoomsButton = nullptr;

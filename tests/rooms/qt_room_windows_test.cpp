@@ -137,6 +137,14 @@ TEST_F(RoomWindows, AutomaticWindowRunsAStageAndListsTheRest)
     dialogs.answerModal(kAutomaticRoomWindowName, [this](void* w) {
         auto& window = *static_cast<TRaumAuto*>(w);
         EXPECT_EQ(UndoPosition, kUndoRingSize) << "opening empties the undo ring";
+        // The excluded rooms are shown again, with their own words, on the subject-room page.
+        EXPECT_EQ(window.SubjectExcludedRooms->count(), window.ExcludedRooms->count());
+        for (int i = 0; i < std::min(window.ExcludedRooms->count(), window.SubjectExcludedRooms->count()); ++i)
+            EXPECT_EQ(window.SubjectExcludedRooms->item(i)->text(), window.ExcludedRooms->item(i)->text());
+        const auto labels = window.SubjectExcludedRooms->parentWidget()->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->text() == QStringLiteral("Aus diesen R\u00E4umen keine Einheiten in den Fachraum verlagern:");
+        }));
         window.StageButtons[0]->click();
         EXPECT_EQ(roomOf(1, 1), 1) << "5b leaves 5a's home room";
         EXPECT_EQ(roomOf(2, 1), 2);
