@@ -426,7 +426,7 @@ void TAufform::ListTeacherSlots(std::size_t teacher)
     m_slotCandidates.clear();
     m_teacherSlots = CollectTeacherPresenceSlots(m_plan, teacher);
     m_slotsTeacher = teacher;
-    CandidateCaption->setText(toQString("Verf.std. f\xFCr " + GetTeacherFullName(m_plan, teacher)));
+    CandidateCaption->setText(toQString("Verf\xFCgungsstd. f\xFCr " + GetTeacherFullName(m_plan, teacher)));
     CandidateList->clear();
     for (const PresenceCandidate& c : m_teacherSlots)
         CandidateList->addItem(toQString(FormatSlotShortLabel(m_plan, c.slot) + " (" + std::to_string(c.rating) + ")"));

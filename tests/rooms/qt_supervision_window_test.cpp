@@ -426,7 +426,7 @@ TEST_F(SupervisionWindow, TheStandbyTeacherListsPopupWorksOnTheHourOfItsCell)
     EXPECT_FALSE(trigger(0, 5, "Tausch suchen"));
 
     ASSERT_TRUE(trigger(0, 5, "Verf\xFCgungsstunde f\xFCr diese Lehrkraft suchen"));
-    EXPECT_EQ(w.CandidateCaption->text(), platform::toQString("Verf.std. f\xFCr " + GetTeacherFullName(p, 1)));
+    EXPECT_EQ(w.CandidateCaption->text(), platform::toQString("Verf\xFCgungsstd. f\xFCr " + GetTeacherFullName(p, 1)));
 
     ASSERT_TRUE(trigger(0, 4, "Tausch suchen"));
     EXPECT_EQ(w.currentPresenceSlot(), second);
