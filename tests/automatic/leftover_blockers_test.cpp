@@ -1,6 +1,6 @@
-// The reason of a unit left open names lessons of the pool in its way where lessons of the
-// search block it, the unit's own other hours of the day among them: the search could move
-// those, so they are no rules of the unit that it breaks.
+// The reason of a unit left open names lessons of the pool in its way only where other lessons
+// of the search block it; a slot kept from it by its own hours of the day and its own day rules
+// is a rule it would break, and locks are named as locks.
 #include "pool_fixture.h"
 
 #include "automatic/completion_search.h"
@@ -66,8 +66,8 @@ TEST_F(LeftoverBlockers, LessonsOfThePoolAreNamedOnlyWhereTheyBlock)
              makePlan(2, 2);
              f.plan().Einheiten[maths]->MaxProTag = 1;
          },
-         {"an 2 Terminen stehen " + pool},
-         {rules, lock}},
+         {"an 2 Terminen " + rules},
+         {pool, lock}},
         {"another unit of the class in the only other slot",
          [&] {
              makePlan(2, 2);
@@ -76,8 +76,8 @@ TEST_F(LeftoverBlockers, LessonsOfThePoolAreNamedOnlyWhereTheyBlock)
              // Maths must not have its two hours side by side: one stays open whatever moves.
              f.plan().Einheiten[maths]->MaxProTag = 1;
          },
-         {pool},
-         {rules}},
+         {"an 1 Termin steht " + pool},
+         {lock}},
         {"locks of the teacher only",
          [&] {
              makePlan(2, 1);
