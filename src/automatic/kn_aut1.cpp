@@ -107,50 +107,44 @@ std::string FormatPoolProblem(const tdaten2& plan, const TPoolProblem& e)
     const std::string v1 = std::to_string(e.Wert1);
     const std::string v2 = std::to_string(e.Wert2);
     const std::string ort = std::to_string(e.Ort);
-    // Each text names the class, teacher or unit, the numbers and what the planner can change.
-    const std::string klasseSatz = "Klasse " + klasse + ": ";
+    // Each text is the problem as the engine names it; the sentence after it says what the planner can change.
     const auto weekday = [&] { return GetWeekdayAbbreviation(static_cast<std::uint8_t>(e.Ort)); };
-    const auto stunden = [](int n) { return std::to_string(n) + (n == 1 ? " Stunde" : " Stunden"); };
     switch (e.Art) {
     case 1:
-        return "Die Einheit " + unit + " kann nur noch in " + stunden(e.Wert1) + " gesetzt werden, braucht aber " +
-               stunden(e.Ort) + ". Sperrzeiten von Klasse, Lehrer oder Raum lockern oder die Stundenzahl der "
-               "Einheit verringern.";
+        return "Zu wenig Setzm\xF6gl. f\xFCr " + unit + " : nur " + v1 + " statt " + ort +
+               ". Sperrzeiten von Klasse, Lehrer oder Raum lockern oder die Stundenzahl der Einheit verringern.";
     case 12:
-        return klasseSatz + "Am " + weekday() + " passen nur " + v1 + " Einheiten, gebraucht werden " + v2 +
+        return klasse + " : Zu wenig M\xF6glichkeiten (Einheiten) f\xFCr " + weekday() + " : nur " + v1 + " statt " + v2 +
                ". Sperrzeiten der Klasse oder der Lehrer an diesem Tag lockern.";
     case 13:
-        return klasseSatz + "F\xFCr die Stunde " + FormatSlotShortLabel(plan, e.Ort) +
-               " passt keine Einheit. Die Stunde f\xFCr die Klasse sperren oder die Sperrzeiten der Lehrer lockern.";
+        return klasse + " : Keine Einheit f\xFCr " + FormatSlotShortLabel(plan, e.Ort) +
+               " gefunden. Die Stunde f\xFCr die Klasse sperren oder die Sperrzeiten der Lehrer lockern.";
     case 14:
-        return klasseSatz + "Von " + stunden(e.Ort) + " am Vormittag, die frei bleiben, liegen nur " + v1 +
-               " am Rand. Das Zieldeputat der Klasse (" + std::to_string(k ? k->Zieldeputat : 0) +
-               ") oder ihre erlaubten Stunden (Sperren, L\xFC" "cken) \xE4ndern.";
+        return klasse + " : Zu wenig Randstundenmgl. : nur " + v1 + " statt " + ort + ". Das Zieldeputat der Klasse (" +
+               std::to_string(k ? k->Zieldeputat : 0) + ") oder ihre erlaubten Stunden (Sperren, L\xFC" "cken) \xE4ndern.";
     case 15:
-        return klasseSatz + "Nach den erzwungenen Setzungen passt keine Einheit mehr in die Stunde " +
-               FormatSlotShortLabel(plan, e.Ort) + ". Erzwungene Setzungen zur\xFC" "cknehmen oder Sperrzeiten lockern.";
+        return klasse + " : Keine Einheit f\xFCr " + FormatSlotShortLabel(plan, e.Ort) +
+               " nach erzwungenen Setzungen. Erzwungene Setzungen zur\xFC" "cknehmen oder Sperrzeiten lockern.";
     case 16:
-        return klasseSatz + "Nach den erzwungenen Setzungen bleibt die Stunde " + FormatSlotLabel(plan, e.Wert2) +
-               " nicht am Rand frei. Erzwungene Setzungen zur\xFC" "cknehmen oder das Zieldeputat der Klasse \xE4ndern.";
+        return klasse + " Randstundenproblem nach erzwungenen Setzungen: " + FormatSlotLabel(plan, e.Wert2) +
+               ". Erzwungene Setzungen zur\xFC" "cknehmen oder das Zieldeputat der Klasse \xE4ndern.";
     case 17:
-        return "Die Einheit " + unit + " l\xE4sst sich nach den erzwungenen Setzungen nicht mehr setzen. Erzwungene "
-               "Setzungen zur\xFC" "cknehmen oder Sperrzeiten lockern.";
+        return unit + " nach erzwungenen Setzungen nicht verplanbar. Erzwungene Setzungen zur\xFC" "cknehmen oder "
+               "Sperrzeiten lockern.";
     case 18:
-        return GetTeacherFullName(plan, e.Ort) + ": Die gew\xFCnschten freien Tage sind nicht mehr m\xF6glich. Die "
-               "Zahl der freien Tage in den Lehrerdaten verringern.";
+        return GetTeacherFullName(plan, e.Ort) + ":  Freie Tage nicht mehr m\xF6glich. Die Zahl der freien Tage in den "
+               "Lehrerdaten verringern.";
     case 19:
-        return klasseSatz + "Am " + weekday() + " sind noch " + v1 + " Pflichtstunden von Einheiten zu setzen, offen sind nur " +
-               stunden(e.Wert2) +
-               ". Sperrzeiten der Klasse an diesem Tag lockern oder Pflichtstunden auf andere Tage legen.";
+        return klasse + " : Zu viele Pflichtstunden von Einheiten f\xFCr " + weekday() + " :Pflichtstunden: " + v1 +
+               " offen " + v2 + ". Sperrzeiten der Klasse an diesem Tag lockern oder Pflichtstunden auf andere Tage legen.";
     case 20:
-        return klasseSatz + "Am " + day(e.Ort) + " ist keine Mittagspause m\xF6glich. Die Mittagspause der Klasse "
-               "oder ihre Sperrzeiten an diesem Tag \xE4ndern.";
+        return klasse + " Mittagspause am " + day(e.Ort) + " nicht m\xF6glich! Die Mittagspause der Klasse oder ihre "
+               "Sperrzeiten an diesem Tag \xE4ndern.";
     case 21:
-        return klasseSatz + "Am " + day(e.Ort) + " ist nach den erzwungenen Setzungen keine Mittagspause m\xF6glich. "
-               "Erzwungene Setzungen zur\xFC" "cknehmen oder die Mittagspause der Klasse \xE4ndern.";
+        return klasse + " Mittagspause am " + day(e.Ort) + " nach erzwungenen Setzungen nicht m\xF6glich! Erzwungene "
+               "Setzungen zur\xFC" "cknehmen oder die Mittagspause der Klasse \xE4ndern.";
     case 22:
-        return "Die Bedingung zwischen Einheiten f\xFCr " + unit + " ist nicht erf\xFCllbar. Die Bedingung der Einheit "
-               "\xE4ndern oder aufheben.";
+        return unit + "  Bedingung zw. Einheiten nicht erf\xFCllbar. Die Bedingung der Einheit \xE4ndern oder aufheben.";
     default:
         return {};
     }

@@ -291,9 +291,9 @@ void TKlRec::ComputePossibilities(bool showMessage, bool& problems)
             Randbudget = static_cast<std::uint8_t>(std::max(0, ZuSetzen - FreiNachm));
         }
     } else if (showMessage) {
-        ShowPlainMessage("Klasse " + std::string(k.Kuerzel) + ": Im Plan ist zu wenig Platz f\xFCr das Klassendeputat.\r" +
-                         "Frei sind " + std::to_string(Frei) + " Stunden, zu setzen sind noch " + std::to_string(ZuSetzen) +
-                         ".\rSperrzeiten der Klasse lockern oder die Stundenzahl ihrer Einheiten verringern.");
+        ShowPlainMessage("Klasse " + std::string(k.Kuerzel) + "\rIm Plan ist zu wenig Platz f\xFCr das Klassendeputat\r" +
+                         "freie Stunden: " + std::to_string(Frei) + "   noch zu setzen: " + std::to_string(ZuSetzen) +
+                         "\rSperrzeiten der Klasse lockern oder die Stundenzahl ihrer Einheiten verringern.");
     }
 
     MarkLongDays();

@@ -11,6 +11,7 @@
 #include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/entity_texts.h"
+#include "plandata/week_grid.h"
 
 #include <set>
 
@@ -327,32 +328,41 @@ TEST(PoolProblems, TextsOfTheProblemKinds)
         TPoolProblem entry;
         std::string text;
     };
+    // The engine's own text first, then what the planner can change.
     const std::vector<Case> cases = {
         {{1, static_cast<std::uint16_t>(u), 0, 3, 1, 0},
-         "Die Einheit " + unit + " kann nur noch in 1 Stunde gesetzt werden, braucht aber 3 Stunden. Sperrzeiten von "
-         "Klasse, Lehrer oder Raum lockern oder die Stundenzahl der Einheit verringern."},
+         "Zu wenig Setzm\xF6gl. f\xFCr " + unit + " : nur 1 statt 3. Sperrzeiten von Klasse, Lehrer oder Raum lockern "
+         "oder die Stundenzahl der Einheit verringern."},
         {{12, 0, static_cast<std::uint16_t>(k), 2, 3, 5},
-         "Klasse 7b: Am Di passen nur 3 Einheiten, gebraucht werden 5. Sperrzeiten der Klasse oder der Lehrer an diesem "
-         "Tag lockern."},
+         "7b : Zu wenig M\xF6glichkeiten (Einheiten) f\xFCr Di : nur 3 statt 5. Sperrzeiten der Klasse oder der Lehrer "
+         "an diesem Tag lockern."},
         {{13, 0, static_cast<std::uint16_t>(k), 1, 0, 0},
-         "Klasse 7b: F\xFCr die Stunde Mo1 passt keine Einheit. Die Stunde f\xFCr die Klasse sperren oder die "
-         "Sperrzeiten der Lehrer lockern."},
+         "7b : Keine Einheit f\xFCr Mo1 gefunden. Die Stunde f\xFCr die Klasse sperren oder die Sperrzeiten der Lehrer "
+         "lockern."},
         // The edge count comes first ("nur"), the hours that stay free second.
         {{14, 0, static_cast<std::uint16_t>(k), 3, 1, 0},
-         "Klasse 7b: Von 3 Stunden am Vormittag, die frei bleiben, liegen nur 1 am Rand. Das Zieldeputat der Klasse (" +
+         "7b : Zu wenig Randstundenmgl. : nur 1 statt 3. Das Zieldeputat der Klasse (" +
              std::to_string(p.Klassen[k]->Zieldeputat) + ") oder ihre erlaubten Stunden (Sperren, L\xFC" "cken) \xE4ndern."},
+        {{15, 0, static_cast<std::uint16_t>(k), 1, 0, 0},
+         "7b : Keine Einheit f\xFCr Mo1 nach erzwungenen Setzungen. Erzwungene Setzungen zur\xFC" "cknehmen oder "
+         "Sperrzeiten lockern."},
+        {{16, 0, static_cast<std::uint16_t>(k), 0, 0, 1},
+         "7b Randstundenproblem nach erzwungenen Setzungen: " + FormatSlotLabel(p, 1) +
+             ". Erzwungene Setzungen zur\xFC" "cknehmen oder das Zieldeputat der Klasse \xE4ndern."},
         {{17, static_cast<std::uint16_t>(u), 0, 0, 0, 0},
-         "Die Einheit " + unit + " l\xE4sst sich nach den erzwungenen Setzungen nicht mehr setzen. Erzwungene Setzungen "
-         "zur\xFC" "cknehmen oder Sperrzeiten lockern."},
+         unit + " nach erzwungenen Setzungen nicht verplanbar. Erzwungene Setzungen zur\xFC" "cknehmen oder Sperrzeiten "
+         "lockern."},
         {{19, 0, static_cast<std::uint16_t>(k), 1, 6, 4},
-         "Klasse 7b: Am Mo sind noch 6 Pflichtstunden von Einheiten zu setzen, offen sind nur 4 Stunden. "
-         "Sperrzeiten der Klasse an diesem Tag lockern oder Pflichtstunden auf andere Tage legen."},
+         "7b : Zu viele Pflichtstunden von Einheiten f\xFCr Mo :Pflichtstunden: 6 offen 4. Sperrzeiten der Klasse an "
+         "diesem Tag lockern oder Pflichtstunden auf andere Tage legen."},
         {{20, 0, static_cast<std::uint16_t>(k), 3, 0, 0},
-         "Klasse 7b: Am Mittwoch ist keine Mittagspause m\xF6glich. Die Mittagspause der Klasse oder ihre Sperrzeiten an "
-         "diesem Tag \xE4ndern."},
+         "7b Mittagspause am Mittwoch nicht m\xF6glich! Die Mittagspause der Klasse oder ihre Sperrzeiten an diesem Tag "
+         "\xE4ndern."},
+        {{21, 0, static_cast<std::uint16_t>(k), 3, 0, 0},
+         "7b Mittagspause am Mittwoch nach erzwungenen Setzungen nicht m\xF6glich! Erzwungene Setzungen zur\xFC" "cknehmen "
+         "oder die Mittagspause der Klasse \xE4ndern."},
         {{22, static_cast<std::uint16_t>(u), 0, 0, 0, 0},
-         "Die Bedingung zwischen Einheiten f\xFCr " + unit + " ist nicht erf\xFCllbar. Die Bedingung der Einheit \xE4ndern "
-         "oder aufheben."},
+         unit + "  Bedingung zw. Einheiten nicht erf\xFCllbar. Die Bedingung der Einheit \xE4ndern oder aufheben."},
         {{99, 0, 0, 0, 0, 0}, ""},
     };
     for (const Case& c : cases)

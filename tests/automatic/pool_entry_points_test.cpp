@@ -130,6 +130,15 @@ TEST_F(PoolTest, AClassPoolRefusesProposalsForAClassOutsideIt)
     dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
     ASSERT_TRUE(BuildPoolOfUnits(pool, p, ClassPoolUnits(p, only(1)), poolart::Klassen, only(1)));
     EXPECT_EQ(PoolOptionen & 1, 1);
+    // The message names the class on its own line, then the free and the open hours, then what to do.
+    const std::string lack = dialogs.messages().at(0).text;
+    EXPECT_EQ(lack.rfind("Klasse " + std::string(p.Klassen[1]->Kuerzel) +
+                             "\rIm Plan ist zu wenig Platz f\xFCr das Klassendeputat\rfreie Stunden: ",
+                         0),
+              0u)
+        << lack;
+    EXPECT_NE(lack.find("   noch zu setzen: "), std::string::npos) << lack;
+    EXPECT_NE(lack.find("\rSperrzeiten der Klasse lockern"), std::string::npos) << lack;
     dialogs.answer(platform::Button::Ok, std::string("F\xFCr die Klasse ") + std::string(p.Klassen[2]->Kuerzel) +
                                              " ist kein Klassenpool angelegt!");
     EXPECT_FALSE(TakeNextProposal(pool, 2));
