@@ -11,6 +11,7 @@
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
+#include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/plan_slots.h"
@@ -736,11 +737,22 @@ void TStpOrg::applyAndStay()
 void ShowPlanOrganisation(QWidget* owner, Dremola2Session& session, int mode)
 {
     session.PrepareReorganisation();
+    int result = 0;
     {
         TStpOrg dialog(owner, session, mode);
-        platform::dialogs().modal({"TStpOrg", &dialog, [&dialog] { return dialog.exec(); }});
+        result = platform::dialogs().modal({"TStpOrg", &dialog, [&dialog] { return dialog.exec(); }});
     }
     session.ReopenAfterReorganisation();
+    // Holidays entered late can cover days that already hold substitution entries; those would
+    // still count in the summary statistics.
+    std::string days;
+    if (result == QDialog::Accepted && ListHolidayDaysWithData(session.context(), days) &&
+        ConfirmYesNo("An folgenden Ferientagen gibt es Vertretungsplaneintr\xE4ge, die sich auf die Summenstatistik "
+                     "auswirken\r\n" +
+                     days +
+                     "Falls die Ferientermine korrekt sind, dann sollten die Eintr\xE4ge gel\xF6scht werden, andernfalls "
+                     "nicht.\r\nSollen die genannten Vertretungspl\xE4ne gel\xF6scht werden?"))
+        ClearHolidayDayPlans(session.context());
 }
 
 } // namespace korva

@@ -12,6 +12,8 @@
 #include "planviews/qt_klr_ein.h"
 #include "substdata/export_backup.h"
 #include "substdata/timetable_settings.h"
+#include "substdata/timetables.h"
+#include "substdata/day_files.h"
 #include "substui/substitution_settings.h"
 
 #include "support/scripted_dialogs.h"
@@ -190,6 +192,40 @@ TEST_F(OrganisationCommands, TheOrganisationDialogWarnsOnItsTimetablePageAndOffe
     command->trigger();
     EXPECT_TRUE(fs::exists(data() / "Sicherung_vor_Neuorganisation_261214.txt"));
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("14.12.26")));
+}
+
+// Holidays that cover a day with entries are found once the dialog closes with OK: "Nein"
+// keeps the day's entries, "Ja" empties the day.
+TEST_F(OrganisationCommands, HolidayDaysWithEntriesAreOfferedForDeletionAfterTheDialog)
+{
+    const fs::path dayFile = data() / "yv0161226.vt";
+    testing_support::writeFile(dayFile, "-Vertretungen-\r\n0|Mi 2|Mei|5a||Sch|||||||||\r\n-Mehrarbeit-\r\n16|Sch|5a|Mi 2\r\n");
+    const std::string question =
+        "An folgenden Ferientagen gibt es Vertretungsplaneintr\xE4ge, die sich auf die Summenstatistik auswirken\r\n"
+        "16.12.26\r\nFalls die Ferientermine korrekt sind, dann sollten die Eintr\xE4ge gel\xF6scht werden, andernfalls "
+        "nicht.\r\nSollen die genannten Vertretungspl\xE4ne gel\xF6scht werden?";
+    for (const platform::Button answer : {platform::Button::No, platform::Button::Yes}) {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answerModal("TStpOrg", [this](void*) {
+            TSchuljahr& year = form->session().context().Schuljahr;
+            year.Fvon[31] = Date(2026, 12, 16);
+            year.Fbis[31] = Date(2026, 12, 16);
+            BuildHolidaySet(year);
+            return static_cast<int>(QDialog::Accepted);
+        });
+        dialogs.answer(answer, question);
+        ShowPlanOrganisation(form.get(), form->session(), OrganisationMode::Organisation);
+        EXPECT_EQ(dialogs.pending(), 0u);
+        bool asked = false;
+        for (const platform::Message& m : dialogs.messages())
+            asked = asked || m.text == question;
+        EXPECT_TRUE(asked) << dialogs.transcript();
+        if (answer == platform::Button::No) {
+            EXPECT_TRUE(fs::exists(dayFile));
+        }
+    }
+    std::string left;
+    EXPECT_FALSE(ListHolidayDaysWithData(form->session().context(), left)) << left;
 }
 
 TEST_F(OrganisationCommands, APhasesDaysAreChosenInTheSelectionWindow)
