@@ -108,7 +108,8 @@ std::size_t periodOfSlot(const tdaten2& plan, std::size_t slot, std::size_t week
 
 std::string IncompatibleExamDayText(std::int32_t date)
 {
-    return "Der " + FormatShortDayDate(date) +
+    return "Achtung! Die f\xFCr die Pr\xFC" "fungstage g\xFCltigen Stundenpl\xE4ne sind nicht kompatibel.\r\nDer " +
+           FormatShortDayDate(date) +
            " kann kein Pr\xFC" "fungstag werden: Sein Stundenplan passt nicht zu dem der \xFC" "brigen Pr\xFC" "fungstage.\r\n"
            "Die R\xE4ume und das Stundenraster m\xFCssen in allen Stundenpl\xE4nen der Pr\xFC" "fungstage gleich sein.";
 }
@@ -128,9 +129,10 @@ ExamPlannerModel::ExamPlannerModel(SubstContext& ctx, tdaten2* timetable, Candid
                                     "wird die Datei, wie sie ist, im Ordner \"mehrsic\" aufbewahrt.");
     if (!compatible())
         m_openingMessages.push_back(
-            "Die f\xFCr die Pr\xFC" "fungstage g\xFCltigen Stundenpl\xE4ne passen nicht zusammen (R\xE4ume oder "
-            "Stundenraster weichen ab).\r\nDie Pr\xFC" "fungstage k\xF6nnen erst bearbeitet werden, wenn die "
-            "unpassenden Tage abgew\xE4hlt sind.");
+            "Achtung! Die f\xFCr die Pr\xFC" "fungstage g\xFCltigen Stundenpl\xE4ne sind nicht kompatibel.\r\nDas kann zu "
+            "Fehlern bis hin zu Absturz f\xFChren.\r\nSorgen Sie daf\xFCr, dass in allen Stundenpl\xE4nen die K\xFCrzel f\xFCr "
+            "Klassen und R\xE4ume\r\ngleich lauten und in der gleichen Reihenfolge stehen.\r\nDie Pr\xFC" "fungstage "
+            "k\xF6nnen erst bearbeitet werden, wenn die unpassenden Tage abgew\xE4hlt sind.");
     if (m_plan->Von == 0 && !m_plan->Tage.empty())
         m_plan->Von = m_plan->Tage[0]->Datum;
     if (m_plan->Bis < m_plan->Von)

@@ -370,7 +370,11 @@ TEST_F(ExamPlannerTimetables, AnExamDayOnATimetableThatDoesNotFitIsRefused)
     EXPECT_FALSE(reopened.compatible());
     EXPECT_FALSE(reopened.examPagesVisible());
     ASSERT_EQ(reopened.openingMessages().size(), 1u);
-    EXPECT_NE(reopened.openingMessages()[0].find("passen nicht zusammen"), std::string::npos);
+    EXPECT_EQ(reopened.openingMessages()[0],
+              "Achtung! Die f\xFCr die Pr\xFC" "fungstage g\xFCltigen Stundenpl\xE4ne sind nicht kompatibel.\r\nDas kann zu "
+              "Fehlern bis hin zu Absturz f\xFChren.\r\nSorgen Sie daf\xFCr, dass in allen Stundenpl\xE4nen die K\xFCrzel "
+              "f\xFCr Klassen und R\xE4ume\r\ngleich lauten und in der gleichen Reihenfolge stehen.\r\nDie Pr\xFC" "fungstage "
+              "k\xF6nnen erst bearbeitet werden, wenn die unpassenden Tage abgew\xE4hlt sind.");
 }
 
 TEST_F(ExamPlannerTimetables, TheLongPeriodAsksBeforeExamDaysAreLost)
