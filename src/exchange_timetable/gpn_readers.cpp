@@ -475,7 +475,7 @@ void UntisImport::readSubjectRoomGroups()
         if (plan.FachraumgruppenZahl >= kMaxFachraumgruppen || !AllocSubjectRoomGroup(plan, g)) {
             // Said once for the first subject left without its group, not once per subject.
             addLine(kUntisWarning, 0, 0,
-                    "Das Fach " + std::string(plan.subject(i)->Kuerzel.view()) + " und die folgenden F\xE4" "cher mit "
+                    "Keine weitere Fachraumgruppe m\xF6glich. Das Fach " + std::string(plan.subject(i)->Kuerzel.view()) + " und die folgenden F\xE4" "cher mit "
                     "Fachraum erhalten keine Fachraumgruppe: es gibt h\xF6" "chstens " + std::to_string(kMaxFachraumgruppen)
                     + " Fachraumgruppen. Nach dem Einlesen die Fachraumgruppen in den Stammdaten zusammenfassen und den "
                     "F\xE4" "chern zuordnen.");

@@ -257,22 +257,23 @@ void UntisImport::moveClassGroupLessons(std::size_t g, std::uint16_t master, std
                                         const std::vector<GroupUnit>& units)
 {
     tdaten2& plan = *m_plan;
-    const std::string text = "Gruppe " + std::to_string(g) + ": Die Masterklasse "
-                           + std::string(plan.schoolClass(master)->Kuerzel.view())
-                           + " steht schon in einer Einheit der Klassengruppe; diese Einheit bleibt, wie sie ist. Die "
-                             "Einheit nach dem Einlesen pr\xFC" "fen: ";
+    const std::string text = "Gruppe " + std::to_string(g) + "  Masterklasse in Klassengruppeneinheit! ";
+    // What follows the unit: the master class and what happens to the unit.
+    const std::string advice = ". Die Masterklasse " + std::string(plan.schoolClass(master)->Kuerzel.view())
+                             + " steht schon in dieser Einheit der Klassengruppe; die Einheit bleibt, wie sie ist. Sie "
+                               "nach dem Einlesen pr\xFC" "fen.";
     for (const GroupUnit& gu : units)
         if (gu.move && DoesRingContainClass(plan, master, gu.unit)) {
             const std::string unitText = FormatUnitText(plan, gu.unit);
-            ShowWarning(text + " " + unitText);
-            addLine(kUntisError, 0, 0, text + unitText);
+            ShowWarning(text + unitText + advice);
+            addLine(kUntisError, 0, 0, text + unitText + advice);
             break;
         }
     for (const GroupUnit& gu : units) {
         if (!gu.move)
             continue;
         if (DoesRingContainClass(plan, master, gu.unit)) {
-            addLine(kUntisError, 0, 0, text + FormatUnitText(plan, gu.unit));
+            addLine(kUntisError, 0, 0, text + FormatUnitText(plan, gu.unit) + advice);
             continue;
         }
         ForEachRingUnit(plan, gu.unit, [&](std::size_t w) {

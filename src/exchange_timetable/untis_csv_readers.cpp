@@ -317,9 +317,9 @@ bool UntisImport::readCsvLessons()
                                   "damit sie zusammenpassen.");
                 else
                     addCsvLine(kUntisWarning, i, number,
-                            "GPU002.TXT: Der Unterricht " + f[0] + " fehlt in der XML-Datei und wurde angelegt, ist aber "
-                            "nicht wiederzufinden; seine Einstellungen werden nicht \xFC" "bernommen. Die Einheit nach dem "
-                            "Einlesen pr\xFC" "fen.");
+                            " GPU002.txt  In XML-Datei fehlende (ignore?) Einheit Unr=" + f[0] + ". Der Unterricht wurde "
+                            "angelegt, ist aber nicht wiederzufinden; seine Einstellungen werden nicht \xFC" "bernommen. Die "
+                            "Einheit nach dem Einlesen pr\xFC" "fen.");
             }
         }
         if (u == 0)

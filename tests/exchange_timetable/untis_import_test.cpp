@@ -441,7 +441,7 @@ TEST(GpnImport, SubjectsBeyondTheLastSubjectRoomGroupAreNamed)
     EXPECT_EQ(plan->subject(kMaxFachraumgruppen + 1)->Fachraumgruppe, 0);
     const std::string first = "F" + std::to_string(kMaxFachraumgruppen + 1);
     EXPECT_EQ(protocol, (std::vector<std::string>{
-                            "   Warnung:  Das Fach " + first + " und die folgenden F\xE4" "cher mit Fachraum erhalten keine "
+                            "   Warnung:  Keine weitere Fachraumgruppe m\xF6glich. Das Fach " + first + " und die folgenden F\xE4" "cher mit Fachraum erhalten keine "
                             "Fachraumgruppe: es gibt h\xF6" "chstens " + std::to_string(kMaxFachraumgruppen) + " Fachraumgruppen. "
                             "Nach dem Einlesen die Fachraumgruppen in den Stammdaten zusammenfassen und den F\xE4" "chern zuordnen."}));
 }
