@@ -311,8 +311,10 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     nv->addWidget(NeuAnlegenBtn);
     kv->addWidget(NeuBox);
     einheitenbtn = new QPushButton(q("Unterrichtseinheiten erzeugen"), eval);
-    bloeckebtn = new QPushButton(q("Bl\xF6" "cke in Koppplungen umwandeln"), eval);
+    bloeckebtn = new QPushButton(q("Bl\xF6" "cke in Kopplungen umwandeln"), eval);
     Gruppenliste = new QListWidget(eval);
+    // The list has no caption of its own: the tip says what its ticks are for.
+    Gruppenliste->setToolTip(q("KD-Bl\xF6" "cke in Kopplungen umwandeln"));
     koppelnbtn = new QPushButton(q("Ausgew\xE4hlte Kurse koppeln"), eval);
     ausblendenbtn = new QPushButton(q("Liste ausblenden"), eval);
     verplanenbtn = new QPushButton(q("Einheiten im Stundenplan verplanen"), eval);

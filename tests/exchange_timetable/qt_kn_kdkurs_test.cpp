@@ -236,6 +236,13 @@ TEST_F(CourseWindow, EvaluationShowsStatisticsControlsAndBlocks)
     EXPECT_EQ(w.Blockgrid->item(0, 1)->text(), QStringLiteral("M1"));
 }
 
+TEST_F(CourseWindow, TheBlockButtonAndTheGroupListSayWhatTheyDo)
+{
+    TKDKursForm w(open, kCourseModeG9);
+    EXPECT_EQ(w.bloeckebtn->text(), QString::fromUtf8("Bl\u00F6cke in Kopplungen umwandeln"));
+    EXPECT_EQ(w.Gruppenliste->toolTip(), QString::fromUtf8("KD-Bl\u00F6cke in Kopplungen umwandeln"));
+}
+
 TEST_F(CourseWindow, TablePrintsIntoAPdf)
 {
     TempDir dir;
