@@ -27,6 +27,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -183,6 +184,9 @@ void TEinstellungenForm::addCheckBoxes(SettingsPage page, QWidget* widget, QVBox
             box->setToolTip(QStringLiteral("Die Texte werden mit einem festen Schl\u00FCssel verschleiert, damit sie "
                                            "nicht auf einen Blick lesbar sind. Das ist keine Verschl\u00FCsselung "
                                            "und sch\u00FCtzt die Daten nicht."));
+        if (c.member == &ProgramSettings::auchklzpruefen)
+            box->setToolTip(QStringLiteral("Diese Option sollte aktiviert werden, wenn der Plan komplett ist und die "
+                                           "Raumvergabe durchgef\u00FChrt wurde!"));
         if (c.member == &ProgramSettings::MitSchuelerzahl)
             connect(box, &QCheckBox::toggled, this, [](bool on) {
                 if (!on)
@@ -203,6 +207,23 @@ void TEinstellungenForm::addSpinEdits(SettingsPage page, QWidget* widget, QVBoxL
     for (const SettingsSpin& s : SettingsSpinEdits()) {
         if (s.page != page)
             continue;
+        // The three position bounds are how buildings are told apart: the heading says so.
+        if (s.id == SettingsNumber::Lagegrenze1) {
+            auto* heading = new QLabel(QStringLiteral("Unterscheidung von Geb\u00E4uden"), widget);
+            heading->setObjectName(QStringLiteral("GebaeudeUeberschrift"));
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+            layout->addWidget(heading);
+            auto* text = new QLabel(QStringLiteral("  Verschiedene Geb\u00E4ude werden anhand der Kennzahl f\u00FCr die Lage "
+                                                   "eines Raumes unterschieden.\n  Je nach Differenz der Lagewerte muss "
+                                                   "eine Pause zwischen den Stunden liegen oder sie d\u00FCrfen sogar nur "
+                                                   "an verschiedenen Tagen verplant werden."),
+                                    widget);
+            text->setObjectName(QStringLiteral("GebaeudeHinweis"));
+            text->setWordWrap(true);
+            layout->addWidget(text);
+        }
         auto* row = new QWidget(widget);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -220,6 +220,34 @@ TEST_F(SettingsDialogTest, ValuesOutsideTheirRangeAreNotTaken)
     EXPECT_EQ(stored.defRaumgr, 1);
 }
 
+// The building bounds come under their heading and explanation; the classroom switch says when to use it.
+TEST_F(SettingsDialogTest, TheBuildingBoundsAndTheClassroomSwitchExplainThemselves)
+{
+    start();
+    openSettings([](TEinstellungenForm& d) {
+        const std::vector<std::pair<const char*, QString>> labels = {
+            {"GebaeudeUeberschrift", QString::fromUtf8("Unterscheidung von Geb\u00E4uden")},
+            {"GebaeudeHinweis",
+             QString::fromUtf8("  Verschiedene Geb\u00E4ude werden anhand der Kennzahl f\u00FCr die Lage eines Raumes "
+                               "unterschieden.\n  Je nach Differenz der Lagewerte muss eine Pause zwischen den Stunden "
+                               "liegen oder sie d\u00FCrfen sogar nur an verschiedenen Tagen verplant werden.")},
+        };
+        for (const auto& [name, text] : labels) {
+            auto* label = d.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(label->text(), text) << name;
+        }
+        QCheckBox* classroom = nullptr;
+        for (QCheckBox* box : d.findChildren<QCheckBox*>())
+            if (box->text() == QString::fromUtf8("Klassenzimmer beim Setzen \u00FCberpr\u00FCfen und verplanen"))
+                classroom = box;
+        ASSERT_NE(classroom, nullptr);
+        EXPECT_EQ(classroom->toolTip(), QString::fromUtf8("Diese Option sollte aktiviert werden, wenn der Plan komplett "
+                                                          "ist und die Raumvergabe durchgef\u00FChrt wurde!"));
+        d.reject();
+    });
+}
+
 TEST_F(SettingsDialogTest, PositionBoundsOutOfOrderKeepTheDialogOpenUntilMended)
 {
     start();

@@ -214,7 +214,11 @@ TEST_F(OrganisationCommands, HolidayDaysWithEntriesAreOfferedForDeletionAfterThe
             return static_cast<int>(QDialog::Accepted);
         });
         dialogs.answer(answer, question);
-        ShowPlanOrganisation(form.get(), form->session(), OrganisationMode::Organisation);
+        for (QAction* menu : form->fullMenu()->actions())
+            if (menu->menu())
+                for (QAction* a : menu->menu()->actions())
+                    if (a->text() == QStringLiteral("Schuljahr/Stundenplanorganisation"))
+                        a->trigger();
         EXPECT_EQ(dialogs.pending(), 0u);
         bool asked = false;
         for (const platform::Message& m : dialogs.messages())
