@@ -19,6 +19,7 @@
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid.h"
 
+#include "platform/files.h"
 #include "platform/dialog_service.h"
 
 #include <algorithm>
@@ -122,42 +123,15 @@ std::size_t RemoveStalePlanTemporaryFiles(const fs::path& planFile, std::chrono:
 {
     if (planFile.empty() || !planFile.has_filename())
         return 0;
-    // "<target>.<8 hex digits>.tmp", as the atomic write names the file it renames into place.
-    auto isTemporaryOf = [](const std::string& name, const std::string& target) {
-        constexpr std::size_t kTail = 1 + 8 + 4;
-        if (name.size() != target.size() + kTail || !name.starts_with(target) || !name.ends_with(".tmp") ||
-            name[target.size()] != '.')
-            return false;
-        const std::string_view digits = std::string_view(name).substr(target.size() + 1, 8);
-        return std::all_of(digits.begin(), digits.end(),
-                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-    };
-    std::vector<fs::path> targets{planFile, PlanBackupPath(planFile), AutosaveFilePath(planFile)};
+    const std::vector<fs::path> targets{planFile, PlanBackupPath(planFile), AutosaveFilePath(planFile)};
     std::size_t removed = 0;
-    const auto limit = fs::file_time_type::clock::now() - minimumAge;
     for (std::size_t t = 0; t < targets.size(); ++t) {
         const fs::path& target = targets[t];
         if (std::find(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(t), target) !=
             targets.begin() + static_cast<std::ptrdiff_t>(t))
             continue;
-        const std::string name = target.filename().string();
-        std::vector<fs::path> stale;
-        std::error_code ec;
         const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code fileError;
-            if (!isTemporaryOf(it->path().filename().string(), name) || it->is_symlink(fileError) ||
-                !it->is_regular_file(fileError))
-                continue;
-            const auto written = fs::last_write_time(it->path(), fileError);
-            if (!fileError && written < limit)
-                stale.push_back(it->path());
-        }
-        for (const fs::path& file : stale) {
-            std::error_code removeError;
-            if (fs::remove(file, removeError))
-                ++removed;
-        }
+        removed += platform::removeStaleTemporaryFiles(folder, minimumAge, target.filename().string());
     }
     return removed;
 }

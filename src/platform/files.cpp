@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +28,43 @@ std::string temporarySibling(const fs::path& path)
     return path.string() + suffix;
 }
 
+// "<target>.<8 hex digits>.tmp", as temporarySibling names it; any target when `target` is empty.
+bool isTemporaryName(const std::string& name, const std::string& target)
+{
+    constexpr std::size_t kTail = 1 + 8 + 4;
+    if (name.size() <= kTail || !name.ends_with(".tmp") || name[name.size() - kTail] != '.')
+        return false;
+    if (!target.empty() && (name.size() != target.size() + kTail || !name.starts_with(target)))
+        return false;
+    const std::string_view digits = std::string_view(name).substr(name.size() - kTail + 1, 8);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 } // namespace
+
+std::size_t removeStaleTemporaryFiles(const fs::path& folder, std::chrono::minutes minimumAge, const std::string& target)
+{
+    const auto limit = fs::file_time_type::clock::now() - minimumAge;
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (!isTemporaryName(it->path().filename().string(), target) || it->is_symlink(fileError) ||
+            !it->is_regular_file(fileError))
+            continue;
+        const auto written = fs::last_write_time(it->path(), fileError);
+        if (!fileError && written < limit)
+            stale.push_back(it->path());
+    }
+    std::size_t removed = 0;
+    for (const fs::path& file : stale) {
+        std::error_code removeError;
+        if (fs::remove(file, removeError))
+            ++removed;
+    }
+    return removed;
+}
 
 std::string describeErrno(int err)
 {

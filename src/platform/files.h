@@ -1,6 +1,7 @@
 #pragma once
 // File helpers shared by every writer: whole-file reads, atomic replacement, folders.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -83,6 +84,12 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
 // the test, so of two programs trying at once exactly one succeeds (the other gets EEXIST).
 // The file gets kMaxFilePermissions.
 FileResult createFileExclusively(const std::filesystem::path& path, std::string_view data);
+
+// Removes the temporary files a killed atomic write left in `folder` ("<name>.<8 hex digits>.tmp"),
+// where they are older than `minimumAge`: only those of `target` (a file name) when it is given,
+// else those of any file. Links and folders are left alone. The number removed.
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::minutes minimumAge,
+                                      const std::string& target = {});
 
 // The folder holding the running program.
 std::filesystem::path programFolder();

@@ -8,6 +8,7 @@
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "platform/files.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -108,42 +109,9 @@ Dremola2Session::~Dremola2Session()
         MainIniFile = nullptr;
 }
 
-namespace {
-
-bool isAtomicWriteTemporaryName(const std::string& name)
-{
-    // "<target>.<8 hex digits>.tmp", as the atomic write names the file it renames into place.
-    constexpr std::size_t kTail = 1 + 8 + 4;
-    if (name.size() <= kTail || !name.ends_with(".tmp") || name[name.size() - kTail] != '.')
-        return false;
-    const std::string_view digits = std::string_view(name).substr(name.size() - kTail + 1, 8);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-} // namespace
-
 std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::chrono::minutes minimumAge)
 {
-    std::size_t removed = 0;
-    std::error_code ec;
-    const auto limit = fs::file_time_type::clock::now() - minimumAge;
-    std::vector<fs::path> stale;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileError;
-        if (!isAtomicWriteTemporaryName(it->path().filename().string()) || !it->is_regular_file(fileError) ||
-            it->is_symlink(fileError))
-            continue;
-        const auto written = fs::last_write_time(it->path(), fileError);
-        if (!fileError && written < limit)
-            stale.push_back(it->path());
-    }
-    for (const fs::path& file : stale) {
-        std::error_code removeError;
-        if (fs::remove(file, removeError))
-            ++removed;
-    }
-    return removed;
+    return platform::removeStaleTemporaryFiles(folder, minimumAge);
 }
 
 void Dremola2Session::removeStaleTemporaryFiles()
