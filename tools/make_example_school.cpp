@@ -43,7 +43,7 @@
 #include "printing/standard_layouts.h"
 #include "placement/slot_test.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_reader.h"

@@ -11,7 +11,7 @@
 // The settings name the plan as "Lindenpark.BAL" beside them: `make run-dremola2` copies both
 // into the build folder.
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 #include "printing/layout_file.h"

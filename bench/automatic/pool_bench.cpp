@@ -6,7 +6,7 @@
 // automatic run on the school of real size and on the hard one with every lesson open.
 
 #include "automatic/completion_search.h"
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include "planfile/plan_loading.h"
 

@@ -2,7 +2,7 @@
 // every class taught by eight teachers drawn from the year levels next to its own, so that
 // neighbouring classes share teachers and distant ones seldom do. Four at a time.
 
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
 #include "plandata/globals.h"
 #include "plandata/plan_lifecycle.h"

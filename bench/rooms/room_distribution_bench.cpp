@@ -3,7 +3,7 @@
 // taken away, and the improvement searches afterwards.
 
 #include "rooms/automatic_rooms_logic.h"
-#include "rooms/kn_raum0.h"
+#include "rooms/room_suitability.h"
 
 #include "planfile/plan_loading.h"
 

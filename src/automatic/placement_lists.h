@@ -3,7 +3,7 @@
 // unit, and the file in which the planner keeps stored lists beyond one run. Files are written
 // whole and read with every value checked; a damaged file is refused with a German message.
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include "plandata/auswahlmenge.h"
 

@@ -3,7 +3,7 @@
 // pool, closing a pool after asking, the next proposal taken as a step and the hints of the
 // step buttons. The windows ask for the choice and the pool options; everything else is here.
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include "plandata/auswahlmenge.h"
 

@@ -2,7 +2,7 @@
 
 #include "automatic/pool_overview_model.h"
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include "placement/place_unit.h"
 #include "placement/plannability.h"

@@ -2,7 +2,7 @@
 
 #include "automatic/qt_pool_ban_box.h"
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"

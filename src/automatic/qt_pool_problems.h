@@ -3,7 +3,7 @@
 // "Diese Probleme nicht mehr anzeigen." and the menu "Gespeicherte Probleme". The program start
 // installs it as the pool's `ShowPoolProblemWindow`.
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include <string>
 #include <vector>

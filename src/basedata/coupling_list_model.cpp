@@ -6,8 +6,8 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
-#include "plandata/kn_io.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>

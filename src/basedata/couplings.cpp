@@ -1,6 +1,6 @@
 #include "basedata/couplings.h"
 
-#include "basedata/kn_neuko.h"
+#include "basedata/coupling_name_logic.h"
 #include "basedata/renumbering.h"
 #include "basedata/ring_helpers.h"
 #include "basedata/unit_settings.h"
@@ -10,7 +10,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/hour_counts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"

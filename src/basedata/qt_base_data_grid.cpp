@@ -3,7 +3,7 @@
 #include "basedata/base_data_sheet_model.h"
 #include "basedata/qt_move_panel.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 
 #include "platform/qt_colors.h"
 #include "platform/qt_column_widths.h"

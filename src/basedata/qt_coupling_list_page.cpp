@@ -3,13 +3,13 @@
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/unit_dialog_hooks.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/globals.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/qt_column_widths.h"

@@ -5,7 +5,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "platform/qt_text.h"
 

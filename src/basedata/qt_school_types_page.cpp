@@ -7,11 +7,11 @@
 #include "basedata/school_types_logic.h"
 
 #include "planviews/qt_grid_export.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_text_input_dialog.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 

@@ -17,15 +17,15 @@
 #include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/view_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/selection_sets.h"

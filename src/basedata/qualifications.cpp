@@ -2,7 +2,7 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"
 #include "plandata/tdaten2.h"

@@ -10,7 +10,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_placement.h"
 #include "plandata/hour_counts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"

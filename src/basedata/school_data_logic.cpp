@@ -1,8 +1,8 @@
 #include "basedata/school_data_logic.h"
 
 #include "plandata/groups_schools.h"
-#include "plandata/kn_basis.h"
-#include "plandata/kn_io.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_state.h"

@@ -4,8 +4,8 @@
 #include "planfile/plan_text_writer.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
-#include "plandata/kn_io.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 

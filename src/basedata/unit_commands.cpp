@@ -4,7 +4,7 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/hour_counts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"

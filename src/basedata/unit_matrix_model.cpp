@@ -4,7 +4,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
 #include "plandata/selection_sets.h"

@@ -1,7 +1,7 @@
 #include "basedata/week_layout.h"
 
 #include "plandata/hour_counts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/predicates.h"
 #include "plandata/supervision_duties.h"

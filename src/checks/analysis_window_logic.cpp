@@ -2,7 +2,7 @@
 
 #include "checks/plan_statistics.h"
 
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/selection_sets.h"
 
 namespace korva {

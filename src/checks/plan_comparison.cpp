@@ -5,7 +5,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/time_setting_texts.h"

@@ -7,7 +7,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/globals.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/rooms_at_slots.h"

@@ -6,7 +6,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
@@ -16,7 +16,7 @@
 #include "plandata/teacher_day.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/time_setting_texts.h"
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 #include "plandata/week_distribution.h"
 #include "plandata/week_grid.h"
 

@@ -1,7 +1,7 @@
 #include "checks/teaching_analysis.h"
 #include "checks/test_report.h"
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 #include "checks/plan_statistics.h"
 #include "distribution/class_leader_candidates.h"
 #include "distribution/teacher_wishes.h"
@@ -11,7 +11,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/slot_access.h"

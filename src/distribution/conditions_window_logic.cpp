@@ -1,10 +1,10 @@
 #include "distribution/conditions_window_logic.h"
 
-#include "distribution/kn_vbed0.h"
+#include "distribution/condition_groups.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
 #include "plandata/hour_counts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"

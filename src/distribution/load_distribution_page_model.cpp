@@ -7,7 +7,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/hour_counts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"

@@ -1,6 +1,6 @@
 #include "distribution/pupil_window_logic.h"
 
-#include "distribution/kn_schu0.h"
+#include "distribution/pupil_data.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"

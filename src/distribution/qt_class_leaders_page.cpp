@@ -1,11 +1,11 @@
 #include "distribution/qt_class_leaders_page.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plain_message.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/view_services.h"
 
 #include "platform/qt_colors.h"

@@ -1,13 +1,13 @@
 #include "distribution/qt_lesson_creation_page.h"
 
 #include "basedata/school_types_logic.h"
-#include "checks/qt_kn_stati.h"
-#include "distribution/qt_kn_split.h"
-#include "distribution/qt_kn_uv.h"
+#include "checks/qt_statistics_window.h"
+#include "distribution/qt_coupling_assistant.h"
+#include "distribution/qt_teaching_load_window.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"

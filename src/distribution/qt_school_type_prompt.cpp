@@ -1,6 +1,6 @@
 #include "distribution/qt_school_type_prompt.h"
 
-#include "distribution/kn_uv0.h"
+#include "distribution/school_type_operations.h"
 
 #include "planviews/qt_text_input_dialog.h"
 

@@ -7,7 +7,7 @@
 #include "plandata/selection_sets.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"

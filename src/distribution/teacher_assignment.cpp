@@ -8,7 +8,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/hour_counts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"

@@ -1,6 +1,6 @@
 #include "distribution/teaching_load_layout.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 
 namespace korva {
 

@@ -7,7 +7,7 @@
 
 #include "basedata/couplings.h"
 #include "basedata/unit_settings.h"
-#include "distribution/kn_schu0.h"
+#include "distribution/pupil_data.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/globals.h"

@@ -339,7 +339,7 @@ private:
 };
 
 // Pupils are matched with `FindPupil` in mode 1 and pupil lists made with `GetUnitPupilList`
-// (distribution/kn_schu0).
+// (distribution/pupil_data).
 
 // Appends the value to a list field unless the field already holds it (see kListSeparator).
 std::string AddToListField(std::string_view field, std::string_view value);

@@ -3,7 +3,7 @@
 #include "exchange_admin/asv_data.h"
 
 #include "exchange_admin/xml_tree.h"
-#include "distribution/kn_schu0.h"
+#include "distribution/pupil_data.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/pupils.h"
 #include "plandata/unit_counts.h"

@@ -15,7 +15,7 @@
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "planfile/pupil_lists.h"
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include <algorithm>
 #include <cstdio>

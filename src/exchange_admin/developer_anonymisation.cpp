@@ -2,7 +2,7 @@
 
 #include "basedata/renumbering.h"
 
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "exchange_admin/exchange_encoding.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"

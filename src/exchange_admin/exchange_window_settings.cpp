@@ -1,7 +1,7 @@
 #include "exchange_admin/exchange_window_settings.h"
 
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 
 namespace korva::exchange {
 

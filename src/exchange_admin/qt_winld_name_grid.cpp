@@ -4,7 +4,7 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/globals.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "platform/qt_text.h"
 
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 #include "exchange_admin/exchange_files.h"
 #include "plandata/csv_line.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"

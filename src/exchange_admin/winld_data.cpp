@@ -4,8 +4,8 @@
 
 #include "exchange_admin/exchange_encoding.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"

@@ -5,9 +5,9 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"

@@ -2,8 +2,8 @@
 
 #include "exchange_admin/exchange_files.h"
 #include "exchange_timetable/untis_conversion_logic.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 
 #include <system_error>

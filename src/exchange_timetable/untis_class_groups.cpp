@@ -12,7 +12,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
 #include "plandata/hour_counts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"

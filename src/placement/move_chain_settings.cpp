@@ -4,8 +4,8 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/selection_sets.h"

@@ -4,7 +4,7 @@
 #include "placement/move_chain_search.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 
 #include "plandata/form_messages.h"

@@ -6,7 +6,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"

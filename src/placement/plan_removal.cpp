@@ -5,7 +5,7 @@
 #include "plandata/duty_links.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_state.h"
 #include "plandata/plan_changes.h"

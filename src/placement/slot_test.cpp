@@ -2,7 +2,7 @@
 
 #include "placement/placement_check.h"
 #include "placement/pupil_slots.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/lesson_forms.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/predicates.h"

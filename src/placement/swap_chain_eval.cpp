@@ -5,7 +5,7 @@
 #include "placement/plan_removal.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"

@@ -6,7 +6,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "plandata/slot_access.h"
 #include "plandata/undo_ring.h"

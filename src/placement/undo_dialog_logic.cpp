@@ -2,7 +2,7 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
 #include "plandata/supervision_duties.h"

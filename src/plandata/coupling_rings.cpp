@@ -2,7 +2,7 @@
 
 #include "plandata/globals.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/display_colors.h"
 #include "plandata/program_settings.h"

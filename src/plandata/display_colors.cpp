@@ -1,7 +1,7 @@
 #include "plandata/display_colors.h"
 
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 
 namespace korva {
 

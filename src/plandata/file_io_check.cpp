@@ -1,6 +1,6 @@
 #include "plandata/file_io_check.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 
 #include "platform/files.h"
 

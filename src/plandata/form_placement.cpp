@@ -1,7 +1,7 @@
 #include "plandata/form_placement.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "platform/clipboard.h"
 
 #include <algorithm>

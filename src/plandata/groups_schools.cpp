@@ -1,6 +1,6 @@
 #include "plandata/groups_schools.h"
 
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
 

@@ -1,7 +1,7 @@
 #include "plandata/plan_entries.h"
 
 #include "plandata/duty_links.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"

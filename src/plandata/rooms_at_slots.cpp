@@ -1,7 +1,7 @@
 #include "plandata/rooms_at_slots.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plain_message.h"
 #include "plandata/selection_sets.h"
 #include "plandata/slot_access.h"

@@ -1,7 +1,7 @@
 #include "plandata/time_grid_overlaps.h"
 
-#include "plandata/kn_basis.h"
-#include "plandata/kn_io.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/rooms_at_slots.h"

@@ -1,7 +1,7 @@
 #include "planfile/binary_file.h"
 
 #include "plandata/file_io_check.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "planfile/binary_common.h"
 #include "planfile/binary_convert.h"
 

@@ -1,6 +1,6 @@
 #include "planfile/binary_gen1.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"

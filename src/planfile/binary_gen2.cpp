@@ -2,7 +2,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/globals.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"

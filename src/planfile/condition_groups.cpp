@@ -1,6 +1,6 @@
 #include "planfile/condition_groups.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 
 #include <string>

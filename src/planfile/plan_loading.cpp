@@ -10,7 +10,7 @@
 #include "plandata/file_io_check.h"
 #include "plandata/globals.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/lesson_forms.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"

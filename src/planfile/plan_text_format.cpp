@@ -1,7 +1,7 @@
 #include "planfile/plan_text_format.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "platform/project_version.h"
 

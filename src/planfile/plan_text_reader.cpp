@@ -11,7 +11,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/globals.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"
 #include "plandata/record_defaults.h"
@@ -24,7 +24,7 @@
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include "platform/dialog_service.h"
 #include "platform/files.h"

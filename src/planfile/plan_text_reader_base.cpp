@@ -7,7 +7,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/scrambler.h"

@@ -5,7 +5,7 @@
 #include "planfile/plan_text_reader_impl.h"
 
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_entries.h"
 #include "plandata/pupils.h"
 #include "plandata/rooms_at_slots.h"

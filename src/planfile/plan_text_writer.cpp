@@ -7,7 +7,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_entries.h"
 #include "plandata/scrambler.h"
 #include "plandata/selection_sets.h"

@@ -5,9 +5,9 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plain_message.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
 #include "plandata/pupils.h"
 #include "plandata/scrambler.h"

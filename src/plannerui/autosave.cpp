@@ -2,7 +2,7 @@
 
 #include "plannerui/planner_state.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "basedata/couplings.h"
 #include "basedata/replace_units.h"
 
-#include "rooms/kn_raum0.h"
+#include "rooms/room_suitability.h"
 
 #include "placement/panel_commands.h"
 #include "placement/placing_state.h"
@@ -14,7 +14,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_changes.h"

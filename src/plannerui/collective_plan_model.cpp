@@ -7,7 +7,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"

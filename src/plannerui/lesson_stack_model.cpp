@@ -6,7 +6,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plain_message.h"
 #include "plandata/predicates.h"
 #include "plandata/tdaten2.h"

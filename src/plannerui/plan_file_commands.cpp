@@ -7,8 +7,8 @@
 
 #include "plandata/file_io_check.h"
 #include "plandata/hour_counts.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"

@@ -6,7 +6,7 @@
 #include "placement/undo_commands.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"

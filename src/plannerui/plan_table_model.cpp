@@ -6,7 +6,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/rooms_at_slots.h"

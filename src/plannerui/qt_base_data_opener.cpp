@@ -2,7 +2,7 @@
 
 #include "plannerui/planner_state.h"
 
-#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_base_data_editor.h"
 
 #include "plandata/form_messages.h"
 

@@ -1,16 +1,16 @@
 // The commands of the main window and the main plan window that open the move-search panel and
 // run the plan improvement searches.
 
-#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "placement/move_improvements.h"
 #include "placement/placing_state.h"
-#include "placement/qt_kn_vers2.h"
+#include "placement/qt_move_search_panel.h"
 
 #include "planviews/interactive_grid_state.h"
 #include "planviews/qt_interactive_plan_grid.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/view_services.h"
 
 #include "plandata/form_messages.h"

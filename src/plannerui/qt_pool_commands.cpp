@@ -1,21 +1,21 @@
 // The pool commands of the main window: building a pool from a choice, stepping through its
 // proposals, resetting, the stored problems, the pool options, closing, and the automatic run.
 
-#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_main_plan_window.h"
 
-#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_unit_filter_dialog.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "automatic/pool_entry_points.h"
-#include "automatic/qt_kn_auto.h"
-#include "automatic/qt_kn_ueberblick.h"
+#include "automatic/qt_automatic_run_window.h"
+#include "automatic/qt_pool_overview.h"
 
 #include "placement/pool_settings.h"
-#include "placement/qt_setzpara.h"
+#include "placement/qt_slot_test_settings_dialog.h"
 #include "placement/slot_test.h"
 
 #include "planviews/plan_grid_state.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"

@@ -1,15 +1,15 @@
 // The commands of the main window and the main plan window that open the swap search and the
 // plan deletion dialog.
 
-#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_korva_main.h"
 
-#include "placement/qt_loesch.h"
+#include "placement/qt_plan_deletion_dialog.h"
 #include "placement/placing_state.h"
-#include "placement/qt_simp2.h"
+#include "placement/qt_swap_dialog.h"
 
 #include "planviews/qt_interactive_plan_grid.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/plain_message.h"

@@ -1,15 +1,15 @@
 #include "plannerui/qt_window_walk.h"
 
 #include "plannerui/help_topics.h"
-#include "plannerui/qt_hauptplan.h"
-#include "plannerui/qt_kn_pltab.h"
+#include "plannerui/qt_main_plan_window.h"
+#include "plannerui/qt_plan_table.h"
 #include "plannerui/qt_korva_main.h"
-#include "plannerui/qt_sammelplan.h"
+#include "plannerui/qt_collective_plan.h"
 
 #include "automatic/pool_entry_points.h"
-#include "automatic/qt_kn_auto.h"
+#include "automatic/qt_automatic_run_window.h"
 
-#include "placement/qt_kn_vers2.h"
+#include "placement/qt_move_search_panel.h"
 
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_manual_window.h"

@@ -3,7 +3,7 @@
 #include "plandata/globals.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"

@@ -6,7 +6,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/format_settings.h"
 #include "plandata/globals.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
 #include "plandata/program_settings.h"

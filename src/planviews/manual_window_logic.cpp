@@ -1,6 +1,6 @@
 #include "planviews/manual_window_logic.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 

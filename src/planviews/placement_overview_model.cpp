@@ -6,7 +6,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/lesson_forms.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/plain_message.h"

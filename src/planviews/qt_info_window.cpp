@@ -2,7 +2,7 @@
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/view_services.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "platform/clipboard.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"

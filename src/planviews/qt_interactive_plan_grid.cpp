@@ -1,7 +1,7 @@
 #include "planviews/qt_interactive_plan_grid.h"
 
 #include "planviews/interactive_grid_state.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_plan_cursors.h"
 #include "planviews/plan_grid_pool.h"
 #include "planviews/plan_grid_state.h"
@@ -23,7 +23,7 @@
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
 #include "plandata/groups_schools.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"

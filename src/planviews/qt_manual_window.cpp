@@ -3,7 +3,7 @@
 #include "planviews/manual_window_logic.h"
 #include "plandata/form_placement.h"
 #include "plandata/globals.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "platform/open_address.h"

@@ -1,6 +1,6 @@
 #include "planviews/qt_plan_drag.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include <QMimeData>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "planviews/qt_single_plan_window.h"
 
 #include "planviews/interactive_grid_state.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_cursors.h"
 #include "planviews/qt_plan_drag.h"
@@ -12,7 +12,7 @@
 #include "placement/move_chain_driver.h"
 #include "placement/place_unit.h"
 #include "placement/plan_commands.h"
-#include "placement/qt_setzpara.h"
+#include "placement/qt_slot_test_settings_dialog.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
@@ -20,7 +20,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "planviews/view_services.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"

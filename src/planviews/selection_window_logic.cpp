@@ -2,7 +2,7 @@
 
 #include "planviews/view_services.h"
 #include "plandata/globals.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "printing/layout_file.h"
 
 #include "plandata/file_io_check.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
 #include "printing/element_tree.h"
 #include "printing/selection_types.h"

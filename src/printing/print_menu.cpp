@@ -3,8 +3,8 @@
 #include "printing/page_renderer.h"
 #include "printing/print_layout.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 
 namespace korva {

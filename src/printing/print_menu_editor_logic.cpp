@@ -3,8 +3,8 @@
 #include "printing/print_menu.h"
 #include "printing/selection_types.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #include "printing/teacher_mail_logic.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "platform/credential_store.h"
 #include "platform/files.h"

@@ -2,7 +2,7 @@
 // What the automatic room assignment window decides: which rooms and units each stage button
 // works on, the checks of home rooms and of room bookings, and the lists it shows.
 
-#include "rooms/kn_raum0.h"
+#include "rooms/room_suitability.h"
 
 #include "plandata/auswahlmenge.h"
 

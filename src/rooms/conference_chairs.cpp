@@ -1,10 +1,10 @@
 // Handing the conferences of each meeting to the chairpersons: a chairperson who teaches in a
 // conference must attend it and so cannot lead another one of the same meeting.
 
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 
 #include <algorithm>
 #include <array>

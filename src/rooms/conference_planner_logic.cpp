@@ -1,9 +1,9 @@
 #include "rooms/conference_planner_logic.h"
 
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>

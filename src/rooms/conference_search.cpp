@@ -2,9 +2,9 @@
 // search within an upper bound, the greedy pairing with its clean-up of single meetings, and
 // the clique cover of the compatibility graph. None is randomised.
 
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 
 #include "platform/events.h"
 

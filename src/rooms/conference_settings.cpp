@@ -1,9 +1,9 @@
 #include "rooms/conference_settings.h"
 
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 

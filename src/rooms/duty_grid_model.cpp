@@ -1,6 +1,6 @@
 #include "rooms/duty_grid_model.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 #include "rooms/supervision_pickers_logic.h"
 
 #include "plandata/entity_texts.h"

@@ -3,7 +3,7 @@
 // their rooms and blocks, how suitable each room is for those hours, the captions of its
 // buttons, and the bookings and removals it makes, each one undo action.
 
-#include "rooms/kn_raum0.h"
+#include "rooms/room_suitability.h"
 
 #include "plandata/auswahlmenge.h"
 

@@ -1,8 +1,8 @@
 #include "rooms/presence_hours.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 

@@ -1,6 +1,6 @@
 #include "rooms/presence_lists.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 #include "rooms/presence_hours.h"
 
 #include "plandata/tdaten2.h"

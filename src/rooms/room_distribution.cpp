@@ -1,6 +1,6 @@
 #include "rooms/room_distribution.h"
 
-#include "rooms/kn_raum0.h"
+#include "rooms/room_suitability.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"

@@ -1,6 +1,6 @@
 #include "rooms/supervision_pickers_logic.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include "plandata/entity_texts.h"
 #include "plandata/slot_access.h"

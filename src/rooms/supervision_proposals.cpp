@@ -1,6 +1,6 @@
 #include "rooms/supervision_proposals.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"

@@ -1,6 +1,6 @@
 #include "rooms/supervision_teacher_list_model.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 #include "rooms/supervision_pickers_logic.h"
 #include "rooms/supervision_proposals.h"
 

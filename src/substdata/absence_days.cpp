@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"

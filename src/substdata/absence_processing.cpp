@@ -2,7 +2,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
@@ -12,7 +12,7 @@
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/option_lists.h"
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"

@@ -1,11 +1,11 @@
 #include "substdata/changed_rooms.h"
 
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/slot_status.h"
 
 #include <algorithm>

@@ -2,16 +2,16 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/hour_counts.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "platform/files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 
 #include <cerrno>

@@ -10,7 +10,7 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"
 #include "substdata/subst_context.h"

@@ -1,11 +1,11 @@
 #include "substdata/entry_tests.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid_overlaps.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"
 #include "substdata/subst_context.h"

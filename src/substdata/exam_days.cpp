@@ -2,7 +2,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/groups_schools.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_records.h"

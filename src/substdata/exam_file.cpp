@@ -1,7 +1,7 @@
 #include "substdata/exam_file.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"

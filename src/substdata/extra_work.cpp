@@ -1,11 +1,11 @@
 #include "substdata/extra_work.h"
 
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
 #include "substdata/day_statistics.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/option_lists.h"
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"

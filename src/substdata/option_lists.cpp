@@ -1,8 +1,8 @@
 #include "substdata/option_lists.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "substdata/day_records.h"

@@ -5,7 +5,7 @@
 #include "plandata/predicates.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 

@@ -1,8 +1,8 @@
 #include "substdata/selection_statistics.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_files.h"

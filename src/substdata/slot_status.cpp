@@ -1,6 +1,6 @@
 #include "substdata/slot_status.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
@@ -11,7 +11,7 @@
 #include "plandata/time_grid_overlaps.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/presence_tests.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"

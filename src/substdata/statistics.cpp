@@ -1,11 +1,11 @@
 #include "substdata/statistics.h"
 
 #include "plandata/entity_texts.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "substdata/day_numbers.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 

@@ -10,7 +10,7 @@
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
 #include "substdata/extra_work.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/presence_tests.h"
 #include "substdata/relocation_chains.h"
 #include "substdata/slot_status.h"

@@ -9,7 +9,7 @@
 #include "plandata/time_wishes.h"
 #include "plandata/unit_counts.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 

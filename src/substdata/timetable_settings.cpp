@@ -1,12 +1,12 @@
 #include "substdata/timetable_settings.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 #include "substdata/day_numbers.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 
 #include <algorithm>

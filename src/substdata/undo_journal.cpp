@@ -4,7 +4,7 @@
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "substdata/day_numbers.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/timetables.h"
 
 #include <new>

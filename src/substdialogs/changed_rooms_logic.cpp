@@ -3,7 +3,7 @@
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The window "Letzte Raumbelegung am Vormittag" as logic: the rooms of the day whose last use
 // differs from the timetable, their five columns, the three sort orders, the printed lines and
-// the report written into the day's free text. The window qt_letzterir shows it.
+// the report written into the day's free text. The window qt_changed_rooms_window shows it.
 
 #include "substdata/changed_rooms.h"
 

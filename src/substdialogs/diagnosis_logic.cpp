@@ -6,7 +6,7 @@
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/presence_tests.h"
 #include "substdata/subst_context.h"
 #include "substdata/substitute_assignment.h"

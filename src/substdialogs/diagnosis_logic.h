@@ -3,7 +3,7 @@
 // room, a lesson that may not be cancelled, a wrong comment, a room too small, inconsistencies),
 // with a remedy proposed for each such that entries at the same time never get the same teacher
 // or room, the rows sorted by urgency or by period, class or teacher, and the proposals of the
-// selected rows carried out, each row one undo step. The window qt_diagnose shows it.
+// selected rows carried out, each row one undo step. The window qt_diagnosis_window shows it.
 
 #include "substdata/slot_status.h"
 #include "substdata/substitute_assignment.h"

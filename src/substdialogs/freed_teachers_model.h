@@ -2,7 +2,7 @@
 // The window "Lehrkräfte, die durch Klassenabwesenheit frei sind" as plain logic: for every
 // period of the open day the teachers whose lesson falls away because their classes are absent;
 // and the countdown of the timed warning "Korva-Warnung", which closes itself after 30 ticks of
-// 500 ms. The windows qt_vertanst and qt_anzeige show them.
+// 500 ms. The windows qt_vertanst and qt_freed_teachers_window show them.
 
 #include <cstddef>
 #include <string>

@@ -2,9 +2,9 @@
 // What the dialog "Stattstunde" decides for an instead lesson ("statt "): which lesson of the
 // substitute with the same classes moves into the entry's slot. The relocation's counterpart on
 // the source day is taken away while the choice is open and rebuilt from the chosen source when
-// it closes; the whole choice is one undo step. The window qt_stattstunde shows it.
+// it closes; the whole choice is one undo step. The window qt_instead_lesson_dialog shows it.
 
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "substdialogs/plan_week_logic.h"
 
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/substituted_timetable.h"
 #include "substdata/timetables.h"

@@ -3,7 +3,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 
 #include <algorithm>
 

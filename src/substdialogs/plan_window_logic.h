@@ -2,7 +2,7 @@
 // What the extra plan windows "Stundenplan" decide: the slot (1..6) a requested plan goes to,
 // the plan a cell of the main window's pages names for each command of the menu "&Plan", the
 // further plans those commands add as tabs, and the tab row of one window (kind and number per
-// tab, no two alike). The window qt_plan_v shows the plans.
+// tab, no two alike). The window qt_extra_plan_window shows the plans.
 
 #include <array>
 #include <cstddef>

@@ -1,13 +1,13 @@
 #include "substdialogs/qt_extra_work_page.h"
 
 #include "plandata/display_colors.h"
-#include "plandata/kn_io.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
-#include "substdialogs/qt_anzeige.h"
+#include "substdialogs/qt_freed_teachers_window.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

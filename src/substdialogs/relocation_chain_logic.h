@@ -4,7 +4,7 @@
 // handles pending messages there and stops on "Abbrechen"), the lines of the chain and step
 // lists, and carrying a chain out as one undo step. For a new lesson swap the working entry is
 // appended to the day while the window is open and taken away again when nothing is recorded.
-// The windows qt_kettenfenster and qt_stdtausch show them.
+// The windows qt_relocation_chain_window and qt_stdtausch show them.
 
 #include "plandata/entity_kinds.h"
 #include "substdata/grid_columns.h"

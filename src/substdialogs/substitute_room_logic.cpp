@@ -6,7 +6,7 @@
 #include "plandata/week_grid.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 
 namespace korva {

@@ -2,7 +2,7 @@
 // What the substitute-room choice "Vertretungsraum" decides: the candidate rooms of one entry
 // (the free ones first, then those with too few seats in parentheses) laid out row by row in a
 // grid of cells, the description of a room, and the choice of a room or of none. Each change is
-// one undo step. The window qt_vtraum shows it.
+// one undo step. The window qt_substitute_room_choice shows it.
 
 #include "substdata/slot_status.h"
 

@@ -1,7 +1,7 @@
 #include "substdialogs/substitute_teacher_logic.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"

@@ -3,9 +3,9 @@
 // entry (or of all marked entries of the day), the texts of their rows and statistics columns,
 // the classes whose plans are shown beside the list, and the three ways out: a teacher chosen
 // (also as second teacher), the lesson cancelled ("Entfällt"), nothing done. Each choice is one
-// undo step. The window qt_vertleh shows it.
+// undo step. The window qt_substitute_teacher_choice shows it.
 
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/substitute_assignment.h"
 #include "substdata/substitute_candidates.h"
 

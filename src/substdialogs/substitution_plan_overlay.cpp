@@ -7,7 +7,7 @@
 #include "planviews/week_plan_grid_model.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/plan_entries.h"

@@ -2,7 +2,7 @@
 // What the dialog "Aufsicht" decides: the supervision duties an entry can stand for (the absent
 // teacher's duties on the day, or every duty of the day for an additional supervision) and the
 // entry rewritten as the substitution of the chosen duty, as one undo step. The window
-// qt_vaufsicht shows it.
+// qt_supervision_choice shows it.
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "substpublish/day_mail_logic.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "printing/day_data_source.h"
 #include "printing/field_codes.h"

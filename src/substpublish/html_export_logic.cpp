@@ -1,7 +1,7 @@
 #include "substpublish/html_export_logic.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "plandata/scrambler.h"
 #include "plandata/tdaten2.h"
@@ -20,7 +20,7 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/exam_file.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/substituted_timetable.h"
 #include "substdata/timetables.h"

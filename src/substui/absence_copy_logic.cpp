@@ -3,7 +3,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 

@@ -1,6 +1,6 @@
 #include "substui/absence_statistics_model.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"

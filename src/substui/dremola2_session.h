@@ -2,7 +2,7 @@
 // One run of the substitution planner as plain logic: what creating its main window prepares
 // (settings, the timetable valid today, the lock, the statistics file), the start step that
 // loads the timetable and opens the first school day, opening the current day, the window
-// caption and the shutdown. The main window (qt_kv_haupt) shows it and calls it.
+// caption and the shutdown. The main window (qt_substitution_main_window) shows it and calls it.
 
 #include "substdata/day_numbers.h"
 #include "substdata/export_backup.h"

@@ -1,11 +1,11 @@
 #include "substui/km_statistics_page_model.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/grid_columns.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/selection_statistics.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"

@@ -1,7 +1,7 @@
 #include "substui/m01_export.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"

@@ -1,8 +1,8 @@
 #include "substui/options_dialog_logic.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "plandata/selection_sets.h"
 #include "substdata/subst_context.h"

@@ -1,6 +1,6 @@
 #include "substui/options_tables_logic.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/day_records.h"
 #include "substdata/grid_columns.h"
 #include "substdata/option_lists.h"

@@ -1,7 +1,7 @@
 #include "substui/qt_absence_copy.h"
 
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 

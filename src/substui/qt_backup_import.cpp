@@ -1,8 +1,8 @@
 #include "substui/qt_backup_import.h"
 
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/message_boxes.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"

@@ -1,6 +1,6 @@
 #include "substui/qt_day_grids.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "plandata/display_colors.h"

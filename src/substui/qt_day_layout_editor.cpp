@@ -1,7 +1,7 @@
 #include "substui/qt_day_layout_editor.h"
 
 #include "platform/dialog_service.h"
-#include "printing/qt_dedit.h"
+#include "printing/qt_layout_editor.h"
 #include "substui/day_layout_data.h"
 
 namespace korva {

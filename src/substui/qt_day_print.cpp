@@ -10,7 +10,7 @@
 #include "printing/page_renderer.h"
 #include "printing/print_menu.h"
 #include "printing/print_run.h"
-#include "printing/qt_dvor.h"
+#include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
 #include "printing/qt_print_canvas.h"
 #include "substdata/day_records.h"

@@ -14,7 +14,7 @@
 #include "platform/qt_locale.h"
 #include "platform/qt_open_address.h"
 #include "platform/qt_text.h"
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 
 #include <QApplication>
 #include <QDir>

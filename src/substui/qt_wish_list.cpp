@@ -2,10 +2,10 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"

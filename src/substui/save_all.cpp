@@ -1,10 +1,10 @@
 #include "substui/save_all.h"
 
-#include "plandata/inidatei.h"
-#include "plandata/kn_io.h"
+#include "plandata/ini_file.h"
+#include "plandata/message_boxes.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/statistics_file.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetable_settings.h"

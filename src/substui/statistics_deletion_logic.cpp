@@ -1,10 +1,10 @@
 #include "substui/statistics_deletion_logic.h"
 
 #include "plandata/format_settings.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "substdata/day_numbers.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "substdata/subst_context.h"

@@ -2,8 +2,8 @@
 
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "substdata/day_numbers.h"
 #include "substdata/grid_columns.h"

@@ -1,7 +1,7 @@
 #include "substui/teacher_month_editor_model.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>

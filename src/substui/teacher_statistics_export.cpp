@@ -2,14 +2,14 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/format_settings.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 

@@ -4,7 +4,7 @@
 #include "pool_fixture.h"
 
 #include "automatic/completion_search.h"
-#include "automatic/kn_auto.h"
+#include "automatic/automatic_run.h"
 
 #include "plantool/placed_plan_check.h"
 

@@ -2,7 +2,7 @@
 // Helpers of the pool tests: settings put back after each test, a week of a few morning
 // periods, and the example school with open lessons.
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"

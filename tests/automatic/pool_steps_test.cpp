@@ -2,7 +2,7 @@
 
 #include "pool_fixture.h"
 
-#include "automatic/kn_auto.h"
+#include "automatic/automatic_run.h"
 #include "plandata/form_messages.h"
 #include "platform/form_registry.h"
 

@@ -1,6 +1,6 @@
 #include "basedata/base_data_columns.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 
 #include "support/temp_dir.h"
 

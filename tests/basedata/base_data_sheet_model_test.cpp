@@ -6,7 +6,7 @@
 #include "basedata/subject_room_groups_model.h"
 
 #include "plandata/groups_schools.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 
 #include "plandata/tdaten2.h"
 

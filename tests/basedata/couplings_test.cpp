@@ -2,7 +2,7 @@
 #include "school_fixture.h"
 
 #include "basedata/couplings.h"
-#include "basedata/kn_neuko.h"
+#include "basedata/coupling_name_logic.h"
 #include "basedata/unit_settings.h"
 
 #include "failing_new.h"

@@ -6,7 +6,7 @@
 #include "basedata/condition_box_logic.h"
 #include "basedata/unit_dialog_hooks.h"
 #include "basedata/qt_base_data_grid.h"
-#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_base_data_editor.h"
 #include "basedata/qt_refused_input.h"
 #include "basedata/unit_selection.h"
 #include <cstdio>
@@ -21,7 +21,7 @@
 #include "basedata/qt_move_panel.h"
 #include "basedata/qt_school_type_panel.h"
 #include "basedata/school_types_logic.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include <QPushButton>
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_sheet_model.h"
@@ -30,8 +30,8 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
-#include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
+#include "plandata/ini_file.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"

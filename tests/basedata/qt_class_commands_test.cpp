@@ -5,13 +5,13 @@
 
 #include "basedata/class_merge_logic.h"
 #include "basedata/qt_base_data_grid.h"
-#include "basedata/qt_kn_ano.h"
-#include "basedata/qt_kn_anonym.h"
-#include "basedata/qt_kn_edit.h"
-#include "basedata/qt_kn_gdloesch.h"
-#include "basedata/qt_kn_kteil.h"
-#include "basedata/qt_kn_kzus.h"
-#include "basedata/qt_kn_lgruppen.h"
+#include "basedata/qt_anonymisation_dialog.h"
+#include "basedata/qt_developer_anonymisation_window.h"
+#include "basedata/qt_base_data_editor.h"
+#include "basedata/qt_unused_base_data_dialog.h"
+#include "basedata/qt_class_split_dialog.h"
+#include "basedata/qt_class_merge_dialog.h"
+#include "basedata/qt_groups_window.h"
 #include "basedata/editor_commands_logic.h"
 #include "basedata/groups_dialog_logic.h"
 #include "basedata/qualifications.h"
@@ -21,7 +21,7 @@
 
 #include "planviews/view_services.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 

@@ -2,7 +2,7 @@
 
 #include "basedata/couplings.h"
 #include "basedata/qt_coupling_list_page.h"
-#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_base_data_editor.h"
 #include "basedata/unit_dialog_hooks.h"
 
 #include "plandata/coupling_rings.h"

@@ -3,7 +3,7 @@
 
 #include "school_fixture.h"
 
-#include "basedata/qt_kn_ztras.h"
+#include "basedata/qt_school_data_dialog.h"
 
 #include "planviews/qt_text_input_dialog.h"
 

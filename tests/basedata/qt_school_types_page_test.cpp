@@ -1,9 +1,9 @@
 #include "school_fixture.h"
 
-#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_base_data_editor.h"
 #include "basedata/qt_school_types_page.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_text_input_dialog.h"
 
 #include "plandata/tdaten2.h"

@@ -5,7 +5,7 @@
 
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_coupling_list_page.h"
-#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_base_data_editor.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_commands.h"
 #include "basedata/unit_dialog_hooks.h"
@@ -17,10 +17,10 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "platform/qt_text.h"
 

@@ -1,8 +1,8 @@
 #include "ring_fixtures.h"
 #include "school_fixture.h"
 
-#include "basedata/kn_neuko.h"
-#include "basedata/qt_kn_neuko.h"
+#include "basedata/coupling_name_logic.h"
+#include "basedata/qt_coupling_name_window.h"
 
 #include "plandata/coupling_rings.h"
 

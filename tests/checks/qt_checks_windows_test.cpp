@@ -1,11 +1,11 @@
 #include "checks_fixture.h"
 
-#include "checks/qt_kn_vfilt.h"
-#include "checks/qt_kn_zeitwu.h"
-#include "checks/qt_kn_zfil.h"
+#include "checks/qt_unit_filter_dialog.h"
+#include "checks/qt_time_wish_editor.h"
+#include "checks/qt_time_filter_editor.h"
 
 #include "placement/slot_test.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/view_services.h"
 #include "plandata/entity_texts.h"
 #include "plandata/selection_sets.h"

@@ -1,6 +1,6 @@
 #include "checks_fixture.h"
 
-#include "checks/qt_kn_cc.h"
+#include "checks/qt_coupling_chain_window.h"
 
 #include "platform/qt_text.h"
 

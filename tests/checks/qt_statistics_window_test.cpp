@@ -1,10 +1,10 @@
 #include "checks_fixture.h"
 
-#include "checks/qt_kn_stati.h"
-#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_statistics_window.h"
+#include "checks/qt_unit_filter_dialog.h"
 
 #include "planfile/plan_loading.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "plandata/file_io_check.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plan_entries.h"

@@ -2,7 +2,7 @@
 
 #include "basedata/condition_box_logic.h"
 
-#include "distribution/kn_vbed0.h"
+#include "distribution/condition_groups.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "distribution_fixture.h"
 
-#include "basedata/kn_neuko.h"
+#include "basedata/coupling_name_logic.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_entries.h"

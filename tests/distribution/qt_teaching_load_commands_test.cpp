@@ -2,8 +2,8 @@
 // releasing chosen units after the question, the class wish commands, the forced assignments,
 // and the single-plan window of the current or the chosen teacher.
 
-#include "checks/qt_kn_vfilt.h"
-#include "distribution/qt_kn_uv.h"
+#include "checks/qt_unit_filter_dialog.h"
+#include "distribution/qt_teaching_load_window.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_wishes.h"
 #include "distribution/teaching_load_figures.h"
@@ -14,7 +14,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_single_plan_window.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "platform/qt_text.h"

@@ -2,21 +2,21 @@
 // commands of its unit list, offscreen on the example school.
 
 #include "distribution/qt_class_leaders_page.h"
-#include "distribution/qt_kn_split.h"
-#include "distribution/qt_kn_uv.h"
-#include "distribution/qt_kn_uvana.h"
-#include "distribution/qt_kn_vmask.h"
+#include "distribution/qt_coupling_assistant.h"
+#include "distribution/qt_teaching_load_window.h"
+#include "distribution/qt_analysis_window.h"
+#include "distribution/qt_index_card.h"
 #include "distribution/qt_lesson_creation_page.h"
 #include "distribution/teacher_assignment.h"
 #include "plandata/form_messages.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/selection_sets.h"
 #include "plandata/program_settings.h"
 
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

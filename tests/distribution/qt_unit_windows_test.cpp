@@ -1,12 +1,12 @@
 #include "distribution_fixture.h"
 
-#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_unit_filter_dialog.h"
 
-#include "distribution/qt_kn_ue_sammel.h"
-#include "distribution/qt_kn_uebearb.h"
-#include "distribution/qt_kn_uezusammen.h"
-#include "distribution/qt_kn_vbed.h"
-#include "distribution/qt_kn_vmask.h"
+#include "distribution/qt_bulk_changes_dialog.h"
+#include "distribution/qt_unit_split_dialog.h"
+#include "distribution/qt_combine_units_dialog.h"
+#include "distribution/qt_conditions_window.h"
+#include "distribution/qt_index_card.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"

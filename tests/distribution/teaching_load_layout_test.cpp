@@ -2,7 +2,7 @@
 // the right-hand panel's width kept only while the panel was visible.
 #include "distribution/teaching_load_layout.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "exchange_admin/exchange_window_settings.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "platform/window_placement.h"
 #include "support/temp_dir.h"
 

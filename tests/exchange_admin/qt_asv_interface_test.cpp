@@ -4,7 +4,7 @@
 #include "coupled_plan_fixture.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "planfile/plan_loading.h"
 #include "platform/files.h"

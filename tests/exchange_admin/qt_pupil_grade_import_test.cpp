@@ -5,7 +5,7 @@
 
 #include "coupled_plan_fixture.h"
 
-#include "distribution/kn_schu0.h"
+#include "distribution/pupil_data.h"
 #include "distribution/pupil_window_logic.h"
 
 #include "plandata/pupils.h"

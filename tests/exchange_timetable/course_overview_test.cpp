@@ -6,7 +6,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"

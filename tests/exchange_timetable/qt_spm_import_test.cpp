@@ -4,7 +4,7 @@
 #include "exchange_timetable/qt_spm_import.h"
 
 #include "exchange_timetable/spm_import_logic.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"

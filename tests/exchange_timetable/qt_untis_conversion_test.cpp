@@ -8,7 +8,7 @@
 #include "exchange_timetable/untis_import.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"

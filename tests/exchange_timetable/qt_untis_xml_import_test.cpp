@@ -5,7 +5,7 @@
 #include "exchange_admin/qt_xml_loader.h"
 #include "exchange_timetable/untis_import.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plantool/plan_tool.h"
 #include "planfile/plan_loading.h"

@@ -1,7 +1,7 @@
 // Conference planner settings files are passed between colleagues; none may crash the reader
 // or leave the engine with a column or a kind it cannot handle.
 #include "rooms/conference_settings.h"
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"

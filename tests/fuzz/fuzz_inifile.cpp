@@ -1,5 +1,5 @@
 // Settings and layout files come from shared folders and mail; none may crash the reader.
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Values read from settings files: integer lists, column widths, clock times, numbers.
 #include "plandata/form_placement.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 
 #include <array>
 #include <cstddef>

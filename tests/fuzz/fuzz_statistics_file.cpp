@@ -1,7 +1,7 @@
 // The statistics file's section scan on any input: "mehr.vt" lies in the shared data folder,
 // and a damaged one must give ranges within the calendar and a recount that ends quickly; its
 // older form is taken over into a table that stays within its bounds.
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "plandata/plan_lifecycle.h"

@@ -1,7 +1,7 @@
 // The extra-work and absence lines of the statistics file's day sections as the print layouts
 // read them: "mehr.vt" lies in the shared data folder, and a damaged one must give a sorted day
 // list of bounded length, records within the list and fields that print without failing.
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "printing/field_values.h"

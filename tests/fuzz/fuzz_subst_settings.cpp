@@ -1,7 +1,7 @@
 // The settings file of the substitution planner on any input: a damaged vertret0.ini gives
 // defaults and clamped values, never a crash, and what was read is written back so that it
 // reads the same again.
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/subst_context.h"
 #include "substui/substitution_settings.h"
 

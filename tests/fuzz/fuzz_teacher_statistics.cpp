@@ -1,6 +1,6 @@
 // The teacher statistics export reads the day sections of "mehr.vt", which lies in the shared
 // data folder: a damaged file must give records of the two forms only, one per line.
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "substdata/subst_context.h"

@@ -13,7 +13,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"

@@ -1,7 +1,7 @@
 #include "placing_fixture.h"
 
-#include "placement/qt_loesch.h"
-#include "placement/qt_simp2.h"
+#include "placement/qt_plan_deletion_dialog.h"
+#include "placement/qt_swap_dialog.h"
 #include "placement/move_chain_search.h"
 #include "placement/swap_chain_search.h"
 

@@ -1,6 +1,6 @@
 #include "placement/undo_dialog_logic.h"
 #include "placement/plan_removal.h"
-#include "placement/qt_kn_dlg.h"
+#include "placement/qt_undo_dialog.h"
 
 #include "plandata/entity_texts.h"
 #include "plandata/week_grid.h"

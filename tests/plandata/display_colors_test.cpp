@@ -1,6 +1,6 @@
 #include "plandata/display_colors.h"
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

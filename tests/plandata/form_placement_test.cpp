@@ -1,6 +1,6 @@
 #include "plandata/form_placement.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "platform/clipboard.h"
 #include "support/temp_dir.h"
 

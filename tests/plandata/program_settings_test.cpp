@@ -2,7 +2,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/format_settings.h"
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/recent_files.h"

@@ -1,6 +1,6 @@
 #include "plandata/rooms_at_slots.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/undo_ring.h"
 
 #include "coupled_plan_fixture.h"

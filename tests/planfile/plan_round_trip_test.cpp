@@ -7,7 +7,7 @@
 #include "planfile/plan_text_writer.h"
 
 #include "plandata/globals.h"
-#include "plandata/kn_basis.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid.h"
 #include "plandata/time_grid_overlaps.h"

@@ -13,7 +13,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/globals.h"
 #include "plandata/groups_schools.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"

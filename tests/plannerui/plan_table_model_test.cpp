@@ -9,7 +9,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"

@@ -1,4 +1,4 @@
-#include "plannerui/qt_sammelplan.h"
+#include "plannerui/qt_collective_plan.h"
 
 #include "placement/plan_commands.h"
 #include "placement/placement_state.h"
@@ -15,7 +15,7 @@
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"

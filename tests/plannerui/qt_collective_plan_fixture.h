@@ -2,13 +2,13 @@
 // The example school loaded for the collective-plan window tests, with a settings file of the
 // test's own; the window is closed and the program state reset afterwards.
 
-#include "plannerui/qt_sammelplan.h"
+#include "plannerui/qt_collective_plan.h"
 
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
 #include "planfile/plan_loading.h"
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"

@@ -1,4 +1,4 @@
-#include "plannerui/qt_sammelplan.h"
+#include "plannerui/qt_collective_plan.h"
 
 #include "basedata/replace_units.h"
 #include "distribution/teacher_wishes.h"
@@ -8,7 +8,7 @@
 #include "placement/placing_state.h"
 
 #include "planviews/qt_colour_grid.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "planfile/plan_loading.h"
 
@@ -18,7 +18,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/selection_sets.h"

@@ -3,7 +3,7 @@
 // something.
 
 #include "plannerui/planner_state.h"
-#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "planviews/qt_interactive_plan_grid.h"

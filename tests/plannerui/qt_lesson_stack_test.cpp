@@ -1,6 +1,6 @@
 #include "plannerui/planner_state.h"
-#include "plannerui/qt_hauptplan.h"
-#include "plannerui/qt_kn_stap.h"
+#include "plannerui/qt_main_plan_window.h"
+#include "plannerui/qt_lesson_stack.h"
 
 #include "planviews/interactive_grid_state.h"
 #include "planviews/qt_interactive_plan_grid.h"

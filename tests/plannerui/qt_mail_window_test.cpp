@@ -1,12 +1,12 @@
 // The mail window against a mail server the test starts on 127.0.0.1: a teacher's timetable
 // arrives as an HTML page with the German subject and text, the questions and warnings on the way,
 // the password asked once per session when no keychain answers, and what closing keeps.
-#include "plannerui/qt_kn_mail.h"
+#include "plannerui/qt_mail_window.h"
 #include "printing/html_output.h"
-#include "printing/qt_dfeld.h"
+#include "printing/qt_field_dialog.h"
 
 #include "planfile/plan_loading.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "platform/credential_store.h"
 #include "platform/cp1252.h"

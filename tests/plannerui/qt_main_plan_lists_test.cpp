@@ -1,8 +1,8 @@
 #include "plannerui/main_plan_lists_logic.h"
 #include "plannerui/planner_state.h"
-#include "plannerui/qt_hauptplan.h"
-#include "automatic/qt_kn_ueberblick.h"
-#include "plannerui/qt_kn_pltab.h"
+#include "plannerui/qt_main_plan_window.h"
+#include "automatic/qt_pool_overview.h"
+#include "plannerui/qt_plan_table.h"
 
 #include "planviews/interactive_grid_state.h"
 #include "planviews/plan_grid_state.h"
@@ -18,7 +18,7 @@
 #include "placement/plan_removal.h"
 #include "placement/move_chain_search.h"
 #include "placement/move_improvements.h"
-#include "placement/qt_vorschlag.h"
+#include "placement/qt_proposal_window.h"
 
 #include "planfile/plan_loading.h"
 

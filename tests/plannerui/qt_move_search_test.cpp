@@ -5,14 +5,14 @@
 // single plan and the improvement search of the plan popup.
 
 #include "plannerui/planner_state.h"
-#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/move_improvements.h"
 #include "placement/placement_services.h"
-#include "placement/qt_kn_vers2.h"
-#include "placement/qt_vorschlag.h"
+#include "placement/qt_move_search_panel.h"
+#include "placement/qt_proposal_window.h"
 
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_plan_drag.h"

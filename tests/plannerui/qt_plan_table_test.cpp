@@ -1,5 +1,5 @@
 #include "plannerui/planner_state.h"
-#include "plannerui/qt_kn_pltab.h"
+#include "plannerui/qt_plan_table.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "placement/place_unit.h"
@@ -8,13 +8,13 @@
 #include "placement/plan_commands.h"
 
 #include "planviews/qt_colour_grid.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"

@@ -3,7 +3,7 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_korva_main.h"
 
-#include "automatic/qt_kn_ueberblick.h"
+#include "automatic/qt_pool_overview.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/tdaten2.h"

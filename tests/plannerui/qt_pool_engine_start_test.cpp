@@ -1,7 +1,7 @@
 // The main window owns the pool engine: created by the start timer, reached by the plan grids
 // and the placing layer, and asked to close the pool when the window closes.
 
-#include "automatic/kn_aut1.h"
+#include "automatic/pool_engine.h"
 
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_korva_main.h"

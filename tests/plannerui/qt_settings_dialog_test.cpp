@@ -1,18 +1,18 @@
-#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_unit_filter_dialog.h"
 #include "distribution/teacher_wishes.h"
 #include "plannerui/planner_state.h"
-#include "plannerui/qt_kn_par0.h"
+#include "plannerui/qt_settings_dialog.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "plandata/display_colors.h"
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include "planviews/qt_colour_controls.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "plandata/rooms_at_slots.h"
 

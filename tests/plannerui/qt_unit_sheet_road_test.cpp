@@ -2,13 +2,13 @@
 // editor, coupled with another one there, the page left; the main plan window then lists both.
 
 #include "basedata/qt_base_data_grid.h"
-#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_base_data_editor.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
 
 #include "plannerui/planner_state.h"
-#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_main_plan_window.h"
 #include "planviews/interactive_grid_state.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/qt_entity_list_box.h"

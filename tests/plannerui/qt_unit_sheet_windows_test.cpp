@@ -3,16 +3,16 @@
 // trainee supervision, for its teacher; the wish list that teacher changes there are checked against.
 
 #include "basedata/qt_base_data_grid.h"
-#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_base_data_editor.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/replace_units.h"
 #include "basedata/unit_dialog_hooks.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
 
-#include "distribution/qt_kn_fuerl.h"
-#include "distribution/qt_kn_split.h"
-#include "distribution/qt_kn_vmask.h"
+#include "distribution/qt_teacher_exchange_window.h"
+#include "distribution/qt_coupling_assistant.h"
+#include "distribution/qt_index_card.h"
 #include "distribution/teacher_wishes.h"
 
 #include "plandata/globals.h"

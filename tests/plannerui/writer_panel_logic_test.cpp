@@ -1,6 +1,6 @@
 #include "plannerui/writer_panel_logic.h"
 
-#include "basedata/kn_neuko.h"
+#include "basedata/coupling_name_logic.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
 #include "placement/undo_dialog_logic.h"

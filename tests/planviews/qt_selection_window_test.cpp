@@ -1,4 +1,4 @@
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 
 #include "qt_gui_events.h"
 #include "plan_fixture.h"

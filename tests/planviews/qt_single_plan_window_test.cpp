@@ -3,9 +3,9 @@
 #include "coupled_plan_fixture.h"
 #include "qt_gui_events.h"
 
-#include "placement/qt_setzpara.h"
+#include "placement/qt_slot_test_settings_dialog.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_selection_grid.h"
 #include "planviews/qt_single_plan_window.h"
 #include "planviews/view_services.h"

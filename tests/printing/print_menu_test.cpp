@@ -3,7 +3,7 @@
 #include "printing/print_layout.h"
 #include "printing/print_menu.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

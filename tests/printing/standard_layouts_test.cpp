@@ -4,7 +4,7 @@
 #include "layout_fixture.h"
 #include "planfile/plan_loading.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -15,7 +15,7 @@
 #include "printing/print_menu.h"
 #include "printing/recording_canvas.h"
 #include "printing/selection_types.h"
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 

@@ -4,7 +4,7 @@
 #include "printing/teacher_mail_logic.h"
 
 #include "planfile/plan_loading.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "platform/credential_store.h"
 #include "layout_fixture.h"

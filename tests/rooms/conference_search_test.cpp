@@ -1,5 +1,5 @@
 #include "rooms/conference_planner_logic.h"
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
 #include "support/failing_file_steps.h"
 #include "support/scripted_dialogs.h"

@@ -1,11 +1,11 @@
 #include "rooms/conference_settings.h"
 
-#include "rooms/kn_konf0.h"
+#include "rooms/conference_engine.h"
 
 #include "support/temp_dir.h"
 
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 

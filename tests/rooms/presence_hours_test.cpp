@@ -1,6 +1,6 @@
 #include "rooms/presence_hours.h"
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include "plandata/globals.h"
 #include "plandata/plan_lifecycle.h"

@@ -1,4 +1,4 @@
-#include "rooms/qt_kn_konf.h"
+#include "rooms/qt_conference_planner.h"
 
 #include "support/failing_file_steps.h"
 #include "support/scripted_dialogs.h"

@@ -2,12 +2,12 @@
 // teacher and weight typed into the duty list, the period chosen for a time, the Delete key,
 // the column hints and the stored column widths.
 
-#include "rooms/qt_kn_auf.h"
+#include "rooms/qt_supervision_window.h"
 
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_week_plan_grid.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 
 #include "platform/qt_text.h"

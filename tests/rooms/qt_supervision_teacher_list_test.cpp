@@ -1,12 +1,12 @@
 // The teacher list page of the supervision window, the menus each page shows, the stored widths
 // of the standby-hour panels and scrolling the places while one is dragged.
 
-#include "rooms/qt_kn_auf.h"
-#include "rooms/qt_kn_aufl.h"
+#include "rooms/qt_supervision_window.h"
+#include "rooms/qt_supervision_pickers.h"
 
 #include "rooms/supervision_pickers_logic.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 
 #include "platform/open_address.h"

@@ -1,5 +1,5 @@
-#include "rooms/qt_kn_auf.h"
-#include "rooms/qt_kn_aufl.h"
+#include "rooms/qt_supervision_window.h"
+#include "rooms/qt_supervision_pickers.h"
 
 #include "rooms/presence_hours.h"
 #include "rooms/presence_lists.h"

@@ -3,7 +3,7 @@
 // class, two places ("Hof", "Halle") and two breaks ("Pause1" after period 2, "Pause2" after
 // period 4). MUE teaches 5a in periods 2 and 3 on Monday.
 
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 #include "rooms/presence_hours.h"
 
 #include "plandata/globals.h"

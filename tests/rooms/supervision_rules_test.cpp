@@ -1,4 +1,4 @@
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include "plandata/globals.h"
 #include "plandata/plan_lifecycle.h"

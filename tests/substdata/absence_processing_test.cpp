@@ -5,7 +5,7 @@
 #include "substdata/absence_processing.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "subst_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
 #include "substdata/day_statistics.h"
 #include "substdata/extra_work.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 

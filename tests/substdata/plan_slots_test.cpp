@@ -1,8 +1,8 @@
 #include "subst_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "planfile/plan_loading.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/grid_columns.h"
 #include "substdata/option_lists.h"
 #include "substdata/day_files.h"

@@ -3,10 +3,10 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"
-#include "rooms/kn_auf0.h"
+#include "rooms/supervisions.h"
 
 #include <gtest/gtest.h>
 

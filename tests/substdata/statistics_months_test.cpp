@@ -1,6 +1,6 @@
 #include "subst_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "platform/dialog_service.h"
 #include "substdata/day_files.h"

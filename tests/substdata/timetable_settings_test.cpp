@@ -1,6 +1,6 @@
 #include "subst_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/day_numbers.h"
 #include "substdata/timetable_settings.h"
 #include "substdata/timetables.h"

@@ -1,7 +1,7 @@
 #include "substdialogs/freed_teachers_model.h"
 #include "substdata/substitute_assignment.h"
 #include "substdata/substitute_candidates.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdialogs/instead_lesson_logic.h"
 #include "substdialogs/substitute_room_logic.h"
 #include "substdialogs/supervision_choice_logic.h"

@@ -6,11 +6,11 @@
 
 #include "dialog_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/substitute_assignment.h"
 #include "substdata/timetables.h"
 #include "plandata/tdaten2.h"

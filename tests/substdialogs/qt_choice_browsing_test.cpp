@@ -2,11 +2,11 @@
 // moves it: by the Down and Up keys, by a click on each row, by a double click that takes the
 // row; the plan beside the list shows the row's teacher each time.
 
-#include "substdialogs/qt_kettenfenster.h"
-#include "substdialogs/qt_stattstunde.h"
-#include "substdialogs/qt_vaufsicht.h"
-#include "substdialogs/qt_vertleh.h"
-#include "substdialogs/qt_vtraum.h"
+#include "substdialogs/qt_relocation_chain_window.h"
+#include "substdialogs/qt_instead_lesson_dialog.h"
+#include "substdialogs/qt_supervision_choice.h"
+#include "substdialogs/qt_substitute_teacher_choice.h"
+#include "substdialogs/qt_substitute_room_choice.h"
 #include "substdialogs/relocation_chain_logic.h"
 
 #include "dialog_fixture.h"

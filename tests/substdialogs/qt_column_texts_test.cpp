@@ -1,8 +1,8 @@
 // The dialogs beside the substitution grid show their texts whole where the window has room:
 // the diagnosis' proposals, the names and reasons of the substitute choice.
 
-#include "substdialogs/qt_diagnose.h"
-#include "substdialogs/qt_vertleh.h"
+#include "substdialogs/qt_diagnosis_window.h"
+#include "substdialogs/qt_substitute_teacher_choice.h"
 #include "substdialogs/qt_grid_cell_texts.h"
 
 #include "dialog_fixture.h"

@@ -2,16 +2,16 @@
 // example day, and the day's substitution plan printed into a PDF.
 
 #include "substdialogs/qt_coupling_panel.h"
-#include "substdialogs/qt_diagnose.h"
-#include "substdialogs/qt_kettenfenster.h"
-#include "substdialogs/qt_letzterir.h"
-#include "substdialogs/qt_vertleh.h"
+#include "substdialogs/qt_diagnosis_window.h"
+#include "substdialogs/qt_relocation_chain_window.h"
+#include "substdialogs/qt_changed_rooms_window.h"
+#include "substdialogs/qt_substitute_teacher_choice.h"
 
 #include "../substui/session_fixture.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
-#include "planviews/qt_klr_ein.h"
+#include "plandata/ini_file.h"
+#include "planviews/qt_selection_window.h"
 #include "planviews/qt_selection_grid.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "plandata/tdaten2.h"
@@ -20,7 +20,7 @@
 #include "substdata/day_records.h"
 #include "substui/day_grids_model.h"
 #include "substui/qt_day_grids.h"
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 
 #include "substui/qt_day_print.h"
 #include "support/scripted_dialogs.h"

@@ -3,9 +3,9 @@
 // through the choice browsed by keys and clicks, a room chosen, the diagnosis opened; nothing
 // crashes and what was chosen is in the grid.
 
-#include "substdialogs/qt_diagnose.h"
-#include "substdialogs/qt_vertleh.h"
-#include "substdialogs/qt_vtraum.h"
+#include "substdialogs/qt_diagnosis_window.h"
+#include "substdialogs/qt_substitute_teacher_choice.h"
+#include "substdialogs/qt_substitute_room_choice.h"
 
 #include "../substui/session_fixture.h"
 #include "dialog_fixture.h"
@@ -14,7 +14,7 @@
 #include "plandata/tdaten2.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "substui/qt_day_grids.h"
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include "planviews/week_plan_grid_model.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/substitute_candidates.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "day_plan_fixture.h"
 #include "layout_fixture.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "printing/field_values.h"
 #include "printing/html_output.h"
 #include "printing/page_renderer.h"
@@ -10,7 +10,7 @@
 #include "printing/record_collection.h"
 #include "printing/recording_canvas.h"
 #include "substdata/day_files.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/selection_statistics.h"
 #include "substdata/statistics.h"
 #include "substlayouts/subst_layout_sections.h"

@@ -6,7 +6,7 @@
 #include "publish_fixture.h"
 #include "support/smtp_loopback.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "publish_fixture.h"
 #include "support/ftps_loopback.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/scrambler.h"
 #include "plandata/tdaten2.h"
 #include "printing/html_output.h"

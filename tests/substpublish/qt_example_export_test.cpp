@@ -6,7 +6,7 @@
 #include "session_fixture.h"
 #include "support/scripted_dialogs.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/subst_context.h"
 
 #include <gtest/gtest.h>

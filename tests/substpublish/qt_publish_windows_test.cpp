@@ -10,7 +10,7 @@
 #include "support/scripted_dialogs.h"
 
 #include "plandata/display_colors.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "platform/qt_text.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "subst_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
 #include "substdata/timetables.h"

@@ -6,7 +6,7 @@
 #include "session_fixture.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 #include "substdata/export_backup.h"

@@ -8,7 +8,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/slot_status.h"
 
 #include "support/scripted_dialogs.h"

@@ -7,7 +7,7 @@
 #include "plandata/week_grid.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
-#include "substdata/kv_vtu1.h"
+#include "substdata/day_lessons.h"
 #include "substdata/option_lists.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/relocation_chains.h"

@@ -2,7 +2,7 @@
 
 #include "session_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 #include "substdata/day_files.h"

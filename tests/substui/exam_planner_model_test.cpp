@@ -5,7 +5,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"

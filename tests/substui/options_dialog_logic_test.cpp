@@ -1,7 +1,7 @@
 #include "substui/options_dialog_logic.h"
 
 #include "plandata/display_colors.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "substdata/subst_context.h"
 #include "substui/substitution_settings.h"

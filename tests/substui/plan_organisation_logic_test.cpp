@@ -3,7 +3,7 @@
 #include "session_fixture.h"
 
 #include "plandata/globals.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/timetable_settings.h"
 #include "substui/dremola2_session.h"
 

@@ -10,16 +10,16 @@
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdata/grid_columns.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "substdata/slot_status.h"
 #include "substdialogs/qt_grid_cell_texts.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/substitution_settings.h"
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substpublish/qt_day_mail.h"
 
 #include <gtest/gtest.h>

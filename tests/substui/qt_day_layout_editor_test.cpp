@@ -1,7 +1,7 @@
 // "Druckformatdetails" from the substitution planner's main window on the example data: the
 // layout editor opens on the open day's timetable, and what it prints while open carries the
 // day's own data.
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 
 #include "session_fixture.h"
 
@@ -13,8 +13,8 @@
 #include "printing/page_renderer.h"
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
-#include "printing/qt_dedit.h"
-#include "printing/qt_dfneu.h"
+#include "printing/qt_layout_editor.h"
+#include "printing/qt_new_element_dialog.h"
 #include "printing/qt_print_canvas.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"

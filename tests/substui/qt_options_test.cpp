@@ -1,6 +1,6 @@
 // The options dialog and the wish list opened from the substitution planner's main window.
 
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 #include "substui/qt_options_dialog.h"
 #include "substui/qt_wish_list.h"
 
@@ -8,10 +8,10 @@
 
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "substdata/timetables.h"
 #include "substui/wish_list_logic.h"
 #include "substui/options_dialog_logic.h"

@@ -2,14 +2,14 @@
 // dialogs answered by the scripted dialog service.
 
 #include "substui/qt_backup_import.h"
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 #include "substui/qt_plan_organisation.h"
 #include "substui/qt_timetable_change.h"
 
 #include "session_fixture.h"
 
 #include "plandata/auswahlmenge.h"
-#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_window.h"
 #include "substdata/export_backup.h"
 #include "substdata/timetable_settings.h"
 #include "substdata/timetables.h"

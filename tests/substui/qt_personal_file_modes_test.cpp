@@ -7,7 +7,7 @@
 
 #include "session_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "planfile/plan_loading.h"
 #include "platform/grid_snapshot.h"

@@ -1,6 +1,6 @@
 #include "subst_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "plandata/week_grid.h"
 #include "platform/files.h"
 #include "substdata/day_files.h"

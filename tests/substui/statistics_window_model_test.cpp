@@ -1,6 +1,6 @@
 #include "subst_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/day_files.h"
 #include "substdata/selection_statistics.h"
 #include "substdata/statistics.h"

@@ -1,6 +1,6 @@
 #include "substui/substitution_settings.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/subst_context.h"
 
 #include "support/temp_dir.h"

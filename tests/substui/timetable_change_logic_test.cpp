@@ -2,7 +2,7 @@
 
 #include "session_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/timetables.h"
 #include "substui/dremola2_session.h"
 

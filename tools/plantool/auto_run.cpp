@@ -3,7 +3,7 @@
 #include "plantool/plan_tool.h"
 
 #include "automatic/completion_search.h"
-#include "automatic/kn_auto.h"
+#include "automatic/automatic_run.h"
 
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_writer.h"

@@ -3,15 +3,15 @@
 // printer (a PDF file here), to a PDF file directly and in the preview.
 #include "print_menu_output.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "platform/qt_text.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
-#include "printing/qt_dvor.h"
+#include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
 #include "substdata/day_numbers.h"
 #include "substui/dremola2_session.h"
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"

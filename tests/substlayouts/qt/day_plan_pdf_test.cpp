@@ -7,7 +7,7 @@
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
 #include "printing/qt_print_canvas.h"
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "substdata/day_files.h"
 #include "support/temp_dir.h"
 

@@ -16,17 +16,17 @@
 // HTML-Exporte" writes its pages into the test's folder), "Drucker" prints into a PDF file
 // there and the manual's address is recorded instead of opened.
 
-#include "substui/qt_kv_haupt.h"
+#include "substui/qt_substitution_main_window.h"
 
 #include "session_fixture.h"
 
-#include "plandata/inidatei.h"
+#include "plandata/ini_file.h"
 #include "platform/files.h"
 #include "platform/open_address.h"
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
 #include "printing/qt_print.h"
-#include "substdialogs/qt_vertleh.h"
+#include "substdialogs/qt_substitute_teacher_choice.h"
 #include "substui/qt_day_grids.h"
 
 #include "support/command_walk.h"

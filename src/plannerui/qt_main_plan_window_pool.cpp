@@ -1,0 +1,103 @@
+// The pool commands of the main plan window: a pool of the class shown, built for placing by
+// hand or handed to the automatic at once, and closing the pool.
+
+#include "plannerui/qt_main_plan_window.h"
+
+#include "automatic/pool_entry_points.h"
+#include "automatic/qt_automatic_run_window.h"
+
+#include "placement/pool_settings.h"
+#include "placement/qt_slot_test_settings_dialog.h"
+
+#include "planviews/plan_grid_state.h"
+#include "planviews/qt_interactive_plan_grid.h"
+
+#include "plandata/form_messages.h"
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+
+#include <QPushButton>
+
+namespace korva {
+
+namespace {
+
+TAuswahlMenge onlyClass(std::size_t klasse)
+{
+    TAuswahlMenge set;
+    IncludeSetMember(klasse, set);
+    return set;
+}
+
+} // namespace
+
+std::pair<int, std::size_t> THauptplan::GetPoolBanCandidate() const
+{
+    if (!Pool || !PoolAktiv)
+        return {0, 0};
+    const tstundenplan* grid = KlassenplanAktiv ? kplan1 : lplan1;
+    const int shown = KlassenplanAktiv ? shownClass() : shownTeacher();
+    if (!grid || shown <= 0 || !plan().isValidSlot(grid->tsakt))
+        return {0, 0};
+    const int unit = grid->Getvakt();
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)) || !Pool->IsUnitInPoolViaCoupling(unit, 6))
+        return {0, 0};
+    return {unit, grid->tsakt};
+}
+
+void THauptplan::BanInPoolCommand()
+{
+    const auto [unit, slot] = GetPoolBanCandidate();
+    if (unit > 0)
+        Pool->BanUnitAtSlot(unit, slot, true, true);
+}
+
+void THauptplan::ClassPoolCommand()
+{
+    if (!Pool)
+        return;
+    if (PoolAktiv) {
+        ClosePoolCommand();
+        return;
+    }
+    const int klasse = shownClass();
+    if (klasse <= 0 || !ConfirmDiscardPool())
+        return;
+    std::uint32_t tests = PoolSetzTests;
+    std::uint16_t options = static_cast<std::uint16_t>(PoolOptionen | kPoolOptionDependentUnits);
+    if (!ShowPlacementTestSettings(this, tests, options, 2))
+        return;
+    PoolSetzTests = tests;
+    PoolOptionen = options;
+    const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
+    if (BuildPoolOfUnits(*Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
+        Pool->ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
+}
+
+void THauptplan::AutomaticClassPoolCommand()
+{
+    if (!Pool || PoolAktiv)
+        return;
+    const int klasse = shownClass();
+    if (klasse <= 0)
+        return;
+    // No dialog: the class is placed with the pool settings in force, with a strict limit on
+    // how far a placement may worsen the distribution.
+    PoolBewertungsgrenze = -3;
+    const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
+    if (!BuildPoolOfUnits(*Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
+        return;
+    ShowAutomatikDialog(*Pool, plan());
+    hpautopoolbtn->setEnabled(!PoolAktiv);
+    hppoolausbtn->setEnabled(PoolAktiv);
+}
+
+void THauptplan::ClosePoolCommand()
+{
+    if (Pool && ClosePoolWithConfirmation(*Pool)) {
+        hpautopoolbtn->setEnabled(true);
+        hppoolausbtn->setEnabled(false);
+    }
+}
+
+} // namespace korva
