@@ -1,7 +1,7 @@
 #pragma once
 // What the files of the pupil window `TSchuelerform` share: the text helper, tagged list lines,
-// the numbers of chosen list entries and the warning. qt_pupil_window holds the frame, the pupil
-// choice and the pupil plans, qt_pupil_window_pages builds the pages, and
+// the numbers of chosen list entries and the warning. The window's own file holds the frame, the
+// pupil choice and the pupil plans, qt_pupil_window_pages builds the pages, and
 // qt_pupil_window_commands holds the unit, import, test, matrix and coupling commands.
 
 #include "distribution/pupil_window_logic.h"

@@ -1,7 +1,8 @@
 #pragma once
 // What the files of the teaching-load window `TDeputatform` share: the page numbers and the text
-// helper. qt_teaching_load_window holds the frame (construction, pages shown, layout kept), the page building
-// lies in qt_teaching_load_window_pages, the commands in qt_teaching_load_window_commands.
+// helper. The window's own file holds the frame (construction, pages shown, layout kept), the
+// page building lies in qt_teaching_load_window_pages, the commands in
+// qt_teaching_load_window_commands.
 
 #include "platform/qt_text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the files of the layout wizard `Tdassi` share: small helpers for texts, fonts and buttons.
-// qt_layout_wizard holds the frame (construction, menus, steps, commands), qt_layout_wizard_pages the
-// five pages and qt_layout_wizard_views the overview and the detail view.
+// The window's own file holds the frame (construction, menus, steps, commands),
+// qt_layout_wizard_pages the five pages and qt_layout_wizard_views the overview and the detail view.
 
 #include "printing/print_layout.h"
 #include "platform/qt_text.h"
