@@ -8,19 +8,9 @@
 #include "printing/print_preview_logic.h"
 #include "printing/qt_print_canvas.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTabBar>
-#include <QTabWidget>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
