@@ -19,12 +19,11 @@
 #include "plandata/selection_sets.h"
 #include "plandata/program_state.h"
 #include "plandata/supervision_duties.h"
+#include "plandata/supervision_times.h"
 #include "plandata/time_grid.h"
 #include "plandata/time_grid_overlaps.h"
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
-
-#include "rooms/supervisions.h"
 
 #include "platform/dialog_service.h"
 #include "platform/files.h"
