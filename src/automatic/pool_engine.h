@@ -6,10 +6,10 @@
 // 160-member slot sets and recomputed per record only when a change reaches it; the ratings try
 // a placement in the plan's own cells and put them back, so no plan is copied.
 
-#include "automatic/graphen0.h"
 #include "planviews/plan_grid_pool.h"
 
 #include "plandata/auswahlmenge.h"
+#include "plandata/clique_cover.h"
 
 #include <array>
 #include <cstddef>

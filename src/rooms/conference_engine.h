@@ -3,7 +3,7 @@
 // each, which conferences may run at the same time, and the meetings they are grouped into. It
 // reads the plan and never changes it. All sets use the node-set layout of the graph module.
 
-#include "automatic/graphen0.h"
+#include "plandata/clique_cover.h"
 #include "plandata/entity_kinds.h"
 
 #include <array>

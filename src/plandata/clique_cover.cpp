@@ -1,4 +1,4 @@
-#include "automatic/graphen0.h"
+#include "plandata/clique_cover.h"
 
 #include <algorithm>
 #include <bit>
