@@ -25,7 +25,7 @@ foreach(line IN LISTS lines)
   elseif(line MATCHES "^source (.*)$")
     set(source "${CMAKE_MATCH_1}")
     list(APPEND sources_${library} "${source}")
-    # Sources below src/ are named by their include path ("rooms/kn_auf0.h").
+    # Sources below src/ are named by their include path ("rooms/supervisions.h").
     string(LENGTH "${src_dir}/" prefix_length)
     string(SUBSTRING "${source}" 0 ${prefix_length} prefix)
     if(prefix STREQUAL "${src_dir}/")
