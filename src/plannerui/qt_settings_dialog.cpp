@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -87,6 +88,26 @@ QButtonGroup* addRadioGroup(QWidget* owner, QVBoxLayout* layout, const char* tit
     return group;
 }
 
+// The group boxes of "Plandarstellung": each begins with the switch named here.
+struct DisplayGroupStart {
+    bool ProgramSettings::*first;
+    const char* caption;
+};
+constexpr DisplayGroupStart kDisplayGroups[] = {
+    {&ProgramSettings::Mittagmark, "Was wird angezeigt ?"},
+    {&ProgramSettings::HabSoll2, "Verplant/Soll -  Anzeige"},
+    {&ProgramSettings::LBew_anzeige, "Sonstige Anzeigen"},
+    {&ProgramSettings::Durchschnitt, "Hauptplan / Klasseninfo"},
+};
+
+const SettingsCheck* settingsCheckOf(bool ProgramSettings::*member)
+{
+    for (const SettingsCheck& c : SettingsCheckBoxes())
+        if (c.member == member)
+            return &c;
+    return nullptr;
+}
+
 } // namespace
 
 TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent)
@@ -115,6 +136,15 @@ TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent)
     connect(help, &QPushButton::clicked, this, [this] { ShowManualTopic(manualTopic()); });
     layout->addWidget(buttons);
     updateHints();
+    // Opens wide and tall enough for its largest page; the placement keeps it on the screen.
+    QSize pages;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (auto* scroll = qobject_cast<QScrollArea*>(PageControl1->widget(i)))
+            pages = pages.expandedTo(scroll->widget()->sizeHint());
+    const int tabs = PageControl1->tabBar()->sizeHint().width();
+    resize(sizeHint().expandedTo(QSize(std::max(pages.width() + 50, tabs + 30),
+                                       pages.height() + PageControl1->tabBar()->sizeHint().height() +
+                                           buttons->sizeHint().height() + 60)));
 }
 
 std::string TEinstellungenForm::manualTopic() const
@@ -131,6 +161,8 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         return buildColourPage();
     if (page == SettingsPage::Fonts)
         return buildFontPage();
+    if (page == SettingsPage::Files)
+        return buildFilesColumns();
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
     addCheckBoxes(page, widget, layout);
@@ -139,12 +171,6 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         addOperationRows(widget, layout);
     if (page == SettingsPage::Display)
         addColourModes(widget, layout);
-    if (page == SettingsPage::Files) {
-        auto* box = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), widget);
-        box->setChecked(m_model.loadTests());
-        connect(box, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
-        layout->addWidget(box);
-    }
     if (page == SettingsPage::Afternoon)
         addAfternoonRows(widget, layout);
     if (page == SettingsPage::Defaults) {
@@ -155,100 +181,116 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
                                   m_model.doubleLessonModel());
         connect(rg_doppel, &QButtonGroup::idClicked, this, [this](int id) { m_model.setDoubleLessonModel(id); });
     }
-    if (page == SettingsPage::Files) {
-        backupRG = addRadioGroup(widget, layout, "Sicherungskopie",
-                                 {"Keine Sicherungskopie erstellen", "Sicherungskopie mit gleichem Namen erstellen (*.BAK)",
-                                  "Dateinamen der Sicherung um einen Zeitstermpel erweitern "},
-                                 m_model.backupMode());
-        connect(backupRG, &QButtonGroup::idClicked, this, [this](int id) { m_model.setBackupMode(id); });
-    }
     layout->addStretch(1);
-    if (page == SettingsPage::Files)
-        return buildFilesColumns(widget);
     return widget;
 }
 
-// The page's switches of the settings table.
+// The page's switches of the settings table; on "Plandarstellung" each group of switches in a
+// box of its own.
 void TEinstellungenForm::addCheckBoxes(SettingsPage page, QWidget* widget, QVBoxLayout* layout)
 {
+    QWidget* owner = widget;
+    QVBoxLayout* target = layout;
     for (const SettingsCheck& c : SettingsCheckBoxes()) {
         if (c.page != page)
             continue;
-        auto* box = new QCheckBox(platform::toQString(c.caption), widget);
-        box->setChecked(m_model.check(c));
-        connect(box, &QCheckBox::toggled, this, [this, &c](bool on) {
-            m_model.setCheck(c, on);
-            updateHints();
-        });
-        if (c.member == &ProgramSettings::Crypt || c.member == &ProgramSettings::CryptS)
-            box->setToolTip(QStringLiteral("Die Texte werden mit einem festen Schl\u00FCssel verschleiert, damit sie "
-                                           "nicht auf einen Blick lesbar sind. Das ist keine Verschl\u00FCsselung "
-                                           "und sch\u00FCtzt die Daten nicht."));
-        if (c.member == &ProgramSettings::auchklzpruefen)
-            box->setToolTip(QStringLiteral("Diese Option sollte aktiviert werden, wenn der Plan komplett ist und die "
-                                           "Raumvergabe durchgef\u00FChrt wurde!"));
-        if (c.member == &ProgramSettings::MitSchuelerzahl)
-            connect(box, &QCheckBox::toggled, this, [](bool on) {
-                if (!on)
-                    ShowPlainMessage("Wichtig:\rDiese Einstellung betrifft alle folgenden Stundenverplanungen");
-            });
-        if (c.member == &ProgramSettings::Hintergrund)
-            connect(box, &QCheckBox::released, this, [] {
-                ShowPlainMessage("\xC4nderungen dieser Einstellung wirken sich erst beim n\xE4" "chsten Programmstart aus!");
-            });
-        layout->addWidget(box);
-        m_checks.emplace_back(&c, box);
+        for (const DisplayGroupStart& g : kDisplayGroups)
+            if (page == SettingsPage::Display && g.first == c.member) {
+                auto* box = new QGroupBox(platform::toQString(g.caption), widget);
+                target = new QVBoxLayout(box);
+                layout->addWidget(box);
+                owner = box;
+            }
+        addCheckBox(c, owner, target);
     }
+}
+
+QCheckBox* TEinstellungenForm::addCheckBox(const SettingsCheck& c, QWidget* owner, QVBoxLayout* layout)
+{
+    auto* box = new QCheckBox(platform::toQString(c.caption), owner);
+    box->setChecked(m_model.check(c));
+    connect(box, &QCheckBox::toggled, this, [this, &c](bool on) {
+        m_model.setCheck(c, on);
+        updateHints();
+    });
+    if (c.member == &ProgramSettings::Crypt || c.member == &ProgramSettings::CryptS)
+        box->setToolTip(QStringLiteral("Die Texte werden mit einem festen Schl\u00FCssel verschleiert, damit sie "
+                                       "nicht auf einen Blick lesbar sind. Das ist keine Verschl\u00FCsselung "
+                                       "und sch\u00FCtzt die Daten nicht."));
+    if (c.member == &ProgramSettings::auchklzpruefen)
+        box->setToolTip(QStringLiteral("Diese Option sollte aktiviert werden, wenn der Plan komplett ist und die "
+                                       "Raumvergabe durchgef\u00FChrt wurde!"));
+    if (c.member == &ProgramSettings::MitSchuelerzahl)
+        connect(box, &QCheckBox::toggled, this, [](bool on) {
+            if (!on)
+                ShowPlainMessage("Wichtig:\rDiese Einstellung betrifft alle folgenden Stundenverplanungen");
+        });
+    if (c.member == &ProgramSettings::Hintergrund)
+        connect(box, &QCheckBox::released, this, [] {
+            ShowPlainMessage("\xC4nderungen dieser Einstellung wirken sich erst beim n\xE4" "chsten Programmstart aus!");
+        });
+    layout->addWidget(box);
+    m_checks.emplace_back(&c, box);
+    return box;
 }
 
 // The page's numbers of the settings table.
 void TEinstellungenForm::addSpinEdits(SettingsPage page, QWidget* widget, QVBoxLayout* layout)
 {
-    for (const SettingsSpin& s : SettingsSpinEdits()) {
-        if (s.page != page)
-            continue;
-        // The three position bounds are how buildings are told apart: the heading says so.
-        if (s.id == SettingsNumber::Lagegrenze1) {
-            auto* heading = new QLabel(QStringLiteral("Unterscheidung von Geb\u00E4uden"), widget);
-            heading->setObjectName(QStringLiteral("GebaeudeUeberschrift"));
-            QFont bold = heading->font();
-            bold.setBold(true);
-            heading->setFont(bold);
-            layout->addWidget(heading);
-            auto* text = new QLabel(QStringLiteral("  Verschiedene Geb\u00E4ude werden anhand der Kennzahl f\u00FCr die Lage "
-                                                   "eines Raumes unterschieden.\n  Je nach Differenz der Lagewerte muss "
-                                                   "eine Pause zwischen den Stunden liegen oder sie d\u00FCrfen sogar nur "
-                                                   "an verschiedenen Tagen verplant werden."),
-                                    widget);
-            text->setObjectName(QStringLiteral("GebaeudeHinweis"));
-            text->setWordWrap(true);
-            layout->addWidget(text);
-        }
-        auto* row = new QWidget(widget);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* label = new QLabel(platform::toQString(s.caption), row);
-        label->setWordWrap(true);
-        auto* spin = new QSpinBox(row);
-        const SpinBounds b = m_model.bounds(s.id);
-        spin->setRange(b.min, std::max(b.min, b.max));
-        spin->setValue(m_model.number(s.id));
-        connect(spin, &QSpinBox::valueChanged, this, [this, id = s.id](int value) {
-            m_model.setNumber(id, value);
-            if (id == SettingsNumber::LangerNachmittag && StundenbezLabel)
-                StundenbezLabel->setText(platform::toQString(m_model.longAfternoonLabel()));
-            updateHints();
-        });
+    for (const SettingsSpin& s : SettingsSpinEdits())
+        if (s.page == page)
+            addSpinEdit(s, widget, layout);
+}
+
+void TEinstellungenForm::addSpinEdit(const SettingsSpin& s, QWidget* owner, QVBoxLayout* layout)
+{
+    // The three position bounds are how buildings are told apart: the heading says so.
+    if (s.id == SettingsNumber::Lagegrenze1) {
+        auto* heading = new QLabel(QStringLiteral("Unterscheidung von Geb\u00E4uden"), owner);
+        heading->setObjectName(QStringLiteral("GebaeudeUeberschrift"));
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        layout->addWidget(heading);
+        auto* text = new QLabel(QStringLiteral("  Verschiedene Geb\u00E4ude werden anhand der Kennzahl f\u00FCr die Lage "
+                                               "eines Raumes unterschieden.\n  Je nach Differenz der Lagewerte muss "
+                                               "eine Pause zwischen den Stunden liegen oder sie d\u00FCrfen sogar nur "
+                                               "an verschiedenen Tagen verplant werden."),
+                                owner);
+        text->setObjectName(QStringLiteral("GebaeudeHinweis"));
+        text->setWordWrap(true);
+        layout->addWidget(text);
+    }
+    auto* row = new QWidget(owner);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(platform::toQString(s.caption), row);
+    label->setWordWrap(true);
+    auto* spin = new QSpinBox(row);
+    const SpinBounds b = m_model.bounds(s.id);
+    spin->setRange(b.min, std::max(b.min, b.max));
+    spin->setValue(m_model.number(s.id));
+    connect(spin, &QSpinBox::valueChanged, this, [this, id = s.id](int value) {
+        m_model.setNumber(id, value);
+        if (id == SettingsNumber::LangerNachmittag && StundenbezLabel)
+            StundenbezLabel->setText(platform::toQString(m_model.longAfternoonLabel()));
+        updateHints();
+    });
+    if (s.id == SettingsNumber::Autosavezeit) {
+        // "Alle" [minutes] "Minuten automatisch speichern" reads as one sentence.
+        rowLayout->addWidget(new QLabel(QStringLiteral("Alle "), row));
+        rowLayout->addWidget(spin);
+        rowLayout->addWidget(label, 1);
+        AutosaveRow = row;
+    } else {
         rowLayout->addWidget(label, 1);
         rowLayout->addWidget(spin);
-        layout->addWidget(row);
-        m_spins[s.id] = spin;
-        if (s.id == SettingsNumber::Autosavezeit)
-            AutosaveRow = row;
-        if (s.id == SettingsNumber::LangerNachmittag) {
-            StundenbezLabel = new QLabel(platform::toQString(m_model.longAfternoonLabel()), row);
-            rowLayout->addWidget(StundenbezLabel);
-        }
+    }
+    layout->addWidget(row);
+    m_spins[s.id] = spin;
+    if (s.id == SettingsNumber::LangerNachmittag) {
+        StundenbezLabel = new QLabel(platform::toQString(m_model.longAfternoonLabel()), row);
+        rowLayout->addWidget(StundenbezLabel);
     }
 }
 
@@ -391,20 +433,66 @@ void TEinstellungenForm::addAfternoonRows(QWidget* widget, QVBoxLayout* layout)
     }
 }
 
-QWidget* TEinstellungenForm::buildFilesColumns(QWidget* left)
+// Left the options of loading and the additional files, right those of saving.
+QWidget* TEinstellungenForm::buildFilesColumns()
 {
     auto* page = new QWidget;
     auto* pageLayout = new QHBoxLayout(page);
     FilesSplitter = new QSplitter(Qt::Horizontal, page);
-    FilesSplitter->addWidget(left);
+    auto* left = new QWidget(FilesSplitter);
+    auto* leftLayout = new QVBoxLayout(left);
     auto* right = new QWidget(FilesSplitter);
-    auto* layout = new QVBoxLayout(right);
+    auto* rightLayout = new QVBoxLayout(right);
 
-    auto* backup = new QGroupBox(QStringLiteral("Verzeichnis f\u00FCr die Sicherheitskopien"), right);
-    auto* backupLayout = new QHBoxLayout(backup);
-    BackupFolderEdit = new QLineEdit(platform::toQString(m_model.backupFolder()), backup);
+    auto* loading = new QGroupBox(QStringLiteral("Optionen beim Laden der Stundenplandatei"), left);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    if (const SettingsCheck* sort = settingsCheckOf(&ProgramSettings::Pl_sort))
+        addCheckBox(*sort, loading, loadingLayout);
+    auto* loadTests = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), loading);
+    loadTests->setChecked(m_model.loadTests());
+    connect(loadTests, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
+    loadingLayout->addWidget(loadTests);
+    leftLayout->addWidget(loading);
+
+    auto* extras = new QGroupBox(QStringLiteral("Aktuelle Zusatzdateien"), left);
+    auto* extrasLayout = new QVBoxLayout(extras);
+    addWishFileRows(extras, extrasLayout);
+    leftLayout->addWidget(extras);
+    leftLayout->addStretch(1);
+
+    auto* saving = new QGroupBox(QStringLiteral("Optionen beim Speichern der Stundenplandatei"), right);
+    auto* savingLayout = new QVBoxLayout(saving);
+    if (const SettingsCheck* pupils = settingsCheckOf(&ProgramSettings::schuelerabspeichern))
+        addCheckBox(*pupils, saving, savingLayout);
+    addBackupRows(saving, savingLayout);
+    if (const SettingsCheck* autosave = settingsCheckOf(&ProgramSettings::Autosave))
+        addCheckBox(*autosave, saving, savingLayout);
+    for (const SettingsSpin& s : SettingsSpinEdits())
+        if (s.id == SettingsNumber::Autosavezeit)
+            addSpinEdit(s, saving, savingLayout);
+    for (bool ProgramSettings::*member : {&ProgramSettings::Crypt, &ProgramSettings::CryptS})
+        if (const SettingsCheck* c = settingsCheckOf(member))
+            addCheckBox(*c, saving, savingLayout);
+    rightLayout->addWidget(saving);
+    rightLayout->addStretch(1);
+
+    pageLayout->addWidget(FilesSplitter);
+    return page;
+}
+
+// "Sicherungskopie" and the folder of the backups.
+void TEinstellungenForm::addBackupRows(QWidget* owner, QVBoxLayout* layout)
+{
+    backupRG = addRadioGroup(owner, layout, "Sicherungskopie",
+                             {"Keine Sicherungskopie erstellen", "Sicherungskopie mit gleichem Namen erstellen (*.BAK)",
+                              "Dateinamen der Sicherung um einen Zeitstermpel erweitern "},
+                             m_model.backupMode());
+    connect(backupRG, &QButtonGroup::idClicked, this, [this](int id) { m_model.setBackupMode(id); });
+    layout->addWidget(new QLabel(QStringLiteral("Verzeichnis f\u00FCr die Sicherheitskopien"), owner));
+    auto* backupRow = new QHBoxLayout;
+    BackupFolderEdit = new QLineEdit(platform::toQString(m_model.backupFolder()), owner);
     BackupFolderEdit->setEnabled(false);
-    BackupFolderButton = new QPushButton(QStringLiteral("\u00C4ndern"), backup);
+    BackupFolderButton = new QPushButton(QStringLiteral("\u00C4ndern"), owner);
     connect(BackupFolderButton, &QPushButton::clicked, this, [this] {
         std::string folder = m_model.backupFolder();
         if (!platform::SelectFolderOrProgramFolder(folder))
@@ -412,13 +500,16 @@ QWidget* TEinstellungenForm::buildFilesColumns(QWidget* left)
         m_model.setBackupFolder(folder);
         BackupFolderEdit->setText(platform::toQString(m_model.backupFolder()));
     });
-    backupLayout->addWidget(BackupFolderEdit, 1);
-    backupLayout->addWidget(BackupFolderButton);
-    layout->addWidget(backup);
+    backupRow->addWidget(BackupFolderEdit, 1);
+    backupRow->addWidget(BackupFolderButton);
+    layout->addLayout(backupRow);
+}
 
-    // The teacher wish list: every change here takes effect at once, also when the dialog is
-    // cancelled afterwards.
-    WishListGroup = new QGroupBox(QStringLiteral("Lehrerw\u00FCnsche und -verbote"), right);
+// The teacher wish file and where its wishes are checked: every change here takes effect at
+// once, also when the dialog is cancelled afterwards.
+void TEinstellungenForm::addWishFileRows(QWidget* owner, QVBoxLayout* layout)
+{
+    WishListGroup = new QGroupBox(QStringLiteral("Lehrerw\u00FCnsche und -verbote"), owner);
     auto* wishes = new QVBoxLayout(WishListGroup);
     WishFolderLabel = new QLabel(WishListGroup);
     WishFolderLabel->setObjectName(QStringLiteral("WunschOrdner"));
@@ -432,35 +523,33 @@ QWidget* TEinstellungenForm::buildFilesColumns(QWidget* left)
     connect(WishFileButton, &QPushButton::clicked, this, &TEinstellungenForm::chooseWishFile);
     fileRow->addWidget(WishFileButton);
     wishes->addLayout(fileRow);
+    layout->addWidget(WishListGroup);
+
     auto* wishRow = new QHBoxLayout;
-    LWuenscheAutoCB = new QCheckBox(QStringLiteral("Automatisch laden"), WishListGroup);
+    LWuenscheAutoCB = new QCheckBox(QStringLiteral("Automatisch laden"), owner);
     LWuenscheAutoCB->setChecked(Settings.LWuenscheLaden0 != 0);
     connect(LWuenscheAutoCB, &QCheckBox::toggled, this, [](bool on) { Settings.LWuenscheLaden0 = on ? 255 : 0; });
     wishRow->addWidget(LWuenscheAutoCB);
-    WishRemoveButton = new QPushButton(QStringLiteral("Entfernen"), WishListGroup);
+    WishRemoveButton = new QPushButton(QStringLiteral("Entfernen"), owner);
     connect(WishRemoveButton, &QPushButton::clicked, this, &TEinstellungenForm::removeWishList);
     wishRow->addWidget(WishRemoveButton);
     wishRow->addStretch(1);
-    wishes->addLayout(wishRow);
+    layout->addLayout(wishRow);
     auto* checkLabel = new QLabel(QStringLiteral("Bei \u00C4nderung des Unterrichts in folgenden Programmteilen "
-                                                 "W\u00FCnsche und Verbote pr\u00FCfen:"), WishListGroup);
+                                                 "W\u00FCnsche und Verbote pr\u00FCfen:"), owner);
     checkLabel->setWordWrap(true);
-    wishes->addWidget(checkLabel);
+    layout->addWidget(checkLabel);
     std::uint16_t bit = kWishCheckTeachingLoad;
     for (const char* item : {"Modul zur Deputatverteilung", "Unterrichtsverteilung in den Grunddaten",
                              "\xC4ndern der Lehrerzuordnung im Sammelplan", "Ersatzlehrersuche", "Planeditor"}) {
-        auto* box = new QCheckBox(platform::toQString(item), WishListGroup);
+        auto* box = new QCheckBox(platform::toQString(item), owner);
         box->setChecked((Settings.LWuenschePruefen0 & bit) != 0);
         connect(box, &QCheckBox::clicked, this, [bit](bool on) { SetWishCheckEnabled(bit, on); });
-        wishes->addWidget(box);
+        layout->addWidget(box);
         LWCb.push_back(box);
         bit = static_cast<std::uint16_t>(bit << 1);
     }
     showWishFile();
-    layout->addWidget(WishListGroup);
-    layout->addStretch(1);
-    pageLayout->addWidget(FilesSplitter);
-    return page;
 }
 
 void TEinstellungenForm::showWishFile()

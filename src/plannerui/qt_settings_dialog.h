@@ -114,11 +114,15 @@ protected:
 private:
     QWidget* buildPage(SettingsPage page);
     void addCheckBoxes(SettingsPage page, QWidget* widget, QVBoxLayout* layout);
+    QCheckBox* addCheckBox(const SettingsCheck& c, QWidget* owner, QVBoxLayout* layout);
     void addSpinEdits(SettingsPage page, QWidget* widget, QVBoxLayout* layout);
+    void addSpinEdit(const SettingsSpin& s, QWidget* owner, QVBoxLayout* layout);
     void addOperationRows(QWidget* widget, QVBoxLayout* layout);
     void addColourModes(QWidget* widget, QVBoxLayout* layout);
     void addAfternoonRows(QWidget* widget, QVBoxLayout* layout);
-    QWidget* buildFilesColumns(QWidget* left);
+    QWidget* buildFilesColumns();
+    void addWishFileRows(QWidget* owner, QVBoxLayout* layout);
+    void addBackupRows(QWidget* owner, QVBoxLayout* layout);
     void showWishFile();
     // The window's size and the sizes of its groups, section "Einstellungen".
     void restoreLayout();

@@ -186,7 +186,7 @@ const std::vector<SettingsSpin>& SettingsSpinEdits()
         {SettingsPage::Defaults, N::DefKlStaerke, "Ersatzwert f\xFCr die Klassenst\xE4rke", 1, 250, kOk},
         {SettingsPage::Defaults, N::DefRaumgr, "Ersatzwert f\xFCr die Anzahl der Pl\xE4tze", 1, 250, kOk},
         {SettingsPage::Defaults, N::DefKoppl, "Ersatzwert f\xFCr die Sch\xFClerzahl in Kopplungen", 1, 250, kOk},
-        {SettingsPage::Files, N::Autosavezeit, "Alle ... Minuten automatisch speichern", 0, 1000000, kNow},
+        {SettingsPage::Files, N::Autosavezeit, "Minuten automatisch speichern", 0, 1000000, kNow},
         {SettingsPage::Afternoon, N::Kernstundengrenze, "Fr\xFChes" "te Stunde, die im Klassenplan frei bleiben darf:", 1, 24, kNow},
         {SettingsPage::Afternoon, N::LangerNachmittag,
          "\"Langer Nachmittag\" bedeutet Unterricht bis mindestens Stunde Nr.", 3, 24, kNow},

@@ -34,6 +34,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -244,6 +245,98 @@ TEST_F(SettingsDialogTest, TheBuildingBoundsAndTheClassroomSwitchExplainThemselv
         ASSERT_NE(classroom, nullptr);
         EXPECT_EQ(classroom->toolTip(), QString::fromUtf8("Diese Option sollte aktiviert werden, wenn der Plan komplett "
                                                           "ist und die Raumvergabe durchgef\u00FChrt wurde!"));
+        d.reject();
+    });
+}
+
+// The captions of the group boxes around a control, innermost first.
+QStringList enclosingGroups(const QWidget* control)
+{
+    QStringList groups;
+    for (const QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (const auto* box = qobject_cast<const QGroupBox*>(w))
+            groups << box->title();
+    return groups;
+}
+
+QAbstractButton* buttonWithText(const QWidget& dialog, const QString& text)
+{
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Every switch of "Plandarstellung" and every control of "Laden / Speichern / Dateien" stands in
+// its group, and the loading and additional-file groups on the left, the saving group on the right.
+TEST_F(SettingsDialogTest, TheControlsOfTheDisplayAndFilePagesStandInTheirGroups)
+{
+    start();
+    const QString loading = QString::fromUtf8("Optionen beim Laden der Stundenplandatei");
+    const QString extras = QString::fromUtf8("Aktuelle Zusatzdateien");
+    const QString saving = QString::fromUtf8("Optionen beim Speichern der Stundenplandatei");
+    const QString shown = QString::fromUtf8("Was wird angezeigt ?");
+    const QString planned = QString::fromUtf8("Verplant/Soll -  Anzeige");
+    const QString other = QString::fromUtf8("Sonstige Anzeigen");
+    const QString mainPlan = QString::fromUtf8("Hauptplan / Klasseninfo");
+    const std::vector<std::pair<const char*, QString>> buttons = {
+        {"Mittagspause markieren", shown},
+        {"Pausen markieren", shown},
+        {"L\u00FCcken in Lehrerpl\u00E4nen markieren", shown},
+        {"Kopplung markieren", shown},
+        {"Aufsichten markieren", shown},
+        {"Sperrungen zeigen", shown},
+        {"Pfeile f\u00FCr alle Zeitrasterabweichungen anzeigen", shown},
+        {"Anzeige Verplant/Soll in Kopfzeile", planned},
+        {"Deputat anzeigen", planned},
+        {"Lehrerplanbewertung neben Donnerstag anzeigen", other},
+        {"Bei Raumauswahl Kurznamen verwenden", other},
+        {"Bei Doppelklassen parallele Einheiten anzeigen", other},
+        {"Im Hauptdialog die Lehrerbemerkung anzeigen", other},
+        {"Stundendurchschnitt anzeigen", mainPlan},
+        {"Beim Laden die Planeintr\u00E4ge nach der Fachliste sortieren", loading},
+        {"Test auf Doppelstundenparameter beim Laden aktiv", loading},
+        {"Modul zur Deputatverteilung", extras},
+        {"Planeditor", extras},
+        {"Sch\u00FClerdaten in der Stundenplandatei abspeichern (empfohlen)", saving},
+        {"Keine Sicherungskopie erstellen", saving},
+        {"Automatisches Abspeichern als AUTOSAVE.BAL", saving},
+    };
+    openSettings([&](TEinstellungenForm& d) {
+        for (const auto& [text, group] : buttons) {
+            const QAbstractButton* control = buttonWithText(d, QString::fromUtf8(text));
+            ASSERT_NE(control, nullptr) << text;
+            EXPECT_TRUE(enclosingGroups(control).contains(group)) << text << " in " << group.toStdString();
+        }
+        const std::vector<std::pair<const QWidget*, QString>> others = {
+            {d.WishListGroup, extras},
+            {d.LWuenscheAutoCB, extras},
+            {d.WishRemoveButton, extras},
+            {d.BackupFolderEdit, saving},
+            {d.spinEdit(SettingsNumber::Autosavezeit), saving},
+            {d.checkBox("Lehrerbemerkungen in der Datei verschleiern (kein Schutz der Daten)"), saving},
+            {d.checkBox("Sch\xFClernamen verschleiern (kein Schutz der Daten)"), saving},
+        };
+        for (const auto& [control, group] : others) {
+            ASSERT_NE(control, nullptr) << group.toStdString();
+            EXPECT_TRUE(enclosingGroups(control).contains(group)) << group.toStdString();
+        }
+        // The columns of the file page.
+        for (const QString& group : {loading, extras, saving}) {
+            const QGroupBox* box = nullptr;
+            for (const QGroupBox* b : d.findChildren<QGroupBox*>())
+                if (b->title() == group)
+                    box = b;
+            ASSERT_NE(box, nullptr) << group.toStdString();
+            EXPECT_TRUE(d.FilesSplitter->widget(group == saving ? 1 : 0)->isAncestorOf(box)) << group.toStdString();
+        }
+        // The autosave interval reads as one sentence.
+        QStringList row;
+        const QLayout* rowLayout = d.AutosaveRow->layout();
+        for (int i = 0; i < rowLayout->count(); ++i)
+            if (const QWidget* w = rowLayout->itemAt(i)->widget())
+                row << (qobject_cast<const QLabel*>(w) ? qobject_cast<const QLabel*>(w)->text() : QStringLiteral("#"));
+        EXPECT_EQ(row, (QStringList{QStringLiteral("Alle "), QStringLiteral("#"), QStringLiteral("Minuten automatisch speichern")}));
         d.reject();
     });
 }

@@ -760,6 +760,29 @@ TEST_F(WindowWalkTest, PupilWindowShowsEveryPageWhole)
     pupils->trigger();
 }
 
+// Every page of the settings dialog, with the colour page's inner pages.
+TEST_F(WindowWalkTest, SettingsDialogShowsEveryPageWhole)
+{
+    dialogs.answerModal(kSettingsFormName, [](void* window) {
+        auto& w = *static_cast<TEinstellungenForm*>(window);
+        w.show();
+        for (int page = 0; page < w.PageControl1->count(); ++page) {
+            w.PageControl1->setCurrentIndex(page);
+            SCOPED_TRACE(w.PageControl1->tabText(page).toStdString());
+            if (w.FarbenPages && w.PageControl1->currentWidget()->isAncestorOf(w.FarbenPages))
+                for (int inner = 0; inner < w.FarbenPages->count(); ++inner) {
+                    w.FarbenPages->setCurrentIndex(inner);
+                    inspect(w);
+                }
+            else
+                inspect(w);
+        }
+        w.hide();
+        return 0;
+    });
+    form->SettingsCommand();
+}
+
 // The coupling assistant on the example school in each mode: a new coupling, the coupling of a
 // coupled unit with its grid, and that unit split into groups; each closed without a take-over.
 TEST_F(WindowWalkTest, CouplingAssistantShowsItsTextsWhole)
