@@ -139,6 +139,16 @@ std::string InnerGapsQuestion(const tdaten2& plan, std::size_t klasse)
            "             Innere L\xFC" "cken erlauben?";
 }
 
+std::string MoveDamageMessage()
+{
+    return "Die neuen Verschiebungsroutinen haben leider einen Datenstrukturfehler erzeugt!\r"
+           "Speichern Sie bitte die aktuelle Dateiversion nicht ab!\r"
+           "Laden Sie die letzte gespeicherte Version nach!\r\r"
+           "Sie k\xF6nnen die Fehlerbehebung im Programm unterst\xFCtzen, wenn Sie uns die \r"
+           "Ausgangsdatei des Fehlers und die durchgef\xFChrte Verschiebung zusenden!\r"
+           "Vielen Dank und Entschuldigung f\xFCr den Fehler";
+}
+
 std::string MoveSearchCaption(const tdaten2& plan, std::uint8_t kind, std::size_t entity)
 {
     return " Verschiebungsvorschlag suchen f\xFCr " + GetEntityShortName(plan, kind, entity);

@@ -74,6 +74,8 @@ std::size_t MoveSearchStartClass(const tdaten2& plan, std::uint8_t kind, std::si
 // plan has gaps (or is little filled) could otherwise hardly move a lesson.
 bool ShouldSuggestInnerGaps(const tdaten2& plan, std::size_t klasse, bool gapsAllowed);
 std::string InnerGapsQuestion(const tdaten2& plan, std::size_t klasse);
+// Shown when the plan data are damaged after a search: the plan must not be saved.
+std::string MoveDamageMessage();
 // The caption for the start plan.
 std::string MoveSearchCaption(const tdaten2& plan, std::uint8_t kind, std::size_t entity);
 // What the start and target labels show of a plan entry: the unit, " --- " for a special hour,

@@ -588,8 +588,22 @@ void TVerschForm2::SucheStarten()
     for (std::size_t s = 1; s <= m_plan.SlotZahl; ++s)
         IncludeSetMember(s, moveChainSearch().Zielslots);
     SucheAusfuehren();
+    Fehlerpruefung();
     if (moveChainSearch().VorschlagAusgefuehrt)
         close();
+}
+
+void TVerschForm2::Fehlerpruefung()
+{
+    const auto& check = placementWindowHooks().checkPlanData;
+    if (!errCB->isChecked() || !check)
+        return;
+    std::vector<std::string> findings;
+    const bool sound = check(m_plan, findings);
+    for (const std::string& line : findings)
+        errLB->addItem(platform::toQString(line));
+    if (!sound)
+        ShowPlainMessage(MoveDamageMessage());
 }
 
 void TVerschForm2::SucheAusfuehren()

@@ -45,6 +45,8 @@ public:
     // "Suche Starten" and the search it runs.
     void SucheStarten();
     void SucheAusfuehren();
+    // The plan-data check after a search: its findings go to `errLB`, damage is announced.
+    void Fehlerpruefung();
     void VerboteSchreiben();
     void PflichtstufenSchreiben();
     // The buttons that clear bans.

@@ -30,6 +30,9 @@ struct PlacementWindowHooks {
         chooseSetCaptioned;
     // Lets the user choose classes, teachers or rooms (kind 1, 2, 3) and opens their single plans.
     std::function<void(QWidget* owner, tdaten2& plan, int kind)> openSinglePlans;
+    // The consistency check of the plan data, mending what it finds; true when the plan was
+    // sound. Its findings are appended to `findings`. Without it no check runs after a search.
+    std::function<bool(tdaten2& plan, std::vector<std::string>& findings)> checkPlanData;
 };
 
 PlacementWindowHooks& placementWindowHooks();

@@ -144,6 +144,10 @@ void InstallPlacementWindowHooks()
     hooks.openSinglePlans = [](QWidget* owner, tdaten2& plan, int kind) {
         SelectAndOpenSinglePlans(owner, plan, kind, false);
     };
+    hooks.checkPlanData = [](tdaten2& plan, std::vector<std::string>& findings) {
+        std::uint16_t count = 0;
+        return CheckPlanData(plan, CheckReport{findings, count, CheckMode::Interactive});
+    };
 }
 
 void InstallKorvaServices()

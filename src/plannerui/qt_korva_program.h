@@ -32,6 +32,9 @@ bool LoadGermanQtTranslations();
 
 // Connects the plan views to the slot test of lesson placement.
 void InstallPlacingHooks();
+// Connects the placement windows to the selection window, printing, the manual and the check of
+// the plan data.
+void InstallPlacementWindowHooks();
 
 // The German texts of Qt's dialogs, the placing hooks, the dialog service, waiting with event handling, German
 // formats, posted form messages, the clipboard and the undo dialog. Call once after the

@@ -7,11 +7,13 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_korva_main.h"
+#include "plannerui/qt_korva_program.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/move_improvements.h"
 #include "placement/placement_services.h"
 #include "placement/qt_move_search_panel.h"
+#include "placement/qt_window_hooks.h"
 #include "placement/qt_proposal_window.h"
 
 #include "planviews/qt_interactive_plan_grid.h"
@@ -40,6 +42,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -302,6 +306,101 @@ TEST_F(MoveSearchTest, F3OpensThePanelClicksChooseStartAndTargetAndACarriedOutPr
                 cell = was;
         }
     EXPECT_EQ(PlanDifferences(*before, *after), "") << "the chain is taken back whole";
+}
+
+// One lesson taken out of its teacher's plan only, so that class and teacher plans disagree.
+bool breakATeacherPlan(tdaten2& plan)
+{
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
+            const int u = plan.schoolClass(k)->Plan[s];
+            if (u <= 0)
+                continue;
+            const std::size_t teacher = plan.unit(static_cast<std::size_t>(u))->Lehrer;
+            if (teacher > 0 && teacher <= plan.LehrerZahl && plan.teacher(teacher)->Plan[s] == u) {
+                plan.teacher(teacher)->Plan[s] = 0;
+                return true;
+            }
+        }
+    return false;
+}
+
+// After a carried-out proposal the plan data are checked: a damaged plan is mended, its
+// findings listed and the planner told not to save; a sound plan passes without a word.
+TEST_F(MoveSearchTest, AfterACarriedOutMoveTheCheckAnnouncesDamagedPlanDataOnly)
+{
+    InstallPlacementWindowHooks();
+    ASSERT_TRUE(static_cast<bool>(placementWindowHooks().checkPlanData));
+    THauptplan& main = *form->mainPlanWindow();
+    for (const bool damage : {false, true}) {
+        SCOPED_TRACE(damage ? "damaged" : "sound");
+        bool carriedOut = false;
+        int findings = -1;
+        for (int attempt = 0; attempt < 12 && !carriedOut; ++attempt) {
+            std::size_t klasse = 0, from = 0, to = 0;
+            ASSERT_TRUE(findMove(klasse, from, to, attempt));
+            main.OpenOn(1, static_cast<int>(klasse));
+            form->command(QStringLiteral("Verlegungen/Verschiebungsvorschlag suchen"))->trigger();
+            QPointer<TVerschForm2> panel = MoveSearchDialog();
+            ASSERT_NE(panel, nullptr);
+            BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(from), static_cast<std::int32_t>(65536 + klasse));
+            BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(to), static_cast<std::int32_t>(65536 + klasse));
+            dialogs.answerModal(kVorschlagFormName, [&](void* w) {
+                auto& window = *static_cast<Tvorschlagform2*>(w);
+                window.WeiterBtnClick();
+                if (!window.session().hasLinks()) {
+                    dialogs.answer(Button::Ok, "Es wurde keine passende Verlegung gefunden!");
+                    return 0;
+                }
+                dialogs.answer(Button::Yes, "Wirklich ausf\xFChren?");
+                window.AusfBtnClick();
+                if (damage) {
+                    EXPECT_TRUE(breakATeacherPlan(plan()));
+                    dialogs.answer(Button::Ok, MoveDamageMessage());
+                }
+                dialogs.answer(Button::Yes, "innere L\xFC" "cken");
+                carriedOut = true;
+                return 1;
+            });
+            panel->SucheStarten();
+            if (carriedOut && panel)
+                findings = panel->errLB->count();
+            if (!carriedOut) {
+                dialogs.answer(Button::Yes, "innere L\xFC" "cken");
+                panel->close();
+            }
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(carriedOut);
+        std::vector<std::string> shown;
+        for (const platform::Message& m : dialogs.messages())
+            if (m.text.find("Datenstrukturfehler") != std::string::npos)
+                shown.push_back(m.text);
+        if (damage) {
+            EXPECT_GT(findings, 0) << "the findings are listed";
+            ASSERT_EQ(shown.size(), 1u);
+            const std::vector<std::string> lines = {
+                "Die neuen Verschiebungsroutinen haben leider einen Datenstrukturfehler erzeugt!",
+                "Speichern Sie bitte die aktuelle Dateiversion nicht ab!",
+                "Laden Sie die letzte gespeicherte Version nach!",
+                "",
+                "Sie k\xF6nnen die Fehlerbehebung im Programm unterst\xFCtzen, wenn Sie uns die ",
+                "Ausgangsdatei des Fehlers und die durchgef\xFChrte Verschiebung zusenden!",
+                "Vielen Dank und Entschuldigung f\xFCr den Fehler"};
+            std::string joined = lines.front();
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                joined += "\r" + lines[i];
+            EXPECT_EQ(shown.front(), joined) << "the lines as the program has always shown them";
+        } else {
+            EXPECT_EQ(findings, 0);
+            EXPECT_TRUE(shown.empty());
+        }
+        // The check has mended what it found.
+        std::vector<std::string> lines;
+        EXPECT_TRUE(placementWindowHooks().checkPlanData(plan(), lines));
+        EXPECT_TRUE(lines.empty());
+    }
+    placementWindowHooks() = PlacementWindowHooks{};
 }
 
 TEST_F(MoveSearchTest, WithoutAStartLessonTheSearchSaysTheStartIsWrong)
