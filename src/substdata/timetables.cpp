@@ -155,6 +155,17 @@ bool LoadPlanTimetable(SubstContext& ctx, std::size_t index)
     return true;
 }
 
+std::string TimetableLoadFailure(const SubstContext& ctx, std::size_t index)
+{
+    const tstundenplaninfo* t = ctx.timetable(index);
+    if (!t || t->Dateiname.empty())
+        return {};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(t->Dateiname, ec))
+        return t->Dateiname + " nicht vorhanden";
+    return t->Dateiname + " ist defekt!";
+}
+
 bool IsAutoCancelClass(const SubstContext& ctx, std::size_t timetable, std::size_t klasse)
 {
     const tstundenplaninfo* t = ctx.timetable(timetable);

@@ -117,6 +117,9 @@ void CloseAllTimetables(SubstContext& ctx);
 // Loads the timetable's plan file into a plan record of its own and resolves its option lists;
 // false (and no plan) when the file cannot be read.
 bool LoadPlanTimetable(SubstContext& ctx, std::size_t index);
+// After LoadPlanTimetable failed: why, as the timetable's file name with " nicht vorhanden" or
+// " ist defekt!"; empty when no file is entered.
+std::string TimetableLoadFailure(const SubstContext& ctx, std::size_t index);
 bool IsAutoCancelClass(const SubstContext& ctx, std::size_t timetable, std::size_t klasse);
 
 // --- day cache ---

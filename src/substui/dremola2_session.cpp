@@ -474,7 +474,7 @@ BackupImportResult Dremola2Session::ImportBackup(const fs::path& file, bool into
     return result;
 }
 
-void Dremola2Session::ReopenAfterReorganisation()
+void Dremola2Session::ReopenAfterReorganisation(bool reportLoadFailure)
 {
     m_day.release();
     std::vector<std::uint8_t> active;
@@ -494,9 +494,13 @@ void Dremola2Session::ReopenAfterReorganisation()
     std::int32_t& date = m_ctx.Arbeitsdatum;
     if (m_ctx.Schuljahr.von <= m_ctx.Schuljahr.bis)
         date = std::clamp(date, m_ctx.Schuljahr.von, m_ctx.Schuljahr.bis);
-    ensurePlanLoaded(GetPlanIndexForDate(m_ctx, date));
+    const std::size_t index = GetPlanIndexForDate(m_ctx, date);
+    ensurePlanLoaded(index);
     ResetStatisticsTable(m_ctx, *m_statistics);
     LoadStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile);
+    if (reportLoadFailure && !m_timetableLoaded)
+        if (const std::string failure = TimetableLoadFailure(m_ctx, index); !failure.empty())
+            ShowWarning("Fehlermeldung beim \xD6" "ffnen des Stundenplans:\r\n\r\n" + failure);
     OpenCurrentDay();
     CreateUndoJournal(m_ctx, m_journal);
 }
@@ -641,7 +645,7 @@ bool Dremola2Session::CloseSandbox()
         ShowWarning("Fehler beim Schlie\xDF" "en des Sandkastens.");
     m_lock->SwitchFolder(m_ctx.Optionen.vtpfad);
     openStatisticsFile();
-    ReopenAfterReorganisation();
+    ReopenAfterReorganisation(true);
     return ok;
 }
 

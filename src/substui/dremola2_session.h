@@ -141,8 +141,9 @@ public:
     bool CloseSandbox();
     bool sandboxOpen() const { return m_ctx.Sandkastenmodus; }
     // After an organisation command: all timetables closed, the list read again from the
-    // settings, the timetable and the day of the working date opened.
-    void ReopenAfterReorganisation();
+    // settings, the timetable and the day of the working date opened. `reportLoadFailure`
+    // names an unreadable timetable and why before the day is opened.
+    void ReopenAfterReorganisation(bool reportLoadFailure = false);
     // Before the organisation dialog: pending data saved, the settings written, no day open.
     void PrepareReorganisation();
     // Where backups before a reorganisation go: beside the export file, or in the data folder;

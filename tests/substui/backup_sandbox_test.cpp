@@ -133,6 +133,50 @@ TEST_F(BackupAndSandbox, TheSandboxNeverWritesTheRealDataFolder)
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
+// When the real data's timetable cannot be read after the sandbox is closed, the load's error
+// comes first, under its heading, then the notice that no day can be opened.
+TEST_F(BackupAndSandbox, ClosingTheSandboxShowsWhyTheTimetableCannotBeLoaded)
+{
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(session->ExportBackup(backup));
+    session->SaveAll();
+    SubstContext& ctx = session->context();
+    const std::string timetable = ctx.Stundenplaene[GetPlanIndexForDate(ctx, ctx.Arbeitsdatum)].Dateiname;
+    ASSERT_FALSE(timetable.empty());
+    const std::string original = testing_support::readFile(timetable);
+    struct Case {
+        bool missing;
+        std::string reason;
+    };
+    for (const Case& c : {Case{true, " nicht vorhanden"}, Case{false, " ist defekt!"}}) {
+        SCOPED_TRACE(c.reason);
+        testing_support::writeFile(timetable, original);
+        session->Shutdown();
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
+        session->Start();
+        std::string failed;
+        {
+            testing_support::ScriptedDialogs dialogs;
+            session->ImportBackupFile(backup, true, failed);
+        }
+        ASSERT_TRUE(session->sandboxOpen());
+        if (c.missing)
+            fs::remove(timetable);
+        else
+            testing_support::writeFile(timetable, "kein Stundenplan\r\n");
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "Fehlermeldung beim \xD6" "ffnen des Stundenplans:\r\n\r\n" + timetable + c.reason)
+            .answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden");
+        EXPECT_TRUE(session->CloseSandbox());
+        EXPECT_FALSE(session->sandboxOpen());
+        EXPECT_EQ(session->openDay(), nullptr);
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().front().text,
+                  "Fehlermeldung beim \xD6" "ffnen des Stundenplans:\r\n\r\n" + timetable + c.reason);
+    }
+    testing_support::writeFile(timetable, original);
+}
+
 TEST_F(BackupAndSandbox, ShuttingDownInTheSandboxLeavesRealDataAndSettingsAlone)
 {
     const fs::path backup = folder / "sicherung.txt";
