@@ -46,7 +46,7 @@ void THauptplan::SearchMoveFromSlot()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
     if (StapelAktiv) {
-        ShowPlainMessage("Zuerst muss der Stapel geschlossen werden!");
+        ShowPlainMessage("Zuerst muss der Stapel bzw. die Pool-Verplanung geschlossen werden!");
         return;
     }
     tstundenplan* grid = tstundenplan::ActiveInputPlan();

@@ -54,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace korva;
@@ -401,6 +402,38 @@ TEST_F(MoveSearchTest, AfterACarriedOutMoveTheCheckAnnouncesDamagedPlanDataOnly)
         EXPECT_TRUE(lines.empty());
     }
     placementWindowHooks() = PlacementWindowHooks{};
+}
+
+// While the lesson stack is open the searches of the tool bar and of the plan popup refuse
+// with their own words and open nothing.
+TEST_F(MoveSearchTest, WhileTheStackIsOpenTheSearchesAskToCloseItFirst)
+{
+    THauptplan& main = *form->mainPlanWindow();
+    main.OpenOn(1, 1);
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"Verschiebungsvorschlag suchen", [&] { form->MoveProposalCommand(); },
+         "Zuerst muss der Stapel geschlossen werden!"},
+        {"Verschiebungsvorschlag (Planmen\xFC)", [&] { main.SearchMoveFromSlot(); },
+         "Zuerst muss der Stapel bzw. die Pool-Verplanung geschlossen werden!"},
+        {"Einfache Vertauschung (Planmen\xFC)", [&] { main.SearchSwapsFromSlot(); },
+         "Zuerst muss der Stapel bzw. die Pool-Verplanung geschlossen werden!"},
+    };
+    StapelAktiv = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::size_t before = dialogs.messages().size();
+        dialogs.answer(Button::Ok, c.message);
+        c.run();
+        ASSERT_EQ(dialogs.messages().size(), before + 1);
+        EXPECT_EQ(dialogs.messages().back().text, c.message);
+        EXPECT_EQ(MoveSearchDialog(), nullptr);
+    }
+    StapelAktiv = false;
 }
 
 TEST_F(MoveSearchTest, WithoutAStartLessonTheSearchSaysTheStartIsWrong)
