@@ -88,17 +88,28 @@ QButtonGroup* addRadioGroup(QWidget* owner, QVBoxLayout* layout, const char* tit
     return group;
 }
 
-// The group boxes of "Plandarstellung": each begins with the switch named here.
-struct DisplayGroupStart {
+// The group boxes of the switches of a page: each begins with the switch named here.
+struct CheckGroupStart {
+    SettingsPage page;
     bool ProgramSettings::*first;
     const char* caption;
 };
-constexpr DisplayGroupStart kDisplayGroups[] = {
-    {&ProgramSettings::Mittagmark, "Was wird angezeigt ?"},
-    {&ProgramSettings::HabSoll2, "Verplant/Soll -  Anzeige"},
-    {&ProgramSettings::LBew_anzeige, "Sonstige Anzeigen"},
-    {&ProgramSettings::Durchschnitt, "Hauptplan / Klasseninfo"},
+constexpr CheckGroupStart kCheckGroups[] = {
+    {SettingsPage::Display, &ProgramSettings::Mittagmark, "Was wird angezeigt ?"},
+    {SettingsPage::Display, &ProgramSettings::HabSoll2, "Verplant/Soll -  Anzeige"},
+    {SettingsPage::Display, &ProgramSettings::LBew_anzeige, "Sonstige Anzeigen"},
+    {SettingsPage::Display, &ProgramSettings::Durchschnitt, "Hauptplan / Klasseninfo"},
+    {SettingsPage::Defaults, &ProgramSettings::LB_nachmittag, "Lehrerplanbewertung"},
+    {SettingsPage::Defaults, &ProgramSettings::FGBew, "Einheitenbewertung"},
 };
+
+const SettingsSpin* settingsSpinOf(SettingsNumber id)
+{
+    for (const SettingsSpin& s : SettingsSpinEdits())
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
 
 const SettingsCheck* settingsCheckOf(bool ProgramSettings::*member)
 {
@@ -165,8 +176,10 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         return buildFilesColumns();
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
-    addCheckBoxes(page, widget, layout);
-    addSpinEdits(page, widget, layout);
+    if (page != SettingsPage::Afternoon) {
+        addCheckBoxes(page, widget, layout);
+        addSpinEdits(page, widget, layout);
+    }
     if (page == SettingsPage::Operation)
         addOperationRows(widget, layout);
     if (page == SettingsPage::Display)
@@ -174,8 +187,6 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
     if (page == SettingsPage::Afternoon)
         addAfternoonRows(widget, layout);
     if (page == SettingsPage::Defaults) {
-        LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), widget);
-        layout->addWidget(LagegrenzenHinweis);
         rg_doppel = addRadioGroup(widget, layout, "Doppelstundenmodell",
                                   {"eher Einzelstunden", "leichte Doppelstundenbevorzugung", "weitgehend Doppelstunden"},
                                   m_model.doubleLessonModel());
@@ -185,8 +196,7 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
     return widget;
 }
 
-// The page's switches of the settings table; on "Plandarstellung" each group of switches in a
-// box of its own.
+// The page's switches of the settings table, each group of switches in a box of its own.
 void TEinstellungenForm::addCheckBoxes(SettingsPage page, QWidget* widget, QVBoxLayout* layout)
 {
     QWidget* owner = widget;
@@ -194,8 +204,11 @@ void TEinstellungenForm::addCheckBoxes(SettingsPage page, QWidget* widget, QVBox
     for (const SettingsCheck& c : SettingsCheckBoxes()) {
         if (c.page != page)
             continue;
-        for (const DisplayGroupStart& g : kDisplayGroups)
-            if (page == SettingsPage::Display && g.first == c.member) {
+        // The colour switch of the couplings stands with the coupling names.
+        if (c.member == &ProgramSettings::Kopplungsfarbe)
+            continue;
+        for (const CheckGroupStart& g : kCheckGroups)
+            if (g.page == page && g.first == c.member) {
                 auto* box = new QGroupBox(platform::toQString(g.caption), widget);
                 target = new QVBoxLayout(box);
                 layout->addWidget(box);
@@ -237,9 +250,23 @@ QCheckBox* TEinstellungenForm::addCheckBox(const SettingsCheck& c, QWidget* owne
 // The page's numbers of the settings table.
 void TEinstellungenForm::addSpinEdits(SettingsPage page, QWidget* widget, QVBoxLayout* layout)
 {
-    for (const SettingsSpin& s : SettingsSpinEdits())
-        if (s.page == page)
-            addSpinEdit(s, widget, layout);
+    QWidget* owner = widget;
+    QVBoxLayout* target = layout;
+    for (const SettingsSpin& s : SettingsSpinEdits()) {
+        if (s.page != page)
+            continue;
+        if (s.id == SettingsNumber::DefKlStaerke) {
+            auto* box = new QGroupBox(QStringLiteral("Ersatzwerte"), widget);
+            target = new QVBoxLayout(box);
+            layout->addWidget(box);
+            owner = box;
+        }
+        addSpinEdit(s, owner, target);
+        if (s.id == SettingsNumber::Lagegrenze3) {
+            LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), owner);
+            target->addWidget(LagegrenzenHinweis);
+        }
+    }
 }
 
 void TEinstellungenForm::addSpinEdit(const SettingsSpin& s, QWidget* owner, QVBoxLayout* layout)
@@ -341,20 +368,28 @@ void TEinstellungenForm::addOperationRows(QWidget* widget, QVBoxLayout* layout)
         connect(box, &QCheckBox::toggled, this, [this, bit = r.bit](bool on) { m_model.setTeacherRoomBit(bit, on); });
         layout->addWidget(box);
     }
+    auto* letterCase = new QGroupBox(QStringLiteral("Gro\u00DF- und Kleinschreibung"), widget);
+    auto* letterCaseLayout = new QVBoxLayout(letterCase);
     GrossKleinCB = new QCheckBox(QStringLiteral("Bei Klassen-, Lehrer-, F\u00E4cher- und Raumk\u00FCrzeln Gro\u00DF- und "
-                                                "Kleinschreibung unterscheiden"), widget);
+                                                "Kleinschreibung unterscheiden"), letterCase);
     GrossKleinCB->setChecked(m_model.caseSensitive());
     connect(GrossKleinCB, &QCheckBox::clicked, this, [this](bool on) {
         const bool result = m_model.setCaseSensitive(on);
         const QSignalBlocker block(GrossKleinCB);
         GrossKleinCB->setChecked(result);
     });
-    layout->addWidget(GrossKleinCB);
-    RadioGroup1 = addRadioGroup(widget, layout, "Eingabe der Kopplungsbezeichner",
+    letterCaseLayout->addWidget(GrossKleinCB);
+    layout->addWidget(letterCase);
+    auto* couplings = new QGroupBox(QStringLiteral("Kopplungen"), widget);
+    auto* couplingsLayout = new QVBoxLayout(couplings);
+    RadioGroup1 = addRadioGroup(couplings, couplingsLayout, "Eingabe der Kopplungsbezeichner",
                                 {"Manuell ohne Vorschlag", "Vorschlag im WinLd-Format",
                                  "Vorschlag im Format  Jgst./Fach/Nummer"},
                                 m_model.couplingNames());
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { m_model.setCouplingNames(id); });
+    if (const SettingsCheck* colours = settingsCheckOf(&ProgramSettings::Kopplungsfarbe))
+        addCheckBox(*colours, couplings, couplingsLayout);
+    layout->addWidget(couplings);
 }
 
 void TEinstellungenForm::addColourModes(QWidget* widget, QVBoxLayout* layout)
@@ -381,18 +416,25 @@ void TEinstellungenForm::addColourModes(QWidget* widget, QVBoxLayout* layout)
     layout->addWidget(modes);
 }
 
-// The noon break and the "long afternoons".
+// The noon break and the "long afternoons", each in its group.
 void TEinstellungenForm::addAfternoonRows(QWidget* widget, QVBoxLayout* layout)
 {
+    auto* noonBox = new QGroupBox(QStringLiteral("Schuldaten/Mittagspause"), widget);
+    auto* noonLayout = new QVBoxLayout(noonBox);
+    layout->addWidget(noonBox);
+    if (const SettingsSpin* core = settingsSpinOf(SettingsNumber::Kernstundengrenze))
+        addSpinEdit(*core, noonBox, noonLayout);
+    if (const SettingsCheck* poolNoon = settingsCheckOf(&ProgramSettings::Mittagstest))
+        addCheckBox(*poolNoon, noonBox, noonLayout);
     auto* standard = new QLabel(QStringLiteral("Standardm\u00E4\u00DFig kann die Mittagspause in der letzten "
                                                "Vormittagsstunde oder in der ersten Nachmittagsstunde des "
-                                               "jeweiligen Tages beginnen."), widget);
+                                               "jeweiligen Tages beginnen."), noonBox);
     standard->setWordWrap(true);
-    layout->addWidget(standard);
-    mittagextraCB = new QCheckBox(QStringLiteral("Andere Festlegung der Mittagspause"), widget);
+    noonLayout->addWidget(standard);
+    mittagextraCB = new QCheckBox(QStringLiteral("Andere Festlegung der Mittagspause"), noonBox);
     mittagextraCB->setChecked(m_model.ownNoon());
-    layout->addWidget(mittagextraCB);
-    MittagRow = new QWidget(widget);
+    noonLayout->addWidget(mittagextraCB);
+    MittagRow = new QWidget(noonBox);
     auto* noon = new QHBoxLayout(MittagRow);
     noon->setContentsMargins(0, 0, 0, 0);
     Mittagab = new QSpinBox(MittagRow);
@@ -404,7 +446,7 @@ void TEinstellungenForm::addAfternoonRows(QWidget* widget, QVBoxLayout* layout)
     noon->addWidget(new QLabel(QStringLiteral("bis sp\u00E4testens ab Stunde"), MittagRow));
     noon->addWidget(Mittagbis);
     noon->addStretch(1);
-    layout->addWidget(MittagRow);
+    noonLayout->addWidget(MittagRow);
     const auto showNoon = [this] {
         const QSignalBlocker a(Mittagab), b(Mittagbis);
         Mittagab->setValue(m_model.noonFrom());
@@ -419,14 +461,21 @@ void TEinstellungenForm::addAfternoonRows(QWidget* widget, QVBoxLayout* layout)
     connect(Mittagab, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonFrom(v); });
     connect(Mittagbis, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonTo(v); });
 
+    auto* afternoonBox = new QGroupBox(QStringLiteral("Beachtung des Nachmittagsunterrichts"), widget);
+    auto* afternoonLayout = new QVBoxLayout(afternoonBox);
+    layout->addWidget(afternoonBox);
     auto* consecutive = new QLabel(QStringLiteral("F\u00E4cher mit nur zwei oder drei Wochenstunden sollten nicht an "
                                                   "aufeinanderfolgenden Tagen mit \"langen Nachmittagen\" verplant werden."),
-                                   widget);
+                                   afternoonBox);
     consecutive->setWordWrap(true);
-    layout->addWidget(consecutive);
-    nachbeachtenCB = new QCheckBox(QStringLiteral("\"Lange Nachmittage\" beachten"), widget);
+    afternoonLayout->addWidget(consecutive);
+    nachbeachtenCB = new QCheckBox(QStringLiteral("\"Lange Nachmittage\" beachten"), afternoonBox);
     nachbeachtenCB->setChecked(m_model.longAfternoonOn());
-    layout->addWidget(nachbeachtenCB);
+    afternoonLayout->addWidget(nachbeachtenCB);
+    for (SettingsNumber id : {SettingsNumber::LangerNachmittag, SettingsNumber::LangerNachmittagKonz,
+                              SettingsNumber::LangerNachmittagWS})
+        if (const SettingsSpin* spin = settingsSpinOf(id))
+            addSpinEdit(*spin, afternoonBox, afternoonLayout);
     if (QSpinBox* afternoon = spinEdit(SettingsNumber::LangerNachmittag)) {
         afternoon->setEnabled(nachbeachtenCB->isChecked());
         connect(nachbeachtenCB, &QCheckBox::toggled, afternoon, &QSpinBox::setEnabled);

@@ -267,9 +267,9 @@ QAbstractButton* buttonWithText(const QWidget& dialog, const QString& text)
     return nullptr;
 }
 
-// Every switch of "Plandarstellung" and every control of "Laden / Speichern / Dateien" stands in
-// its group, and the loading and additional-file groups on the left, the saving group on the right.
-TEST_F(SettingsDialogTest, TheControlsOfTheDisplayAndFilePagesStandInTheirGroups)
+// The controls of the pages stand in their groups, and on "Laden / Speichern / Dateien" the
+// loading and additional-file groups on the left, the saving group on the right.
+TEST_F(SettingsDialogTest, TheControlsOfThePagesStandInTheirGroups)
 {
     start();
     const QString loading = QString::fromUtf8("Optionen beim Laden der Stundenplandatei");
@@ -279,7 +279,25 @@ TEST_F(SettingsDialogTest, TheControlsOfTheDisplayAndFilePagesStandInTheirGroups
     const QString planned = QString::fromUtf8("Verplant/Soll -  Anzeige");
     const QString other = QString::fromUtf8("Sonstige Anzeigen");
     const QString mainPlan = QString::fromUtf8("Hauptplan / Klasseninfo");
+    const QString rooms = QString::fromUtf8("Behandlung der R\u00E4ume bei Stundenverplanungen");
+    const QString letterCase = QString::fromUtf8("Gro\u00DF- und Kleinschreibung");
+    const QString couplings = QString::fromUtf8("Kopplungen");
+    const QString teacherRating = QString::fromUtf8("Lehrerplanbewertung");
+    const QString unitRating = QString::fromUtf8("Einheitenbewertung");
+    const QString defaults = QString::fromUtf8("Ersatzwerte");
+    const QString noon = QString::fromUtf8("Schuldaten/Mittagspause");
+    const QString afternoon = QString::fromUtf8("Beachtung des Nachmittagsunterrichts");
     const std::vector<std::pair<const char*, QString>> buttons = {
+        {"Automatische Fachraumvergabe", rooms},
+        {"Bei Klassen-, Lehrer-, F\u00E4cher- und Raumk\u00FCrzeln Gro\u00DF- und Kleinschreibung unterscheiden", letterCase},
+        {"Manuell ohne Vorschlag", couplings},
+        {"Kopplungsarten in Pl\u00E4nen farbig unterscheiden", couplings},
+        {"Nachmittagsstunden beachten, falls dies f\u00FCr die Lehrkraft in den Grunddaten eingestellt ist", teacherRating},
+        {"Lehrerplanbewertung der fr\u00FCheren Version verwenden", teacherRating},
+        {"Geteilte Einheiten gemeinsam bewerten (z.B. Physik und Physik\u00FCbungen)", unitRating},
+        {"\u00DCberpr\u00FCfung der Mittagspause in der automatischen Poolverplanung aktivieren", noon},
+        {"Andere Festlegung der Mittagspause", noon},
+        {"\"Lange Nachmittage\" beachten", afternoon},
         {"Mittagspause markieren", shown},
         {"Pausen markieren", shown},
         {"L\u00FCcken in Lehrerpl\u00E4nen markieren", shown},
@@ -309,6 +327,12 @@ TEST_F(SettingsDialogTest, TheControlsOfTheDisplayAndFilePagesStandInTheirGroups
             EXPECT_TRUE(enclosingGroups(control).contains(group)) << text << " in " << group.toStdString();
         }
         const std::vector<std::pair<const QWidget*, QString>> others = {
+            {d.spinEdit(SettingsNumber::DefKlStaerke), defaults},
+            {d.spinEdit(SettingsNumber::DefKoppl), defaults},
+            {d.spinEdit(SettingsNumber::Kernstundengrenze), noon},
+            {d.MittagRow, noon},
+            {d.spinEdit(SettingsNumber::LangerNachmittag), afternoon},
+            {d.spinEdit(SettingsNumber::LangerNachmittagWS), afternoon},
             {d.WishListGroup, extras},
             {d.LWuenscheAutoCB, extras},
             {d.WishRemoveButton, extras},
