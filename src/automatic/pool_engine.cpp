@@ -30,11 +30,6 @@ namespace korva {
 
 using slots::sameCoupling;
 
-Tpool* Pool = nullptr;
-ShownClassQuery PoolShownClass = nullptr;
-PoolProblemWindow ShowPoolProblemWindow;
-PoolLinesWindow ShowPoolLinesWindow;
-
 namespace {
 
 TSlotSet gEdgeSlots;

@@ -6,6 +6,7 @@
 // 160-member slot sets and recomputed per record only when a change reaches it; the ratings try
 // a placement in the plan's own cells and put them back, so no plan is copied.
 
+#include "automatic/automatic_services.h"
 #include "planviews/plan_grid_pool.h"
 
 #include "plandata/auswahlmenge.h"
@@ -362,22 +363,8 @@ inline constexpr int Mittagspause = 16;
 inline constexpr int Zwangsliste = 32;
 } // namespace poolmodus
 
-// The class the main plan window shows (0 none); the window installs the query. Proposals and
-// the start class of a pool follow it.
-using ShownClassQuery = std::uint16_t (*)();
-extern ShownClassQuery PoolShownClass;
-
-// How the user left the window "Probleme beim Setzen": closed it, closed it with "Diese Probleme
-// nicht mehr anzeigen." ticked, or chose showing or deleting under "Gespeicherte Probleme".
-enum class PoolProblemChoice { Close, Store, ShowStored, DeleteStored };
-// Shows the lines in that window modally; the automatic window layer installs it. Without it
-// the problems come as a plain message and nothing is stored.
-using PoolProblemWindow = std::function<PoolProblemChoice(const std::vector<std::string>& lines)>;
-extern PoolProblemWindow ShowPoolProblemWindow;
-// Shows lines in a plain info window under the caption (the stored problems); installed with the
-// window above. Without it the lines come as a plain message.
-using PoolLinesWindow = std::function<void(const std::vector<std::string>& lines, const std::string& caption)>;
-extern PoolLinesWindow ShowPoolLinesWindow;
+// The class query and the problem windows are hooks of the automatic services
+// (automatic_services.h).
 
 class Tpool : public PlanGridPool {
 public:
@@ -685,8 +672,7 @@ private:
     std::array<std::uint16_t, 401> m_stundenNachPool{}; // per class: placed hours plus the pool's open hours
 };
 
-// The engine while the program runs (nullptr before start-up and after shutdown).
-extern Tpool* Pool;
+// The engine while the program runs is `automaticServices().Pool`.
 
 // Before a new pool: true when none is open; otherwise asks whether to drop it.
 bool ConfirmDiscardPool();

@@ -26,8 +26,6 @@
 
 namespace korva {
 
-TeacherWishChecks TeacherWishes;
-
 namespace {
 
 constexpr const char* kReplaceCrLf = "\r\n";

@@ -6,6 +6,7 @@
 // only when complete and confirmed; when no copy can be made they change nothing and return
 // false. Nothing here broadcasts; the caller refreshes.
 
+#include "basedata/basedata_services.h"
 #include "plandata/auswahlmenge.h"
 
 #include <cstddef>
@@ -15,18 +16,7 @@ namespace korva {
 
 struct tdaten2;
 
-// The teacher wish list lives with the teaching distribution. Until that registers these
-// checks, wish checking is off and no wish text is ever produced.
-struct TeacherWishChecks {
-    // The global wishes-active switch and at least one wish-usage flag.
-    bool (*isActive)() = nullptr;
-    // The warning for the unit taught by newTeacher instead of oldTeacher; empty when none.
-    std::string (*describeConflicts)(const tdaten2& plan, std::size_t unit, std::size_t oldTeacher,
-                                     std::size_t newTeacher) = nullptr;
-    // The extreme wish value of the unit taught by newTeacher; negative means a ban.
-    int (*evaluate)(const tdaten2& plan, std::size_t unit, std::size_t oldTeacher, std::size_t newTeacher) = nullptr;
-};
-extern TeacherWishChecks TeacherWishes;
+// The wish checks of the teaching distribution are `basedataServices().TeacherWishes`.
 
 bool IsWishCheckingActive();
 

@@ -19,8 +19,6 @@
 
 namespace korva {
 
-bool UniformPrintNames = true;
-
 namespace {
 
 std::uint8_t byteOf(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }

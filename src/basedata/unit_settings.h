@@ -8,6 +8,8 @@
 // broadcasts nothing. A unit number of 0 or beyond the count is accepted and changes nothing.
 // An `anchor` names the unit whose coupling receives the change (0 or less: none).
 
+#include "basedata/basedata_services.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,9 +34,7 @@ inline constexpr std::uint16_t kSubjectDoublePeriods = 0x40;
 // Class flag: a pseudo class.
 inline constexpr std::uint16_t kClassPseudoFlag = 0x80;
 
-// "D-Bezeichner einheitlich": a print name given to one unit goes to the units of its ring with
-// the same teacher. On at every program start; not kept in the settings file.
-extern bool UniformPrintNames;
+// "D-Bezeichner einheitlich" is `basedataServices().UniformPrintNames`.
 
 // The double-period model of the settings ("Doppelstundenmodell"), clamped to 0..2.
 int CurrentDoublePeriodModel();

@@ -245,8 +245,6 @@ std::vector<std::array<std::string, 5>> ProposalTeacherRows(const tdaten2& plan,
     return rows;
 }
 
-const TKettenknoten* ShownProposalChain = nullptr;
-
 MoveProposalSession::~MoveProposalSession()
 {
     if (ShownProposalChain == &m_shown)

@@ -4,6 +4,7 @@
 // would be, and on closing it is taken out again unless it was carried out.
 
 #include "placement/move_chain_types.h"
+#include "placement/placement_services.h"
 
 #include <array>
 #include <cstdint>
@@ -64,10 +65,6 @@ std::vector<std::string> ProposalPrintLines(const std::vector<ProposalRow>& rows
 // One row per affected teacher: short name, change symbol, rating at start, ">", rating with
 // the chain.
 std::vector<std::array<std::string, 5>> ProposalTeacherRows(const tdaten2& plan, const TKettenknoten& node);
-
-// The chain the proposal window shows while it is open (null otherwise), for the plan windows
-// that mark its moves.
-extern const TKettenknoten* ShownProposalChain;
 
 class MoveProposalSession {
 public:

@@ -1,7 +1,8 @@
 #pragma once
 // The services that higher layers install into lesson placement: the room-conflict question
 // and the undo dialog (windows), and the open pool's problem list and its note of lessons
-// taken out (the pool engine); beside them the states of the move-chain and swap-chain
+// taken out (the pool engine); beside them the switches of placing that the windows set, the
+// pool settings, the proposal chain on show and the states of the move-chain and swap-chain
 // searches. One object holds them all; the program installs them at start, and tests put every
 // one back with a single ResetPlacementServices().
 
@@ -17,6 +18,7 @@ struct tdaten2;
 struct UndoDialogContent;
 struct MoveChainSearch;
 struct SwapChainSearch;
+struct TKettenknoten;
 
 // The room-conflict question before a room is booked for a teacher (headline, question,
 // teacher, room, slot); bit 1 keeps the room's occupants, bit 2 the teacher's rooms, -1
@@ -47,11 +49,54 @@ struct PlacementServices {
     // (moveChainSearch(), swapChainSearch() of move_chain_search.h and swap_chain_search.h).
     std::shared_ptr<MoveChainSearch> moveChain;
     std::shared_ptr<SwapChainSearch> swapChain;
+
+    // The lesson stack window is open: displaced lessons raise no dialog and undo records carry
+    // 0x80.
+    bool StapelAktiv = false;
+    // Weekly rules are checked after each placement by hand; how they are reported (0 the main
+    // plan window lists them, 1 not at all, 2 in the conflict dialog); only new problems count.
+    bool RegelnNachSetzen = false;
+    std::uint8_t RegelMeldung = 0;
+    bool RegelnNurNeue = false;
+    // Rule problems before the drop (set by the plan grid) and after the placement.
+    std::uint64_t RegelnVorher = 0;
+    std::uint64_t RegelnNachher = 0;
+    // Room requirement mask of the swap searches (1 unit fixed rooms, 2 subject rooms, 4 teacher
+    // rooms).
+    std::uint32_t TauschTests = 7;
+    // The pool's automatic run is active: no questions about free days.
+    bool PoolAutomatikAktiv = false;
+
+    // The pool's option word, handed to the pool when it is built (kPoolOption... of
+    // pool_settings.h).
+    std::uint16_t PoolOptionen = 0;
+    // A slot stays possible for a pool unit only while its distribution change is at most this
+    // limit in absolute value (-6..0).
+    std::int32_t PoolBewertungsgrenze = -3;
+
+    // The chain the proposal window shows while it is open (null otherwise), for the plan
+    // windows that mark its moves.
+    const TKettenknoten* ShownProposalChain = nullptr;
 };
 
 // The installed services of the program.
 PlacementServices& placementServices();
-// Every service back to none.
+// Every service back to none, every value back to its start value.
 void ResetPlacementServices();
+
+// Until every use reads the members: the former names.
+inline bool& StapelAktiv = placementServices().StapelAktiv;
+inline bool& RegelnNachSetzen = placementServices().RegelnNachSetzen;
+inline std::uint8_t& RegelMeldung = placementServices().RegelMeldung;
+inline bool& RegelnNurNeue = placementServices().RegelnNurNeue;
+inline std::uint64_t& RegelnVorher = placementServices().RegelnVorher;
+inline std::uint64_t& RegelnNachher = placementServices().RegelnNachher;
+inline std::uint32_t& TauschTests = placementServices().TauschTests;
+inline bool& PoolAutomatikAktiv = placementServices().PoolAutomatikAktiv;
+inline std::uint16_t& PoolOptionen = placementServices().PoolOptionen;
+inline std::int32_t& PoolBewertungsgrenze = placementServices().PoolBewertungsgrenze;
+inline const TKettenknoten*& ShownProposalChain = placementServices().ShownProposalChain;
+inline void ResetPlacingState() { ResetPlacementServices(); }
+inline void ResetPoolSettings() { ResetPlacementServices(); }
 
 } // namespace korva

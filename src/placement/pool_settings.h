@@ -7,6 +7,8 @@
 //   PoolMittagspause = Settings.Mittagstest.
 // The tests of the pool (PoolTests) are `PoolSetzTests` of program_state.h.
 
+#include "placement/placement_services.h"
+
 #include <cstdint>
 
 namespace korva {
@@ -14,13 +16,7 @@ namespace korva {
 // The pool's option word, handed to the pool when it is built.
 constexpr std::uint16_t kPoolOptionDependentUnits = 0x1;   // take in units that depend on the chosen ones
 constexpr std::uint16_t kPoolOptionDependentClasses = 0x2; // take in the classes the pool fills
-extern std::uint16_t PoolOptionen;
-
-// A slot stays possible for a pool unit only while its distribution change is at most this
-// limit in absolute value (-6..0).
-extern std::int32_t PoolBewertungsgrenze;
-
-// Every value above back to its start value.
-void ResetPoolSettings();
+// The option word itself is `placementServices().PoolOptionen`, beside the rating limit
+// `PoolBewertungsgrenze`.
 
 } // namespace korva

@@ -40,9 +40,6 @@ constexpr std::uint16_t kSwapClassPseudo = 0x80;
 constexpr std::uint8_t kSetzflagP = 2;
 constexpr std::uint8_t kSetzflagT = 8;
 
-std::int64_t g_runStart = 0;
-std::uint16_t g_checkCounter = 0;
-
 // The state of one class search: the class, the chain being built and its depth.
 struct ClassSearch {
     tdaten2& plan;
@@ -369,8 +366,8 @@ void BeginSwapSearchRun()
     swapChainSearch().TauschSucheAbbrechen = false;
     swapChainSearch().TauschSucheAbgebrochen = false;
     swapChainSearch().TauschKnoten = 0;
-    g_checkCounter = 0;
-    g_runStart = moveChainSearch().ChainTicks();
+    swapChainSearch().checkCounter = 0;
+    swapChainSearch().runStart = moveChainSearch().ChainTicks();
 }
 
 bool SwapSearchCheckpoint()
@@ -379,11 +376,11 @@ bool SwapSearchCheckpoint()
         return true;
     ++swapChainSearch().TauschKnoten;
     const auto period = static_cast<std::uint16_t>(std::max<std::int16_t>(swapChainSearch().TauschNachrichtenTakt, 1));
-    g_checkCounter = static_cast<std::uint16_t>((g_checkCounter + 1) % period);
-    if (g_checkCounter == 0) {
+    swapChainSearch().checkCounter = static_cast<std::uint16_t>((swapChainSearch().checkCounter + 1) % period);
+    if (swapChainSearch().checkCounter == 0) {
         platform::processPendingEvents();
         const std::int32_t limit = moveChainSearch().Verschiebeparameter.Suchzeit;
-        if (limit > 0 && moveChainSearch().ChainTicks() - g_runStart >= limit)
+        if (limit > 0 && moveChainSearch().ChainTicks() - swapChainSearch().runStart >= limit)
             swapChainSearch().TauschSucheAbgebrochen = true;
     }
     if (swapChainSearch().TauschSucheAbbrechen)

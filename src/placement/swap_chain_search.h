@@ -97,6 +97,8 @@ struct SwapChainSearch {
     bool TauschSucheAbgebrochen = false; // the last search stopped early (abort or time limit)
     std::int16_t TauschNachrichtenTakt = 20; // nodes between two calls of the pending-events hook
     std::uint64_t TauschKnoten = 0;          // nodes visited by the last search
+    std::int64_t runStart = 0;               // the clock at the start of the run
+    std::uint16_t checkCounter = 0;          // checkpoints since the last pending-events call
 };
 
 // The program's swap-chain search, held by the placement services.

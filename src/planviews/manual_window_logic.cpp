@@ -9,8 +9,6 @@
 
 namespace korva {
 
-std::string HandbuchAdresse;
-
 namespace {
 
 bool isUnreserved(unsigned char c)

@@ -3,6 +3,8 @@
 // its own page through ShowManualTopic (qt_manual_window.h). The address is checked before anything opens it: only
 // http and https addresses, and file addresses of a local folder, are followed.
 
+#include "planviews/view_services.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +13,7 @@ namespace korva {
 
 class tnewinifile;
 
-// Setting "Handbuchadresse" of section "Parameter" (Windows-1252); empty = the default, the
-// folder of the program, below which the manual lies in "handbuch/".
-extern std::string HandbuchAdresse;
+// Setting "Handbuchadresse" of section "Parameter" is `viewServices().HandbuchAdresse`.
 void LoadManualSettings(const tnewinifile& ini);
 void SaveManualSettings(tnewinifile& ini);
 // "file:///<program folder>", percent-encoded.

@@ -1,17 +1,5 @@
 #pragma once
-// Program-wide state that the plan grids read and the windows set.
+// The state that the plan grids read and the windows set (`HauptplanKlasse`, `HauptplanLehrer`,
+// `ZielstundenModus`) is held by the view services.
 
-#include <cstdint>
-
-namespace korva {
-
-// The class and the teacher last shown in the main plan window's grids.
-extern std::uint16_t HauptplanKlasse;
-extern std::uint16_t HauptplanLehrer;
-
-// Set by the move-chain search while the user picks a start and a target slot in the grids.
-extern bool ZielstundenModus;
-
-void ResetPlanGridState();
-
-} // namespace korva
+#include "planviews/view_services.h"

@@ -37,8 +37,6 @@
 
 namespace korva {
 
-TKLR_ein* Eingabefenster = nullptr;
-
 std::int32_t& KLRBreite()
 {
     return Settings.KLR_einBreite;

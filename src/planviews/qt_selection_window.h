@@ -8,6 +8,7 @@
 // makes it the grid's placing source (form message 1026).
 
 #include "planviews/qt_selection_grid.h"
+#include "planviews/view_services.h"
 #include "plandata/auswahlmenge.h"
 #include "plandata/entity_kinds.h"
 #include "platform/qt_form_window.h"
@@ -185,8 +186,7 @@ void ShowSelectionInMemo(const tdaten2& plan, QPlainTextEdit& memo, TKLRArt kind
 
 // --- the input window beside the active plan grid (timetable planner) ---
 
-// The open input window; valid only while EingabeModus is set.
-extern TKLR_ein* Eingabefenster;
+// The open input window is `viewServices().Eingabefenster`.
 // Width of every new selection window; a closing one stores its width back (setting
 // "Breite" of section "KLR_ein").
 std::int32_t& KLRBreite();

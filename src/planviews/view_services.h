@@ -3,7 +3,10 @@
 // sit above the plan views: the active plan grid, the slot test, an open unit pool, the
 // monthly statistics and day range of the substitution side, the main plan window's bottom
 // edge and protocol printing. Those subsystems install them when they start; until then the
-// views behave as if the service had nothing to offer (no grid, no pool, no table).
+// views behave as if the service had nothing to offer (no grid, no pool, no table). Beside them
+// the views' own state that their windows share: the main plan window's class and teacher, the
+// target-slot mode, the stack source, the analysis mode, the open input window and the
+// manual's address.
 
 #include "plandata/auswahlmenge.h"
 #include "planviews/plan_grid_pool.h"
@@ -21,6 +24,7 @@ class QWidget;
 namespace korva {
 
 struct tdaten2;
+class TKLR_ein;
 
 // The slot test of lesson placement: the set of problems placing the unit at the slot would
 // cause (0 none, -1 for unit below 1 or slot 0). Unset means no unit can be placed.
@@ -97,11 +101,41 @@ struct ViewServices {
     TimeSettingOpener timeSetting;
     PlanTableOpener planTable;
     CouplingAssistantOpener couplingAssistant;
+
+    // The class and the teacher last shown in the main plan window's grids.
+    std::uint16_t HauptplanKlasse = 0;
+    std::uint16_t HauptplanLehrer = 0;
+    // Set by the move-chain search while the user picks a start and a target slot in the grids.
+    bool ZielstundenModus = false;
+    // The current placing source was taken from the lesson stack (whether the stack is open is
+    // placement's `StapelAktiv`).
+    bool StapelQuelle = false;
+    // The main plan window's drag panel shows a placing source.
+    bool VPanelAktiv = false;
+    // The main plan window's analysis mode; a drag that starts switches it off.
+    bool AnalyseModus = false;
+    // The open input window beside the active plan grid; valid only while EingabeModus is set.
+    TKLR_ein* Eingabefenster = nullptr;
+    // Setting "Handbuchadresse" of section "Parameter" (Windows-1252); empty = the default, the
+    // folder of the program, below which the manual lies in "handbuch/".
+    std::string HandbuchAdresse;
 };
 
 ViewServices& viewServices();
 
-// Every service back to its start value (for tests).
+// Every service and value back to its start value (for tests).
 void ResetViewServices();
+
+// Until every use reads the members: the former names.
+inline std::uint16_t& HauptplanKlasse = viewServices().HauptplanKlasse;
+inline std::uint16_t& HauptplanLehrer = viewServices().HauptplanLehrer;
+inline bool& ZielstundenModus = viewServices().ZielstundenModus;
+inline bool& StapelQuelle = viewServices().StapelQuelle;
+inline bool& VPanelAktiv = viewServices().VPanelAktiv;
+inline bool& AnalyseModus = viewServices().AnalyseModus;
+inline TKLR_ein*& Eingabefenster = viewServices().Eingabefenster;
+inline std::string& HandbuchAdresse = viewServices().HandbuchAdresse;
+inline void ResetInteractiveGridState() { ResetViewServices(); }
+inline void ResetPlanGridState() { ResetViewServices(); }
 
 } // namespace korva

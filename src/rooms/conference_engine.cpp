@@ -8,10 +8,6 @@
 
 namespace korva {
 
-bool KonferenzSuchlauf = false;
-bool KonferenzGefunden = false;
-bool KonferenzAbbruch = false;
-
 namespace {
 
 // Classes that hold no conference of their own: course levels, pseudo classes and the W, I and

@@ -4,6 +4,7 @@
 // reads the plan and never changes it. All sets use the node-set layout of the graph module.
 
 #include "plandata/clique_cover.h"
+#include "rooms/rooms_services.h"
 #include "plandata/entity_kinds.h"
 
 #include <array>
@@ -47,12 +48,8 @@ struct tkonfsitzung {
     std::int32_t Kapazitaet = 0;
 };
 
-// Set while the search with upper bound runs: no chair-load message, quick open-list order.
-extern bool KonferenzSuchlauf;
-// That search found a complete partition.
-extern bool KonferenzGefunden;
-// The user asked that search to stop.
-extern bool KonferenzAbbruch;
+// The flags of the search with upper bound (`KonferenzSuchlauf`, `KonferenzGefunden`,
+// `KonferenzAbbruch`) are held by the rooms services.
 
 struct TKonferenzLehrerGruppen {
     std::vector<std::uint16_t> Liste;

@@ -10,9 +10,6 @@
 
 namespace korva {
 
-PresenceWeights PresenceRating;
-std::vector<int> TeacherPresenceWeight;
-
 namespace {
 
 bool validSlot(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) && slot <= kMaxSlots; }

@@ -3,6 +3,8 @@
 // per slot against the demand of each slot, the teachers' presence weights and capacities, and
 // the rating of a slot for a teacher that the standby-hour planning picks teachers by.
 
+#include "rooms/rooms_services.h"
+
 #include "plandata/auswahlmenge.h"
 
 #include <cstddef>
@@ -14,24 +16,12 @@ namespace korva {
 struct tdaten2;
 class tnewinifile;
 
-// The weights of section "Praesenzen"; higher ratings are better.
-struct PresenceWeights {
-    int before = -5;      // "_abstandV": times the cube of the distance to the day's first lesson
-    int afterMorning = -5; // "_abstandN1": after the last lesson, before the last morning period
-    int afterLate = -10;  // "_abstandN2": after the last lesson, later
-    int gap = 5;          // "_lueck": filling a gap next to lessons
-    int fewLessons = 5;   // "_std3": per lesson fewer than 3 that day
-    int manyLessons = -10; // "_std4": per lesson beyond 4 that day
-    int overMaximum = -50; // "_maxp": per unit of weight beyond the maximum
-    int sameDay = -15;    // "_anzvf": another presence hour (or duty) that day
-};
-extern PresenceWeights PresenceRating;
+// `roomsServices().PresenceRating` holds them.
 void LoadPresenceWeights(const tnewinifile& ini);
 void SavePresenceWeights(tnewinifile& ini);
 
-// The sum of the slot weights of each teacher's presence hours, [teacher]; kept by
-// RecountPresences, SetPresence and RemovePresence.
-extern std::vector<int> TeacherPresenceWeight;
+// The sum of the slot weights of each teacher's presence hours is
+// `roomsServices().TeacherPresenceWeight`.
 
 int GetPresenceWeight(const tdaten2& plan, std::size_t slot);
 int GetPresenceDemand(const tdaten2& plan, std::size_t slot);

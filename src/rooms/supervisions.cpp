@@ -30,9 +30,6 @@ bool isUsableSlot(const tdaten2& plan, std::size_t slot) { return plan.isValidSl
 
 // --- places and duties ---
 
-SupervisionRules SupervisionSettings;
-std::int16_t PresenceSpecialHour = -12;
-
 bool SupervisionPlaceNameExists(const tdaten2& plan, std::string_view name, std::size_t except)
 {
     for (std::size_t o = 1; o <= plan.AufsichtsorteZahl; ++o)

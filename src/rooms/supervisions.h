@@ -3,6 +3,8 @@
 // take a duty. The supervision times and their repair after loading are plandata's
 // (plandata/supervision_times), reached through this header as well.
 
+#include "rooms/rooms_services.h"
+
 #include "plandata/auswahlmenge.h"
 #include "plandata/supervision_times.h"
 
@@ -59,27 +61,11 @@ inline constexpr std::uint16_t kSupTooMany = 0x0004;
 inline constexpr std::uint16_t kSupNoTeacher = 0x0008;
 inline constexpr std::size_t kMaxTeacherDuties = 10;
 
-// The switches and weights of section "Aufsichten"; higher ratings are better.
-struct SupervisionRules {
-    bool together = false;       // "Gemeinsam": duties and presence hours share one maximum
-    bool withZeroMaximum = true; // "MitNullAufsicht"
-    int dutyCount = -3;          // "G_Aufsichtenzahl"
-    int lessonCount = -2;        // "G_Stundenzahl"
-    int classLeader = -3;        // "G_Klassleitung"
-    int management = -10;        // "G_Direktorat"
-    int beforeOrAfter = 5;       // "G_Nachodervor"
-    int beforeAndAfter = 2;      // "G_Nachundvor"
-    int distance = -2;           // "G_Abstand"
-    int tooMany = -30;           // "G_Zuviel"
-    int noTeacher = 5;           // "G_KeinL"
-    int dutyCountDay = -5;       // "G_AufsichtenzahlTag"
-};
-extern SupervisionRules SupervisionSettings;
+// `roomsServices().SupervisionSettings` holds them.
 void LoadSupervisionRules(const tnewinifile& ini);
 void SaveSupervisionRules(tnewinifile& ini);
 
-// The plan entry that marks presence hours (-12, or -5 when the supervision window chooses it).
-extern std::int16_t PresenceSpecialHour;
+// The plan entry that marks presence hours is `roomsServices().PresenceSpecialHour`.
 int SumTeacherPresenceWeight(const tdaten2& plan, std::size_t teacher, std::size_t day);
 
 // Both duties fall into one break: same slot and position; after period n and before period
