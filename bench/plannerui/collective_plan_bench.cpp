@@ -5,8 +5,7 @@
 #include "plannerui/collective_plan_model.h"
 
 #include "placement/plan_commands.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "planviews/qt_colour_grid.h"
 
@@ -90,8 +89,7 @@ tdaten2& school()
 {
     static std::unique_ptr<tdaten2> plan = [] {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         CreateUndoRing();
         return makeLargeSchool();
     }();

@@ -76,9 +76,9 @@ void BM_SearchWithUpperBound(benchmark::State& state)
     // A bound with some room above the least number, as a planner would try first.
     engine->Obergrenze = least + static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
-        KonferenzAbbruch = false;
+        roomsServices().KonferenzAbbruch = false;
         engine->SearchWithUpperBound();
-        KonferenzSuchlauf = false;
+        roomsServices().KonferenzSuchlauf = false;
         benchmark::DoNotOptimize(engine->OffenZahl);
     }
     state.counters["meetings"] = engine->SitzungZahl;

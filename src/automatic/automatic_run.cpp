@@ -3,7 +3,7 @@
 
 #include "automatic/automatic_run.h"
 
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
@@ -22,8 +22,8 @@ namespace {
 // While the automatic places, the placing layer asks no questions about teachers' free days.
 class AutomaticPlacing {
 public:
-    AutomaticPlacing() : m_was(PoolAutomatikAktiv) { PoolAutomatikAktiv = true; }
-    ~AutomaticPlacing() { PoolAutomatikAktiv = m_was; }
+    AutomaticPlacing() : m_was(placementServices().PoolAutomatikAktiv) { placementServices().PoolAutomatikAktiv = true; }
+    ~AutomaticPlacing() { placementServices().PoolAutomatikAktiv = m_was; }
     AutomaticPlacing(const AutomaticPlacing&) = delete;
     AutomaticPlacing& operator=(const AutomaticPlacing&) = delete;
 
@@ -108,7 +108,7 @@ void TAutomatikLauf::StartRun(int kind)
     if (!PoolAktiv || !plan)
         return;
     // The class the window shows; a class pool without one starts at its lowest chosen class.
-    m_klasse = PoolShownClass ? PoolShownClass() : 0;
+    m_klasse = automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0;
     if (m_pool.Kind() == 0 && !IsSetMember(m_klasse, m_pool.ChosenClasses())) {
         m_klasse = 0;
         for (std::size_t k = 1; k <= plan->KlassenZahl && m_klasse == 0; ++k)
@@ -177,7 +177,7 @@ void TAutomatikLauf::StartRun(int kind)
                        "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
                        "Setzens das Protokoll aktivieren.");
         // Back to where this run started: what the planner placed before it stays.
-        m_pool.ResetPlacements(m_pool.AutomaticStartMark(), true, PoolShownClass ? PoolShownClass() : 0);
+        m_pool.ResetPlacements(m_pool.AutomaticStartMark(), true, automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0);
     }
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }

@@ -143,9 +143,9 @@ template void Tpool::AddPoolProblemEntry<kPoolProblemeGespeichert>(TPoolProblemL
 
 bool ConfirmDiscardPool()
 {
-    if (!PoolAktiv || !Pool)
+    if (!PoolAktiv || !automaticServices().Pool)
         return true;
-    if (Pool->Automatikzustand != 0) {
+    if (automaticServices().Pool->Automatikzustand != 0) {
         ShowPlainMessage("Zuerst die Automatik beenden");
         return false;
     }
@@ -155,7 +155,7 @@ bool ConfirmDiscardPool()
     question.buttons = {platform::Button::Yes, platform::Button::Cancel};
     if (platform::dialogs().message(question) != platform::Button::Yes)
         return false;
-    if (!Pool->ClosePool())
+    if (!automaticServices().Pool->ClosePool())
         return false;
     PoolAktiv = false;
     return true;
@@ -170,8 +170,8 @@ void ResetTimingCounters()
 bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot)
 {
     const TEinheit* e = plan.unit(unit);
-    if (PoolAktiv && Pool && e && (e->Poolstatus & 6) != 0)
-        if (const TUeRec* r = Pool->UnitRecord(FindCouplingLeadUnit(plan, unit)))
+    if (PoolAktiv && automaticServices().Pool && e && (e->Poolstatus & 6) != 0)
+        if (const TUeRec* r = automaticServices().Pool->UnitRecord(FindCouplingLeadUnit(plan, unit)))
             return r->IsSlotPossible(slot);
     return CanPlaceUnitAtSlot(plan, tests & ~SetzTest::Bedingungen, static_cast<std::int32_t>(unit),
                               static_cast<std::uint8_t>(slot));
@@ -182,11 +182,11 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
 {
     list.assign(std::max<std::size_t>(limit, 25) + 1, 0);
     extra = 0;
-    if (slot == 0 || slot > plan.SlotZahl || !Pool)
+    if (slot == 0 || slot > plan.SlotZahl || !automaticServices().Pool)
         return;
     const std::uint32_t tests = PoolAktiv ? PoolSetzTests : (SetzTests | SetzTest::Klassen | SetzTest::Lehrer);
     if (kind == 1 && PoolAktiv)
-        if (const TKlRec* k = Pool->ClassRecord(entity)) {
+        if (const TKlRec* k = automaticServices().Pool->ClassRecord(entity)) {
             list[0] = k->Anzahl[slot];
             extra = k->Blockanzahl[slot];
             for (std::size_t i = 1; i <= k->Anzahl[slot]; ++i)
@@ -197,10 +197,10 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
     for (std::size_t f = 1; f <= plan.LeiteinheitenZahl; ++f) {
         const bool matches = (kind == 1 && DoesRingContainClass(plan, entity, f)) ||
                              (kind == 2 && DoesRingContainTeacher(plan, entity, f)) ||
-                             (kind == 4 && PoolAktiv && IsSetMember(f, Pool->ChosenUnits()));
+                             (kind == 4 && PoolAktiv && IsSetMember(f, automaticServices().Pool->ChosenUnits()));
         if (!matches)
             continue;
-        bool take = PoolAktiv && Pool->IsSlotPossibleForUnit(static_cast<int>(f), static_cast<int>(slot));
+        bool take = PoolAktiv && automaticServices().Pool->IsSlotPossibleForUnit(static_cast<int>(f), static_cast<int>(slot));
         if (!take && !strict)
             take = CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot));
         if (!take || limit == 0)
@@ -301,17 +301,17 @@ void PreparePoolTeacherData(tdaten2& plan)
 
 void InstallPoolEngine(Tpool* engine)
 {
-    Pool = engine;
+    automaticServices().Pool = engine;
     if (engine) {
         placementServices().poolNotePlanChange = [](tdaten2&, std::size_t unit, std::size_t slot) {
-            if (!Pool)
+            if (!automaticServices().Pool)
                 return;
             bool problems = false;
-            Pool->NotePlanChange(0, unit, 1, problems, false, slot, 0);
+            automaticServices().Pool->NotePlanChange(0, unit, 1, problems, false, slot, 0);
         };
         placementServices().reportPoolProblem = [](tdaten2&, int kind, std::size_t teacher) {
-            if (Pool)
-                Pool->NoteProblem(kind, 0, 0, teacher);
+            if (automaticServices().Pool)
+                automaticServices().Pool->NoteProblem(kind, 0, 0, teacher);
         };
     } else {
         placementServices().poolNotePlanChange = nullptr;

@@ -148,7 +148,7 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
     if (ok)
         BroadcastFormMessage(MsgPoolZustand, 1, 1);
 
-    std::uint16_t start = PoolShownClass ? PoolShownClass() : 0;
+    std::uint16_t start = automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0;
     if (!IsSetMember(start, m_gewaehlteKlassen)) {
         start = 0;
         for (std::size_t k = 1; k <= plan.KlassenZahl && start == 0; ++k)

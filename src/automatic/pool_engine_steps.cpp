@@ -783,7 +783,7 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         bool longAfternoon = false;
         RateUnitPlacement(plan, lead, slot, distribution, teacher, neighbourDays, longAfternoon, 0, false, false);
         r->Verteilungsnote = distribution;
-        if (std::abs(distribution) > std::abs(PoolBewertungsgrenze))
+        if (std::abs(distribution) > std::abs(placementServices().PoolBewertungsgrenze))
             return false;
         if (neighbourDays && r->LetzterBlock && Settings.ZweiTage > 9)
             return false;
@@ -1206,7 +1206,7 @@ void Tpool::ShowPlacementProblems()
     if (shown.empty())
         return;
     m_problemprotokoll.push_back(text);
-    if (!ShowPoolProblemWindow) {
+    if (!automaticServices().ShowPoolProblemWindow) {
         ShowPlainMessage("Probleme beim Setzen" + text);
         return;
     }
@@ -1214,7 +1214,7 @@ void Tpool::ShowPlacementProblems()
     // check box stores the problems found now, whichever list was shown last.
     std::vector<std::string> listed = lines;
     for (;;) {
-        switch (ShowPoolProblemWindow(listed)) {
+        switch (automaticServices().ShowPoolProblemWindow(listed)) {
         case PoolProblemChoice::Store:
             for (const TPoolProblem& p : shown)
                 StoreProblem(p);
@@ -1247,8 +1247,8 @@ void Tpool::ShowStoredProblems()
     std::vector<std::string> lines;
     for (std::size_t i = 1; i <= m_gespeicherteProbleme.Anzahl; ++i)
         lines.push_back(FormatPoolProblem(*m_plan, m_gespeicherteProbleme.Eintraege[i]));
-    if (ShowPoolLinesWindow) {
-        ShowPoolLinesWindow(lines, "Gespeicherte Probleme");
+    if (automaticServices().ShowPoolLinesWindow) {
+        automaticServices().ShowPoolLinesWindow(lines, "Gespeicherte Probleme");
         return;
     }
     std::string text = "Gespeicherte Probleme\r";

@@ -189,7 +189,7 @@ void TUeRec::ComputePossibilities()
     }
 
     const bool rate = Settings.mitlbew || Settings.mitvbew;
-    const std::int32_t threshold = std::abs(PoolBewertungsgrenze);
+    const std::int32_t threshold = std::abs(placementServices().PoolBewertungsgrenze);
     TParallelgruppe* group = Parallelgruppe != 0 && Parallelgruppe < Pool->m_parallelgruppen.size()
                                  ? &Pool->m_parallelgruppen[Parallelgruppe]
                                  : nullptr;

@@ -77,7 +77,7 @@ void Tpool::NotePlanChange(std::size_t placedUnit, std::size_t removedUnit, int 
     if (placedUnit > 0 && placedUnit <= plan.EinheitenZahl && placedSlot != 0)
         CollectConditionForcings(placedUnit, placedSlot);
     // During a run the loop chooses its own steps; a proposal would go nowhere.
-    const std::uint16_t shown = PoolShownClass && Automatikzustand == 0 ? PoolShownClass() : 0;
+    const std::uint16_t shown = automaticServices().PoolShownClass && Automatikzustand == 0 ? automaticServices().PoolShownClass() : 0;
     if (shown != 0)
         ProposeNextPlacement(shown);
 }

@@ -137,11 +137,11 @@ bool BuildPoolOfUnits(Tpool& pool, tdaten2& plan, const TAuswahlMenge& units, st
                       const TAuswahlMenge& classes)
 {
     if (kind == poolart::Klassen)
-        PoolOptionen |= 1;
+        placementServices().PoolOptionen |= 1;
     else
-        PoolOptionen &= static_cast<std::uint16_t>(~1u);
+        placementServices().PoolOptionen &= static_cast<std::uint16_t>(~1u);
     bool problems = false;
-    return pool.BuildPool(plan, units, problems, static_cast<std::uint16_t>(PoolOptionen & 0xFF), kind,
+    return pool.BuildPool(plan, units, problems, static_cast<std::uint16_t>(placementServices().PoolOptionen & 0xFF), kind,
                           kind == poolart::Klassen ? classes : TAuswahlMenge{});
 }
 

@@ -189,7 +189,7 @@ void TAutomatik::buildMenus()
     Vergleich = bar->addAction(QStringLiteral("Vergleich von Setzlisten"), this, &TAutomatik::CompareLists);
     QMenu* quality = bar->addMenu(QStringLiteral("Verplanungsqualit\u00E4t "));
     quality->addAction(QStringLiteral("Verteilung der Einheiten"), this, [this] {
-        const std::uint16_t shown = PoolShownClass ? PoolShownClass() : 0;
+        const std::uint16_t shown = automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0;
         if (m_pool.Kind() == 0)
             ShowPlacementOverview(this, m_plan, shown, 1);
         else

@@ -295,7 +295,7 @@ TUeberblickForm::~TUeberblickForm() = default;
 
 Tpool* TUeberblickForm::openPool() const
 {
-    return PoolAktiv && Pool && Pool->Plan() == &m_plan ? Pool : nullptr;
+    return PoolAktiv && automaticServices().Pool && automaticServices().Pool->Plan() == &m_plan ? automaticServices().Pool : nullptr;
 }
 
 void TUeberblickForm::SetPlanAdaptation(bool on)
@@ -924,7 +924,7 @@ void TUeberblickForm::PlacementInfo()
     if (pool && pool->Kind() != 0)
         ShowPlacementOverview(nullptr, m_plan, 0, 2);
     else
-        ShowPlacementOverview(this, m_plan, PoolShownClass ? PoolShownClass() : m_model.Nummer, 1);
+        ShowPlacementOverview(this, m_plan, automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : m_model.Nummer, 1);
 }
 
 void TUeberblickForm::PrintGrid()

@@ -156,10 +156,10 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
         palette.setColor(QPalette::Window, on ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xFF, 0, 0));
         uniform->setPalette(palette);
     };
-    uniform->setChecked(UniformPrintNames);
-    paintUniform(UniformPrintNames);
+    uniform->setChecked(basedataServices().UniformPrintNames);
+    paintUniform(basedataServices().UniformPrintNames);
     connect(uniform, &QCheckBox::toggled, this, [paintUniform](bool on) {
-        UniformPrintNames = on;
+        basedataServices().UniformPrintNames = on;
         paintUniform(on);
     });
     tools.addWidget(uniform);

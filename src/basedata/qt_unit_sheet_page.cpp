@@ -233,7 +233,7 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_uniformNames->setObjectName(QStringLiteral("DBezeichnerEinheitlich"));
     m_uniformNames->setToolTip(unitSheetQ("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
     connect(m_uniformNames, &QCheckBox::toggled, this, [this](bool on) {
-        UniformPrintNames = on;
+        basedataServices().UniformPrintNames = on;
         showUniformNames();
     });
     row->addWidget(m_uniformNames);
@@ -1030,9 +1030,9 @@ void UnitSheetPage::showQualifiedTeachers(std::size_t subject)
 void UnitSheetPage::showUniformNames()
 {
     const QSignalBlocker quiet(m_uniformNames);
-    m_uniformNames->setChecked(UniformPrintNames);
+    m_uniformNames->setChecked(basedataServices().UniformPrintNames);
     // Silver while the names are kept uniform, red as a warning while they are not.
-    m_uniformNames->setStyleSheet(UniformPrintNames ? QStringLiteral("QCheckBox { background: #C0C0C0; }")
+    m_uniformNames->setStyleSheet(basedataServices().UniformPrintNames ? QStringLiteral("QCheckBox { background: #C0C0C0; }")
                                                     : QStringLiteral("QCheckBox { background: red; }"));
 }
 

@@ -146,7 +146,7 @@ void showSwapImpossible(const std::string& text)
 
 } // namespace
 
-bool IsWishCheckingActive() { return TeacherWishes.isActive && TeacherWishes.isActive(); }
+bool IsWishCheckingActive() { return basedataServices().TeacherWishes.isActive && basedataServices().TeacherWishes.isActive(); }
 
 bool CheckUnitWishes(tdaten2& plan, std::size_t unit, std::size_t oldTeacher, int mode, std::string& text,
                      std::size_t teacher)
@@ -154,11 +154,11 @@ bool CheckUnitWishes(tdaten2& plan, std::size_t unit, std::size_t oldTeacher, in
     text.clear();
     if (!IsWishCheckingActive())
         return true;
-    if (TeacherWishes.describeConflicts)
-        text = TeacherWishes.describeConflicts(plan, unit, oldTeacher, teacher);
+    if (basedataServices().TeacherWishes.describeConflicts)
+        text = basedataServices().TeacherWishes.describeConflicts(plan, unit, oldTeacher, teacher);
     if (oldTeacher != 0)
         return true;
-    if (!TeacherWishes.evaluate || TeacherWishes.evaluate(plan, unit, oldTeacher, teacher) >= 0)
+    if (!basedataServices().TeacherWishes.evaluate || basedataServices().TeacherWishes.evaluate(plan, unit, oldTeacher, teacher) >= 0)
         return true;
     if (mode == 4) {
         ShowPlainMessage(text);
@@ -674,9 +674,9 @@ bool SwapTeachersOfTwoUnits(tdaten2& plan, TAuswahlMenge& units)
     const std::size_t x = plan.unit(b)->Lehrer;
     const std::size_t y = plan.unit(a)->Lehrer;
     std::string wishes;
-    if (IsWishCheckingActive() && TeacherWishes.describeConflicts) {
-        wishes = JoinNonEmptyTexts(TeacherWishes.describeConflicts(plan, b, x, y),
-                                   TeacherWishes.describeConflicts(plan, a, y, x), 1, "");
+    if (IsWishCheckingActive() && basedataServices().TeacherWishes.describeConflicts) {
+        wishes = JoinNonEmptyTexts(basedataServices().TeacherWishes.describeConflicts(plan, b, x, y),
+                                   basedataServices().TeacherWishes.describeConflicts(plan, a, y, x), 1, "");
     }
     std::string leadX;
     std::string leadY;

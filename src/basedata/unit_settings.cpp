@@ -375,7 +375,7 @@ void SetUnitPrintSubjectName(tdaten2& plan, std::size_t unit, std::string_view t
 
 bool IsPrintNameUniform(const tdaten2& plan, std::size_t unit)
 {
-    return !plan.unit(unit) || UniformPrintNames;
+    return !plan.unit(unit) || basedataServices().UniformPrintNames;
 }
 
 bool ClassHasPseudoLessonAtSlot(const tdaten2& plan, std::size_t klasse, std::size_t slot)

@@ -304,8 +304,8 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
                    : std::string();
     });
     // Presence hours are the special hour 12 here, whatever the supervision window chose.
-    const std::int16_t presence = PresenceSpecialHour;
-    PresenceSpecialHour = -12;
+    const std::int16_t presence = roomsServices().PresenceSpecialHour;
+    roomsServices().PresenceSpecialHour = -12;
     block("Zu viele Aufsichten oder Pr\xE4senzen:", [&](std::size_t t) {
         const TLehrer& l = *p.teacher(t);
         const int duties = SumTeacherSupervisionCount(p, t, 0);
@@ -334,7 +334,7 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
                                                          "die Aufsichten- oder Verf\xFCgungsstundenzahl in den Lehrerdaten "
                                                          "erh\xF6hen.");
     });
-    PresenceSpecialHour = presence;
+    roomsServices().PresenceSpecialHour = presence;
 }
 
 

@@ -76,7 +76,7 @@ int blockSize(const TEinheit& e) { return std::max<int>(1, e.Blockgroesse); }
 std::vector<std::uint16_t> placeableUnits(const tdaten2& plan, std::size_t klasse, std::size_t slot)
 {
     std::vector<std::uint16_t> out;
-    if (Pool) {
+    if (automaticServices().Pool) {
         std::vector<std::uint16_t> list;
         std::size_t extra = 0;
         ListPossibleUnitsAtSlot(plan, 1, klasse, 100, list, extra, false, slot);

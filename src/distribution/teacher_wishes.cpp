@@ -531,9 +531,9 @@ void SetWishCheckEnabled(std::uint16_t bit, bool on)
 
 void InstallTeacherWishChecks()
 {
-    TeacherWishes.isActive = &isTeacherAssignmentCheckActive;
-    TeacherWishes.describeConflicts = &hookDescribe;
-    TeacherWishes.evaluate = &hookEvaluate;
+    basedataServices().TeacherWishes.isActive = &isTeacherAssignmentCheckActive;
+    basedataServices().TeacherWishes.describeConflicts = &hookDescribe;
+    basedataServices().TeacherWishes.evaluate = &hookEvaluate;
 }
 
 } // namespace korva

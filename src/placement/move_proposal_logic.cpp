@@ -247,8 +247,8 @@ std::vector<std::array<std::string, 5>> ProposalTeacherRows(const tdaten2& plan,
 
 MoveProposalSession::~MoveProposalSession()
 {
-    if (ShownProposalChain == &m_shown)
-        ShownProposalChain = nullptr;
+    if (placementServices().ShownProposalChain == &m_shown)
+        placementServices().ShownProposalChain = nullptr;
 }
 
 bool MoveProposalSession::Init(tdaten2& plan, const TKettenknoten& node, std::int32_t index, std::int64_t timeLimitMs)
@@ -266,7 +266,7 @@ bool MoveProposalSession::Init(tdaten2& plan, const TKettenknoten& node, std::in
     if (!CheckChainRooms(plan, m_shown, m_rooms, false))
         return false;
     m_inPlan = true;
-    ShownProposalChain = &m_shown;
+    placementServices().ShownProposalChain = &m_shown;
     BroadcastFormMessage(MsgVerschiebesucheStop, 0, 0);
     moveChainSearch().VerglichenStufen = m_shown.links;
     if (m_shown.links > 0)
@@ -354,8 +354,8 @@ void MoveProposalSession::Close(tdaten2& plan)
 {
     if (!m_executed)
         takeOut(plan);
-    if (ShownProposalChain == &m_shown)
-        ShownProposalChain = nullptr;
+    if (placementServices().ShownProposalChain == &m_shown)
+        placementServices().ShownProposalChain = nullptr;
     BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
     BroadcastFormMessage(MsgVerschiebesucheNeu, 1, 0);
 }

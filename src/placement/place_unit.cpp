@@ -2,7 +2,7 @@
 
 #include "placement/undo_dialog_logic.h"
 #include "placement/placement_check.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_removal.h"
 #include "placement/problem_texts.h"
 #include "placement/pupil_slots.h"
@@ -243,7 +243,7 @@ bool checkFreeDaysAfterPlacing(tdaten2& plan, std::size_t unit, std::size_t day,
 void offerFreeDayLock(tdaten2& plan, std::size_t teacher)
 {
     TAuswahlMenge days;
-    if (CheckTeacherFreeDays(plan, teacher, days) != 1 || PoolAutomatikAktiv)
+    if (CheckTeacherFreeDays(plan, teacher, days) != 1 || placementServices().PoolAutomatikAktiv)
         return;
     if (!ConfirmYesNo(GetTeacherFullName(plan, teacher) + "\r\nDie freien Tage sind nun festgelegt\r\nTag(e) sperren?"))
         return;
@@ -310,7 +310,7 @@ int ResolveRoomBookingConflict(tdaten2& plan, std::size_t teacher, std::size_t r
 bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std::int16_t roomMode,
                         bool silent, int& blockLength, std::uint8_t slot, std::int32_t unit)
 {
-    silent = silent || StapelAktiv;
+    silent = silent || placementServices().StapelAktiv;
     const std::int32_t p0 = UndoPosition;
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
@@ -455,7 +455,7 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
 
     bool roomsOk = true;
     std::string text;
-    const int requirement = mode == kPlaceSwapTest ? static_cast<int>(TauschTests) : 255;
+    const int requirement = mode == kPlaceSwapTest ? static_cast<int>(placementServices().TauschTests) : 255;
     if (HasCouplingRoomRequirement(plan, unit, requirement) || Settings.auchklzpruefen) {
         TDynIntArr2 entries;
         roomsOk = CheckPlacementRooms(plan, unit, slot, entries, text, mode, static_cast<std::uint8_t>(L));
@@ -469,18 +469,18 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
             text += "\r\n" + freeText;
     }
     bool ok = roomsOk;
-    if (((moved && !StapelAktiv) || !roomsOk || !freeOk) && mode != kPlacePool)
+    if (((moved && !placementServices().StapelAktiv) || !roomsOk || !freeOk) && mode != kPlacePool)
         ok = ShowPlacementConflicts(plan, slot, unit, text, roomsOk && freeOk, p0);
     if (ok && !skipFreeDays)
         for (std::size_t t : lockCandidates)
             offerFreeDayLock(plan, t);
-    if (ok && mode != kPlacePool && RegelnNachSetzen) {
-        RegelnNachher = CheckUnitDistributionRules(plan, unit, slot);
-        if (RegelMeldung == 0) {
+    if (ok && mode != kPlacePool && placementServices().RegelnNachSetzen) {
+        placementServices().RegelnNachher = CheckUnitDistributionRules(plan, unit, slot);
+        if (placementServices().RegelMeldung == 0) {
             BroadcastFormMessage(MsgDringendRefresh, 0, 0);
-        } else if (RegelMeldung == 2) {
+        } else if (placementServices().RegelMeldung == 2) {
             std::string rules;
-            DescribeProblemBits(plan, RegelnNurNeue, nullptr, rules, RegelnNachher, RegelnVorher);
+            DescribeProblemBits(plan, placementServices().RegelnNurNeue, nullptr, rules, placementServices().RegelnNachher, placementServices().RegelnVorher);
             // Only a placement that brings rule problems is put to the user, and with its texts.
             if (!rules.empty())
                 ok = ShowPlacementConflicts(plan, slot, unit, rules, false, p0);
@@ -517,7 +517,7 @@ bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std
     if (planKind != 3 && unit <= 0) {
         SetSpecialEntry(plan, slot, planKind, true, unit, planIndex);
         markAction(p0);
-        if (StapelAktiv)
+        if (placementServices().StapelAktiv)
             BroadcastFormMessage(MsgStapelRefresh, 4, unit);
         return true;
     }
@@ -531,7 +531,7 @@ bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std
                         kPlaceByHand, false))
         return false;
     ClearFreeDayMarksOfRing(plan, static_cast<std::size_t>(unit), plan.SlotTag[slot]);
-    if (StapelAktiv)
+    if (placementServices().StapelAktiv)
         BroadcastFormMessage(MsgStapelRefresh, 3, 0);
     return true;
 }

@@ -1,7 +1,7 @@
 #include "placement/plan_commands.h"
 
 #include "placement/place_unit.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_removal.h"
 
 #include "plandata/auswahlmenge.h"
@@ -100,7 +100,7 @@ bool PlaceEntryFromList(tdaten2& plan, std::uint8_t kind, std::size_t index, std
 {
     if (!inPlan(plan, slot))
         return false;
-    RegelnVorher = 0;
+    placementServices().RegelnVorher = 0;
     if (!TimeGridAllowsEntry(plan, kind, index, entry, slot))
         return false;
     return PlaceUnit(plan, index16(index), kind, entry, slot8(slot), refuseFull, 1);
@@ -132,7 +132,7 @@ bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_
     const UndoAction placing;
     bool placed = false;
     if (TimeGridAllowsEntry(plan, kind, index, unit, to)) {
-        RegelnVorher = 0;
+        placementServices().RegelnVorher = 0;
         placed = PlaceUnit(plan, index16(index), kind, unit, slot8(to), copy, 1);
     }
     if (!placed) {

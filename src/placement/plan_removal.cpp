@@ -1,6 +1,6 @@
 #include "placement/plan_removal.h"
 
-#include "placement/placement_state.h"
+#include "placement/placement_services.h"
 
 #include "plandata/duty_links.h"
 #include "plandata/entity_kinds.h"

@@ -170,7 +170,7 @@ TsetzparaForm::TsetzparaForm(QWidget* owner, int mode, std::uint16_t& options, s
     Ue_EinflussCB->setChecked((m_options & kPoolOptionDependentUnits) != 0);
     Kl_einflussCB->setChecked((m_options & kPoolOptionDependentClasses) != 0);
     // The box shows the limit in force, so that leaving it alone keeps it.
-    vbewspin->setValue(PoolBewertungsgrenze);
+    vbewspin->setValue(placementServices().PoolBewertungsgrenze);
     KeineBtn->setEnabled(m_mode == 1);
 
     // The pool page's controls take effect at once, also when the dialog is cancelled.
@@ -179,7 +179,7 @@ TsetzparaForm::TsetzparaForm(QWidget* owner, int mode, std::uint16_t& options, s
     connect(VBewertcb, &QCheckBox::toggled, this, [](bool on) { Settings.mitvbew = on; });
     connect(LBewertCB, &QCheckBox::toggled, this, [](bool on) { Settings.mitlbew = on; });
     connect(mittagcb, &QCheckBox::toggled, this, [](bool on) { Settings.Mittagstest = on; });
-    connect(vbewspin, &QSpinBox::valueChanged, this, [](int value) { PoolBewertungsgrenze = value; });
+    connect(vbewspin, &QSpinBox::valueChanged, this, [](int value) { placementServices().PoolBewertungsgrenze = value; });
 
     PageControl1->setCurrentWidget(m_mode == 2 ? AutoParaPage : SetzTestsPage);
     if (m_mode == 2 && stammraumCB->isChecked())
@@ -363,7 +363,7 @@ void EditTestsOrPoolOptions(QWidget* owner)
         return;
     }
     // No pool engine recomputes the possibilities yet; the views repaint with the new settings.
-    if (ShowPlacementTestSettings(owner, PoolSetzTests, PoolOptionen, 3))
+    if (ShowPlacementTestSettings(owner, PoolSetzTests, placementServices().PoolOptionen, 3))
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 

@@ -1,6 +1,6 @@
 #include "placement/swap_chain_texts.h"
 
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/problem_texts.h"
 
 #include "plandata/coupling_rings.h"
@@ -52,7 +52,7 @@ std::size_t textUnitTeacher(const tdaten2& plan, std::size_t unit)
 
 void ApplySwapRoomSwitches()
 {
-    TauschTests = (swapChainSearch().TauschFachraeume ? 2u : 0u) + (swapChainSearch().TauschFixraeume ? 1u : 0u) + (swapChainSearch().TauschLehrerraeume ? 4u : 0u);
+    placementServices().TauschTests = (swapChainSearch().TauschFachraeume ? 2u : 0u) + (swapChainSearch().TauschFixraeume ? 1u : 0u) + (swapChainSearch().TauschLehrerraeume ? 4u : 0u);
 }
 
 void PrepareSwapSearch(const tdaten2& plan, int mode, std::size_t slot, std::size_t entity, TAuswahlMenge& selection)

@@ -6,7 +6,7 @@
 #include "rooms/room_suitability.h"
 
 #include "placement/panel_commands.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_commands.h"
 #include "placement/slot_test.h"
 #include "placement/swap_units.h"

@@ -1,6 +1,6 @@
 #include "plannerui/lesson_stack_model.h"
 
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/undo_commands.h"
 
 #include "plandata/coupling_rings.h"
@@ -30,7 +30,7 @@ void LessonStack::Start(int klasse, int teacher, int slot)
     StartKlasse = klasse;
     StartLehrer = teacher;
     StartSlot = slot;
-    StapelAktiv = true;
+    placementServices().StapelAktiv = true;
     MarkRecordsForLessonStack(true);
     m_entries.clear();
     m_geloescht.fill(0);
@@ -41,7 +41,7 @@ void LessonStack::Start(int klasse, int teacher, int slot)
 
 void LessonStack::Stop()
 {
-    StapelAktiv = false;
+    placementServices().StapelAktiv = false;
     MarkRecordsForLessonStack(false);
     m_open = false;
 }

@@ -57,14 +57,12 @@
 #include "automatic/qt_automatic_run_window.h"
 #include "automatic/qt_pool_overview.h"
 #include "automatic/qt_pool_problems.h"
-#include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/placement_services.h"
 #include "placement/qt_proposal_window.h"
 #include "placement/undo_dialog_logic.h"
-#include "placement/placing_state.h"
 
 #include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
@@ -214,10 +212,10 @@ TForm1::~TForm1()
     // below, so the pool's marks in it need no clearing.
     if (m_pool) {
         viewServices().pool = nullptr;
-        PoolShownClass = nullptr;
+        automaticServices().PoolShownClass = nullptr;
         InstallPoolEngine(nullptr);
-        ShowPoolProblemWindow = nullptr;
-        ShowPoolLinesWindow = nullptr;
+        automaticServices().ShowPoolProblemWindow = nullptr;
+        automaticServices().ShowPoolLinesWindow = nullptr;
         PoolAktiv = false;
         m_pool.reset();
     }
@@ -253,10 +251,10 @@ void TForm1::starttimerTimer()
     // through their hooks, and it starts its proposals at the class the main plan shows.
     m_pool = std::make_unique<Tpool>();
     InstallPoolEngine(m_pool.get());
-    ShowPoolProblemWindow = RunPoolProblemWindow;
-    ShowPoolLinesWindow = ShowInfoWindow;
+    automaticServices().ShowPoolProblemWindow = RunPoolProblemWindow;
+    automaticServices().ShowPoolLinesWindow = ShowInfoWindow;
     viewServices().pool = m_pool.get();
-    PoolShownClass = [] { return HauptplanKlasse; };
+    automaticServices().PoolShownClass = [] { return viewServices().HauptplanKlasse; };
 
     startpanel1->hide();
     setFixedHeight(menuBar()->sizeHint().height() + ToolBar1->sizeHint().height());
@@ -539,11 +537,11 @@ void TForm1::UndoCommand(bool shiftHeld)
     if (PoolAktiv) {
         if (!m_pool)
             return;
-        m_pool->UndoStepAndRefresh(m_plan, HauptplanKlasse);
+        m_pool->UndoStepAndRefresh(m_plan, viewServices().HauptplanKlasse);
     } else {
         UndoLastStep(m_plan, -1);
     }
-    if (StapelAktiv)
+    if (placementServices().StapelAktiv)
         BroadcastFormMessage(MsgStapelRefresh, 5, 0);
     BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
@@ -571,7 +569,7 @@ void TForm1::InputModeCommand()
         CloseInputSelection();
         return;
     }
-    if (StapelAktiv) {
+    if (placementServices().StapelAktiv) {
         ShowPlainMessage("Vor dem Aktivieren der Eingabe muss \rzun\xE4" "chst der Stapel geschlossen werden.");
         return;
     }

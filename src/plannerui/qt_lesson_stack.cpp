@@ -2,14 +2,12 @@
 
 #include "plannerui/qt_main_plan_window.h"
 
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_cursors.h"
 #include "planviews/qt_plan_drag.h"
-#include "planviews/plan_grid_state.h"
-#include "planviews/view_services.h"
 
 #include "placement/plan_commands.h"
 
@@ -112,7 +110,7 @@ int TStapelform::inputKind() const
 void TStapelform::StapelStarten(int klasse, int teacher, int slot)
 {
     m_stack.Start(klasse, teacher, slot);
-    StapelQuelle = false;
+    viewServices().StapelQuelle = false;
     showLines();
     // Beside the lower half of the main plan window, kept wholly on the screen.
     const QRect w = m_owner.frameGeometry();
@@ -159,7 +157,7 @@ void TStapelform::VPanelsetzen(int i)
         grid->SetActive(true);
         viewServices().inputPlan = grid;
         grid->Vsetzaendern(unit ? 6 : 18, e.Code, 16);
-        StapelQuelle = true;
+        viewServices().StapelQuelle = true;
         m_owner.VPanelPlatzieren(1, e.Slot);
     } else if (e.Art == 2) {
         tstundenplan* grid = m_owner.lplan1;
@@ -171,7 +169,7 @@ void TStapelform::VPanelsetzen(int i)
         grid->Repaint();
         m_owner.RefreshRemarks(3);
         grid->Vsetzaendern(unit ? 7 : 28, e.Code, 16);
-        StapelQuelle = true;
+        viewServices().StapelQuelle = true;
         m_owner.VPanelPlatzieren(2, e.Slot);
     }
     // A room's special entry cannot be put back from here.
@@ -205,8 +203,8 @@ void TStapelform::restoreStartView()
     }
     if (m_stack.StartLehrer != 0 && m_stack.StartLehrer <= m_plan->LehrerZahl)
         m_owner.lplan1->ShowOtherEntity(m_stack.StartLehrer);
-    HauptplanKlasse = m_owner.kplan1->KLR();
-    HauptplanLehrer = m_owner.lplan1->KLR();
+    viewServices().HauptplanKlasse = m_owner.kplan1->KLR();
+    viewServices().HauptplanLehrer = m_owner.lplan1->KLR();
 }
 
 void TStapelform::TakeOutPressedLesson()
@@ -228,11 +226,11 @@ void TStapelform::TakeOutPressedLesson()
 
 void TStapelform::DropDragPanel()
 {
-    if (!StapelQuelle)
+    if (!viewServices().StapelQuelle)
         return;
     m_owner.vPanel_k->hide();
     m_owner.vpanel_l->hide();
-    StapelQuelle = false;
+    viewServices().StapelQuelle = false;
     m_owner.kplan1->Vsetzaendern(6, kNoSource, 16);
 }
 
@@ -248,7 +246,7 @@ bool TStapelform::CloseStack()
         if (platform::dialogs().message(m) != platform::Button::Yes)
             return false;
     }
-    StapelQuelle = false;
+    viewServices().StapelQuelle = false;
     m_stack.Stop();
     m_owner.kplan1->Vsetzaendern(0, kNoSource, 16);
     m_owner.kplan1->SetCursorNow(kCursorDefault);

@@ -13,19 +13,17 @@
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_placement_overview.h"
 #include "planviews/qt_plan_cursors.h"
 #include "planviews/qt_plan_fonts.h"
-#include "planviews/plan_grid_state.h"
 #include "planviews/qt_plan_popup_menu.h"
-#include "planviews/view_services.h"
 
 #include "placement/move_proposal_logic.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/problem_texts.h"
 
 #include "plandata/display_colors.h"
@@ -117,8 +115,8 @@ THauptplan::THauptplan(QWidget* owner, tdaten2& plan) : TKNForm(owner), m_plan(&
     buildListCommands();
 
     placeBelowStrip();
-    HauptplanKlasse = 0;
-    HauptplanLehrer = 0;
+    viewServices().HauptplanKlasse = 0;
+    viewServices().HauptplanLehrer = 0;
     for (tstundenplan* grid : {kplan1, lplan1}) {
         grid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
         grid->SetPlanTyp({TPlanTypen::PlStandard, TPlanTypen::PlHaupt});
@@ -803,8 +801,8 @@ TDragPanel* THauptplan::panelOf(const tstundenplan* grid) const
 
 void THauptplan::rememberShown()
 {
-    HauptplanKlasse = kplan1->KLR();
-    HauptplanLehrer = lplan1->KLR();
+    viewServices().HauptplanKlasse = kplan1->KLR();
+    viewServices().HauptplanLehrer = lplan1->KLR();
 }
 
 void THauptplan::attachPlan(tstundenplan* grid, int kind, int number)
@@ -894,8 +892,8 @@ void THauptplan::OpenPlansOf(int kind, int number)
 {
     tdaten2& p = plan();
     // 1-2: both plans empty, the lists with their fonts.
-    HauptplanKlasse = 0;
-    HauptplanLehrer = 0;
+    viewServices().HauptplanKlasse = 0;
+    viewServices().HauptplanLehrer = 0;
     DringendEinheit = 0;
     m_planFont = PlanDisplayFont(Fonts.plF);
     m_smallFont = PlanDisplayFont(Fonts.aufF);
@@ -925,7 +923,7 @@ void THauptplan::OpenPlansOf(int kind, int number)
 
     // 4: the plans as main plans.
     LayoutPanels();
-    AnalyseModus = false;
+    viewServices().AnalyseModus = false;
     AnalyseBtn->setStyleSheet(QString());
     LueckenItem->setChecked(Settings.MitLueckenmarkierung);
     for (tstundenplan* grid : {kplan1, lplan1}) {
@@ -1076,7 +1074,7 @@ void THauptplan::ClassTabChanged(int index)
 
 void THauptplan::FormClicked()
 {
-    if (EingabeModus || StapelAktiv || ListenEingabe) {
+    if (EingabeModus || placementServices().StapelAktiv || ListenEingabe) {
         for (tstundenplan* grid : {kplan1, lplan1}) {
             grid->Vsetzaendern(grid->art() + 5, kNoSource, 0);
             grid->SetCursorNow(kCursorDefault);
@@ -1267,9 +1265,9 @@ void THauptplan::handleChainMarks(std::uint32_t wparam, std::int32_t lparam)
     if (wparam < 1024) {
         // The chain the proposal window shows, marked in the class or the teacher plan.
         tstundenplan* grid = planBits == 1 ? kplan1 : planBits == 2 ? lplan1 : nullptr;
-        if (!grid || !ShownProposalChain)
+        if (!grid || !placementServices().ShownProposalChain)
             return;
-        const TKettenknoten& node = *ShownProposalChain;
+        const TKettenknoten& node = *placementServices().ShownProposalChain;
         ShownMoveChain chain;
         chain.sourceCount = node.links;
         chain.targetCount = node.placed;
@@ -1333,7 +1331,7 @@ void THauptplan::showProblems()
     Listenmodus = 5;
     std::vector<std::string> lines;
     std::string text;
-    DescribeProblemBits(plan(), RegelnNurNeue, &lines, text, RegelnNachher | LetzteProbleme, RegelnVorher);
+    DescribeProblemBits(plan(), placementServices().RegelnNurNeue, &lines, text, placementServices().RegelnNachher | LetzteProbleme, placementServices().RegelnVorher);
     for (const std::string& line : lines)
         DringendLB->AddTaggedItem(line, 0, colors::WindowText, 0x7AA0FF, 0, 0);
 }
@@ -1385,9 +1383,9 @@ void THauptplan::closeEvent(QCloseEvent* event)
             grid->SetActive(false);
     if (ownsPlan(viewServices().inputPlan))
         viewServices().inputPlan = nullptr;
-    AnalyseModus = false;
-    HauptplanKlasse = 0;
-    HauptplanLehrer = 0;
+    viewServices().AnalyseModus = false;
+    viewServices().HauptplanKlasse = 0;
+    viewServices().HauptplanLehrer = 0;
     hideDragPanels();
     // The window lives on and is shown again; closing only hides it.
     event->ignore();

@@ -22,19 +22,17 @@
 #include "plannerui/qt_plan_table.h"
 #include "plannerui/qt_lesson_stack.h"
 
-#include "planviews/interactive_grid_state.h"
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_single_plan_window.h"
-#include "planviews/view_services.h"
 
 #include "placement/move_chain_driver.h"
 #include "placement/move_improvements.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
@@ -194,7 +192,7 @@ void THauptplan::buildListCommands()
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BuildUrgentList(); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BuildBottleneckList(); });
     connect(TauschMoeglBtn, &QPushButton::clicked, this, [this] { ShowSwapPossibilities(); });
-    connect(AnalyseBtn, &QPushButton::clicked, this, [this] { SetAnalysisMode(!AnalyseModus); });
+    connect(AnalyseBtn, &QPushButton::clicked, this, [this] { SetAnalysisMode(!viewServices().AnalyseModus); });
     for (QAction* a : HPPopupMenu->actions())
         if (a->text() == QStringLiteral("Klassenpool anlegen"))
             PoolItem = a;
@@ -439,7 +437,7 @@ void THauptplan::LowerLowerCount()
 
 void THauptplan::SetAnalysisMode(bool on)
 {
-    AnalyseModus = on;
+    viewServices().AnalyseModus = on;
     if (on) {
         for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
             plan().teacher(t)->Planbewertung = EvaluateTeacherPlan(plan(), t);

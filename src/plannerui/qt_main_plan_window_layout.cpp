@@ -8,9 +8,8 @@
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
-#include "planviews/interactive_grid_state.h"
-#include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/view_services.h"
+#include "planviews/qt_interactive_plan_grid.h"
 
 #include "plandata/display_colors.h"
 #include "plandata/program_settings.h"
@@ -75,7 +74,7 @@ void THauptplan::LayoutPanels()
     QWidget* central = centralWidget();
     if (!central || !klplanpanel)
         return;
-    const mainplan::PanelWidths widths = mainplan::LayoutPanelWidths(width(), AnalyseModus);
+    const mainplan::PanelWidths widths = mainplan::LayoutPanelWidths(width(), viewServices().AnalyseModus);
     NavBreite = widths.navBreite;
     PlanBreite = widths.planBreite;
     const int h = central->height();

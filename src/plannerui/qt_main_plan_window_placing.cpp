@@ -11,17 +11,15 @@
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_placement_overview.h"
 #include "planviews/qt_plan_cursors.h"
-#include "planviews/plan_grid_state.h"
-#include "planviews/view_services.h"
 
 #include "placement/move_chain_driver.h"
 #include "placement/plan_commands.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_removal.h"
 #include "placement/qt_slot_test_settings_dialog.h"
 #include "placement/slot_test.h"
@@ -501,7 +499,7 @@ void THauptplan::planDropFinished()
 void THauptplan::planDragFinished()
 {
     hideDragPanels();
-    if (StapelAktiv && Settings.Stapelsofort)
+    if (placementServices().StapelAktiv && Settings.Stapelsofort)
         BroadcastFormMessage(MsgStapelRefresh, 1, 0);
     QToolTip::hideText();
     BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
@@ -715,7 +713,7 @@ bool THauptplan::planKeyPressed(tstundenplan* grid, QKeyEvent* event)
 
 void THauptplan::planMouseMoved(tstundenplan* grid, QMouseEvent* event)
 {
-    if (AnalyseModus) {
+    if (viewServices().AnalyseModus) {
         if (grid->IsActive())
             AnalyseCellAt(grid, event->position().toPoint());
         return;

@@ -9,7 +9,7 @@
 #include "placement/pool_settings.h"
 #include "placement/qt_slot_test_settings_dialog.h"
 
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 
 #include "plandata/form_messages.h"
@@ -33,14 +33,14 @@ TAuswahlMenge onlyClass(std::size_t klasse)
 
 std::pair<int, std::size_t> THauptplan::GetPoolBanCandidate() const
 {
-    if (!Pool || !PoolAktiv)
+    if (!automaticServices().Pool || !PoolAktiv)
         return {0, 0};
     const tstundenplan* grid = KlassenplanAktiv ? kplan1 : lplan1;
     const int shown = KlassenplanAktiv ? shownClass() : shownTeacher();
     if (!grid || shown <= 0 || !plan().isValidSlot(grid->tsakt))
         return {0, 0};
     const int unit = grid->Getvakt();
-    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)) || !Pool->IsUnitInPoolViaCoupling(unit, 6))
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)) || !automaticServices().Pool->IsUnitInPoolViaCoupling(unit, 6))
         return {0, 0};
     return {unit, grid->tsakt};
 }
@@ -49,12 +49,12 @@ void THauptplan::BanInPoolCommand()
 {
     const auto [unit, slot] = GetPoolBanCandidate();
     if (unit > 0)
-        Pool->BanUnitAtSlot(unit, slot, true, true);
+        automaticServices().Pool->BanUnitAtSlot(unit, slot, true, true);
 }
 
 void THauptplan::ClassPoolCommand()
 {
-    if (!Pool)
+    if (!automaticServices().Pool)
         return;
     if (PoolAktiv) {
         ClosePoolCommand();
@@ -64,37 +64,37 @@ void THauptplan::ClassPoolCommand()
     if (klasse <= 0 || !ConfirmDiscardPool())
         return;
     std::uint32_t tests = PoolSetzTests;
-    std::uint16_t options = static_cast<std::uint16_t>(PoolOptionen | kPoolOptionDependentUnits);
+    std::uint16_t options = static_cast<std::uint16_t>(placementServices().PoolOptionen | kPoolOptionDependentUnits);
     if (!ShowPlacementTestSettings(this, tests, options, 2))
         return;
     PoolSetzTests = tests;
-    PoolOptionen = options;
+    placementServices().PoolOptionen = options;
     const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
-    if (BuildPoolOfUnits(*Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
-        Pool->ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
+    if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
+        automaticServices().Pool->ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
 }
 
 void THauptplan::AutomaticClassPoolCommand()
 {
-    if (!Pool || PoolAktiv)
+    if (!automaticServices().Pool || PoolAktiv)
         return;
     const int klasse = shownClass();
     if (klasse <= 0)
         return;
     // No dialog: the class is placed with the pool settings in force, with a strict limit on
     // how far a placement may worsen the distribution.
-    PoolBewertungsgrenze = -3;
+    placementServices().PoolBewertungsgrenze = -3;
     const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
-    if (!BuildPoolOfUnits(*Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
+    if (!BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
         return;
-    ShowAutomatikDialog(*Pool, plan());
+    ShowAutomatikDialog(*automaticServices().Pool, plan());
     hpautopoolbtn->setEnabled(!PoolAktiv);
     hppoolausbtn->setEnabled(PoolAktiv);
 }
 
 void THauptplan::ClosePoolCommand()
 {
-    if (Pool && ClosePoolWithConfirmation(*Pool)) {
+    if (automaticServices().Pool && ClosePoolWithConfirmation(*automaticServices().Pool)) {
         hpautopoolbtn->setEnabled(true);
         hppoolausbtn->setEnabled(false);
     }

@@ -5,13 +5,12 @@
 #include "plannerui/qt_korva_main.h"
 
 #include "placement/move_improvements.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/qt_move_search_panel.h"
 
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_selection_window.h"
-#include "planviews/view_services.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/plain_message.h"
@@ -30,14 +29,14 @@ void TForm1::MoveProposalCommand()
         }
         CloseInputSelection();
     }
-    if (StapelAktiv) {
+    if (placementServices().StapelAktiv) {
         ShowPlainMessage("Zuerst muss der Stapel geschlossen werden!");
         return;
     }
     OpenMainPlanWindow();
     if (!m_hauptplan || !m_hauptplan->isVisible() || m_hauptplan->shownClass() <= 0)
         return;
-    AnalyseModus = false;
+    viewServices().AnalyseModus = false;
     ShowMoveProposalDialog(m_plan, 1, static_cast<std::size_t>(m_hauptplan->shownClass()), m_hauptplan->kplan1->tsakt,
                            false, viewServices().mainPlanWindowBottom);
 }
@@ -45,14 +44,14 @@ void TForm1::MoveProposalCommand()
 void THauptplan::SearchMoveFromSlot()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
-    if (StapelAktiv) {
+    if (placementServices().StapelAktiv) {
         ShowPlainMessage("Zuerst muss der Stapel bzw. die Pool-Verplanung geschlossen werden!");
         return;
     }
     tstundenplan* grid = tstundenplan::ActiveInputPlan();
     if (!grid || grid->KLR() <= 0)
         return;
-    AnalyseModus = false;
+    viewServices().AnalyseModus = false;
     ShowMoveProposalDialog(plan(), grid->art(), static_cast<std::size_t>(grid->KLR()), grid->tsakt, true,
                            viewServices().mainPlanWindowBottom);
 }
@@ -62,7 +61,7 @@ void THauptplan::SearchPlanImprovements()
     if (PoolAktiv || MoveSearchActive)
         return;
     NotifyPlanDataChanged(1);
-    AnalyseModus = false;
+    viewServices().AnalyseModus = false;
     if (KlassenplanAktiv) {
         const std::int32_t unit = kplan1->Getvakt();
         if (unit > 0)

@@ -14,7 +14,7 @@
 #include "placement/qt_slot_test_settings_dialog.h"
 #include "placement/slot_test.h"
 
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_selection_window.h"
 
 #include "plandata/entity_kinds.h"
@@ -62,7 +62,7 @@ void TForm1::BuildPoolCommand(PoolChoice choice)
     TAuswahlMenge units;
     std::uint8_t poolKind = poolart::Auswahl;
     std::uint32_t tests = PoolSetzTests;
-    std::uint16_t options = PoolOptionen;
+    std::uint16_t options = placementServices().PoolOptionen;
     switch (choice) {
     case PoolChoice::Classes:
         if (!SelectEntitySet(m_plan, EntityKind::Classes, classes))
@@ -138,7 +138,7 @@ void TForm1::BuildPoolCommand(PoolChoice choice)
             return;
     }
     PoolSetzTests = tests;
-    PoolOptionen = options;
+    placementServices().PoolOptionen = options;
     if (!BuildPoolOfUnits(*m_pool, m_plan, units, poolKind, classes))
         return;
     ShowPoolAfterBuild(classToShow(m_plan, units, classes));
@@ -178,7 +178,7 @@ void TForm1::PoolStepCommand(PoolStep step)
     if (!m_pool || !PoolAktiv)
         return;
     Tpool& pool = *m_pool;
-    const std::uint16_t klasse = HauptplanKlasse;
+    const std::uint16_t klasse = viewServices().HauptplanKlasse;
     switch (step) {
     case PoolStep::Next:
         TakeNextProposal(pool, klasse);
@@ -219,7 +219,7 @@ void TForm1::PoolStepCommand(PoolStep step)
         pool.StoredProblems().Anzahl = 0;
         break;
     case PoolStep::Options:
-        if (ShowPlacementTestSettings(this, PoolSetzTests, PoolOptionen, 3)) {
+        if (ShowPlacementTestSettings(this, PoolSetzTests, placementServices().PoolOptionen, 3)) {
             pool.RecalculatePossibilities();
             if (klasse != 0)
                 pool.ProposeNextPlacement(klasse);

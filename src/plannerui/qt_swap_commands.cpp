@@ -5,7 +5,7 @@
 #include "plannerui/qt_korva_main.h"
 
 #include "placement/qt_plan_deletion_dialog.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/qt_swap_dialog.h"
 
 #include "planviews/qt_interactive_plan_grid.h"
@@ -70,7 +70,7 @@ void THauptplan::SearchSwapsForClass()
 void THauptplan::SearchSwapsFromSlot()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
-    if (StapelAktiv) {
+    if (placementServices().StapelAktiv) {
         ShowPlainMessage("Zuerst muss der Stapel bzw. die Pool-Verplanung geschlossen werden!");
         return;
     }

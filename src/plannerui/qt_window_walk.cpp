@@ -91,9 +91,9 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
         main->ToggleStack();
     }
     // The automatic on a pool of every open unit; it runs to its end before the walk goes on.
-    if (Pool && !PoolAktiv &&
-        BuildPoolOfUnits(*Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}))
-        ShowAutomatikDialog(*Pool, plan);
+    if (automaticServices().Pool && !PoolAktiv &&
+        BuildPoolOfUnits(*automaticServices().Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}))
+        ShowAutomatikDialog(*automaticServices().Pool, plan);
     // The overview on the pool the automatic left open.
     form.OpenOverviewCommand();
     Settings.BrowserIntern = true;

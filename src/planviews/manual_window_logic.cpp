@@ -79,12 +79,12 @@ bool isSafeHost(std::string_view host)
 
 void LoadManualSettings(const tnewinifile& ini)
 {
-    HandbuchAdresse = ini.ReadString("Parameter", "Handbuchadresse", "");
+    viewServices().HandbuchAdresse = ini.ReadString("Parameter", "Handbuchadresse", "");
 }
 
 void SaveManualSettings(tnewinifile& ini)
 {
-    ini.WriteString("Parameter", "Handbuchadresse", HandbuchAdresse);
+    ini.WriteString("Parameter", "Handbuchadresse", viewServices().HandbuchAdresse);
 }
 
 std::string DefaultManualAddress()
@@ -171,7 +171,7 @@ std::optional<std::string> BuildManualAddress(int program, std::string_view base
 
 std::optional<std::string> CurrentManualAddress(int program, std::string_view topic)
 {
-    return BuildManualAddress(program, HandbuchAdresse.empty() ? DefaultManualAddress() : HandbuchAdresse, topic);
+    return BuildManualAddress(program, viewServices().HandbuchAdresse.empty() ? DefaultManualAddress() : viewServices().HandbuchAdresse, topic);
 }
 
 } // namespace korva

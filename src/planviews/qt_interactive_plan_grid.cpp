@@ -1,17 +1,15 @@
 #include "planviews/qt_interactive_plan_grid.h"
 
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_plan_cursors.h"
 #include "planviews/plan_grid_pool.h"
-#include "planviews/plan_grid_state.h"
 #include "planviews/qt_time_overlap_marks.h"
 #include "planviews/slot_marks.h"
-#include "planviews/view_services.h"
 
 #include "placement/place_unit.h"
 #include "placement/plan_commands.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_removal.h"
 #include "placement/slot_test.h"
 #include "placement/swap_units.h"
@@ -109,7 +107,7 @@ void tstundenplan::AttachPlanData(tdaten2* plan, std::uint8_t kind, const QFont*
 {
     teinfachplan3::AttachPlanData(plan, kind, smallFont, normalFont, 1, number);
     m_interaction = true;
-    VPanelAktiv = false;
+    viewServices().VPanelAktiv = false;
 }
 
 int tstundenplan::selectionKind() const
@@ -196,7 +194,7 @@ void tstundenplan::Vsetzaendern(int kind, std::int32_t entry, int marker)
         BestimmeMoegl(SetzTests, entry);
     const tdaten2* plan = GetPlanData();
     if (entry == kNoSource) {
-        StapelQuelle = false;
+        viewServices().StapelQuelle = false;
         viewport()->unsetCursor();
     } else if (plan) {
         if (entry < 1) {
@@ -271,7 +269,7 @@ void tstundenplan::dropWithinGrid(int slot)
     if (done) {
         m_dragMode = 0;
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, unit);
-        if (StapelAktiv && unit != 0)
+        if (placementServices().StapelAktiv && unit != 0)
             BroadcastFormMessage(MsgStapelRefresh, 2, 0);
         if (PoolAktiv && viewServices().pool) {
             viewServices().pool->ClearStepStack();
@@ -474,7 +472,7 @@ void tstundenplan::DeleteSelectedLesson(bool withoutQuestion)
         return;
     const int entry = GetEntityEntryAtSlot(*plan, tsakt, art(), KLR());
     const std::string text = lessonText(*this, *plan, entry);
-    if (!StapelAktiv && !withoutQuestion && entry != 0 && entry != -1 &&
+    if (!placementServices().StapelAktiv && !withoutQuestion && entry != 0 && entry != -1 &&
         !ConfirmYesNo("Die Stunde " + FormatSlotLabel(*plan, tsakt) + " " + text + " wirklich l\xF6schen ?"))
         return;
     if (RemoveEntryAt(*plan, art(), KLR(), tsakt).done)
@@ -718,7 +716,7 @@ void tstundenplan::ApplyStandardColors(std::uint32_t flags)
             if (unit.Flags & 0x80)
                 SetSlotTextColor(s, Colors.pcPseudo);
             const int selected = Getvakt();
-            if (!ZielstundenModus && selected > 0 &&
+            if (!viewServices().ZielstundenModus && selected > 0 &&
                 (e == selected || AreInSameCoupling(*plan, static_cast<std::size_t>(e), static_cast<std::size_t>(selected))))
                 SetSlotTextColor(s, Colors.pcAktV);
             if (IsUnitFixedAtSlot(*plan, static_cast<std::size_t>(e), static_cast<std::size_t>(s)))
@@ -740,7 +738,7 @@ void tstundenplan::ApplyStandardColors(std::uint32_t flags)
     // Marks that a refresh of the backgrounds did not clear stay visible.
     if ((flags & refresh::Backgrounds) && !(flags & refresh::PossibilityMarks))
         PaintSlotMarks();
-    if (viewServices().inputPlan == this && m_interaction && !ZielstundenModus)
+    if (viewServices().inputPlan == this && m_interaction && !viewServices().ZielstundenModus)
         frameSelectedSlot();
 }
 
@@ -757,8 +755,8 @@ std::string tstundenplan::GetCellText(int col, int row)
     if (plan && slot != 0 && PoolAktiv && viewServices().pool && (entry == 0 || entry == GapEntry)) {
         if (art() == plankind::Class)
             text = viewServices().pool->FormatSlotPossibilityCount(*plan, KLR(), slot);
-        else if (art() == plankind::Teacher && HauptplanKlasse != 0)
-            text = viewServices().pool->ListPossibleSubjectsAtSlot(*plan, HauptplanKlasse, KLR(), slot);
+        else if (art() == plankind::Teacher && viewServices().HauptplanKlasse != 0)
+            text = viewServices().pool->ListPossibleSubjectsAtSlot(*plan, viewServices().HauptplanKlasse, KLR(), slot);
     }
     return text;
 }
@@ -819,8 +817,8 @@ void tstundenplan::mouseMoveEvent(QMouseEvent* event)
     if (MouseToCell(pos.x(), pos.y(), col, row) && col == m_pressedCol && row == m_pressedRow)
         return;
     m_dragging = true;
-    AnalyseModus = false;
-    if (ZielstundenModus) {
+    viewServices().AnalyseModus = false;
+    if (viewServices().ZielstundenModus) {
         ApplyColors(refresh::Frames);
         SetSlotFrame(m_pressedSlot, Colors.vcStart, 3);
         Repaint();
@@ -877,7 +875,7 @@ void tstundenplan::mouseReleaseEvent(QMouseEvent* event)
             m_releasedCol = col;
             m_releasedRow = row;
             m_releasedSlot = static_cast<std::uint8_t>(slot);
-            if (ZielstundenModus) {
+            if (viewServices().ZielstundenModus) {
                 SetSlotFrame(slot, Colors.vcZiel, 3);
                 Repaint();
             } else if (m_active) {
@@ -934,7 +932,7 @@ void tstundenplan::DblClick()
         return;
     }
     teinfachplan3::DblClick();
-    if (StapelAktiv) {
+    if (placementServices().StapelAktiv) {
         ShowPlainMessage("Vor dem Aktivieren der Eingabe muss \rzun\xE4" "chst der Stapel geschlossen werden.");
     } else if (!EingabeModus && !PoolAktiv && !PlanTyp().contains(TPlanTypen::pltemp)) {
         OpenInputSelection(window(), *plan, art(), mapToGlobal(QPoint(0, height())).y(), tsakt, KLR());

@@ -185,7 +185,7 @@ void OpenManualPage(int program, std::string_view topic)
     const std::optional<std::string> address = CurrentManualAddress(program, topic);
     if (!address) {
         ShowWarning("Die Adresse des Handbuchs ist ung\xFCltig:\r"
-                    + (HandbuchAdresse.empty() ? DefaultManualAddress() : HandbuchAdresse));
+                    + (viewServices().HandbuchAdresse.empty() ? DefaultManualAddress() : viewServices().HandbuchAdresse));
         return;
     }
     if (Settings.BrowserIntern) {

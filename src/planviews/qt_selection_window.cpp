@@ -91,8 +91,8 @@ TKLR_ein::~TKLR_ein()
 {
     if (property(kInputWindowProperty).toBool()) {
         EingabeModus = false;
-        if (Eingabefenster == this)
-            Eingabefenster = nullptr;
+        if (viewServices().Eingabefenster == this)
+            viewServices().Eingabefenster = nullptr;
     }
     BroadcastFormMessage(MsgEingabeEnde, 0, 0);
 }
@@ -670,8 +670,8 @@ void TKLR_ein::formClose()
     KLRBreite() = width();
     if (property(kInputWindowProperty).toBool()) {
         EingabeModus = false;
-        if (Eingabefenster == this)
-            Eingabefenster = nullptr;
+        if (viewServices().Eingabefenster == this)
+            viewServices().Eingabefenster = nullptr;
     }
     BroadcastFormMessage(MsgEingabeEnde, 0, 0);
 }
@@ -922,7 +922,7 @@ void OpenInputSelection(QWidget* owner, tdaten2& plan, int planKind, int top, in
     auto* window = new TKLR_ein(owner, &plan);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setProperty(kInputWindowProperty, true);
-    Eingabefenster = window;
+    viewServices().Eingabefenster = window;
     EingabeModus = true;
     UpdateInputSelection(plan, kind, entity, slot);
     window->adjustSize();
@@ -933,9 +933,9 @@ void OpenInputSelection(QWidget* owner, tdaten2& plan, int planKind, int top, in
 void UpdateInputSelection(tdaten2& plan, int kind, int entity, int slot)
 {
     const std::optional<InputSelectionSetup> setup = InputSelectionFor(kind, entity, slot);
-    if (!setup || !EingabeModus || !Eingabefenster)
+    if (!setup || !EingabeModus || !viewServices().Eingabefenster)
         return;
-    TKLR_ein& window = *Eingabefenster;
+    TKLR_ein& window = *viewServices().Eingabefenster;
     TAuswahl& grid = *window.FirstGrid();
     const bool samePair = window.Kind() == setup->kind && window.SecondKind() == setup->secondKind;
     const bool sameContext = setup->kind == 42 ? grid.Room() == setup->room && grid.Slot() == setup->slot
@@ -952,8 +952,8 @@ void UpdateInputSelection(tdaten2& plan, int kind, int entity, int slot)
 
 void CloseInputSelection()
 {
-    if (EingabeModus && Eingabefenster)
-        Eingabefenster->close();
+    if (EingabeModus && viewServices().Eingabefenster)
+        viewServices().Eingabefenster->close();
 }
 
 } // namespace korva

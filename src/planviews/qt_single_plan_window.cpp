@@ -1,6 +1,6 @@
 #include "planviews/qt_single_plan_window.h"
 
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_cursors.h"
@@ -19,7 +19,6 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
-#include "planviews/view_services.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
@@ -103,7 +102,7 @@ TSourcePanel::TSourcePanel(TEinzelplan& owner, QWidget* parent) : QLabel(parent)
 void TSourcePanel::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position().toPoint();
-    m_mayDrag = event->button() == Qt::LeftButton && (StapelQuelle || EingabeModus);
+    m_mayDrag = event->button() == Qt::LeftButton && (viewServices().StapelQuelle || EingabeModus);
     QLabel::mousePressEvent(event);
 }
 

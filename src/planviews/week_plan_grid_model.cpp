@@ -2,7 +2,7 @@
 
 #include "plandata/teacher_evaluation.h"
 
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
@@ -225,9 +225,9 @@ void WeekPlanModel::SetKLR(int number)
     m_klr = static_cast<std::uint16_t>(n);
     if (m_planTyp.contains(TPlanTypen::PlHaupt)) {
         if (m_art == plankind::Class)
-            HauptplanKlasse = m_klr;
+            viewServices().HauptplanKlasse = m_klr;
         else if (m_art == plankind::Teacher)
-            HauptplanLehrer = m_klr;
+            viewServices().HauptplanLehrer = m_klr;
         if (m_mainPlanMark)
             BroadcastFormMessage(MsgEinheitenliste, 1, 0);
     }
@@ -998,7 +998,7 @@ void WeekPlanModel::Setvakt(std::int32_t entry)
     if (m_vakt >= 1)
         recolour(m_vakt, Colors.pcText);
     m_vakt = entry;
-    if (entry >= 1 && !ZielstundenModus)
+    if (entry >= 1 && !viewServices().ZielstundenModus)
         recolour(entry, Colors.pcAktV);
 }
 

@@ -352,7 +352,7 @@ void TKonferenz::ResetMeetings()
     UpdateAllCandidates();
     BuildOpenList(true, false, false);
     UpdatePossibilities();
-    BuildOpenList(false, !KonferenzSuchlauf, KonferenzSuchlauf);
+    BuildOpenList(false, !roomsServices().KonferenzSuchlauf, roomsServices().KonferenzSuchlauf);
 }
 
 bool TKonferenz::inUse(std::size_t p) const
@@ -513,7 +513,7 @@ bool TKonferenz::AssignGroup(std::size_t g, std::size_t p, std::size_t column, b
         s.Platz[free] = static_cast<std::int32_t>(g);
         if (OffenZahl > 0)
             --OffenZahl;
-        if (!KonferenzSuchlauf) {
+        if (!roomsServices().KonferenzSuchlauf) {
             std::string message;
             if (!CheckChairLoad(p, message))
                 ShowWarning(message);
@@ -536,7 +536,7 @@ bool TKonferenz::AssignGroup(std::size_t g, std::size_t p, std::size_t column, b
     UpdateAllCandidates();
     BuildOpenList(true, false, false);
     UpdatePossibilities();
-    BuildOpenList(false, !KonferenzSuchlauf, KonferenzSuchlauf);
+    BuildOpenList(false, !roomsServices().KonferenzSuchlauf, roomsServices().KonferenzSuchlauf);
     return true;
 }
 

@@ -27,7 +27,7 @@ void TKonferenz::RefreshOpenState()
     UpdateAllCandidates();
     BuildOpenList(true, false, false);
     UpdatePossibilities();
-    BuildOpenList(false, !KonferenzSuchlauf, KonferenzSuchlauf);
+    BuildOpenList(false, !roomsServices().KonferenzSuchlauf, roomsServices().KonferenzSuchlauf);
 }
 
 void TKonferenz::SearchWithUpperBound(int eventIntervalMs)
@@ -39,16 +39,16 @@ void TKonferenz::SearchWithUpperBound(int eventIntervalMs)
         ShowWarning("Es m\xFCssen mindestens " + std::to_string(SitzungZahl) + " Gruppen angelegt werden!");
         return;
     }
-    KonferenzSuchlauf = true;
-    KonferenzGefunden = false;
+    roomsServices().KonferenzSuchlauf = true;
+    roomsServices().KonferenzGefunden = false;
     m_lastEvents = {};
     searchStep(eventIntervalMs);
-    KonferenzSuchlauf = true;
+    roomsServices().KonferenzSuchlauf = true;
 }
 
 void TKonferenz::searchStep(int eventIntervalMs)
 {
-    if (KonferenzGefunden || KonferenzAbbruch)
+    if (roomsServices().KonferenzGefunden || roomsServices().KonferenzAbbruch)
         return;
     // The window's events (the cancel button) are handled at a fixed pace, not at every step:
     // the search itself stays fast and the button still answers at once.
@@ -56,11 +56,11 @@ void TKonferenz::searchStep(int eventIntervalMs)
     if (eventIntervalMs <= 0 || now - m_lastEvents >= std::chrono::milliseconds(eventIntervalMs)) {
         m_lastEvents = now;
         platform::processPendingEvents();
-        if (KonferenzAbbruch)
+        if (roomsServices().KonferenzAbbruch)
             return;
     }
     if (OffenZahl == 0) {
-        KonferenzGefunden = true;
+        roomsServices().KonferenzGefunden = true;
         return;
     }
     const std::size_t g = OffeneListe[1];
@@ -72,7 +72,7 @@ void TKonferenz::searchStep(int eventIntervalMs)
         const std::size_t p = ++SitzungZahl;
         AssignGroup(g, p, fixed, true);
         searchStep(eventIntervalMs);
-        if (KonferenzGefunden || KonferenzAbbruch)
+        if (roomsServices().KonferenzGefunden || roomsServices().KonferenzAbbruch)
             return;
         AssignGroup(g, p, fixed, false);
         return;
@@ -95,7 +95,7 @@ void TKonferenz::searchStep(int eventIntervalMs)
         if (!AssignGroup(g, p, fixed, true))
             continue;
         searchStep(eventIntervalMs);
-        if (KonferenzGefunden || KonferenzAbbruch)
+        if (roomsServices().KonferenzGefunden || roomsServices().KonferenzAbbruch)
             return;
         AssignGroup(g, p, fixed, false);
     }

@@ -20,7 +20,7 @@ std::size_t slotCount(const tdaten2& plan)
 
 int recordedWeightOf(const tdaten2& plan, std::size_t teacher)
 {
-    return teacher < TeacherPresenceWeight.size() ? TeacherPresenceWeight[teacher] : 0;
+    return teacher < roomsServices().TeacherPresenceWeight.size() ? roomsServices().TeacherPresenceWeight[teacher] : 0;
 }
 
 void sizeLists(const tdaten2& plan, PresencePlanningLists& lists)
@@ -78,7 +78,7 @@ PresenceUrgency RatePresenceSlotUrgency(tdaten2& plan, PresencePlanningLists& li
         if (!l || c.rating < minimum)
             continue;
         int room = l->MaxVerfuegungsstunden - recordedWeightOf(plan, c.teacher) - v.Gewicht;
-        if (SupervisionSettings.together)
+        if (roomsServices().SupervisionSettings.together)
             room += l->MaxAufsichten - SumTeacherSupervisionCount(plan, c.teacher, 0);
         if (room < 0)
             continue;
@@ -108,7 +108,7 @@ PresenceUrgency RatePresenceSlotUrgency(tdaten2& plan, PresencePlanningLists& li
 
 void AssignPresencesAutomatically(tdaten2& plan)
 {
-    if (SupervisionSettings.together)
+    if (roomsServices().SupervisionSettings.together)
         return;
     RecountPresences(plan);
     std::vector<int> maxima(std::size_t{plan.LehrerZahl} + 1, 0);
@@ -179,7 +179,7 @@ void AssignPresencesAutomatically(tdaten2& plan)
             break;
         IncludeSetMember(x, handled);
         for (std::size_t s = 1; s <= slotCount(plan); ++s) {
-            if (plan.Lehrer[x]->Plan[s] != PresenceSpecialHour)
+            if (plan.Lehrer[x]->Plan[s] != roomsServices().PresenceSpecialHour)
                 continue;
             const std::size_t y = FindBestPresenceTeacher(plan, s, under, -50);
             if (y != 0 && y != x) {
@@ -198,7 +198,7 @@ void AssignPresencesAutomatically(tdaten2& plan)
         int worst = 0;
         for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
             for (std::size_t s = 1; plan.teacher(t) && s <= slotCount(plan); ++s) {
-                if (plan.Lehrer[t]->Plan[s] != PresenceSpecialHour ||
+                if (plan.Lehrer[t]->Plan[s] != roomsServices().PresenceSpecialHour ||
                     std::find(tried.begin(), tried.end(), std::pair{t, s}) != tried.end())
                     continue;
                 if (const int r = RatePresence(plan, t, s); r < worst) {

@@ -16,14 +16,14 @@ bool validSlot(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(
 
 int& weightOf(const tdaten2& plan, std::size_t teacher)
 {
-    if (TeacherPresenceWeight.size() < std::size_t{plan.LehrerZahl} + 1)
-        TeacherPresenceWeight.resize(std::size_t{plan.LehrerZahl} + 1, 0);
-    return TeacherPresenceWeight[teacher];
+    if (roomsServices().TeacherPresenceWeight.size() < std::size_t{plan.LehrerZahl} + 1)
+        roomsServices().TeacherPresenceWeight.resize(std::size_t{plan.LehrerZahl} + 1, 0);
+    return roomsServices().TeacherPresenceWeight[teacher];
 }
 
 int presenceWeightOf(const tdaten2& plan, std::size_t teacher)
 {
-    return teacher < TeacherPresenceWeight.size() ? TeacherPresenceWeight[teacher] : SumTeacherPresenceWeight(plan, teacher, 0);
+    return teacher < roomsServices().TeacherPresenceWeight.size() ? roomsServices().TeacherPresenceWeight[teacher] : SumTeacherPresenceWeight(plan, teacher, 0);
 }
 
 int cube(int x) { return x * x * x; }
@@ -42,12 +42,12 @@ void LoadPresenceWeights(const tnewinifile& ini)
     w.manyLessons = ini.ReadInteger(s, "_std4", w.manyLessons);
     w.overMaximum = ini.ReadInteger(s, "_maxp", w.overMaximum);
     w.sameDay = ini.ReadInteger(s, "_anzvf", w.sameDay);
-    PresenceRating = w;
+    roomsServices().PresenceRating = w;
 }
 
 void SavePresenceWeights(tnewinifile& ini)
 {
-    const PresenceWeights& w = PresenceRating;
+    const PresenceWeights& w = roomsServices().PresenceRating;
     const char* s = "Praesenzen";
     ini.WriteInteger(s, "_abstandV", w.before);
     ini.WriteInteger(s, "_abstandN1", w.afterMorning);
@@ -73,12 +73,12 @@ void RecountPresences(tdaten2& plan)
 {
     for (std::size_t s = 1; s <= plan.SlotZahl && s <= kMaxSlots; ++s)
         plan.SlotVorgaben[s].Zaehler = 0;
-    TeacherPresenceWeight.assign(std::size_t{plan.LehrerZahl} + 1, 0);
+    roomsServices().TeacherPresenceWeight.assign(std::size_t{plan.LehrerZahl} + 1, 0);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
         const TLehrer* l = plan.teacher(t);
         for (std::size_t s = 1; l && s <= plan.SlotZahl && s <= kMaxSlots; ++s)
-            if (l->Plan[s] == PresenceSpecialHour) {
-                TeacherPresenceWeight[t] += plan.SlotVorgaben[s].Gewicht;
+            if (l->Plan[s] == roomsServices().PresenceSpecialHour) {
+                roomsServices().TeacherPresenceWeight[t] += plan.SlotVorgaben[s].Gewicht;
                 ++plan.SlotVorgaben[s].Zaehler;
             }
     }
@@ -91,9 +91,9 @@ bool SetPresence(tdaten2& plan, std::size_t teacher, std::size_t slot)
         return false;
     if (l->Plan[slot] > 0)
         return false;
-    if (l->Plan[slot] == PresenceSpecialHour)
+    if (l->Plan[slot] == roomsServices().PresenceSpecialHour)
         return true;
-    l->Plan[slot] = PresenceSpecialHour;
+    l->Plan[slot] = roomsServices().PresenceSpecialHour;
     weightOf(plan, teacher) += plan.SlotVorgaben[slot].Gewicht;
     ++plan.SlotVorgaben[slot].Zaehler;
     return true;
@@ -102,7 +102,7 @@ bool SetPresence(tdaten2& plan, std::size_t teacher, std::size_t slot)
 void RemovePresence(tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
     const TLehrer* l = plan.teacher(teacher);
-    if (!l || !validSlot(plan, slot) || l->Plan[slot] != PresenceSpecialHour)
+    if (!l || !validSlot(plan, slot) || l->Plan[slot] != roomsServices().PresenceSpecialHour)
         return;
     int& weight = weightOf(plan, teacher);
     weight = std::max(0, weight - plan.SlotVorgaben[slot].Gewicht);
@@ -117,7 +117,7 @@ int GetPresenceCapacity(const tdaten2& plan, std::size_t teacher)
     if (!l)
         return 0;
     int capacity = l->MaxVerfuegungsstunden - presenceWeightOf(plan, teacher);
-    if (SupervisionSettings.together)
+    if (roomsServices().SupervisionSettings.together)
         capacity += l->MaxAufsichten - SumTeacherSupervisionCount(plan, teacher, 0);
     return capacity;
 }
@@ -131,7 +131,7 @@ int GetOpenPresenceWeight(const tdaten2& plan)
             continue;
         int held = 0;
         for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-            if (const TLehrer* l = plan.teacher(t); l && l->Plan[s] == PresenceSpecialHour)
+            if (const TLehrer* l = plan.teacher(t); l && l->Plan[s] == roomsServices().PresenceSpecialHour)
                 ++held;
         if (v.Bedarf > held)
             open += (v.Bedarf - held) * v.Gewicht;
@@ -145,7 +145,7 @@ int RatePresenceSlot(const tdaten2& plan, std::size_t teacher, std::size_t slot)
     if (!l || !validSlot(plan, slot))
         return 0;
     const int entry = l->Plan[slot];
-    if (entry > 0 || entry == -8 || entry == PresenceSpecialHour)
+    if (entry > 0 || entry == -8 || entry == roomsServices().PresenceSpecialHour)
         return -100000;
     const std::size_t day = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
@@ -165,14 +165,14 @@ int RatePresenceSlot(const tdaten2& plan, std::size_t teacher, std::size_t slot)
                     nearestBefore = q;
                 else if (nearestAfter == 0)
                     nearestAfter = q;
-            } else if (e == PresenceSpecialHour) {
+            } else if (e == roomsServices().PresenceSpecialHour) {
                 ++otherPresences;
             }
         }
     }
     if (lessons == 0)
         return -10000;
-    const PresenceWeights& w = PresenceRating;
+    const PresenceWeights& w = roomsServices().PresenceRating;
     int score = 0;
     if (p < first) {
         score = w.before * cube(first - p);
@@ -190,7 +190,7 @@ int RatePresenceSlot(const tdaten2& plan, std::size_t teacher, std::size_t slot)
         score += w.manyLessons * (lessons - 4);
     int load = plan.SlotVorgaben[slot].Gewicht + presenceWeightOf(plan, teacher);
     int cap = l->MaxVerfuegungsstunden;
-    if (SupervisionSettings.together) {
+    if (roomsServices().SupervisionSettings.together) {
         load += SumTeacherSupervisionCount(plan, teacher, 0);
         otherPresences += SumTeacherSupervisionCount(plan, teacher, day);
         cap += l->MaxAufsichten;
@@ -205,9 +205,9 @@ int RatePresenceSlot(const tdaten2& plan, std::size_t teacher, std::size_t slot)
 int RatePresence(tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
     const TLehrer* l = plan.teacher(teacher);
-    if (!l || !validSlot(plan, slot) || (l->Plan[slot] != 0 && l->Plan[slot] != PresenceSpecialHour))
+    if (!l || !validSlot(plan, slot) || (l->Plan[slot] != 0 && l->Plan[slot] != roomsServices().PresenceSpecialHour))
         return -10000;
-    if (l->Plan[slot] != PresenceSpecialHour)
+    if (l->Plan[slot] != roomsServices().PresenceSpecialHour)
         return RatePresenceSlot(plan, teacher, slot);
     // The teacher's own presence hour is left out of its own rating and put back.
     RemovePresence(plan, teacher, slot);

@@ -55,7 +55,7 @@ std::vector<std::size_t> ListPresenceHolders(const tdaten2& plan, std::size_t sl
 {
     std::vector<std::size_t> holders;
     for (std::size_t t = 1; validListSlot(plan, slot) && t <= plan.LehrerZahl; ++t)
-        if (const TLehrer* l = plan.teacher(t); l && l->Plan[slot] == PresenceSpecialHour)
+        if (const TLehrer* l = plan.teacher(t); l && l->Plan[slot] == roomsServices().PresenceSpecialHour)
             holders.push_back(t);
     return holders;
 }
@@ -87,7 +87,7 @@ std::vector<PresenceExchange> CollectPresenceExchanges(tdaten2& plan, std::size_
     TLehrer* a = plan.teacher(teacherA);
     if (!a)
         return list;
-    const bool held = validListSlot(plan, slotS) && a->Plan[slotS] == PresenceSpecialHour;
+    const bool held = validListSlot(plan, slotS) && a->Plan[slotS] == roomsServices().PresenceSpecialHour;
     if (held)
         RemovePresence(plan, teacherA, slotS);
     std::vector<int> aRating(std::size_t{plan.SlotZahl} + 1, -10000);
@@ -100,7 +100,7 @@ std::vector<PresenceExchange> CollectPresenceExchanges(tdaten2& plan, std::size_
         if (!l || b == teacherA || l->Plan[slotS] != 0)
             continue;
         for (std::size_t t = 1; t <= plan.SlotZahl && t <= kMaxSlots; ++t) {
-            if (a->Plan[t] != 0 || l->Plan[t] != PresenceSpecialHour)
+            if (a->Plan[t] != 0 || l->Plan[t] != roomsServices().PresenceSpecialHour)
                 continue;
             RemovePresence(plan, b, t);
             PresenceExchange e{teacherA, slotS, b, t, aRating[slotS], aRating[t], 0, 0, 0};
@@ -121,7 +121,7 @@ bool PerformPresenceExchange(tdaten2& plan, const PresenceExchange& e)
     const TLehrer* a = plan.teacher(e.teacherA);
     const TLehrer* b = plan.teacher(e.teacherB);
     if (!a || !b || e.teacherA == e.teacherB || !validListSlot(plan, e.slotS) || !validListSlot(plan, e.slotT) ||
-        a->Plan[e.slotS] != PresenceSpecialHour || b->Plan[e.slotT] != PresenceSpecialHour ||
+        a->Plan[e.slotS] != roomsServices().PresenceSpecialHour || b->Plan[e.slotT] != roomsServices().PresenceSpecialHour ||
         a->Plan[e.slotT] != 0 || b->Plan[e.slotS] != 0)
         return false;
     RemovePresence(plan, e.teacherA, e.slotS);
@@ -134,7 +134,7 @@ bool PerformPresenceExchange(tdaten2& plan, const PresenceExchange& e)
 PresenceBalance GetPresenceDemandAndCapacity(tdaten2& plan)
 {
     RecountPresences(plan);
-    if (SupervisionSettings.together) {
+    if (roomsServices().SupervisionSettings.together) {
         const SupervisionDemand d = GetSupervisionDemandAndCapacity(plan);
         return {d.openDemand, d.capacity};
     }

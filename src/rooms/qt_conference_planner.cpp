@@ -763,16 +763,16 @@ void TKonferenzform::StartSearch()
         m_searching = true;
         setSearchControlsEnabled(false);
         Button2->setEnabled(true);
-        KonferenzAbbruch = false;
+        roomsServices().KonferenzAbbruch = false;
         m_engine->Obergrenze = SpinEdit1->value();
         m_engine->SearchWithUpperBound();
         Button2->setEnabled(false);
         setSearchControlsEnabled(true);
         m_searching = false;
         // A cancelled search is no proof that there is no solution.
-        if (m_engine->OffenZahl > 0 && !KonferenzAbbruch && m_engine->SitzungZahl <= m_engine->Obergrenze)
+        if (m_engine->OffenZahl > 0 && !roomsServices().KonferenzAbbruch && m_engine->SitzungZahl <= m_engine->Obergrenze)
             ShowWarning("Es wurde leider keine L\xF6sung gefunden");
-        KonferenzSuchlauf = false;
+        roomsServices().KonferenzSuchlauf = false;
     } else if (m_algorithm == 1) {
         m_engine->SearchPartition();
         m_engine->DissolveSingleMeetings();
@@ -789,8 +789,8 @@ void TKonferenzform::StartSearch()
 
 void TKonferenzform::CancelSearch()
 {
-    KonferenzAbbruch = !KonferenzAbbruch;
-    if (KonferenzAbbruch)
+    roomsServices().KonferenzAbbruch = !roomsServices().KonferenzAbbruch;
+    if (roomsServices().KonferenzAbbruch)
         fillMeetingGrid();
 }
 
@@ -1304,7 +1304,7 @@ void TKonferenzform::closeEvent(QCloseEvent* event)
 {
     // A running search is stopped first; the window closes once it has returned.
     if (m_searching) {
-        KonferenzAbbruch = true;
+        roomsServices().KonferenzAbbruch = true;
         event->ignore();
         return;
     }
@@ -1315,7 +1315,7 @@ void TKonferenzform::closeEvent(QCloseEvent* event)
 void TKonferenzform::reject()
 {
     if (m_searching) {
-        KonferenzAbbruch = true;
+        roomsServices().KonferenzAbbruch = true;
         return;
     }
     FormWindow<QDialog>::reject();

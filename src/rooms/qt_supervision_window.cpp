@@ -42,7 +42,7 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
     RepairSupervisionTimeCollisions(m_plan);
     askTimeGridQuestion();
     ClearSet(m_marks);
-    PresenceSpecialHour = -12;
+    roomsServices().PresenceSpecialHour = -12;
     loadSettings();
 
     auto* layout = new QVBoxLayout(this);
@@ -215,8 +215,8 @@ void TAufform::pageChanged(int index)
         break;
     case PagePresence:
         // The automatic assignment rates standby hours on their own only.
-        AutomaticButton->setEnabled(!SupervisionSettings.together);
-        AutomaticButton->setToolTip(SupervisionSettings.together
+        AutomaticButton->setEnabled(!roomsServices().SupervisionSettings.together);
+        AutomaticButton->setToolTip(roomsServices().SupervisionSettings.together
                                         ? toQString("Eine automatische Vergabe ist nur bei getrennter Bewertung von "
                                                     "Aufsichten und Pr\xE4senzen m\xF6glich.")
                                         : QString());

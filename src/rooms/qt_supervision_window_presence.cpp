@@ -131,7 +131,7 @@ QWidget* TAufform::buildPresencePage()
     }
     SpecialHourChoice[0]->setChecked(true);
     connect(SpecialHourChoice[1], &QRadioButton::toggled, this, [this](bool on) {
-        PresenceSpecialHour = on ? kEintragPraesenz : -12;
+        roomsServices().PresenceSpecialHour = on ? kEintragPraesenz : -12;
         RecountPresences(m_plan);
         m_slotCandidates.clear();
         CandidateList->clear();
@@ -206,7 +206,7 @@ QWidget* TAufform::buildPresencePage()
                                          if (!l)
                                              return;
                                          for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
-                                             if (l->Plan[s] == PresenceSpecialHour)
+                                             if (l->Plan[s] == roomsServices().PresenceSpecialHour)
                                                  RemovePresence(m_plan, menuTeacher(), s);
                                          RefreshPresencePage();
                                          showPresencePlan(0, menuTeacher(), {});
@@ -361,7 +361,7 @@ void TAufform::RefreshPresencePage()
 void TAufform::refreshPresenceTeachers()
 {
     m_refreshing = true;
-    const bool together = SupervisionSettings.together;
+    const bool together = roomsServices().SupervisionSettings.together;
     const int minWeight = GetMinPresenceWeight(m_plan);
     PresenceTeachers->setRowCount(m_plan.LehrerZahl);
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
@@ -375,7 +375,7 @@ void TAufform::refreshPresenceTeachers()
         for (int c = 3; c < PresenceTeachers->columnCount(); ++c)
             PresenceTeachers->setItem(row, c, item({}));
         for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s) {
-            if (l->Plan[s] != PresenceSpecialHour)
+            if (l->Plan[s] != roomsServices().PresenceSpecialHour)
                 continue;
             const int weight = GetPresenceWeight(m_plan, s);
             held += weight;
@@ -411,7 +411,7 @@ void TAufform::EditPresenceMaximum(std::size_t teacher, const std::string& text)
     const long v = std::strtol(text.c_str(), &end, 10);
     if (l && !text.empty() && *end == 0 && v >= 0 && v <= 255) {
         long value = v;
-        if (SupervisionSettings.together)
+        if (roomsServices().SupervisionSettings.together)
             value = std::max(0L, v - l->MaxAufsichten);
         l->MaxVerfuegungsstunden = static_cast<std::uint8_t>(std::min(value, 255L));
     }
@@ -529,7 +529,7 @@ std::size_t TAufform::presenceSlotOfCell(int row, int column) const
     // The numbered columns list the teacher's standby hours in slot order.
     int col = 3;
     for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
-        if (l->Plan[s] == PresenceSpecialHour && col++ == column)
+        if (l->Plan[s] == roomsServices().PresenceSpecialHour && col++ == column)
             return s;
     return 0;
 }
@@ -589,7 +589,7 @@ void TAufform::showPresencePlan(int which, std::size_t teacher, std::vector<std:
     view->SetKLR(static_cast<int>(teacher));
     view->UpdateView(refresh::Everything);
     for (std::size_t slot = 1; slot <= m_plan.SlotZahl && slot <= kMaxSlots; ++slot)
-        if (l->Plan[slot] == PresenceSpecialHour)
+        if (l->Plan[slot] == roomsServices().PresenceSpecialHour)
             frames.emplace_back(slot, kRed);
     frames.insert(frames.end(), extra.begin(), extra.end());
     for (const auto& [slot, colour] : frames)

@@ -124,7 +124,7 @@ QWidget* TAufform::buildParametersPage()
     for (const PresenceWeightField& f : kPresenceWeightFields) {
         auto* edit = new QSpinBox(page);
         edit->setRange(f.min, f.max);
-        edit->setValue(PresenceRating.*f.field);
+        edit->setValue(roomsServices().PresenceRating.*f.field);
         connect(edit, &QSpinBox::valueChanged, this, [this] { takePresenceWeights(); });
         grid->addWidget(new QLabel(toQString(f.caption), page), presenceRow, 3);
         grid->addWidget(edit, presenceRow++, 4);
@@ -137,7 +137,7 @@ QWidget* TAufform::buildParametersPage()
     for (const WeightField& f : kWeightFields) {
         auto* edit = new QSpinBox(page);
         edit->setRange(-99, 99);
-        edit->setValue(SupervisionSettings.*f.field);
+        edit->setValue(roomsServices().SupervisionSettings.*f.field);
         connect(edit, &QSpinBox::valueChanged, this, [this] { takeParameters(); });
         grid->addWidget(new QLabel(toQString(f.caption), page), row, 0);
         grid->addWidget(edit, row++, 1);
@@ -150,9 +150,9 @@ QWidget* TAufform::buildParametersPage()
     grid->addWidget(new QLabel(toQString("Untere Bewertungsgrenze bei Tauschvorschlag"), page), row, 0);
     grid->addWidget(SwapLimitEdit, row++, 1);
     ZeroMaximumBox = new QCheckBox(toQString("Auch Lehrkr\xE4" "fte mit Aufsichtzahl 0 anzeigen"), page);
-    ZeroMaximumBox->setChecked(SupervisionSettings.withZeroMaximum);
+    ZeroMaximumBox->setChecked(roomsServices().SupervisionSettings.withZeroMaximum);
     TogetherBox = new QCheckBox(toQString("Aufsichten und Verf\xFCgungsstunden gemeinsam bewerten"), page);
-    TogetherBox->setChecked(SupervisionSettings.together);
+    TogetherBox->setChecked(roomsServices().SupervisionSettings.together);
     connect(ZeroMaximumBox, &QCheckBox::toggled, this, [this] { takeParameters(); });
     connect(TogetherBox, &QCheckBox::toggled, this, [this] { takeParameters(); });
     grid->addWidget(ZeroMaximumBox, row++, 0, 1, 2);
@@ -165,26 +165,26 @@ void TAufform::takePresenceWeights()
 {
     // Every edit writes all eight, so that the rating never mixes old and new values.
     for (std::size_t i = 0; i < PresenceWeightEdits.size(); ++i)
-        PresenceRating.*kPresenceWeightFields[i].field = PresenceWeightEdits[i]->value();
+        roomsServices().PresenceRating.*kPresenceWeightFields[i].field = PresenceWeightEdits[i]->value();
 }
 
 void TAufform::SetPresenceWeightDefaults()
 {
-    PresenceRating = PresenceWeights{};
+    roomsServices().PresenceRating = PresenceWeights{};
     for (std::size_t i = 0; i < PresenceWeightEdits.size(); ++i) {
         const QSignalBlocker quiet(PresenceWeightEdits[i]);
-        PresenceWeightEdits[i]->setValue(PresenceRating.*kPresenceWeightFields[i].field);
+        PresenceWeightEdits[i]->setValue(roomsServices().PresenceRating.*kPresenceWeightFields[i].field);
     }
 }
 
 void TAufform::takeParameters()
 {
     for (std::size_t i = 0; i < WeightEdits.size(); ++i)
-        SupervisionSettings.*kWeightFields[i].field = WeightEdits[i]->value();
+        roomsServices().SupervisionSettings.*kWeightFields[i].field = WeightEdits[i]->value();
     m_swapLimit = SwapLimitEdit->value();
-    SupervisionSettings.withZeroMaximum = ZeroMaximumBox->isChecked();
-    SupervisionSettings.together = TogetherBox->isChecked();
-    Settings.Gemeinsam = SupervisionSettings.together;
+    roomsServices().SupervisionSettings.withZeroMaximum = ZeroMaximumBox->isChecked();
+    roomsServices().SupervisionSettings.together = TogetherBox->isChecked();
+    Settings.Gemeinsam = roomsServices().SupervisionSettings.together;
 }
 
 } // namespace korva

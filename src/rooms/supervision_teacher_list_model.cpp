@@ -29,7 +29,7 @@ void heldAndMaximum(const tdaten2& plan, std::size_t teacher, int& held, int& ma
     const TLehrer* t = plan.teacher(teacher);
     held = SumTeacherSupervisionCount(plan, teacher, 0);
     maximum = t ? t->MaxAufsichten : 0;
-    if (SupervisionSettings.together && t) {
+    if (roomsServices().SupervisionSettings.together && t) {
         held += SumTeacherPresenceWeight(plan, teacher, 0);
         maximum += t->MaxVerfuegungsstunden;
     }
@@ -53,7 +53,7 @@ std::int16_t RateTeacherSupervisionTotals(const tdaten2& plan, std::size_t teach
         flags |= kSupTooMany;
     SupervisionMeasures m;
     m.othersWeight = SumTeacherSupervisionCount(plan, teacher, 0);
-    m.presenceWeight = SupervisionSettings.together ? SumTeacherPresenceWeight(plan, teacher, 0) : 0;
+    m.presenceWeight = roomsServices().SupervisionSettings.together ? SumTeacherPresenceWeight(plan, teacher, 0) : 0;
     // No lesson is looked at: neither neighbour is known.
     m.before = -9;
     m.after = -9;
@@ -133,7 +133,7 @@ bool SetSupervisionMaximumFromText(tdaten2& plan, std::size_t teacher, const std
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value < 0 || value > 10)
         return false;
-    if (SupervisionSettings.together)
+    if (roomsServices().SupervisionSettings.together)
         value = std::max(0, value - int{t->MaxVerfuegungsstunden});
     t->MaxAufsichten = static_cast<std::uint8_t>(value);
     return true;

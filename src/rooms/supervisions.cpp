@@ -176,12 +176,12 @@ void LoadSupervisionRules(const tnewinifile& ini)
     r.tooMany = ini.ReadInteger(section, "G_Zuviel", r.tooMany);
     r.noTeacher = ini.ReadInteger(section, "G_KeinL", r.noTeacher);
     r.dutyCountDay = ini.ReadInteger(section, "G_AufsichtenzahlTag", r.dutyCountDay);
-    SupervisionSettings = r;
+    roomsServices().SupervisionSettings = r;
 }
 
 void SaveSupervisionRules(tnewinifile& ini)
 {
-    const SupervisionRules& r = SupervisionSettings;
+    const SupervisionRules& r = roomsServices().SupervisionSettings;
     const char* section = "Aufsichten";
     ini.WriteBool(section, "Gemeinsam", r.together);
     ini.WriteBool(section, "MitNullAufsicht", r.withZeroMaximum);
@@ -257,7 +257,7 @@ int SumTeacherPresenceWeight(const tdaten2& plan, std::size_t teacher, std::size
         return 0;
     int sum = 0;
     for (std::size_t s = 1; s <= plan.SlotZahl && s <= kMaxSlots; ++s)
-        if (t->Plan[s] == PresenceSpecialHour && (day == 0 || plan.SlotTag[s] == day))
+        if (t->Plan[s] == roomsServices().PresenceSpecialHour && (day == 0 || plan.SlotTag[s] == day))
             sum += plan.SlotVorgaben[s].Gewicht;
     return sum;
 }
@@ -305,8 +305,8 @@ std::uint16_t GetSupervisionTeacherFlags(const tdaten2& plan, std::size_t duty, 
     const int period = plan.SlotStunde[u->Slot];
     int otherDuties = 0;
     if (t) {
-        const int maximum = t->MaxAufsichten + (SupervisionSettings.together ? t->MaxVerfuegungsstunden : 0);
-        if (!SupervisionSettings.withZeroMaximum && maximum == 0)
+        const int maximum = t->MaxAufsichten + (roomsServices().SupervisionSettings.together ? t->MaxVerfuegungsstunden : 0);
+        if (!roomsServices().SupervisionSettings.withZeroMaximum && maximum == 0)
             flags |= kSupImpossible;
         if (u->Lage == kIn)
             m.entryAtSlot = t->Plan[u->Slot];
@@ -343,7 +343,7 @@ std::uint16_t GetSupervisionTeacherFlags(const tdaten2& plan, std::size_t duty, 
         m.presenceWeightThatDay = SumTeacherPresenceWeight(plan, teacher, day);
         m.presenceWeight = SumTeacherPresenceWeight(plan, teacher, 0);
         const int own = holds ? 0 : u->Anzahl;
-        if (SupervisionSettings.together ? m.othersWeight + m.presenceWeight + own > t->MaxAufsichten + t->MaxVerfuegungsstunden
+        if (roomsServices().SupervisionSettings.together ? m.othersWeight + m.presenceWeight + own > t->MaxAufsichten + t->MaxVerfuegungsstunden
                                          : m.othersWeight + own > t->MaxAufsichten)
             flags |= kSupTooMany;
         if (const TAufsichtsort* place = plan.supervisionPlace(u->Ort))
@@ -368,7 +368,7 @@ std::int16_t RateSupervisionTeacher(std::uint16_t flags, const SupervisionMeasur
 {
     if (flags & 0x8000)
         return -32768;
-    const SupervisionRules& w = SupervisionSettings;
+    const SupervisionRules& w = roomsServices().SupervisionSettings;
     int others = m.othersWeight, othersDay = m.othersWeightThatDay;
     if (w.together) {
         others += m.presenceWeight;
@@ -473,7 +473,7 @@ std::string GetTeacherSupervisionInfo(const tdaten2& plan, std::size_t teacher)
         return {};
     int count = SumTeacherSupervisionCount(plan, teacher, 0);
     int maximum = t->MaxAufsichten;
-    if (SupervisionSettings.together) {
+    if (roomsServices().SupervisionSettings.together) {
         count += SumTeacherPresenceWeight(plan, teacher, 0);
         maximum += t->MaxVerfuegungsstunden;
     }
@@ -579,7 +579,7 @@ SupervisionDemand GetSupervisionDemandAndCapacity(const tdaten2& plan)
     for (std::size_t d = 1; d <= plan.AufsichtenZahl && d <= kMaxAufsichten; ++d)
         if (plan.Aufsichten[d].Lehrer == 0)
             result.openDemand += plan.Aufsichten[d].Anzahl;
-    const bool together = SupervisionSettings.together;
+    const bool together = roomsServices().SupervisionSettings.together;
     if (together)
         result.openDemand += GetOpenPresenceWeight(plan);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {

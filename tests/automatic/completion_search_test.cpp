@@ -479,7 +479,7 @@ TEST_F(PoolTest, ASchoolLargerThanTheStepStackIsCompletedAndTheStackKeepsItsNewe
             open += plan->Einheiten[u]->Wochenstunden - plan->Einheiten[u]->Verplant;
         }
     bool problems = false;
-    ASSERT_TRUE(pool.BuildPool(*plan, units, problems, PoolOptionen, 2, TAuswahlMenge{}));
+    ASSERT_TRUE(pool.BuildPool(*plan, units, problems, placementServices().PoolOptionen, 2, TAuswahlMenge{}));
     pool.ClearCounters();
     const auto atStart = testing_support::CopyOf(*plan);
     {

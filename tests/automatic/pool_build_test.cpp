@@ -2,7 +2,7 @@
 
 #include "pool_fixture.h"
 
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "support/scripted_dialogs.h"
 
@@ -211,7 +211,7 @@ TEST_F(TwoClassPlan, ClosingFreesFreePeriodMarksAndClearsEveryMark)
 
 TEST_F(TwoClassPlan, ConfirmDiscardPoolAsksOnlyWhenAPoolIsOpen)
 {
-    Pool = &pool;
+    automaticServices().Pool = &pool;
     EXPECT_TRUE(ConfirmDiscardPool());
     ASSERT_TRUE(build(0, unitsOfClass(f.plan(), k5a), setOf({k5a})));
     testing_support::ScriptedDialogs dialogs;
@@ -221,7 +221,7 @@ TEST_F(TwoClassPlan, ConfirmDiscardPoolAsksOnlyWhenAPoolIsOpen)
     dialogs.answer(platform::Button::Yes, "Soll dieser gel\xF6scht werden?");
     EXPECT_TRUE(ConfirmDiscardPool());
     EXPECT_FALSE(PoolAktiv);
-    Pool = nullptr;
+    automaticServices().Pool = nullptr;
 }
 
 TEST_F(TwoClassPlan, PartitionsOfTwoClassesWithAJoiningCoupling)
@@ -302,7 +302,7 @@ TEST_F(TwoClassPlan, ListOfPossibleUnitsKeepsTheLastAtTheLimit)
     for (int i = 0; i < 5; ++i)
         units.push_back(f.unit(t, k5a, f.subject("S" + std::to_string(i)), 1));
     ReorderUnitsByCoupling(p);
-    Pool = &pool; // no pool open: the slot test decides
+    automaticServices().Pool = &pool; // no pool open: the slot test decides
     std::vector<std::uint16_t> list;
     std::size_t extra = 9;
     ListPossibleUnitsAtSlot(p, 2, t, 3, list, extra, false, 1);
@@ -314,7 +314,7 @@ TEST_F(TwoClassPlan, ListOfPossibleUnitsKeepsTheLastAtTheLimit)
             ofTeacher.push_back(u);
     ASSERT_EQ(ofTeacher.size(), 5u);
     EXPECT_EQ(list[3], ofTeacher[4]);
-    Pool = nullptr;
+    automaticServices().Pool = nullptr;
 }
 
 TEST(PoolProblems, TextsOfTheProblemKinds)

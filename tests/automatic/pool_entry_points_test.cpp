@@ -76,7 +76,7 @@ TEST_F(PoolTest, ProposalsBecomeStepsAndTheHintsNameThem)
         EXPECT_FALSE(empty.backtrackingEnabled);
         EXPECT_NE(empty.sameLevel.find("Nicht m\xF6glich"), std::string::npos);
         EXPECT_NE(empty.back.find("Nicht m\xF6glich"), std::string::npos);
-        EXPECT_EQ(PoolOptionen & 1, 0);
+        EXPECT_EQ(placementServices().PoolOptionen & 1, 0);
         // Class 0 shown: nothing happens.
         EXPECT_FALSE(TakeNextProposal(pool, 0));
         const auto firstOpen = [&] {
@@ -129,7 +129,7 @@ TEST_F(PoolTest, AClassPoolRefusesProposalsForAClassOutsideIt)
     dialogs.answer(platform::Button::Ok, "zu wenig Platz");
     dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
     ASSERT_TRUE(BuildPoolOfUnits(pool, p, ClassPoolUnits(p, only(1)), poolart::Klassen, only(1)));
-    EXPECT_EQ(PoolOptionen & 1, 1);
+    EXPECT_EQ(placementServices().PoolOptionen & 1, 1);
     // The message names the class on its own line, then the free and the open hours, then what to do.
     const std::string lack = dialogs.messages().at(0).text;
     EXPECT_EQ(lack.rfind("Klasse " + std::string(p.Klassen[1]->Kuerzel) +

@@ -4,8 +4,7 @@
 
 #include "automatic/pool_engine.h"
 
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/pool_settings.h"
 #include "placement/slot_test.h"
 
@@ -51,11 +50,9 @@ protected:
     {
         Settings = ProgramSettings();
         ResetProgramState();
-        ResetPlacementState();
-        ResetPlacingState();
-        ResetPoolSettings();
-        Pool = nullptr;
-        PoolShownClass = nullptr;
+        ResetPlacementServices();
+        automaticServices().Pool = nullptr;
+        automaticServices().PoolShownClass = nullptr;
     }
 
     Tpool pool;

@@ -93,7 +93,7 @@ TEST_F(RecordTest, RatingThresholdKeepsOnlySlotsWithinIt)
     const std::size_t u = f.unit(f.teacher("T"), k, f.subject("M"), 3);
     f.plan().Faecher[f.plan().Einheiten[u]->Fach]->Fachflags = 2; // a subject whose spread counts
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(f.plan(), u, f.slot(1, 1), 1));
-    PoolBewertungsgrenze = 0;
+    placementServices().PoolBewertungsgrenze = 0;
     build(2, {u}, {});
     const TUeRec& strict = *pool.UnitRecord(u);
     const std::size_t strictCount = CountSlotSetMembers(strict.Moeglich, 1, 144);
@@ -103,7 +103,7 @@ TEST_F(RecordTest, RatingThresholdKeepsOnlySlotsWithinIt)
         EXPECT_EQ(strict.Bew[s].Wert[bew::Verteilung], 0) << s;
     }
     ASSERT_TRUE(pool.ClosePool());
-    PoolBewertungsgrenze = -6;
+    placementServices().PoolBewertungsgrenze = -6;
     build(2, {u}, {});
     EXPECT_GE(CountSlotSetMembers(pool.UnitRecord(u)->Moeglich, 1, 144), strictCount);
 }

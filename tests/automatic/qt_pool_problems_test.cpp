@@ -26,13 +26,13 @@ protected:
     void SetUp() override
     {
         PoolTest::SetUp();
-        ShowPoolProblemWindow = RunPoolProblemWindow;
-        ShowPoolLinesWindow = ShowInfoWindow;
+        automaticServices().ShowPoolProblemWindow = RunPoolProblemWindow;
+        automaticServices().ShowPoolLinesWindow = ShowInfoWindow;
     }
     void TearDown() override
     {
-        ShowPoolProblemWindow = nullptr;
-        ShowPoolLinesWindow = nullptr;
+        automaticServices().ShowPoolProblemWindow = nullptr;
+        automaticServices().ShowPoolLinesWindow = nullptr;
         PoolTest::TearDown();
     }
 

@@ -424,11 +424,11 @@ TEST_F(ClassCommandsWindowTest, TheEditorsListAndRecordCommandsWorkOnThePlan)
     // The switch for uniform print names within a coupling follows its box.
     auto* uniform = editor.findChild<QCheckBox*>(QStringLiteral("DBezeichnerBox"));
     ASSERT_TRUE(uniform);
-    const bool before = UniformPrintNames;
+    const bool before = basedataServices().UniformPrintNames;
     uniform->setChecked(!before);
-    EXPECT_EQ(UniformPrintNames, !before);
+    EXPECT_EQ(basedataServices().UniformPrintNames, !before);
     uniform->setChecked(before);
-    EXPECT_EQ(UniformPrintNames, before);
+    EXPECT_EQ(basedataServices().UniformPrintNames, before);
 
     // Commands whose windows the program lacks cannot be chosen.
     for (const char* name : {"ZeitwuenscheButton", "SammelaenderungenButton", "TestsZurUV", "MehrereSplitten"})

@@ -517,18 +517,18 @@ TEST_F(UnitListPopupTest, TheCouplingAndEditMenusActOnTheCurrentUnit)
 TEST_F(UnitListPopupTest, TheUniformPrintNamesBoxSetsTheProgramSwitch)
 {
     struct Restore {
-        bool before = UniformPrintNames;
-        ~Restore() { UniformPrintNames = before; }
+        bool before = basedataServices().UniformPrintNames;
+        ~Restore() { basedataServices().UniformPrintNames = before; }
     } restore;
     QCheckBox* box = page->uniformNamesBox();
     ASSERT_TRUE(box);
     for (const bool on : {false, true}) {
         box->setChecked(on);
-        EXPECT_EQ(UniformPrintNames, on);
+        EXPECT_EQ(basedataServices().UniformPrintNames, on);
         EXPECT_NE(box->styleSheet().contains(QStringLiteral("red")), on);
     }
     // Entering the page shows the switch as it is.
-    UniformPrintNames = false;
+    basedataServices().UniformPrintNames = false;
     page->entered();
     EXPECT_FALSE(box->isChecked());
 }

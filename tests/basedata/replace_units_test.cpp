@@ -53,9 +53,9 @@ public:
         plan().teacher(te)->Plan[slot(1, 2)] = -12;
         plan().schoolClass(k5a)->Klassenleiter = static_cast<std::uint16_t>(ta);
         settle();
-        TeacherWishes = {};
+        basedataServices().TeacherWishes = {};
     }
-    void TearDown() override { TeacherWishes = {}; }
+    void TearDown() override { basedataServices().TeacherWishes = {}; }
 
     std::size_t slot(int day, int period) { return f.slot(day, period); }
     void settle()
@@ -179,7 +179,7 @@ TEST_F(ReplaceTest, AUnitGettingItsFirstTeacherTakesTheCurriculumHoursAndAsksAbo
     plan().schoolClass(k6a)->Schultyp = 1;
     const std::size_t open = addUnit(0, k6a, fRe, 2);
     auto before = testing_support::CopyOf(plan());
-    TeacherWishes = {wishesOn, banText, ban};
+    basedataServices().TeacherWishes = {wishesOn, banText, ban};
     dialogs.answer(platform::Button::No, "D will nicht in 5a\r\rDie Einheit dennoch anlegen ?");
     EXPECT_FALSE(ReplaceUnitTeacherKeepingSpecialHours(plan(), open, td, false));
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");

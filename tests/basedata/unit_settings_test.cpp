@@ -23,12 +23,12 @@ protected:
         u = addUnit(t, k, s, 4);
         partner = addUnit(t2, k2, s, 4);
         f.couple({u, partner});
-        UniformPrintNames = true;
+        basedataServices().UniformPrintNames = true;
         Settings.Doppelstundenmodell = 0;
     }
     void TearDown() override
     {
-        UniformPrintNames = true;
+        basedataServices().UniformPrintNames = true;
         Settings.Doppelstundenmodell = 0;
     }
     std::size_t t = 0, t2 = 0, k = 0, k2 = 0, s = 0, sDouble = 0, u = 0, partner = 0;
@@ -282,7 +282,7 @@ TEST_F(UnitSettingsTest, PrintNamesFollowTheUniformSwitch)
     EXPECT_EQ(unit(u).FachBezeichner, "Mathema");
     EXPECT_EQ(unit(third).FachBezeichner, "Mathema");
     EXPECT_EQ(unit(partner).FachBezeichner, "");
-    UniformPrintNames = false;
+    basedataServices().UniformPrintNames = false;
     SetUnitPrintTeacherName(plan(), u, "Herr T");
     EXPECT_EQ(unit(u).LehrerBezeichner, "Herr T");
     EXPECT_EQ(unit(third).LehrerBezeichner, "");

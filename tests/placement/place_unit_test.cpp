@@ -1,7 +1,7 @@
 #include "placement/place_unit.h"
 
 #include "placement/undo_dialog_logic.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_removal.h"
 
 #include "plandata/entity_texts.h"
@@ -154,7 +154,7 @@ TEST_F(PlaceUnitTest, TheUserDecidesOnceAboutADisplacedLesson)
 TEST_F(PlaceUnitTest, WithTheLessonStackOpenDisplacedLessonsGoWithoutQuestions)
 {
     ASSERT_TRUE(place(m, slot(1, 3)));
-    StapelAktiv = true;
+    placementServices().StapelAktiv = true;
     ScriptedDialogs dialogs;
     EXPECT_TRUE(place(ua, slot(1, 3)));
     EXPECT_TRUE(dialogs.messages().empty());
@@ -246,8 +246,8 @@ TEST_F(PlaceUnitTest, ASpecialEntryReplacesTheLessonOfAClassSlot)
 TEST_F(PlaceUnitTest, RuleProblemsAfterPlacingCanBeDeclined)
 {
     ASSERT_TRUE(place(m, slot(1, 1)));
-    RegelnNachSetzen = true;
-    RegelMeldung = 2;
+    placementServices().RegelnNachSetzen = true;
+    placementServices().RegelMeldung = 2;
     const auto before = CopyOf(plan());
     ScriptedDialogs dialogs;
     answerConflicts(dialogs, false);

@@ -2,7 +2,7 @@
 // A small school for the removal and undo tests: a coupling of three teachers in two classes,
 // a block unit, two directorate members, three rooms, and an undo ring.
 
-#include "placement/placement_state.h"
+#include "placement/placement_services.h"
 
 #include "plandata/plan_changes.h"
 #include "plandata/program_state.h"
@@ -26,7 +26,7 @@ class PlacementPlanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlacementState();
+        ResetPlacementServices();
         PoolAktiv = false;
         ASSERT_TRUE(CreateUndoRing());
         a = f.teacher("A");
@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         FreeUndoRing();
-        ResetPlacementState();
+        ResetPlacementServices();
         PoolAktiv = false;
     }
 

@@ -4,8 +4,7 @@
 // others.
 
 #include "placement/undo_dialog_logic.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "plandata/plan_changes.h"
 #include "plandata/predicates.h"
@@ -86,8 +85,7 @@ class PlacingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         ResetProgramState();
         Settings = ProgramSettings{};
         SetUndoDialogPresenter(nullptr);
@@ -97,7 +95,7 @@ protected:
     void TearDown() override
     {
         FreeUndoRing();
-        ResetPlacingState();
+        ResetPlacementServices();
         ResetProgramState();
         Settings = ProgramSettings{};
     }

@@ -37,13 +37,13 @@ protected:
         savedSettings = Settings;
         Settings = ProgramSettings{};
         ResetProgramState();
-        ResetPoolSettings();
+        ResetPlacementServices();
     }
     void TearDown() override
     {
         Settings = savedSettings;
         ResetProgramState();
-        ResetPoolSettings();
+        ResetPlacementServices();
     }
 
     QCheckBox* box(TsetzparaForm& form, const char* name)
@@ -222,7 +222,7 @@ TEST_F(SetzparaDialogTest, CancelKeepsTheWordsButNotThePoolPageSettings)
     EXPECT_FALSE(Settings.mitvbew);
     EXPECT_FALSE(Settings.mitlbew);
     EXPECT_FALSE(Settings.Mittagstest);
-    EXPECT_EQ(PoolBewertungsgrenze, -5);
+    EXPECT_EQ(placementServices().PoolBewertungsgrenze, -5);
     EXPECT_FALSE(Settings.auchklzpruefen) << "taken on OK only";
     EXPECT_FALSE(Settings.Schuelerkoll) << "taken on OK only";
 }
@@ -309,9 +309,9 @@ TEST_F(SetzparaDialogTest, TheTestsInUseAreThoseOfThePoolWhileOneIsOpen)
     };
     for (const auto& c : cases) {
         ResetProgramState();
-        ResetPoolSettings();
+        ResetPlacementServices();
         PoolAktiv = c.pool;
-        PoolOptionen = 0x1;
+        placementServices().PoolOptionen = 0x1;
         MessageLog log;
         ScriptedDialogs dialogs;
         int shownMode = 0;
@@ -330,7 +330,7 @@ TEST_F(SetzparaDialogTest, TheTestsInUseAreThoseOfThePoolWhileOneIsOpen)
         const bool poolChanged = c.pool && c.ok;
         EXPECT_EQ(SetzTests, manualChanged ? 0u : 0x0F7BFFFEu);
         EXPECT_EQ(PoolSetzTests, poolChanged ? 0u : 0x00237F3Fu);
-        EXPECT_EQ(PoolOptionen, poolChanged ? 0x3u : 0x1u);
+        EXPECT_EQ(placementServices().PoolOptionen, poolChanged ? 0x3u : 0x1u);
         ASSERT_EQ(log.received.size(), c.refresh ? 1u : 0u);
         if (c.refresh) {
             EXPECT_EQ(log.received[0].number, MsgPlaeneRefresh);

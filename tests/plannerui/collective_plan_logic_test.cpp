@@ -1,8 +1,7 @@
 #include "plannerui/collective_plan_logic.h"
 
 #include "placement/plan_commands.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "planfile/plan_loading.h"
 
@@ -43,8 +42,7 @@ protected:
     CollectivePlanLogicTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
         CreateUndoRing();
         plan = std::make_unique<tdaten2>();
@@ -325,8 +323,7 @@ protected:
     CollectiveDropTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
         CreateUndoRing();
         a = cp.teacher("A");
@@ -366,7 +363,7 @@ protected:
         FreeUndoRing();
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetPlacingState();
+        ResetPlacementServices();
     }
     tdaten2& plan() { return cp.plan(); }
     TCellRef unitCell(std::size_t unit, int slot) const

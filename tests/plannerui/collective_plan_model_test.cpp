@@ -2,8 +2,7 @@
 
 #include "placement/place_unit.h"
 #include "placement/plan_commands.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/slot_test.h"
 
 #include "planfile/plan_loading.h"
@@ -50,8 +49,7 @@ protected:
     CollectivePlanTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
@@ -93,7 +91,7 @@ protected:
         FreeUndoRing();
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetPlacingState();
+        ResetPlacementServices();
     }
 
     tdaten2& plan() { return cp.plan(); }

@@ -2,8 +2,7 @@
 
 #include "placement/place_unit.h"
 #include "placement/plan_commands.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/globals.h"
@@ -34,8 +33,7 @@ protected:
     LessonStackTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
@@ -68,7 +66,7 @@ protected:
         FreeUndoRing();
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetPlacingState();
+        ResetPlacementServices();
     }
 
     tdaten2& plan() { return cp.plan(); }
@@ -91,13 +89,13 @@ protected:
 TEST_F(LessonStackTest, OpeningMarksNewRecordsAndClosingStopsIt)
 {
     stack.Start(static_cast<int>(k5a), static_cast<int>(mei), 3);
-    EXPECT_TRUE(StapelAktiv);
+    EXPECT_TRUE(placementServices().StapelAktiv);
     EXPECT_EQ(UndoLoeschInfo & kUndoStapel, kUndoStapel);
     EXPECT_EQ(UndoSetzInfo & kUndoStapel, kUndoStapel);
     takeOut(slot(1, 1));
     EXPECT_NE(UndoRing->record(UndoPosition).Uinfo & kUndoStapel, 0);
     stack.Stop();
-    EXPECT_FALSE(StapelAktiv);
+    EXPECT_FALSE(placementServices().StapelAktiv);
     EXPECT_EQ(UndoLoeschInfo & kUndoStapel, 0);
     EXPECT_EQ(UndoSetzInfo & kUndoStapel, 0);
     placeAt(maths, slot(1, 1));

@@ -1,7 +1,6 @@
 #include "plannerui/main_plan_lists_logic.h"
 
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_commands.h"
 
 #include "planfile/plan_loading.h"
@@ -33,8 +32,7 @@ protected:
     ListsTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
         FillSet(all);
     }
@@ -42,7 +40,7 @@ protected:
     {
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetPlacingState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
     }
     void ready()
@@ -384,7 +382,7 @@ TEST_F(ListsTest, CaptionsAndTheCountOfTheLowerList)
 TEST(ExampleSchoolLists, EveryAnalysisFindsSomethingToSay)
 {
     ResetProgramState();
-    ResetPlacingState();
+    ResetPlacementServices();
     Settings = ProgramSettings{};
     auto plan = std::make_unique<tdaten2>();
     ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",

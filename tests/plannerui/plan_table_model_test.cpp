@@ -2,8 +2,7 @@
 #include "plannerui/plan_table_model.h"
 
 #include "placement/place_unit.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_commands.h"
 
 #include "plandata/coupling_rings.h"
@@ -51,8 +50,7 @@ protected:
     PlanTableTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         CreateUndoRing();
         tdaten2& p = plan();
         for (std::size_t day = 1; day <= 5; ++day)

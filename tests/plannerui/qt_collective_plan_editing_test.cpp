@@ -1,8 +1,7 @@
 #include "plannerui/qt_collective_plan.h"
 
 #include "placement/plan_commands.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/undo_dialog_logic.h"
 #include "placement/slot_test.h"
 #include "placement/swap_units.h"

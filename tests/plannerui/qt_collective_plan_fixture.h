@@ -4,8 +4,7 @@
 
 #include "plannerui/qt_collective_plan.h"
 
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "planfile/plan_loading.h"
 #include "plandata/globals.h"
 #include "plandata/ini_file.h"
@@ -36,8 +35,7 @@ protected:
     CollectivePlanFixture()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
         CreateUndoRing();
         plan = std::make_unique<tdaten2>();

@@ -4,8 +4,7 @@
 #include "distribution/teacher_wishes.h"
 
 #include "placement/plan_commands.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_selection_window.h"
@@ -461,7 +460,7 @@ TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherC
     EXPECT_FALSE(IsWishCheckingActive());
     ClearWishList();
     WunschpruefungAktiv = false;
-    TeacherWishes = {};
+    basedataServices().TeacherWishes = {};
 }
 
 // The settings bar at the widths of common screens: every group whole and in sight without

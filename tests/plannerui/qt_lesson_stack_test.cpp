@@ -2,16 +2,13 @@
 #include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_lesson_stack.h"
 
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_plan_drag.h"
-#include "planviews/plan_grid_state.h"
-#include "planviews/view_services.h"
 
 #include "placement/place_unit.h"
 #include "placement/plan_commands.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/form_messages.h"
@@ -51,11 +48,8 @@ protected:
     LessonStackWindowTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
-        ResetInteractiveGridState();
+        ResetPlacementServices();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
         CreateUndoRing();
@@ -84,10 +78,8 @@ protected:
         FreeUndoRing();
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetPlacingState();
-        ResetInteractiveGridState();
+        ResetPlacementServices();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
     }
@@ -122,7 +114,7 @@ protected:
     void putBack(int i, int s)
     {
         stack().VPanelsetzen(i);
-        ASSERT_TRUE(StapelQuelle);
+        ASSERT_TRUE(viewServices().StapelQuelle);
         testing_support::dropOn(*window->kplan1, s, stack().StapelListBox, PlanDragSourceKind::UnitList);
     }
     std::vector<std::string> lines()
@@ -147,7 +139,7 @@ TEST_F(LessonStackWindowTest, TakesThreeOutPutsTwoBackAndUndoes)
     window->StapelBtn->click();
     ASSERT_NE(window->stackWindow(), nullptr);
     EXPECT_TRUE(stack().isVisible());
-    EXPECT_TRUE(StapelAktiv);
+    EXPECT_TRUE(placementServices().StapelAktiv);
     EXPECT_EQ(window->StapelItem->text(), QStringLiteral("Stapel deaktivieren"));
     const auto start = CopyOf(plan());
 
@@ -193,11 +185,11 @@ TEST_F(LessonStackWindowTest, ClosingAFilledStackAsksAndNoKeepsItOpen)
     dialogs.answer(Button::No, "Stapel wirklich schlie\xDF" "en ?");
     window->ToggleStack();
     ASSERT_NE(window->stackWindow(), nullptr);
-    EXPECT_TRUE(StapelAktiv);
+    EXPECT_TRUE(placementServices().StapelAktiv);
 
     dialogs.answer(Button::Yes, "Stapel wirklich schlie\xDF" "en ?");
     stack().StapelCloseBtn->click();
-    EXPECT_FALSE(StapelAktiv);
+    EXPECT_FALSE(placementServices().StapelAktiv);
     EXPECT_EQ(UndoLoeschInfo & kUndoStapel, 0);
     EXPECT_EQ(window->StapelItem->text(), QStringLiteral("Stapel aktivieren"));
     EXPECT_EQ(window->StapelBtn->text(), QStringLiteral("+"));
@@ -209,12 +201,12 @@ TEST_F(LessonStackWindowTest, AnEmptyStackClosesWithoutAQuestionAndTheWindowClos
 {
     window->ToggleStack();
     window->ToggleStack();
-    EXPECT_FALSE(StapelAktiv);
+    EXPECT_FALSE(placementServices().StapelAktiv);
     EXPECT_TRUE(dialogs.messages().empty());
 
     window->ToggleStack();
     window->close();
-    EXPECT_FALSE(StapelAktiv);
+    EXPECT_FALSE(placementServices().StapelAktiv);
 }
 
 TEST_F(LessonStackWindowTest, ImmediateModeOffersTheNewestLessonAtOnce)
@@ -224,13 +216,13 @@ TEST_F(LessonStackWindowTest, ImmediateModeOffersTheNewestLessonAtOnce)
     dragOntoStack(slot(1, 3));
     // A refresh from any cause chooses the newest lesson as the pending placing.
     BroadcastFormMessage(MsgStapelRefresh, 7, 0);
-    EXPECT_TRUE(StapelQuelle);
+    EXPECT_TRUE(viewServices().StapelQuelle);
     EXPECT_EQ(window->kplan1->Source(), german);
     EXPECT_TRUE(window->vPanel_k->isVisible());
 
     stack().deaktBtn->click();
     EXPECT_EQ(window->kplan1->Source(), kNoSource);
-    EXPECT_FALSE(StapelQuelle);
+    EXPECT_FALSE(viewServices().StapelQuelle);
 }
 
 TEST_F(LessonStackWindowTest, AFixedLessonDroppedOnTheStackStays)

@@ -4,16 +4,12 @@
 #include "automatic/qt_pool_overview.h"
 #include "plannerui/qt_plan_table.h"
 
-#include "planviews/interactive_grid_state.h"
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_single_plan_window.h"
-#include "planviews/view_services.h"
 
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
 #include "placement/placement_services.h"
 #include "placement/plan_removal.h"
 #include "placement/move_chain_search.h"
@@ -62,11 +58,8 @@ protected:
     MainPlanListsTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
-        ResetInteractiveGridState();
+        ResetPlacementServices();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
         CreateUndoRing();
@@ -92,9 +85,7 @@ protected:
         FreeUndoRing();
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetInteractiveGridState();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
     }
@@ -279,7 +270,7 @@ TEST_F(MainPlanListsTest, TheAnalysisExplainsACellAndGivesWayAgain)
     const int unit = window->kplan1->Getvakt();
     ASSERT_GT(unit, 0);
     window->AnalyseBtn->click();
-    EXPECT_TRUE(AnalyseModus);
+    EXPECT_TRUE(viewServices().AnalyseModus);
     EXPECT_EQ(window->AnalyseBtn->styleSheet(), QStringLiteral("color: red"));
     EXPECT_LT(window->vbox1->width(), window->vinfolistbox->width());
     const int at = takenSlotFor(unit);
@@ -301,7 +292,7 @@ TEST_F(MainPlanListsTest, TheAnalysisExplainsACellAndGivesWayAgain)
     EXPECT_EQ(window->vinfolistbox->Hint(), "Analyse der Setzprobleme");
 
     window->AnalyseBtn->click();
-    EXPECT_FALSE(AnalyseModus);
+    EXPECT_FALSE(viewServices().AnalyseModus);
     EXPECT_EQ(window->AnalyseBtn->styleSheet(), QString());
     window->PlanClicked(true);
     EXPECT_EQ(window->vinfolistbox->WahlArt(), 100);

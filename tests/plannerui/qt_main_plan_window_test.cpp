@@ -15,19 +15,15 @@
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_plan_drag.h"
-#include "planviews/plan_grid_state.h"
-#include "planviews/view_services.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/place_unit.h"
 #include "placement/placement_services.h"
 #include "placement/qt_proposal_window.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/form_messages.h"
@@ -117,11 +113,8 @@ protected:
     MainPlanWindowTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
-        ResetInteractiveGridState();
+        ResetPlacementServices();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
         CreateUndoRing();
@@ -157,9 +150,7 @@ protected:
         FreeUndoRing();
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetInteractiveGridState();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
         ListenEingabe = false;
@@ -203,7 +194,7 @@ TEST_F(MainPlanWindowTest, OpeningOnAClassSelectsItsFirstLessonAndShowsItsTeache
     EXPECT_EQ(window->vinfolistbox->WahlArt(), 100);
     EXPECT_GE(lineOf(*window->vbox1, deSch5a), 0);
     EXPECT_EQ(window->LetzteEinheit, maMei5a);
-    EXPECT_EQ(HauptplanKlasse, k5a);
+    EXPECT_EQ(viewServices().HauptplanKlasse, k5a);
     EXPECT_EQ(window->GroupBox1->title(), "< < <");
     EXPECT_EQ(window->kltestcb->isChecked(), (SetzTests & 1u) != 0);
 }

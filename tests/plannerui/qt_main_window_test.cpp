@@ -26,7 +26,7 @@
 
 #include "planfile/plan_loading.h"
 
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_entity_list_box.h"
 #include "planviews/qt_info_window.h"
 #include "planviews/qt_interactive_plan_grid.h"
@@ -892,7 +892,7 @@ TEST_F(MainWindowTest, TheInputButtonOpensAndClosesTheInputSelectionBesideTheAct
     form->OpenMainPlanWindow();
     form->toolButton(QStringLiteral("Setzbutton"))->click();
     EXPECT_TRUE(EingabeModus);
-    ASSERT_NE(Eingabefenster, nullptr);
+    ASSERT_NE(viewServices().Eingabefenster, nullptr);
     form->toolButton(QStringLiteral("Setzbutton"))->click();
     EXPECT_FALSE(EingabeModus);
 }
@@ -960,7 +960,7 @@ int openPoolHours(const tdaten2& plan)
 {
     int hours = 0;
     for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u)
-        if (IsSetMember(u, Pool->ChosenUnits()))
+        if (IsSetMember(u, automaticServices().Pool->ChosenUnits()))
             hours += std::max(0, plan.Einheiten[u]->Wochenstunden - plan.Einheiten[u]->Verplant);
     return hours;
 }
@@ -970,7 +970,7 @@ int openPoolHours(const tdaten2& plan)
 TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndCloseIt)
 {
     start(copyOfExample("Schule.BAL"));
-    ASSERT_TRUE(Pool);
+    ASSERT_TRUE(automaticServices().Pool);
     EXPECT_TRUE(commandEnabled("Pool-Verplanung/Alle nicht verplanten Einheiten"));
     EXPECT_FALSE(form->toolButton(QStringLiteral("SetBtn"))->isEnabled());
     // Cancelling the pool options builds nothing.
@@ -980,16 +980,16 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     dialogs.answerModal(kSetzparaFormName, [](void*) { return static_cast<int>(QDialog::Accepted); });
     form->command(QStringLiteral("Pool-Verplanung/Alle nicht verplanten Einheiten"))->trigger();
     ASSERT_TRUE(PoolAktiv);
-    EXPECT_EQ(Pool->Kind(), 2);
+    EXPECT_EQ(automaticServices().Pool->Kind(), 2);
     // The main plan window shows the first class concerned, and the step buttons work.
     ASSERT_TRUE(Hauptplan && Hauptplan->isVisible());
-    EXPECT_NE(HauptplanKlasse, 0);
+    EXPECT_NE(viewServices().HauptplanKlasse, 0);
     QToolButton* next = form->toolButton(QStringLiteral("SetBtn"));
     ASSERT_TRUE(next->isEnabled());
     const int open = openPoolHours(form->plan());
     next->click();
     next->click();
-    EXPECT_EQ(Pool->StackDepth(), 2);
+    EXPECT_EQ(automaticServices().Pool->StackDepth(), 2);
     EXPECT_LT(openPoolHours(form->plan()), open);
     EXPECT_NE(platform::fromQString(form->toolButton(QStringLiteral("nextBtn"))->toolTip()).find("statt:"),
               std::string::npos);
@@ -1001,7 +1001,7 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
         int unit = 0;
         for (std::size_t k = 1; k <= p.KlassenZahl && unit == 0; ++k)
             for (std::size_t s = 1; s <= p.SlotZahl && unit == 0; ++s)
-                if (const int e = p.Klassen[k]->Plan[s]; e > 0 && Pool->IsUnitInPoolViaCoupling(e, 6)) {
+                if (const int e = p.Klassen[k]->Plan[s]; e > 0 && automaticServices().Pool->IsUnitInPoolViaCoupling(e, 6)) {
                     klasse = k;
                     slot = s;
                     unit = e;
@@ -1017,9 +1017,9 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
                   std::string::npos);
         dialogs.answer(Button::Yes, "verbieten?");
         Hauptplan->PoolBanItem->trigger();
-        Pool->CollectBans();
+        automaticServices().Pool->CollectBans();
         bool banned = false;
-        for (const auto& [u, s] : Pool->BanList())
+        for (const auto& [u, s] : automaticServices().Pool->BanList())
             banned = banned || (s == slot && AreInSameCoupling(p, u, static_cast<std::size_t>(unit)));
         EXPECT_TRUE(banned);
         // Without a selected lesson of the pool nothing is offered.
@@ -1028,7 +1028,7 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
         EXPECT_FALSE(Hauptplan->PoolBanItem->isVisible());
     }
     form->toolButton(QStringLiteral("Backbtn"))->click();
-    EXPECT_LT(Pool->StackDepth(), 2);
+    EXPECT_LT(automaticServices().Pool->StackDepth(), 2);
     // The automatic places every open hour; the window returns to the pool. It starts from the
     // pool menu as from the tool button "A".
     EXPECT_TRUE(form->toolButton(QStringLiteral("AutomatikBtn"))->isEnabled());
@@ -1044,7 +1044,7 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     automatic->TakeOverAndReturnToPool();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(PoolAktiv);
-    EXPECT_EQ(Pool->Automatikzustand, 0);
+    EXPECT_EQ(automaticServices().Pool->Automatikzustand, 0);
     // "Nein" keeps the pool, "Ja" empties it.
     dialogs.answer(Button::No, "Den Einheiten-Pool wirklich leeren ?");
     form->toolButton(QStringLiteral("PoolLoeschBtn"))->click();
@@ -1070,7 +1070,7 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
     EXPECT_FALSE(Hauptplan->hppoolausbtn->isEnabled());
     Hauptplan->hpautopoolbtn->click();
     ASSERT_TRUE(PoolAktiv);
-    EXPECT_EQ(Pool->Kind(), 0);
+    EXPECT_EQ(automaticServices().Pool->Kind(), 0);
     EXPECT_FALSE(Hauptplan->hpautopoolbtn->isEnabled());
     EXPECT_TRUE(Hauptplan->hppoolausbtn->isEnabled());
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -1142,7 +1142,7 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     auto leadUnitsInPool = [&] {
         std::vector<std::size_t> units;
         for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
-            if (IsSetMember(u, Pool->ChosenUnits()))
+            if (IsSetMember(u, automaticServices().Pool->ChosenUnits()))
                 units.push_back(u);
         return units;
     };
@@ -1160,7 +1160,7 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     acceptOptions();
     byCoupling->trigger();
     ASSERT_TRUE(PoolAktiv);
-    EXPECT_EQ(Pool->Kind(), 1);
+    EXPECT_EQ(automaticServices().Pool->Kind(), 1);
     EXPECT_EQ(leadUnitsInPool(), std::vector<std::size_t>{lead});
     closePool();
 
@@ -1183,9 +1183,9 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     acceptOptions();
     form->command(QStringLiteral("Pool-Verplanung/Einheiten durch Filter ausw\u00E4hlen"))->trigger();
     ASSERT_TRUE(PoolAktiv);
-    EXPECT_EQ(Pool->Kind(), 3);
-    EXPECT_TRUE(IsSetMember(lead, Pool->ChosenUnits()));
-    EXPECT_FALSE(IsSetMember(coupled, Pool->ChosenUnits()));
+    EXPECT_EQ(automaticServices().Pool->Kind(), 3);
+    EXPECT_TRUE(IsSetMember(lead, automaticServices().Pool->ChosenUnits()));
+    EXPECT_FALSE(IsSetMember(coupled, automaticServices().Pool->ChosenUnits()));
     closePool();
 
     // "Kollegstufe": a partition pool of the chosen subjects and class, without the tests of
@@ -1199,13 +1199,13 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     PoolSetzTests |= 0x400u | 0x800u | 0x40000u;
     form->command(QStringLiteral("FachgruppesetzenBtn/Kollegstufe"))->trigger();
     ASSERT_TRUE(PoolAktiv);
-    EXPECT_EQ(Pool->Kind(), 4);
+    EXPECT_EQ(automaticServices().Pool->Kind(), 4);
     // Its overview starts on the classes, at class 1.
-    const OverviewStart overview = ChooseOverviewStart(p, Pool, false, false, 0, 0);
+    const OverviewStart overview = ChooseOverviewStart(p, automaticServices().Pool, false, false, 0, 0);
     EXPECT_EQ(overview.mode, ueberblick::Klasse);
     EXPECT_EQ(overview.number, 1);
     EXPECT_EQ(PoolSetzTests & (0x400u | 0x800u | 0x40000u), 0u);
-    EXPECT_TRUE(IsSetMember(lead, Pool->ChosenUnits()));
+    EXPECT_TRUE(IsSetMember(lead, automaticServices().Pool->ChosenUnits()));
     closePool();
 }
 

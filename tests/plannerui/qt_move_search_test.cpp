@@ -146,7 +146,7 @@ public:
     {
         onFormMessage(MsgKettenMarken, [this](platform::FormMessage& m) {
             marks.push_back(m);
-            chainKnown = chainKnown && ShownProposalChain != nullptr;
+            chainKnown = chainKnown && placementServices().ShownProposalChain != nullptr;
         });
     }
     std::vector<platform::FormMessage> marks;
@@ -223,7 +223,7 @@ TEST_F(MoveSearchTest, TheProposalWindowBansMovesAndTeachersFixesLinksAndMarksTh
         QApplication::processEvents();
     }
     EXPECT_TRUE(looked) << "some move of the example school needs a chain of two links or more";
-    EXPECT_EQ(ShownProposalChain, nullptr);
+    EXPECT_EQ(placementServices().ShownProposalChain, nullptr);
 }
 
 TEST_F(MoveSearchTest, F3OpensThePanelClicksChooseStartAndTargetAndACarriedOutProposalIsOneUndo)
@@ -423,7 +423,7 @@ TEST_F(MoveSearchTest, WhileTheStackIsOpenTheSearchesAskToCloseItFirst)
         {"Einfache Vertauschung (Planmen\xFC)", [&] { main.SearchSwapsFromSlot(); },
          "Zuerst muss der Stapel bzw. die Pool-Verplanung geschlossen werden!"},
     };
-    StapelAktiv = true;
+    placementServices().StapelAktiv = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const std::size_t before = dialogs.messages().size();
@@ -433,7 +433,7 @@ TEST_F(MoveSearchTest, WhileTheStackIsOpenTheSearchesAskToCloseItFirst)
         EXPECT_EQ(dialogs.messages().back().text, c.message);
         EXPECT_EQ(MoveSearchDialog(), nullptr);
     }
-    StapelAktiv = false;
+    placementServices().StapelAktiv = false;
 }
 
 TEST_F(MoveSearchTest, WithoutAStartLessonTheSearchSaysTheStartIsWrong)

@@ -3,8 +3,7 @@
 #include "plannerui/qt_korva_main.h"
 
 #include "placement/place_unit.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/plan_commands.h"
 
 #include "planviews/qt_colour_grid.h"
@@ -79,8 +78,7 @@ protected:
     PlanTableWindowTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         ResetPlannerState();
         CreateUndoRing();
         tdaten2& p = plan();

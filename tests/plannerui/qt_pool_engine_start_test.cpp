@@ -6,9 +6,8 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_korva_main.h"
 
-#include "placement/placement_state.h"
+#include "placement/placement_services.h"
 #include "planviews/plan_grid_pool.h"
-#include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
 #include "plandata/program_state.h"
@@ -39,12 +38,12 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
     {
         auto form = std::make_unique<TForm1>(plan.string(), [] { return std::chrono::steady_clock::now(); });
         form->starttimerTimer();
-        ASSERT_NE(Pool, nullptr);
-        EXPECT_EQ(viewServices().pool, Pool);
+        ASSERT_NE(automaticServices().Pool, nullptr);
+        EXPECT_EQ(viewServices().pool, automaticServices().Pool);
         EXPECT_NE(placementServices().poolNotePlanChange, nullptr);
-        ASSERT_NE(PoolShownClass, nullptr);
-        HauptplanKlasse = 4;
-        EXPECT_EQ(PoolShownClass(), 4);
+        ASSERT_NE(automaticServices().PoolShownClass, nullptr);
+        viewServices().HauptplanKlasse = 4;
+        EXPECT_EQ(automaticServices().PoolShownClass(), 4);
 
         // A pool of every open unit, then the window closes it.
         tdaten2& p = form->plan();
@@ -55,22 +54,22 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
         // Every open lesson of the example has a legal place: the build shows no problem.
         testing_support::ScriptedDialogs dialogs;
         bool problems = false;
-        ASSERT_TRUE(Pool->BuildPool(p, units, problems, 0, 2, TAuswahlMenge{}));
+        ASSERT_TRUE(automaticServices().Pool->BuildPool(p, units, problems, 0, 2, TAuswahlMenge{}));
         EXPECT_FALSE(problems);
         EXPECT_TRUE(PoolAktiv);
         // While an automatic run is active the window refuses to close.
-        Pool->Automatikzustand = 1;
+        automaticServices().Pool->Automatikzustand = 1;
         dialogs.answer(platform::Button::Ok, "Zuerst die Automatik beenden");
         EXPECT_FALSE(form->FormClose());
-        Pool->Automatikzustand = 0;
+        automaticServices().Pool->Automatikzustand = 0;
         EXPECT_TRUE(form->FormClose());
         EXPECT_FALSE(PoolAktiv);
         form.reset();
     }
-    EXPECT_EQ(Pool, nullptr);
+    EXPECT_EQ(automaticServices().Pool, nullptr);
     EXPECT_EQ(viewServices().pool, nullptr);
     EXPECT_EQ(placementServices().poolNotePlanChange, nullptr);
-    HauptplanKlasse = 0;
+    viewServices().HauptplanKlasse = 0;
     platform::setProgramFolderForTests({});
     fs::current_path(folder);
 }

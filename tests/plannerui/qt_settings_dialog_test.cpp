@@ -806,7 +806,7 @@ TEST_F(SettingsDialogTest, HelpAndF1OpenTheManualPageOfThePageShown)
         return true;
     });
     const ManualBrowserLauncher previousLauncher = SetManualBrowserLauncher({});
-    HandbuchAdresse = "https://hilfe.example.org";
+    viewServices().HandbuchAdresse = "https://hilfe.example.org";
     Settings.BrowserIntern = false;
     const std::vector<std::string> expected = {
         "k_einstellungen_bedienung.html", "k_einstellungen_plananzeigen.html", "k_einstellungen_schriften.html",
@@ -838,5 +838,5 @@ TEST_F(SettingsDialogTest, HelpAndF1OpenTheManualPageOfThePageShown)
     }
     SetManualBrowserLauncher(previousLauncher);
     platform::setAddressOpener(previous);
-    HandbuchAdresse.clear();
+    viewServices().HandbuchAdresse.clear();
 }

@@ -9,13 +9,10 @@
 
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_main_plan_window.h"
-#include "planviews/interactive_grid_state.h"
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_entity_list_box.h"
 #include "planviews/qt_interactive_plan_grid.h"
-#include "planviews/view_services.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/globals.h"
 #include "plandata/plan_entries.h"
@@ -90,11 +87,8 @@ protected:
     UnitSheetRoadTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
-        ResetInteractiveGridState();
+        ResetPlacementServices();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         ResetUnitFilterSets();
         Settings = ProgramSettings{};

@@ -193,5 +193,5 @@ TEST_F(UnitSheetWindowsTest, TheTeacherWishBoxLoadsTheWishFileAndSwitchesTheChec
     EXPECT_EQ(dialogs.pending(), 0u);
     ClearWishList();
     WunschpruefungAktiv = false;
-    TeacherWishes = {};
+    basedataServices().TeacherWishes = {};
 }

@@ -4,15 +4,12 @@
 #include "plannerui/qt_writer_panel.h"
 
 #include "basedata/coupling_name_logic.h"
-#include "planviews/interactive_grid_state.h"
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_interactive_plan_grid.h"
-#include "planviews/view_services.h"
 
 #include "placement/place_unit.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 
 #include "planfile/plan_loading.h"
 
@@ -69,11 +66,8 @@ protected:
     MainPlanPanelTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
-        ResetInteractiveGridState();
+        ResetPlacementServices();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
         CreateUndoRing();
@@ -99,9 +93,7 @@ protected:
         FreeUndoRing();
         AktuellerPlan = nullptr;
         ResetProgramState();
-        ResetInteractiveGridState();
         ResetViewServices();
-        ResetPlanGridState();
         ResetPlannerState();
         Settings = ProgramSettings{};
     }
@@ -256,8 +248,7 @@ protected:
     CollectivePlanPanelTest()
     {
         ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         Settings = ProgramSettings{};
         CreateUndoRing();
         plan = std::make_unique<tdaten2>();

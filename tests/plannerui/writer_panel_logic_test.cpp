@@ -1,8 +1,7 @@
 #include "plannerui/writer_panel_logic.h"
 
 #include "basedata/coupling_name_logic.h"
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "placement/undo_dialog_logic.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
@@ -33,8 +32,7 @@ class WriterPanelLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlacingState();
-        ResetPlacementState();
+        ResetPlacementServices();
         ResetProgramState();
         Settings = ProgramSettings{};
         SetUndoDialogPresenter(nullptr);
@@ -52,7 +50,7 @@ protected:
     void TearDown() override
     {
         FreeUndoRing();
-        ResetPlacingState();
+        ResetPlacementServices();
         ResetProgramState();
         Settings = ProgramSettings{};
     }

@@ -1,6 +1,6 @@
 #include "plan_fixture.h"
 
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "plandata/display_colors.h"
 #include "plandata/globals.h"
 #include "plandata/plan_changes.h"
@@ -134,14 +134,14 @@ PlanViewEnvironment::PlanViewEnvironment()
     Colors.pcAktV = Selected;
     pcKopplung = 0xC0C0C0;
     ProgrammArt = 1;
-    ResetPlanGridState();
+    ResetViewServices();
 }
 
 PlanViewEnvironment::~PlanViewEnvironment()
 {
     Settings = ProgramSettings();
     ResetPlanColors();
-    ResetPlanGridState();
+    ResetViewServices();
 }
 
 } // namespace testing_support

@@ -4,14 +4,12 @@
 
 #include "plan_fixture.h"
 
-#include "planviews/interactive_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_plan_drag.h"
 #include "planviews/plan_grid_pool.h"
-#include "planviews/view_services.h"
 
-#include "placement/placement_state.h"
-#include "placement/placing_state.h"
+#include "placement/placement_services.h"
 #include "plandata/globals.h"
 #include "plandata/program_state.h"
 #include "plandata/undo_ring.h"
@@ -34,9 +32,7 @@ protected:
     {
         korva::CreateUndoRing();
         korva::ResetProgramState();
-        korva::ResetPlacingState();
-        korva::ResetPlacementState();
-        korva::ResetInteractiveGridState();
+        korva::ResetPlacementServices();
         korva::ResetViewServices();
         korva::AktuellerPlan = plan.get();
     }
@@ -47,7 +43,6 @@ protected:
         korva::viewServices().pool = nullptr;
         korva::AktuellerPlan = nullptr;
         korva::ResetProgramState();
-        korva::ResetInteractiveGridState();
         korva::ResetViewServices();
     }
 

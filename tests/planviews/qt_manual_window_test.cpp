@@ -38,7 +38,7 @@ struct BrowserRecorder {
     ~BrowserRecorder()
     {
         platform::setAddressOpener(previous);
-        HandbuchAdresse.clear();
+        viewServices().HandbuchAdresse.clear();
         Settings.BrowserIntern = false;
         ProgrammArt = 1;
         if (THandbuch* w = ManualWindow()) {
@@ -55,7 +55,7 @@ struct BrowserRecorder {
 TEST(Manual, TopicsGoToTheDefaultBrowserUnlessTheInternalOneIsChosen)
 {
     BrowserRecorder browser;
-    HandbuchAdresse = "https://hilfe.example.org";
+    viewServices().HandbuchAdresse = "https://hilfe.example.org";
     ShowManualTopic("k_einzelplan.html");
     OpenManualPage(2, "");
     OpenManualPage(0, "x");
@@ -68,7 +68,7 @@ TEST(Manual, TopicsGoToTheDefaultBrowserUnlessTheInternalOneIsChosen)
 TEST(Manual, ARefusedAddressIsReportedAndNothingOpens)
 {
     BrowserRecorder browser;
-    HandbuchAdresse = "javascript:alert(1)";
+    viewServices().HandbuchAdresse = "javascript:alert(1)";
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Die Adresse des Handbuchs ist ung\xFCltig:\rjavascript:alert(1)");
     ShowManualTopic("k_x.html");
@@ -82,7 +82,7 @@ TEST(Manual, TheManualWindowIsReusedUntilClosedAndShowsLocalTopicsDirectly)
     std::filesystem::create_directories(dir / "handbuch/korva");
     writeFile(dir / "handbuch/korva/korva.html", "<html><body>Start</body></html>");
     writeFile(dir / "handbuch/korva/k_einzelplan.html", "<html><body>Einzelplan</body></html>");
-    HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
+    viewServices().HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
     Settings.BrowserIntern = true;
 
     ShowManualTopic("k_einzelplan.html");
@@ -128,7 +128,7 @@ TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BrowserRecorder browser;
-        HandbuchAdresse = base;
+        viewServices().HandbuchAdresse = base;
         std::vector<std::string> launched;
         std::function<void()> later;
         const ManualBrowserLauncher previous =
@@ -159,7 +159,7 @@ TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce
     // Without a launcher of its own the manual takes the system's open request, and its refusal
     // is a failure too.
     BrowserRecorder browser;
-    HandbuchAdresse = base;
+    viewServices().HandbuchAdresse = base;
     platform::setAddressOpener([](const std::string&) { return false; });
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Der Standardbrowser konnte nicht gestartet werden.");
@@ -175,7 +175,7 @@ TEST(Manual, TheManualComesInFrontOfAModalWindowAndAfterTheBrowserMessage)
     TempDir dir;
     std::filesystem::create_directories(dir / "handbuch/korva");
     writeFile(dir / "handbuch/korva/korva.html", "<html><body>Start</body></html>");
-    HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
+    viewServices().HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
 
     // The browser fails: its message is read before the manual appears, so that closing the
     // message does not hand the front back to the window below.

@@ -383,7 +383,7 @@ TEST_F(SelectionWindowTest, TheInputWindowNeedsAnActivePlanGrid)
     dialogs.answer(platform::Button::Ok, "Es muss zuerst ein Plan durch Anklicken\raktiviert werden !");
     OpenInputSelection(nullptr, *plan, 1, 100, 0, Class5a);
     EXPECT_FALSE(EingabeModus);
-    EXPECT_EQ(Eingabefenster, nullptr);
+    EXPECT_EQ(viewServices().Eingabefenster, nullptr);
 }
 
 TEST_F(SelectionWindowTest, TheInputWindowFollowsThePlanGridAndMakesTheClickedLessonItsSource)
@@ -392,8 +392,8 @@ TEST_F(SelectionWindowTest, TheInputWindowFollowsThePlanGridAndMakesTheClickedLe
     viewServices().inputPlan = &grid;
     OpenInputSelection(nullptr, *plan, 1, 100, 0, Class5b);
     ASSERT_TRUE(EingabeModus);
-    ASSERT_NE(Eingabefenster, nullptr);
-    TKLR_ein& window = *Eingabefenster;
+    ASSERT_NE(viewServices().Eingabefenster, nullptr);
+    TKLR_ein& window = *viewServices().Eingabefenster;
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(buttonOf(window, "OKBtn")->isVisibleTo(&window));
     EXPECT_EQ(buttonOf(window, "CancelBtn")->text().toStdString(), "Schlie\xC3\x9F" "en");
@@ -421,13 +421,13 @@ TEST_F(SelectionWindowTest, TheInputWindowFollowsThePlanGridAndMakesTheClickedLe
 
     // Opening again keeps the window.
     OpenInputSelection(nullptr, *plan, 2, 100, 0, Sch);
-    EXPECT_EQ(Eingabefenster, &window);
+    EXPECT_EQ(viewServices().Eingabefenster, &window);
 
     grid.inputEnds = 0;
     CloseInputSelection();
     deletePendingObjects();
     EXPECT_FALSE(EingabeModus);
-    EXPECT_EQ(Eingabefenster, nullptr);
+    EXPECT_EQ(viewServices().Eingabefenster, nullptr);
     EXPECT_GE(grid.inputEnds, 1);
     viewServices().inputPlan = nullptr;
 }
@@ -438,9 +438,9 @@ TEST_F(SelectionWindowTest, ARoomPlanOffersTheTeachersAtTheSlot)
     viewServices().inputPlan = &grid;
     const int slot = slotOf(*plan, 3, 5); // the coupled sports lesson in the hall
     OpenInputSelection(nullptr, *plan, 3, 100, slot, TH);
-    ASSERT_NE(Eingabefenster, nullptr);
-    const TAuswahl& teachers = *Eingabefenster->FirstGrid();
-    EXPECT_EQ(Eingabefenster->Kind(), 42);
+    ASSERT_NE(viewServices().Eingabefenster, nullptr);
+    const TAuswahl& teachers = *viewServices().Eingabefenster->FirstGrid();
+    EXPECT_EQ(viewServices().Eingabefenster->Kind(), 42);
     ASSERT_EQ(teachers.MemberCount(), 2);
     EXPECT_EQ(teachers.Member(1), Sch);
     EXPECT_EQ(teachers.Member(2), Bau);
@@ -454,8 +454,8 @@ TEST_F(SelectionWindowTest, TheCouplingPopupPutsAnotherUnitOfTheCouplingIntoTheC
     PlanGridStandIn grid;
     viewServices().inputPlan = &grid;
     OpenInputSelection(nullptr, *plan, 1, 100, 0, Class5a);
-    ASSERT_NE(Eingabefenster, nullptr);
-    TAuswahl& units = *Eingabefenster->FirstGrid();
+    ASSERT_NE(viewServices().Eingabefenster, nullptr);
+    TAuswahl& units = *viewServices().Eingabefenster->FirstGrid();
     int sport = 0;
     for (int p = 1; p <= units.MemberCount(); ++p)
         if (units.Member(p) == SpBau5a)
@@ -465,7 +465,7 @@ TEST_F(SelectionWindowTest, TheCouplingPopupPutsAnotherUnitOfTheCouplingIntoTheC
     const QRect cell = units.CellRect((sport - 1) % cols, (sport - 1) / cols);
     sendMouse(units.viewport(), QEvent::MouseButtonPress, cell.center().x(), cell.center().y(), Qt::RightButton,
               Qt::RightButton);
-    QMenu* popup = Eingabefenster->CouplingPopup();
+    QMenu* popup = viewServices().Eingabefenster->CouplingPopup();
     ASSERT_EQ(popup->actions().size(), 2);
     popup->actions().at(1)->trigger();
     popup->hide();

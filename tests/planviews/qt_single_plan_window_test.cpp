@@ -138,8 +138,8 @@ TEST_F(SinglePlanWindowTest, AUnitDraggedFromTheInputWindowIsPlaced)
     TEinzelplan* classWindow = open(plankind::Class, entitySetOf({Class5a}));
     classWindow->EinaktivBtnClick();
     ASSERT_TRUE(EingabeModus);
-    ASSERT_NE(Eingabefenster, nullptr);
-    TAuswahl& units = *Eingabefenster->FirstGrid();
+    ASSERT_NE(viewServices().Eingabefenster, nullptr);
+    TAuswahl& units = *viewServices().Eingabefenster->FirstGrid();
     int sport = 0;
     for (int p = 1; p <= units.MemberCount(); ++p)
         if (units.Member(p) == SpBau5a)
@@ -147,7 +147,7 @@ TEST_F(SinglePlanWindowTest, AUnitDraggedFromTheInputWindowIsPlaced)
     ASSERT_GT(sport, 0);
 
     // Choosing the unit makes it the source of the grid the input window follows.
-    Eingabefenster->ClickPosition(1, sport);
+    viewServices().Eingabefenster->ClickPosition(1, sport);
     EXPECT_EQ(classWindow->plan0->Source(), SpBau5a);
 
     // The input window's own drag payload, dropped on a free slot.

@@ -2,7 +2,7 @@
 #include "plandata/teacher_evaluation.h"
 
 #include "plan_fixture.h"
-#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
 #include "planviews/qt_time_overlap_marks.h"
 #include "planviews/time_overlap_marks_model.h"
 #include "plandata/time_grid.h"
@@ -223,7 +223,7 @@ TEST_F(WeekPlanTest, SelectedUnitAndItsCouplingAreMarkedAndUnmarked)
     EXPECT_EQ(looksAt(1, 2).textColor, Selected);
     EXPECT_EQ(looksAt(5, 1).textColor, Selected);
 
-    ZielstundenModus = true;
+    viewServices().ZielstundenModus = true;
     grid.Setvakt(SpSch5b);
     EXPECT_EQ(looksAt(3, 5).textColor, 0u);
     EXPECT_EQ(grid.Getvakt(), SpSch5b);
@@ -313,7 +313,7 @@ TEST_F(WeekPlanTest, MainPlanGridsRememberTheirEntityAndTellTheUnitList)
     show(plankind::Class, Class5a);
     grid.SetPlanTyp({TPlanTypen::PlStandard, TPlanTypen::PlHaupt});
     grid.SetKLR(Class5b);
-    EXPECT_EQ(HauptplanKlasse, Class5b);
+    EXPECT_EQ(viewServices().HauptplanKlasse, Class5b);
     EXPECT_TRUE(listener.wparams.empty());
     grid.SetMainPlanMark(true);
     EXPECT_EQ(grid.GetCellColors(0, 0).background, 0x00FF00u);

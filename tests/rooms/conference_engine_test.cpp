@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        KonferenzSuchlauf = false;
+        roomsServices().KonferenzSuchlauf = false;
     }
     void TearDown() override { ResetPlanDataGlobals(); }
 
@@ -328,13 +328,13 @@ TEST_F(Conferences, ChairLoadMessageNamesTheChairpersons)
     EXPECT_NE(text.find("\rT1 :"), std::string::npos) << text;
     EXPECT_NE(text.find("\rT3 :"), std::string::npos) << text;
 
-    KonferenzSuchlauf = true;
+    roomsServices().KonferenzSuchlauf = true;
     e().SitzungZahl = 1;
     e().UpdateAllCandidates();
     EXPECT_TRUE(e().AssignGroup(1, 1, 0, true)) << "no message while the search runs";
     std::string message;
     EXPECT_FALSE(e().CheckChairLoad(1, message));
-    KonferenzSuchlauf = false;
+    roomsServices().KonferenzSuchlauf = false;
 }
 
 TEST_F(Conferences, MovingAMeeting)

@@ -40,15 +40,15 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        KonferenzSuchlauf = false;
-        KonferenzGefunden = false;
-        KonferenzAbbruch = false;
+        roomsServices().KonferenzSuchlauf = false;
+        roomsServices().KonferenzGefunden = false;
+        roomsServices().KonferenzAbbruch = false;
     }
     void TearDown() override
     {
         platform::setPendingEventsHandler(nullptr);
-        KonferenzSuchlauf = false;
-        KonferenzAbbruch = false;
+        roomsServices().KonferenzSuchlauf = false;
+        roomsServices().KonferenzAbbruch = false;
         ResetPlanDataGlobals();
     }
 
@@ -125,7 +125,7 @@ int gAbortAtCall = 0;
 void abortingHandler()
 {
     if (++gEventCalls == gAbortAtCall)
-        KonferenzAbbruch = true;
+        roomsServices().KonferenzAbbruch = true;
 }
 
 } // namespace
@@ -159,7 +159,7 @@ TEST_F(ConferenceSearch, UpperBoundSearchOutcomes)
             dialogs.answer(platform::Button::Ok, c.message);
         e().Obergrenze = c.bound;
         e().SearchWithUpperBound(0);
-        EXPECT_EQ(KonferenzGefunden, c.found);
+        EXPECT_EQ(roomsServices().KonferenzGefunden, c.found);
         EXPECT_EQ(e().OffenZahl, c.open);
         for (std::size_t m = 1; m <= c.sizes.size(); ++m)
             EXPECT_EQ(members(m), c.sizes[m - 1]) << "meeting " << m;
@@ -176,8 +176,8 @@ TEST_F(ConferenceSearch, CancellingStopsAtOnceAndKeepsThePartialPartition)
     gAbortAtCall = 4;
     platform::setPendingEventsHandler(&abortingHandler);
     e().SearchWithUpperBound(0);
-    EXPECT_TRUE(KonferenzAbbruch);
-    EXPECT_FALSE(KonferenzGefunden);
+    EXPECT_TRUE(roomsServices().KonferenzAbbruch);
+    EXPECT_FALSE(roomsServices().KonferenzGefunden);
     EXPECT_EQ(gEventCalls, 4) << "no step runs after the cancel";
     // The first conference opened a meeting before the search; three steps placed one each.
     EXPECT_EQ(e().OffenZahl, 12 - 4);
@@ -192,7 +192,7 @@ TEST_F(ConferenceSearch, EventsAreHandledAtAFixedPaceNotAtEveryStep)
     gAbortAtCall = 0;
     platform::setPendingEventsHandler(&abortingHandler);
     e().SearchWithUpperBound(60'000);
-    EXPECT_TRUE(KonferenzGefunden);
+    EXPECT_TRUE(roomsServices().KonferenzGefunden);
     EXPECT_EQ(gEventCalls, 1) << "once at the start, then only when the interval has passed";
 }
 
@@ -524,8 +524,8 @@ TEST_F(ConferenceSearch, TheExampleSchool)
         if (c.algorithm == 0) {
             e().Obergrenze = 29;
             e().SearchWithUpperBound(0);
-            KonferenzSuchlauf = false;
-            EXPECT_TRUE(KonferenzGefunden);
+            roomsServices().KonferenzSuchlauf = false;
+            EXPECT_TRUE(roomsServices().KonferenzGefunden);
             EXPECT_EQ(e().OffenZahl, 0);
             EXPECT_GE(e().SitzungZahl, least);
         } else if (c.algorithm == 1) {

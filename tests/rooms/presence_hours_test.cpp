@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        SupervisionSettings = SupervisionRules{};
-        PresenceRating = PresenceWeights{};
+        roomsServices().SupervisionSettings = SupervisionRules{};
+        roomsServices().PresenceRating = PresenceWeights{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (std::size_t t = 1; t <= 2; ++t)
@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        TeacherPresenceWeight.clear();
+        roomsServices().TeacherPresenceWeight.clear();
         ResetPlanDataGlobals();
     }
     std::size_t slot(std::size_t day, int period) const { return p.slotAt(day, static_cast<std::size_t>(period)); }
@@ -52,14 +52,14 @@ TEST_F(PresenceHours, SettingAndRemovingKeepCountsAndWeights)
     p.SlotVorgaben[slot(1, 3)].Bedarf = 2;
     EXPECT_EQ(GetOpenPresenceWeight(p), 4);
     ASSERT_TRUE(SetPresence(p, 1, slot(1, 3)));
-    EXPECT_EQ(p.Lehrer[1]->Plan[slot(1, 3)], PresenceSpecialHour);
-    EXPECT_EQ(TeacherPresenceWeight[1], 2);
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(1, 3)], roomsServices().PresenceSpecialHour);
+    EXPECT_EQ(roomsServices().TeacherPresenceWeight[1], 2);
     EXPECT_EQ(p.SlotVorgaben[slot(1, 3)].Zaehler, 1);
     EXPECT_EQ(GetPresenceCapacity(p, 1), 0);
     EXPECT_EQ(GetOpenPresenceWeight(p), 2);
     RemovePresence(p, 1, slot(1, 3));
     EXPECT_EQ(p.Lehrer[1]->Plan[slot(1, 3)], 0);
-    EXPECT_EQ(TeacherPresenceWeight[1], 0);
+    EXPECT_EQ(roomsServices().TeacherPresenceWeight[1], 0);
     EXPECT_EQ(p.SlotVorgaben[slot(1, 3)].Zaehler, 0);
 }
 
@@ -90,5 +90,5 @@ TEST_F(PresenceHours, TheBestTeacherIsChosenNotTheLastAcceptable)
     EXPECT_EQ(FindBestPresenceTeacher(p, slot(1, 5), both, 10), 0u) << "nobody reaches the minimum";
     ASSERT_TRUE(SetPresence(p, 1, slot(1, 5)));
     EXPECT_EQ(RatePresence(p, 1, slot(1, 5)), 0) << "the teacher's own hour does not count against it";
-    EXPECT_EQ(p.Lehrer[1]->Plan[slot(1, 5)], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(1, 5)], roomsServices().PresenceSpecialHour);
 }

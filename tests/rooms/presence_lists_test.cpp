@@ -53,15 +53,15 @@ TEST_F(PresenceLists, ASingleExchangeCarriesItsGainAndCanBeCarriedOut)
     EXPECT_EQ(e.teacherB, 2u);
     EXPECT_EQ(e.slotT, t);
     EXPECT_EQ(e.gain, PresenceExchangeGain(e));
-    EXPECT_EQ(p.Lehrer[1]->Plan[s], PresenceSpecialHour) << "the plan ends as it was";
-    EXPECT_EQ(p.Lehrer[2]->Plan[t], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[1]->Plan[s], roomsServices().PresenceSpecialHour) << "the plan ends as it was";
+    EXPECT_EQ(p.Lehrer[2]->Plan[t], roomsServices().PresenceSpecialHour);
 
     ASSERT_TRUE(PerformPresenceExchange(p, e));
-    EXPECT_EQ(p.Lehrer[1]->Plan[t], PresenceSpecialHour);
-    EXPECT_EQ(p.Lehrer[2]->Plan[s], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[1]->Plan[t], roomsServices().PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[2]->Plan[s], roomsServices().PresenceSpecialHour);
     EXPECT_EQ(p.Lehrer[1]->Plan[s], 0);
     EXPECT_FALSE(PerformPresenceExchange(p, e)) << "stale: nothing changes";
-    EXPECT_EQ(p.Lehrer[1]->Plan[t], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[1]->Plan[t], roomsServices().PresenceSpecialHour);
 }
 
 TEST(PresenceExchangeGain, SameDirectionCountsDoubleAndSmallMixedChangesAreDamped)

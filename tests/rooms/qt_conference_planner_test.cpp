@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        KonferenzSuchlauf = false;
-        KonferenzAbbruch = false;
+        roomsServices().KonferenzSuchlauf = false;
+        roomsServices().KonferenzAbbruch = false;
         for (int k = 1; k <= 23; ++k)
             ASSERT_TRUE(AddClass(p, "k" + std::to_string(k)));
         for (int t = 1; t <= 26; ++t)
@@ -56,8 +56,8 @@ protected:
     {
         form.reset();
         platform::setPendingEventsHandler(nullptr);
-        KonferenzSuchlauf = false;
-        KonferenzAbbruch = false;
+        roomsServices().KonferenzSuchlauf = false;
+        roomsServices().KonferenzAbbruch = false;
         ResetPlanDataGlobals();
     }
     void unit(std::uint16_t teacher, std::uint16_t klasse)
@@ -146,7 +146,7 @@ TEST_F(ConferencePlanner, EachSearchFillsTheMeetingGrid)
         EXPECT_EQ(form->SpinEdit1->isEnabled(), algorithm == 0);
         form->CheckBox3->setChecked(true);
         form->StartSearch();
-        EXPECT_FALSE(KonferenzSuchlauf);
+        EXPECT_FALSE(roomsServices().KonferenzSuchlauf);
         EXPECT_FALSE(form->Label16->isVisible());
         EXPECT_EQ(form->engine().OffenZahl, 0);
         EXPECT_EQ(placedConferences(), 23u);
@@ -173,7 +173,7 @@ TEST_F(ConferencePlanner, CancellingTheSearchLeavesThePartialPartition)
     platform::setPendingEventsHandler(&pressCancel);
     form->StartSearch();
     EXPECT_TRUE(gOthersLocked) << "only the cancel button acts while the search runs";
-    EXPECT_TRUE(KonferenzAbbruch);
+    EXPECT_TRUE(roomsServices().KonferenzAbbruch);
     EXPECT_EQ(gCalls, 3) << "the search stops at once";
     EXPECT_FALSE(form->Button2->isEnabled());
     EXPECT_TRUE(form->Button7->isEnabled());
@@ -193,7 +193,7 @@ TEST_F(ConferencePlanner, TooLowABoundIsReported)
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Es m\xFCssen mindestens 23 Gruppen angelegt werden!");
     form->StartSearch();
-    EXPECT_FALSE(KonferenzSuchlauf);
+    EXPECT_FALSE(roomsServices().KonferenzSuchlauf);
 }
 
 TEST_F(ConferencePlanner, ChairpersonsAndTheirColumns)

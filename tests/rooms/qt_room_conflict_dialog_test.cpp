@@ -1,7 +1,6 @@
 #include "rooms/qt_room_conflict_dialog.h"
 
 #include "placement/placement_services.h"
-#include "placement/placing_state.h"
 #include "plandata/globals.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/rooms_at_slots.h"

@@ -142,7 +142,7 @@ TEST_F(SupervisionTeacherPage, OnlyTheMaximumIsTypedAndABadValueLeavesIt)
     EXPECT_EQ(cell(w.TeacherGrid, 1, 2), "1/7") << "the cell shows the maximum kept";
 
     // Rated together the presence hours count on both sides of "held/maximum".
-    SupervisionSettings.together = true;
+    roomsServices().SupervisionSettings.together = true;
     w.EditTeacherMaximum(1, "5");
     EXPECT_EQ(p.Lehrer[2]->MaxAufsichten, 3) << "five less the two presence hours";
     EXPECT_EQ(cell(w.TeacherGrid, 1, 2), "1/5");

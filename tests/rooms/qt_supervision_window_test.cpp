@@ -294,8 +294,8 @@ TEST_F(SupervisionWindow, StandbyHoursAreGivenRemovedAndExchangedOnTheirPage)
     w.ListHolderExchanges();
     ASSERT_FALSE(w.exchanges().empty());
     w.PerformSelectedExchange();
-    EXPECT_EQ(p.Lehrer[holder]->Plan[t], PresenceSpecialHour);
-    EXPECT_EQ(p.Lehrer[partner]->Plan[s], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[holder]->Plan[t], roomsServices().PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[partner]->Plan[s], roomsServices().PresenceSpecialHour);
 
     w.SelectPresenceSlot(s);
     dialogs.answer(platform::Button::Yes, "l\xF6schen?");
@@ -391,7 +391,7 @@ TEST_F(SupervisionWindow, TheStandbyTeacherListShowsHoursLoadAndTakesItsSlots)
     w.ListTeacherSlots(2);
     ASSERT_EQ(w.CandidateList->count(), 1) << "the one slot in demand";
     w.TakeSlotCandidate(0);
-    EXPECT_EQ(p.Lehrer[2]->Plan[slot(3, 2)], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[2]->Plan[slot(3, 2)], roomsServices().PresenceSpecialHour);
 
     w.SetDemandDisplay(4);
     EXPECT_EQ(w.DemandGrid->item(1, 2)->text().left(6), QStringLiteral("-10000")) << "the slot holds its demand";
@@ -434,16 +434,16 @@ TEST_F(SupervisionWindow, TheStandbyTeacherListsPopupWorksOnTheHourOfItsCell)
     EXPECT_TRUE(w.HolderCaption->text().startsWith(QStringLiteral("Tauschm")));
 
     ASSERT_TRUE(trigger(0, 3, "Diese Verf\xFCgungsstunde l\xF6schen"));
-    EXPECT_NE(p.Lehrer[1]->Plan[first], PresenceSpecialHour);
-    EXPECT_EQ(p.Lehrer[1]->Plan[second], PresenceSpecialHour);
+    EXPECT_NE(p.Lehrer[1]->Plan[first], roomsServices().PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[1]->Plan[second], roomsServices().PresenceSpecialHour);
     EXPECT_EQ(w.PresenceTeachers->item(0, 3)->text(), platform::toQString(FormatSlotShortLabel(p, second)));
     EXPECT_EQ(w.PresenceTeachers->item(0, 2)->text(), QStringLiteral("1"));
 
     ASSERT_TRUE(SetPresence(p, 1, first));
     w.RefreshPresencePage();
     ASSERT_TRUE(trigger(0, 3, "Alle Verf\xFCgungsstunden der Lehrkraft l\xF6schen"));
-    EXPECT_NE(p.Lehrer[1]->Plan[first], PresenceSpecialHour);
-    EXPECT_NE(p.Lehrer[1]->Plan[second], PresenceSpecialHour);
+    EXPECT_NE(p.Lehrer[1]->Plan[first], roomsServices().PresenceSpecialHour);
+    EXPECT_NE(p.Lehrer[1]->Plan[second], roomsServices().PresenceSpecialHour);
     EXPECT_EQ(w.PresenceTeachers->item(0, 2)->text(), QStringLiteral("0"));
 }
 
@@ -480,7 +480,7 @@ TEST_F(SupervisionWindow, ClockTimesOfABreakAndTheQuestionWhenATeacherNoLongerFi
 // written at once, each within its range, and put back to their defaults by the button.
 TEST_F(SupervisionWindow, TheStandbyHourWeightsAreEditedOnTheParameterPage)
 {
-    PresenceRating = PresenceWeights{-1, -2, -3, 4, 5, -6, -7, -8};
+    roomsServices().PresenceRating = PresenceWeights{-1, -2, -3, 4, 5, -6, -7, -8};
     TAufform w(nullptr, p);
     w.Pages->setCurrentIndex(TAufform::PageParameters);
     ASSERT_EQ(w.PresenceWeightEdits.size(), 8u);
@@ -499,9 +499,9 @@ TEST_F(SupervisionWindow, TheStandbyHourWeightsAreEditedOnTheParameterPage)
         QSpinBox& edit = *w.PresenceWeightEdits[i];
         EXPECT_EQ(edit.value(), cases[i].shown) << i;
         edit.setValue(cases[i].max + 1);
-        EXPECT_EQ(PresenceRating.*cases[i].field, cases[i].max) << i;
+        EXPECT_EQ(roomsServices().PresenceRating.*cases[i].field, cases[i].max) << i;
         edit.setValue(cases[i].min - 1);
-        EXPECT_EQ(PresenceRating.*cases[i].field, cases[i].min) << i;
+        EXPECT_EQ(roomsServices().PresenceRating.*cases[i].field, cases[i].min) << i;
     }
     ASSERT_NE(w.PresenceDefaultsButton, nullptr);
     EXPECT_EQ(w.PresenceDefaultsButton->text(), platform::toQString("Standardwerte f\xFCr Verf\xFCgungsstunden-Gewichte"));
@@ -509,7 +509,7 @@ TEST_F(SupervisionWindow, TheStandbyHourWeightsAreEditedOnTheParameterPage)
     const PresenceWeights defaults;
     const int expected[] = {-5, -5, -10, 5, 5, -10, -50, -15};
     for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(PresenceRating.*cases[i].field, expected[i]) << i;
+        EXPECT_EQ(roomsServices().PresenceRating.*cases[i].field, expected[i]) << i;
         EXPECT_EQ(defaults.*cases[i].field, expected[i]) << i;
         EXPECT_EQ(w.PresenceWeightEdits[i]->value(), expected[i]) << i;
     }

@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        SupervisionSettings = SupervisionRules{};
-        PresenceRating = PresenceWeights{};
-        PresenceSpecialHour = -12;
+        roomsServices().SupervisionSettings = SupervisionRules{};
+        roomsServices().PresenceRating = PresenceWeights{};
+        roomsServices().PresenceSpecialHour = -12;
         for (const char* t : {"MUE", "SCH", "BAU"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (std::size_t t = 1; t <= 3; ++t) {
@@ -52,8 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        SupervisionSettings = SupervisionRules{};
-        PresenceSpecialHour = -12;
+        roomsServices().SupervisionSettings = SupervisionRules{};
+        roomsServices().PresenceSpecialHour = -12;
         ResetPlanDataGlobals();
     }
     std::size_t slot(std::size_t day, std::size_t period) const { return p.slotAt(day, period); }

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        SupervisionSettings = SupervisionRules{};
+        roomsServices().SupervisionSettings = SupervisionRules{};
         for (const char* t : {"MUE", "SCH", "BAU"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (std::size_t t = 1; t <= 3; ++t)
@@ -88,7 +88,7 @@ TEST_F(SupervisionProposals, FillingABreakGivesEachTeacherOneDutyAtMost)
     for (int i = 0; i < 3; ++i)
         duty(slot(1, 2), kProposalNach);
     p.Lehrer[3]->MaxAufsichten = 0;
-    SupervisionSettings.withZeroMaximum = false; // BAU cannot take any duty
+    roomsServices().SupervisionSettings.withZeroMaximum = false; // BAU cannot take any duty
     const std::vector<SupervisionPick> given = FillSupervisionBreak(p, slot(1, 2), kProposalNach);
     ASSERT_EQ(given.size(), 2u);
     EXPECT_NE(given[0].teacher, given[1].teacher);

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        SupervisionSettings = SupervisionRules{};
+        roomsServices().SupervisionSettings = SupervisionRules{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         ASSERT_TRUE(AddClass(p, "5a"));
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        SupervisionSettings = SupervisionRules{};
+        roomsServices().SupervisionSettings = SupervisionRules{};
         ResetPlanDataGlobals();
     }
     std::size_t slot(std::size_t day, std::size_t period) const { return p.slotAt(day, period); }
@@ -131,7 +131,7 @@ TEST_F(SupervisionRulesTest, TeacherRuleFindsLessonsNeighboursAndTooManyDuties)
 
     p.Lehrer[1]->MaxAufsichten = 0;
     EXPECT_TRUE(flags(d, 1) & kSupTooMany);
-    SupervisionSettings.withZeroMaximum = false;
+    roomsServices().SupervisionSettings.withZeroMaximum = false;
     EXPECT_EQ(flags(d, 1) & 0x8000, 0x8000);
     EXPECT_EQ(RateSupervisionTeacher(flags(d, 1), m), -32768);
 }

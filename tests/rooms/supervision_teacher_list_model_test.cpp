@@ -29,24 +29,24 @@ protected:
 TEST_F(SupervisionTeacherList, TheRatingCountsLeadershipManagementHeldDutiesAndAFullMaximum)
 {
     // Without a lesson neither neighbour is known, which every teacher pays for once.
-    const int base = -SupervisionSettings.beforeOrAfter;
+    const int base = -roomsServices().SupervisionSettings.beforeOrAfter;
     EXPECT_EQ(rating(1), base);
 
     p.Klassen[1]->Klassenleiter = 1;
-    EXPECT_EQ(rating(1), base + SupervisionSettings.classLeader);
+    EXPECT_EQ(rating(1), base + roomsServices().SupervisionSettings.classLeader);
     p.Lehrer[2]->Funktion = 1;
-    EXPECT_EQ(rating(2), base + SupervisionSettings.management);
+    EXPECT_EQ(rating(2), base + roomsServices().SupervisionSettings.management);
 
     duty(1, 1, 1, 3);
     duty(1, 1, 2, 3);
-    EXPECT_EQ(rating(3), base + 2 * SupervisionSettings.dutyCount);
+    EXPECT_EQ(rating(3), base + 2 * roomsServices().SupervisionSettings.dutyCount);
     duty(1, 1, 3, 3);
-    EXPECT_EQ(rating(3), base + 3 * SupervisionSettings.dutyCount + SupervisionSettings.tooMany)
+    EXPECT_EQ(rating(3), base + 3 * roomsServices().SupervisionSettings.dutyCount + roomsServices().SupervisionSettings.tooMany)
         << "three of three duties reach the maximum";
 
     // Rated together, the presence hours count as duties and raise the maximum.
-    SupervisionSettings.together = true;
-    EXPECT_EQ(rating(3), base + 3 * SupervisionSettings.dutyCount) << "three of five";
+    roomsServices().SupervisionSettings.together = true;
+    EXPECT_EQ(rating(3), base + 3 * roomsServices().SupervisionSettings.dutyCount) << "three of five";
     EXPECT_EQ(rating(99), -32768);
 }
 
@@ -76,7 +76,7 @@ TEST_F(SupervisionTeacherList, RowsShowNameHoursOrLeadershipHeldOfMaximumAndTheD
         {1, true, "M\xFC" "ller 24", "4/5"},
     };
     for (const Case& c : cases) {
-        SupervisionSettings.together = c.together;
+        roomsServices().SupervisionSettings.together = c.together;
         const SupervisionTeacherRow row = BuildSupervisionTeacherRow(p, {c.teacher, -7});
         EXPECT_EQ(row.name, c.name);
         EXPECT_EQ(row.held, c.held) << c.name << " together " << c.together;
@@ -124,7 +124,7 @@ TEST_F(SupervisionTeacherList, OnlyANumberFromZeroToTenBecomesTheMaximum)
     };
     for (const Case& c : cases) {
         p.Lehrer[1]->MaxAufsichten = 3;
-        SupervisionSettings.together = c.together;
+        roomsServices().SupervisionSettings.together = c.together;
         EXPECT_EQ(SetSupervisionMaximumFromText(p, 1, c.text), c.taken) << '"' << c.text << '"';
         EXPECT_EQ(p.Lehrer[1]->MaxAufsichten, c.maximum) << '"' << c.text << '"';
     }
