@@ -40,10 +40,4 @@ AutomaticServices& automaticServices();
 // Every service back to none.
 void ResetAutomaticServices();
 
-// Until every use reads the members: the former names.
-inline Tpool*& Pool = automaticServices().Pool;
-inline ShownClassQuery& PoolShownClass = automaticServices().PoolShownClass;
-inline PoolProblemWindow& ShowPoolProblemWindow = automaticServices().ShowPoolProblemWindow;
-inline PoolLinesWindow& ShowPoolLinesWindow = automaticServices().ShowPoolLinesWindow;
-
 } // namespace korva

@@ -34,8 +34,4 @@ BasedataServices& basedataServices();
 // Every value and check back to its start value.
 void ResetBasedataServices();
 
-// Until every use reads the members: the former names.
-inline bool& UniformPrintNames = basedataServices().UniformPrintNames;
-inline TeacherWishChecks& TeacherWishes = basedataServices().TeacherWishes;
-
 } // namespace korva

@@ -37,10 +37,6 @@ namespace {
 
 using chain_journal::current;
 
-// Marks of the expansions written into the plan, innermost last.
-std::array<std::size_t, 8> expansionMarks{};
-std::size_t expansionDepth = 0;
-
 std::size_t unitOf(std::int32_t u) { return static_cast<std::size_t>(std::max(u, 0)); }
 
 constexpr std::uint16_t kUnitNoRoom = 0x1; // unit flag "r"
@@ -201,9 +197,10 @@ void placeAtSlot(tdaten2& plan, const TKettenglied& link, std::size_t s, std::si
 void ApplyChainForExpansion(tdaten2& plan, const TKettenknoten& node)
 {
     const std::size_t mark = current().mark();
-    if (expansionDepth < expansionMarks.size())
-        expansionMarks[expansionDepth] = mark;
-    ++expansionDepth;
+    MoveChainSearch& search = moveChainSearch();
+    if (search.expansionDepth < search.expansionMarks.size())
+        search.expansionMarks[search.expansionDepth] = mark;
+    ++search.expansionDepth;
     const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     for (std::size_t k = 1; k <= node.links; ++k) {
         const TKettenglied& link = node.link[k];
@@ -234,10 +231,11 @@ void ApplyChainForExpansion(tdaten2& plan, const TKettenknoten& node)
 
 void RevertChainExpansion(tdaten2& plan, const TKettenknoten& node)
 {
-    if (expansionDepth > 0) {
-        --expansionDepth;
-        if (expansionDepth < expansionMarks.size()) {
-            current().rollback(expansionMarks[expansionDepth]);
+    MoveChainSearch& search = moveChainSearch();
+    if (search.expansionDepth > 0) {
+        --search.expansionDepth;
+        if (search.expansionDepth < search.expansionMarks.size()) {
+            current().rollback(search.expansionMarks[search.expansionDepth]);
             return;
         }
     }

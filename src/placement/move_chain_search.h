@@ -88,6 +88,10 @@ struct MoveChainSearch {
     // it as it found it.
     std::array<std::int32_t, kMaxLehrer + 1> ChainStartRatings{};
     std::array<bool, kMaxBedingungen + 1> ConditionSatisfiedAtStart{};
+
+    // Journal marks of the chains written into the plan while growing them, innermost last.
+    std::array<std::size_t, 8> expansionMarks{};
+    std::size_t expansionDepth = 0;
 };
 
 // The program's move-chain search, held by the placement services.

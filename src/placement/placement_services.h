@@ -5,12 +5,19 @@
 // pool settings, the proposal chain on show and the states of the move-chain and swap-chain
 // searches. One object holds them all; the program installs them at start, and tests put every
 // one back with a single ResetPlacementServices().
+// The settings behind the placing rules are read from `Settings` (program_settings.h):
+//   UeberplanenErlaubt = Settings.Zuoft, SchuelerzahlBeachten = Settings.MitSchuelerzahl,
+//   KlassenraeumePruefen = Settings.auchklzpruefen, LehrerraumVergabe = Settings.LRaumfix,
+//   FachraumVergabe = Settings.mitfachraum, SchuelerKollisionenTesten = Settings.Schuelerkoll.
+// The tests of placing by hand are `SetzTests` (program_state.h; called ManuelleTests in the
+// placing texts), the open pool is `PoolAktiv` (PoolOffen), the ring position `UndoPosition` (upo).
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korva {
 
@@ -77,26 +84,15 @@ struct PlacementServices {
     // The chain the proposal window shows while it is open (null otherwise), for the plan
     // windows that mark its moves.
     const TKettenknoten* ShownProposalChain = nullptr;
+
+    // The undo records written by removals the user agreed to (ring indices), until
+    // ForgetAgreedRemovals (plan_removal.h).
+    std::vector<std::int32_t> agreedRemovalRecords;
 };
 
 // The installed services of the program.
 PlacementServices& placementServices();
 // Every service back to none, every value back to its start value.
 void ResetPlacementServices();
-
-// Until every use reads the members: the former names.
-inline bool& StapelAktiv = placementServices().StapelAktiv;
-inline bool& RegelnNachSetzen = placementServices().RegelnNachSetzen;
-inline std::uint8_t& RegelMeldung = placementServices().RegelMeldung;
-inline bool& RegelnNurNeue = placementServices().RegelnNurNeue;
-inline std::uint64_t& RegelnVorher = placementServices().RegelnVorher;
-inline std::uint64_t& RegelnNachher = placementServices().RegelnNachher;
-inline std::uint32_t& TauschTests = placementServices().TauschTests;
-inline bool& PoolAutomatikAktiv = placementServices().PoolAutomatikAktiv;
-inline std::uint16_t& PoolOptionen = placementServices().PoolOptionen;
-inline std::int32_t& PoolBewertungsgrenze = placementServices().PoolBewertungsgrenze;
-inline const TKettenknoten*& ShownProposalChain = placementServices().ShownProposalChain;
-inline void ResetPlacingState() { ResetPlacementServices(); }
-inline void ResetPoolSettings() { ResetPlacementServices(); }
 
 } // namespace korva

@@ -183,8 +183,6 @@ std::string fixedLessonMessage(const tdaten2& plan, std::size_t slot, int unit)
            "\rDas L\xF6schen ist nicht m\xF6glich";
 }
 
-std::vector<std::int32_t> g_agreedRecords;
-
 std::int32_t ringIndex(std::int32_t position)
 {
     return (position % kUndoRingSize + kUndoRingSize) % kUndoRingSize;
@@ -198,7 +196,7 @@ public:
     {
         const std::int32_t count = ringIndex(UndoPosition - m_start);
         for (std::int32_t i = 1; i <= count; ++i)
-            g_agreedRecords.push_back(ringIndex(m_start + i));
+            placementServices().agreedRemovalRecords.push_back(ringIndex(m_start + i));
     }
     AgreedRemoval(const AgreedRemoval&) = delete;
     AgreedRemoval& operator=(const AgreedRemoval&) = delete;
@@ -211,12 +209,12 @@ private:
 
 void ForgetAgreedRemovals()
 {
-    g_agreedRecords.clear();
+    placementServices().agreedRemovalRecords.clear();
 }
 
 bool IsAgreedRemoval(std::int32_t undoPosition)
 {
-    return std::find(g_agreedRecords.begin(), g_agreedRecords.end(), ringIndex(undoPosition)) != g_agreedRecords.end();
+    return std::find(placementServices().agreedRemovalRecords.begin(), placementServices().agreedRemovalRecords.end(), ringIndex(undoPosition)) != placementServices().agreedRemovalRecords.end();
 }
 
 bool DeletePlanEntry(tdaten2& plan, std::uint8_t kind, std::int32_t index, std::int16_t roomMode, bool clear,

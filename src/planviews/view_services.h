@@ -126,16 +126,4 @@ ViewServices& viewServices();
 // Every service and value back to its start value (for tests).
 void ResetViewServices();
 
-// Until every use reads the members: the former names.
-inline std::uint16_t& HauptplanKlasse = viewServices().HauptplanKlasse;
-inline std::uint16_t& HauptplanLehrer = viewServices().HauptplanLehrer;
-inline bool& ZielstundenModus = viewServices().ZielstundenModus;
-inline bool& StapelQuelle = viewServices().StapelQuelle;
-inline bool& VPanelAktiv = viewServices().VPanelAktiv;
-inline bool& AnalyseModus = viewServices().AnalyseModus;
-inline TKLR_ein*& Eingabefenster = viewServices().Eingabefenster;
-inline std::string& HandbuchAdresse = viewServices().HandbuchAdresse;
-inline void ResetInteractiveGridState() { ResetViewServices(); }
-inline void ResetPlanGridState() { ResetViewServices(); }
-
 } // namespace korva

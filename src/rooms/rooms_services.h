@@ -60,13 +60,4 @@ RoomsServices& roomsServices();
 // Every value back to its start value.
 void ResetRoomsServices();
 
-// Until every use reads the members: the former names.
-inline SupervisionRules& SupervisionSettings = roomsServices().SupervisionSettings;
-inline std::int16_t& PresenceSpecialHour = roomsServices().PresenceSpecialHour;
-inline PresenceWeights& PresenceRating = roomsServices().PresenceRating;
-inline std::vector<int>& TeacherPresenceWeight = roomsServices().TeacherPresenceWeight;
-inline bool& KonferenzSuchlauf = roomsServices().KonferenzSuchlauf;
-inline bool& KonferenzGefunden = roomsServices().KonferenzGefunden;
-inline bool& KonferenzAbbruch = roomsServices().KonferenzAbbruch;
-
 } // namespace korva

@@ -51,8 +51,7 @@ protected:
         Settings = ProgramSettings();
         ResetProgramState();
         ResetPlacementServices();
-        automaticServices().Pool = nullptr;
-        automaticServices().PoolShownClass = nullptr;
+        ResetAutomaticServices();
     }
 
     Tpool pool;

@@ -40,15 +40,12 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        roomsServices().KonferenzSuchlauf = false;
-        roomsServices().KonferenzGefunden = false;
-        roomsServices().KonferenzAbbruch = false;
+        ResetRoomsServices();
     }
     void TearDown() override
     {
         platform::setPendingEventsHandler(nullptr);
-        roomsServices().KonferenzSuchlauf = false;
-        roomsServices().KonferenzAbbruch = false;
+        ResetRoomsServices();
         ResetPlanDataGlobals();
     }
 

@@ -24,9 +24,7 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        roomsServices().SupervisionSettings = SupervisionRules{};
-        roomsServices().PresenceRating = PresenceWeights{};
-        roomsServices().PresenceSpecialHour = -12;
+        ResetRoomsServices();
         for (const char* t : {"MUE", "SCH", "BAU"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (std::size_t t = 1; t <= 3; ++t) {
@@ -52,8 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        roomsServices().SupervisionSettings = SupervisionRules{};
-        roomsServices().PresenceSpecialHour = -12;
+        ResetRoomsServices();
         ResetPlanDataGlobals();
     }
     std::size_t slot(std::size_t day, std::size_t period) const { return p.slotAt(day, period); }
