@@ -1,7 +1,0 @@
-#include "placement/placement_state.h"
-
-namespace korva {
-
-void ResetPlacementState() { ResetPlacementServices(); }
-
-} // namespace korva
