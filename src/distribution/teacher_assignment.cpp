@@ -1,5 +1,6 @@
 #include "distribution/teacher_assignment.h"
 
+#include "distribution/distribution_services.h"
 #include "basedata/replace_units.h"
 #include "basedata/unit_settings.h"
 #include "distribution/teacher_wishes.h"
@@ -41,8 +42,6 @@ struct TeacherAssignmentAction::Step {
 };
 
 namespace {
-
-std::deque<std::unique_ptr<TeacherAssignmentAction::Step>> g_steps;
 
 void restore(tdaten2& plan, TeacherAssignmentAction::Step& step)
 {
@@ -109,9 +108,9 @@ void TeacherAssignmentAction::commit()
         return;
     m_committed = true;
     ClearUndoRing();
-    g_steps.push_back(std::move(m_step));
-    while (g_steps.size() > kTeacherAssignmentUndoSteps)
-        g_steps.pop_front();
+    distributionServices().assignmentSteps.push_back(std::move(m_step));
+    while (distributionServices().assignmentSteps.size() > kTeacherAssignmentUndoSteps)
+        distributionServices().assignmentSteps.pop_front();
 }
 
 bool IsTeacherFreeAtSlots(const tdaten2& plan, std::size_t teacher, const TSlotSet& slots)
@@ -292,18 +291,18 @@ bool CreateMissingUnits(tdaten2& plan, std::size_t klasse, std::size_t subject, 
     return true;
 }
 
-std::size_t TeacherAssignmentUndoSteps() { return g_steps.size(); }
+std::size_t TeacherAssignmentUndoSteps() { return distributionServices().assignmentSteps.size(); }
 
 bool UndoLastTeacherAssignment(tdaten2& plan)
 {
-    if (g_steps.empty() || g_steps.back()->plan != &plan)
+    if (distributionServices().assignmentSteps.empty() || distributionServices().assignmentSteps.back()->plan != &plan)
         return false;
-    std::unique_ptr<TeacherAssignmentAction::Step> step = std::move(g_steps.back());
-    g_steps.pop_back();
+    std::shared_ptr<TeacherAssignmentAction::Step> step = std::move(distributionServices().assignmentSteps.back());
+    distributionServices().assignmentSteps.pop_back();
     restore(plan, *step);
     return true;
 }
 
-void ClearTeacherAssignmentUndo() { g_steps.clear(); }
+void ClearTeacherAssignmentUndo() { distributionServices().assignmentSteps.clear(); }
 
 } // namespace korva

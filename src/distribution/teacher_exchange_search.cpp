@@ -1,5 +1,6 @@
 #include "distribution/teacher_exchange_search.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_wishes.h"
 #include "plandata/coupling_rings.h"
@@ -24,7 +25,6 @@ bool TauschkettenAbbruch = false;
 namespace {
 
 constexpr std::size_t kOfficeHour = 4;
-bool g_searchRunning = false;
 
 bool specialHourAllowed(int cell, const TAuswahlMenge& specialHours)
 {
@@ -326,18 +326,18 @@ void SearchEvents::poll()
 bool SearchExchangeChains(tdaten2& plan, const TeacherExchangeParams& params, SearchEvents events,
                           const std::function<void(const TTauschkette&)>& found)
 {
-    if (g_searchRunning)
+    if (distributionServices().exchangeSearchRunning)
         return false;
-    g_searchRunning = true;
+    distributionServices().exchangeSearchRunning = true;
     TauschkettenAbbruch = false;
     LehrerTauschketten.clear();
     ChainSearch search(plan, params, events, found);
     search.run();
-    g_searchRunning = false;
+    distributionServices().exchangeSearchRunning = false;
     return true;
 }
 
-bool IsExchangeChainSearchRunning() { return g_searchRunning; }
+bool IsExchangeChainSearchRunning() { return distributionServices().exchangeSearchRunning; }
 
 std::string FormatSwapChain(const tdaten2& plan, const TTauschkette& chain)
 {

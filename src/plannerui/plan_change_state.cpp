@@ -1,5 +1,7 @@
 #include "plannerui/plan_change_state.h"
 
+#include "plannerui/plannerui_services.h"
+
 #include "planfile/plan_text_writer.h"
 
 #include <cstddef>
@@ -16,8 +18,6 @@ struct Fingerprint {
     bool operator==(const Fingerprint&) const = default;
 };
 
-Fingerprint g_saved;
-
 Fingerprint fingerprintOf(const tdaten2& plan)
 {
     const std::string text = BuildPlanText(plan, CurrentPlanFileSettings());
@@ -28,12 +28,14 @@ Fingerprint fingerprintOf(const tdaten2& plan)
 
 void MarkPlanUnchanged(const tdaten2& plan)
 {
-    g_saved = fingerprintOf(plan);
+    const Fingerprint saved = fingerprintOf(plan);
+    plannerServices().savedPlanSize = saved.size;
+    plannerServices().savedPlanHash = saved.hash;
 }
 
 bool PlanHasChanges(const tdaten2& plan)
 {
-    return !(fingerprintOf(plan) == g_saved);
+    return !(fingerprintOf(plan) == Fingerprint{plannerServices().savedPlanSize, plannerServices().savedPlanHash});
 }
 
 } // namespace korva

@@ -2,6 +2,7 @@
 
 #include "plannerui/plan_change_state.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 
 #include "planfile/plan_loading.h"
 
@@ -32,12 +33,6 @@ namespace fs = std::filesystem;
 namespace korva {
 
 namespace {
-
-PlanSaveCheck g_planSaveCheck = nullptr;
-// The file the open plan was read from when that read was incomplete.
-std::string g_incompleteFile;
-// The start-up plan that is there but could not be read; the settings keep it as the last plan.
-std::string g_unreadStartupFile;
 
 bool fileExists(const std::string& settingsText)
 {
@@ -111,12 +106,12 @@ bool mayReplaceOpenPlan(tdaten2& plan, bool usablePlanLoaded, PlanFileHost& host
 
 void SetPlanSaveCheck(PlanSaveCheck check)
 {
-    g_planSaveCheck = check;
+    plannerServices().planSaveCheck = check;
 }
 
 bool CheckPlanBeforeSave(const tdaten2& plan)
 {
-    return g_planSaveCheck ? g_planSaveCheck(plan) : true;
+    return plannerServices().planSaveCheck ? plannerServices().planSaveCheck(plan) : true;
 }
 
 std::size_t RemoveStalePlanTemporaryFiles(const fs::path& planFile, std::chrono::minutes minimumAge)
@@ -138,8 +133,8 @@ std::size_t RemoveStalePlanTemporaryFiles(const fs::path& planFile, std::chrono:
 
 bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
 {
-    g_incompleteFile.clear();
-    g_unreadStartupFile.clear();
+    plannerServices().incompleteFile.clear();
+    plannerServices().unreadStartupFile.clear();
     const std::string file = Settings.aktplan;
     // A save killed in a former run left a whole plan copy beside the file.
     if (file != kNoPlanFile)
@@ -151,12 +146,12 @@ bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
         // A damaged or foreign file is named; its name stays in the settings, so that the
         // next start (or the planner) can still find the plan once the file is mended.
         if (file != kNoPlanFile && fileExists(file)) {
-            g_unreadStartupFile = file;
+            plannerServices().unreadStartupFile = file;
             warnCannotOpen(file);
         }
         resetToEmptyPlan(plan);
     } else if (read.incomplete) {
-        g_incompleteFile = file;
+        plannerServices().incompleteFile = file;
         if (messages)
             *messages = read.messages;
     }
@@ -171,14 +166,14 @@ bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
 
 bool PlanReadIncomplete()
 {
-    return !g_incompleteFile.empty();
+    return !plannerServices().incompleteFile.empty();
 }
 
 void SavePlanFileSettings(tnewinifile& ini)
 {
     const std::string current = Settings.aktplan;
-    if (current == kNoPlanFile && !g_unreadStartupFile.empty())
-        Settings.aktplan = g_unreadStartupFile;
+    if (current == kNoPlanFile && !plannerServices().unreadStartupFile.empty())
+        Settings.aktplan = plannerServices().unreadStartupFile;
     SaveParameterSettings(ini);
     Settings.aktplan = current;
 }
@@ -189,11 +184,11 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
         warnCannotOpen(path);
         return false;
     }
-    g_unreadStartupFile.clear();
+    plannerServices().unreadStartupFile.clear();
     const PlanReadResult read = ReadPlanFileResult(plan, PathFromSettingsText(path));
     const std::vector<std::string>& errors = read.messages;
     const bool loaded = read.ok;
-    g_incompleteFile = loaded && read.incomplete ? path : std::string();
+    plannerServices().incompleteFile = loaded && read.incomplete ? path : std::string();
     if (loaded) {
         RecountAllHours(plan);
         MakeCurrentPlanFile(path);
@@ -267,7 +262,7 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
     }
     // Over the file it was read from, a plan read short would replace what it lacks; the
     // backup of that file, which may still hold the whole plan, is never replaced by it.
-    const bool overIncompleteFile = !g_incompleteFile.empty() && sameFile(file, g_incompleteFile);
+    const bool overIncompleteFile = !plannerServices().incompleteFile.empty() && sameFile(file, plannerServices().incompleteFile);
     if (overIncompleteFile && !confirmSavingIncompletePlan(file))
         return false;
     MakeCurrentPlanFile(file);
@@ -277,8 +272,8 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
     const bool saved = SavePlanFile(plan, target, !keepBackup);
     if (saved) {
         MarkPlanUnchanged(plan);
-        g_incompleteFile.clear();
-        g_unreadStartupFile.clear();
+        plannerServices().incompleteFile.clear();
+        plannerServices().unreadStartupFile.clear();
     } else
         ShowWarning("Die Datei " + file + " konnte nicht fehlerfrei gespeichert werden. Speichern Sie auf einem anderen "
                     "Datentr\xE4ger!");

@@ -1,20 +1,15 @@
 #include "printing/day_data_source.h"
 
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 
 #include <array>
 #include <cstring>
 
 namespace korva {
 
-namespace {
-
-DayDataSource* g_dayDataSource = nullptr;
-
-} // namespace
-
-void SetDayDataSource(DayDataSource* source) { g_dayDataSource = source; }
-DayDataSource* CurrentDayDataSource() { return g_dayDataSource; }
+void SetDayDataSource(DayDataSource* source) { printingServices().dayDataSource = source; }
+DayDataSource* CurrentDayDataSource() { return printingServices().dayDataSource; }
 
 bool LayoutUsesDayData(const tdruckformat2& layout)
 {

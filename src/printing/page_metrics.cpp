@@ -2,6 +2,7 @@
 
 #include "printing/print_canvas.h"
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 
 #include <cmath>
 
@@ -11,8 +12,6 @@ PageMetricsRecord PageMetrics;
 OutputMappingRecord OutputMapping;
 
 namespace {
-
-PrinterDevice* g_printer = nullptr;
 
 // Device pixels to 1/10 mm at 254 tenths per inch.
 std::int16_t truncatedTenths(int pixels, int perInch)
@@ -28,18 +27,18 @@ std::int16_t roundedTenths(int pixels, int perInch)
 
 } // namespace
 
-void SetCurrentPrinter(PrinterDevice* printer) { g_printer = printer; }
-PrinterDevice* CurrentPrinter() { return g_printer; }
+void SetCurrentPrinter(PrinterDevice* printer) { printingServices().printer = printer; }
+PrinterDevice* CurrentPrinter() { return printingServices().printer; }
 
 void SetDefaultPageMetrics() { PageMetrics = PageMetricsRecord{}; }
 
 void ReadPrinterMetrics()
 {
-    if (g_printer == nullptr || !g_printer->HasPrinters()) {
+    if (printingServices().printer == nullptr || !printingServices().printer->HasPrinters()) {
         SetDefaultPageMetrics();
         return;
     }
-    const std::optional<PrinterDeviceCaps> caps = g_printer->DeviceCaps();
+    const std::optional<PrinterDeviceCaps> caps = printingServices().printer->DeviceCaps();
     if (!caps || caps->LogPixelsX <= 0 || caps->LogPixelsY <= 0) {
         SetDefaultPageMetrics();
         return;
@@ -56,13 +55,13 @@ void ReadPrinterMetrics()
 
 void SetPrinterOrientationForLayout(const tvformatelement2& root)
 {
-    if (g_printer == nullptr || !g_printer->HasPrinters()) {
+    if (printingServices().printer == nullptr || !printingServices().printer->HasPrinters()) {
         ReadPrinterMetrics(); // A4 portrait
         return;
     }
     const int width = root.XPos + root.XSizeMax;
     const int height = root.YPos + root.YSizeMax;
-    if (!g_printer->SetPortrait(width < height))
+    if (!printingServices().printer->SetPortrait(width < height))
         return;
     ReadPrinterMetrics();
 }

@@ -1,5 +1,7 @@
 #include "printing/selection_types.h"
 
+#include "printing/printing_services.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
@@ -52,15 +54,13 @@ const SelectionWord kSelectionTypes[] = {
     {"\xFF", kTableEndLetter, 255, 0},
 };
 
-const SubstitutionSelectionData* g_substitution = nullptr;
-
 constexpr int kMaxEntities = 2047;
 
 bool isEnd(const SelectionWord& entry) { return entry.letter == kTableEndLetter && entry.word[0] == '\xFF'; }
 
 int substitutionCount(char letter)
 {
-    return g_substitution != nullptr ? std::max(0, g_substitution->EntityCount(letter)) : 0;
+    return printingServices().substitutionSelection != nullptr ? std::max(0, printingServices().substitutionSelection->EntityCount(letter)) : 0;
 }
 
 int rawCount(const tdaten2& plan, char letter)
@@ -106,8 +106,8 @@ std::string groupName(const TKLRGruppe* group) { return group != nullptr ? group
 
 const SelectionWord* SelectionTypeTable() { return kSelectionTypes; }
 
-void SetSubstitutionSelectionData(const SubstitutionSelectionData* data) { g_substitution = data; }
-const SubstitutionSelectionData* CurrentSubstitutionSelectionData() { return g_substitution; }
+void SetSubstitutionSelectionData(const SubstitutionSelectionData* data) { printingServices().substitutionSelection = data; }
+const SubstitutionSelectionData* CurrentSubstitutionSelectionData() { return printingServices().substitutionSelection; }
 
 std::uint16_t SelectionTypeCount(const tdaten2& plan, char letter)
 {
@@ -158,7 +158,7 @@ std::string SelectionEntryName(const tdaten2& plan, char letter, int i)
     case 'N': return std::to_string(i);
     case 'i': return n <= kMaxSchulen ? plan.Schulen[n].Name.str() : std::string();
     case 'T': case 'P': case 'V':
-        return g_substitution != nullptr ? g_substitution->EntityName(letter, i) : std::string();
+        return printingServices().substitutionSelection != nullptr ? printingServices().substitutionSelection->EntityName(letter, i) : std::string();
     default: return {};
     }
 }

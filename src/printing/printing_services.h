@@ -1,0 +1,40 @@
+#pragma once
+// The state of printing that outlives one call: the current printer's page and the mapping of
+// the running output, the change-highlight setting, the layout editor's zoom, the layout file
+// last used, and what the program installs for printing (the printer device, the day data of
+// substitution layouts, the entity names of the substitution side). One object holds them;
+// ResetPrintingServices() puts every one back to its start value.
+
+#include "printing/page_metrics.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korva {
+
+class DayDataSource;
+class SubstitutionSelectionData;
+
+struct PrintingServices {
+    // The current page metrics; A4 portrait until a printer has been read.
+    PageMetricsRecord PageMetrics;
+    // The mapping of the canvas that output currently goes to.
+    OutputMappingRecord OutputMapping;
+    // The program's change-highlight setting, which every new output starts from
+    // (kHighlightDefault of html_output.h).
+    std::uint32_t ChangeHighlight = 0x4000000;
+    // Pixels per 1/10 mm in the layout editor's diagram.
+    double DiagramZoom = 0.2;
+    // The layout file last opened or saved; the open and save dialogs start with it.
+    std::string CurrentLayoutFileName;
+    // SetCurrentPrinter, SetDayDataSource, SetSubstitutionSelectionData.
+    PrinterDevice* printer = nullptr;
+    DayDataSource* dayDataSource = nullptr;
+    const SubstitutionSelectionData* substitutionSelection = nullptr;
+};
+
+PrintingServices& printingServices();
+// Every value back to its start value (for tests).
+void ResetPrintingServices();
+
+} // namespace korva
