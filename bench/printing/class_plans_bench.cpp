@@ -4,6 +4,7 @@
 #include "plandata/tdaten2.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
 #include "printing/standard_layouts.h"
 
@@ -34,15 +35,15 @@ void ClassPlansToOnePdf(benchmark::State& state)
         state.SkipWithError("example school not readable");
         return;
     }
-    PageMetrics.PaperWidth = 2970;
-    PageMetrics.PaperHeight = 2100;
-    PageMetrics.OffsetX = PageMetrics.OffsetY = 50;
+    printingServices().PageMetrics.PaperWidth = 2970;
+    printingServices().PageMetrics.PaperHeight = 2100;
+    printingServices().PageMetrics.OffsetX = printingServices().PageMetrics.OffsetY = 50;
     const auto file = std::filesystem::temp_directory_path() / "korva-class-plans-bench.pdf";
     int sheets = 0;
     for (auto _ : state) {
         tdruckformat2 layout;
         MakeStandardPlanLayout('k', layout);
-        QtPdfOutput pdf(file, PageMetrics, 300);
+        QtPdfOutput pdf(file, printingServices().PageMetrics, 300);
         PrintRun run{plan};
         sheets = OutputLayoutSheets(run, pdf.canvas(), layout, 1000).sheets;
         pdf.finish();

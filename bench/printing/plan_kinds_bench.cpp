@@ -8,6 +8,7 @@
 #include "plandata/tdaten2.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/printing_services.h"
 #include "printing/recording_canvas.h"
 #include "printing/standard_layouts.h"
 
@@ -83,11 +84,11 @@ void PrintPlans(benchmark::State& state, char letter)
 {
     const auto plan = GeneratedSchool(static_cast<int>(state.range(0)));
     state.counters["units"] = plan->EinheitenZahl;
-    PageMetrics.PaperWidth = 2970;
-    PageMetrics.PaperHeight = 2100;
-    PageMetrics.OffsetX = PageMetrics.OffsetY = 50;
-    PageMetrics.PrintableWidth = 2870;
-    PageMetrics.PrintableHeight = 2000;
+    printingServices().PageMetrics.PaperWidth = 2970;
+    printingServices().PageMetrics.PaperHeight = 2100;
+    printingServices().PageMetrics.OffsetX = printingServices().PageMetrics.OffsetY = 50;
+    printingServices().PageMetrics.PrintableWidth = 2870;
+    printingServices().PageMetrics.PrintableHeight = 2000;
     int sheets = 0;
     for (auto _ : state) {
         tdruckformat2 layout;

@@ -10,6 +10,7 @@
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
 #include "printing/print_menu.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_free_text_prompt.h"
 #include "printing/qt_print.h"
@@ -629,7 +630,7 @@ void TTestform::setHighlightFlags(std::uint32_t flags)
 {
     m_highlight = flags;
     // Every output started from now on highlights the marked slots this way.
-    ChangeHighlight = flags;
+    printingServices().ChangeHighlight = flags;
     showHighlightFlags();
 }
 
@@ -706,7 +707,7 @@ void TTestform::printChangedPlans(bool preview)
     const int element = FindSelectionElement(*layout, letter);
     layout->element(element)->Filter = m_changed[m_changedKind];
     SetPrinterOrientationForLayout(*layout->element(0));
-    ChangeHighlight = m_highlight;
+    printingServices().ChangeHighlight = m_highlight;
     if (preview) {
         // The preview outlives this command; the layout goes with the window.
         tdruckformat2* owned = layout.release();

@@ -4,6 +4,7 @@
 #include "automatic/pool_engine.h"
 #include "checks/plan_statistics.h"
 #include "distribution/class_leader_candidates.h"
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 #include "placement/placement_check.h"
 #include "placement/plannability.h"
@@ -152,7 +153,7 @@ AnalysisLines wishes(const tdaten2& plan, bool all, bool* missing)
         out.push_back(line("Wunschstufe " + std::to_string(level)));
         bool brokenBan = false;
         for (std::size_t i = 1; i <= WunschZahl(); ++i) {
-            const TWunsch& w = Wunschliste[i];
+            const TWunsch& w = distributionServices().Wunschliste[i];
             if (w.Wert != level)
                 continue;
             const std::size_t t = FindEntityByShortName(plan, EntityKind::Teachers, w.Lehrer.view());

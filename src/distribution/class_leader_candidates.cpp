@@ -6,6 +6,7 @@
 #include "plandata/groups_schools.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"
+#include "distribution/distribution_services.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ public:
         m_classes.resize(classes + 1);
         std::size_t highestTeacher = 0;
         for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-            if (IsSetMember(t, K2LehrerFrei))
+            if (IsSetMember(t, distributionServices().K2LehrerFrei))
                 highestTeacher = t;
         m_teachers.resize(std::max<std::size_t>(highestTeacher, plan.LehrerZahl) + 1);
         for (std::size_t k = 1; k <= classes; ++k) {
@@ -71,14 +72,14 @@ public:
                 int h = 0;
                 c.hours[j] = c.leader[j] != 0 && GetMinClassLeaderHours(plan, c.leader[j], k, h) ? h : 0;
             }
-            c.active = IsSetMember(k, K2Klassen);
+            c.active = IsSetMember(k, distributionServices().K2Klassen);
             for (std::size_t o = 1; o < k && c.active; ++o)
                 if (AreClassesRelated(plan, k, o))
                     c.active = false;
         }
         for (std::size_t t = 1; t < m_teachers.size(); ++t) {
             TeacherRecord& r = m_teachers[t];
-            r.active = t <= highestTeacher && IsSetMember(t, K2LehrerFrei);
+            r.active = t <= highestTeacher && IsSetMember(t, distributionServices().K2LehrerFrei);
             for (std::size_t k = classes; k >= 1; --k) {
                 if (leaderOf(plan, k, 1) == t)
                     r.leads[1] = k;
@@ -112,7 +113,7 @@ public:
             extend(start, 1, m_kind);
             return;
         }
-        for (std::size_t s = 1; s <= m_plan.KlassenZahl && !KLKettenAbbruch; ++s) {
+        for (std::size_t s = 1; s <= m_plan.KlassenZahl && !distributionServices().KLKettenAbbruch; ++s) {
             m_start = s;
             extend(s, 1, m_kind);
         }
@@ -155,14 +156,14 @@ private:
     void extend(std::size_t c, std::size_t d, int k)
     {
         m_events.poll();
-        if (d > m_depth || KLKettenAbbruch || c >= m_classes.size())
+        if (d > m_depth || distributionServices().KLKettenAbbruch || c >= m_classes.size())
             return;
         if (m_steps.size() <= d)
             m_steps.resize(d + 1);
         m_steps[d] = {};
         const ClassRecord& cls = m_classes[c];
         for (const ClassLeaderCandidate& cand : cls.candidates) {
-            if (KLKettenAbbruch)
+            if (distributionServices().KLKettenAbbruch)
                 return;
             const std::size_t t = cand.entity;
             const int h = cand.hours;
@@ -180,13 +181,13 @@ private:
                 TKLKette chain(m_steps.begin(), m_steps.begin() + static_cast<std::ptrdiff_t>(d) + 1);
                 chain[0] = {};
                 if (ClassLeaderChainValue(chain) >= m_minValue)
-                    KLKetten.push_back(std::move(chain));
+                    distributionServices().KLKetten.push_back(std::move(chain));
                 continue;
             }
             m_used.push_back(t);
             m_usedClasses.push_back(c);
             for (int j = 1; j <= 2; ++j)
-                if (tr.leads[j] != 0 && IsSetMember(tr.leads[j], K2Klassen))
+                if (tr.leads[j] != 0 && IsSetMember(tr.leads[j], distributionServices().K2Klassen))
                     extend(tr.leads[j], d + 1, j);
             m_used.pop_back();
             m_usedClasses.pop_back();
@@ -257,23 +258,23 @@ bool GetMinTeacherHoursInClassGroup(const tdaten2& plan, std::size_t teacher, st
 
 bool GetMinClassLeaderHours(const tdaten2& plan, std::size_t teacher, std::size_t klasse, int& minimum)
 {
-    return GetMinTeacherHoursInClassGroup(plan, teacher, klasse, K2Faecher, minimum);
+    return GetMinTeacherHoursInClassGroup(plan, teacher, klasse, distributionServices().K2Faecher, minimum);
 }
 
 void BuildClassLeaderCandidates(const tdaten2& plan, int minimumHours)
 {
-    ClassCandidates.assign(plan.KlassenZahl + 1u, {});
-    TeacherClasses.assign(plan.LehrerZahl + 1u, {});
+    distributionServices().ClassCandidates.assign(plan.KlassenZahl + 1u, {});
+    distributionServices().TeacherClasses.assign(plan.LehrerZahl + 1u, {});
     for (std::size_t j = 1; j <= plan.KlassenZahl; ++j) {
-        if (!IsSetMember(j, K2Klassen) || isPseudoClass(plan, j))
+        if (!IsSetMember(j, distributionServices().K2Klassen) || isPseudoClass(plan, j))
             continue;
         for (std::size_t k = 1; k <= plan.LehrerZahl; ++k) {
             int h = 0;
-            if (!IsSetMember(k, K2LehrerFrei) || !GetMinClassLeaderHours(plan, k, j, h) || h < minimumHours)
+            if (!IsSetMember(k, distributionServices().K2LehrerFrei) || !GetMinClassLeaderHours(plan, k, j, h) || h < minimumHours)
                 continue;
-            if (ClassCandidates[j].size() < kMaxCandidateEntries && TeacherClasses[k].size() < kMaxCandidateEntries) {
-                ClassCandidates[j].push_back({static_cast<std::uint16_t>(k), static_cast<std::uint16_t>(h)});
-                TeacherClasses[k].push_back({static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(h)});
+            if (distributionServices().ClassCandidates[j].size() < kMaxCandidateEntries && distributionServices().TeacherClasses[k].size() < kMaxCandidateEntries) {
+                distributionServices().ClassCandidates[j].push_back({static_cast<std::uint16_t>(k), static_cast<std::uint16_t>(h)});
+                distributionServices().TeacherClasses[k].push_back({static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(h)});
             }
         }
     }
@@ -282,12 +283,12 @@ void BuildClassLeaderCandidates(const tdaten2& plan, int minimumHours)
 void SortClassLeaderCandidates(const tdaten2& plan)
 {
     auto key = [&](const ClassLeaderCandidate& c) {
-        const std::size_t count = c.entity < TeacherClasses.size() ? TeacherClasses[c.entity].size() : 0;
+        const std::size_t count = c.entity < distributionServices().TeacherClasses.size() ? distributionServices().TeacherClasses[c.entity].size() : 0;
         return static_cast<long>(count) * 4096 + c.hours;
     };
-    for (std::size_t j = 1; j < ClassCandidates.size() && j <= plan.KlassenZahl; ++j) {
-        auto& list = ClassCandidates[j];
-        if (!IsSetMember(j, K2Klassen) || list.size() < 2)
+    for (std::size_t j = 1; j < distributionServices().ClassCandidates.size() && j <= plan.KlassenZahl; ++j) {
+        auto& list = distributionServices().ClassCandidates[j];
+        if (!IsSetMember(j, distributionServices().K2Klassen) || list.size() < 2)
             continue;
         for (std::size_t b = 0; b < list.size(); ++b)
             for (std::size_t e = b + 1; e < list.size(); ++e)
@@ -322,7 +323,7 @@ int ClassLeaderChainValue(const TKLKette& chain)
     return value;
 }
 
-std::size_t ClassLeaderChainCount() { return KLKetten.empty() ? 0 : KLKetten.size() - 1; }
+std::size_t ClassLeaderChainCount() { return distributionServices().KLKetten.empty() ? 0 : distributionServices().KLKetten.size() - 1; }
 
 void SearchClassLeaderChains(const tdaten2& plan, int kind, std::size_t startClass, int goodHours, int minimumHours,
                              std::vector<std::string>* lines, int maximumDepth, bool reset, int minimumValue,
@@ -332,22 +333,22 @@ void SearchClassLeaderChains(const tdaten2& plan, int kind, std::size_t startCla
     if (reset) {
         if (lines)
             lines->clear();
-        KLKetten.assign(1, {});
+        distributionServices().KLKetten.assign(1, {});
     }
-    if (KLKetten.empty())
-        KLKetten.resize(1);
-    KLKettenAbbruch = false;
+    if (distributionServices().KLKetten.empty())
+        distributionServices().KLKetten.resize(1);
+    distributionServices().KLKettenAbbruch = false;
     LeaderChainSearch search(plan, kind == 2 ? 2 : 1, goodHours, minimumHours, depth, minimumValue, events);
     search.run(startClass);
     if (!reset)
         return;
-    std::stable_sort(KLKetten.begin() + 1, KLKetten.end(), [](const TKLKette& a, const TKLKette& b) {
+    std::stable_sort(distributionServices().KLKetten.begin() + 1, distributionServices().KLKetten.end(), [](const TKLKette& a, const TKLKette& b) {
         return ClassLeaderChainValue(a) > ClassLeaderChainValue(b);
     });
     if (!lines)
         return;
-    for (std::size_t i = 1; i < KLKetten.size(); ++i) {
-        const TKLKette& chain = KLKetten[i];
+    for (std::size_t i = 1; i < distributionServices().KLKetten.size(); ++i) {
+        const TKLKette& chain = distributionServices().KLKetten[i];
         std::string line = "Wert:" + std::to_string(ClassLeaderChainValue(chain)) + "  ";
         for (std::size_t s = 1; s < chain.size(); ++s)
             line += classShortName(plan, static_cast<std::size_t>(chain[s].Klasse)) + "(" +
@@ -362,10 +363,10 @@ void ApplyClassLeaderChains(tdaten2& plan, int kind, SearchEvents events)
 {
     for (int round = 0; round < 1000; ++round) {
         SearchClassLeaderChains(plan, kind, 0, 3, 1, nullptr, 4, true, 1, events);
-        if (KLKettenAbbruch || ClassLeaderChainCount() == 0 || ClassLeaderChainValue(KLKetten[1]) <= 0)
+        if (distributionServices().KLKettenAbbruch || ClassLeaderChainCount() == 0 || ClassLeaderChainValue(distributionServices().KLKetten[1]) <= 0)
             break;
-        for (std::size_t s = 1; s < KLKetten[1].size(); ++s) {
-            const TKLKettenschritt& step = KLKetten[1][s];
+        for (std::size_t s = 1; s < distributionServices().KLKetten[1].size(); ++s) {
+            const TKLKettenschritt& step = distributionServices().KLKetten[1][s];
             if (tkla2* c = plan.schoolClass(static_cast<std::size_t>(step.Klasse))) {
                 if (step.Art == 1)
                     c->Klassenleiter = static_cast<std::uint16_t>(step.Lehrer);
@@ -374,7 +375,7 @@ void ApplyClassLeaderChains(tdaten2& plan, int kind, SearchEvents events)
             }
         }
     }
-    KLKetten.assign(1, {});
+    distributionServices().KLKetten.assign(1, {});
 }
 
 } // namespace korva

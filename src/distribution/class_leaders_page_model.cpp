@@ -4,6 +4,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
 #include "plandata/tdaten2.h"
+#include "distribution/distribution_services.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,13 +64,13 @@ void ClassLeadersPageModel::Reset()
     MinimumHours = 1;
     BothLeaderships = false;
     HideFirstLeaders = HideSecondLeaders = ShowAllTeachers = false;
-    ClearSet(K2Klassen);
+    ClearSet(distributionServices().K2Klassen);
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
         if (!isPseudo(k))
-            IncludeSetMember(k, K2Klassen);
-    FillSet(K2Faecher);
+            IncludeSetMember(k, distributionServices().K2Klassen);
+    FillSet(distributionServices().K2Faecher);
     FillSet(Teachers);
-    K2LehrerFrei = Teachers;
+    distributionServices().K2LehrerFrei = Teachers;
     Running = Stop = false;
     ChainLines.clear();
     Refresh();
@@ -83,12 +84,12 @@ void ClassLeadersPageModel::SetLeadership(int kind)
 
 void ClassLeadersPageModel::UpdateAvailableClassLeaders()
 {
-    K2LehrerFrei = Teachers;
+    distributionServices().K2LehrerFrei = Teachers;
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k) {
         if (HideFirstLeaders && leader(k, 1) != 0)
-            ExcludeSetMember(leader(k, 1), K2LehrerFrei);
+            ExcludeSetMember(leader(k, 1), distributionServices().K2LehrerFrei);
         if (HideSecondLeaders && leader(k, 2) != 0)
-            ExcludeSetMember(leader(k, 2), K2LehrerFrei);
+            ExcludeSetMember(leader(k, 2), distributionServices().K2LehrerFrei);
     }
 }
 
@@ -101,17 +102,17 @@ void ClassLeadersPageModel::Refresh()
 int ClassLeadersPageModel::ClassGridColumns() const
 {
     std::size_t most = 1;
-    for (std::size_t k = 1; k < ClassCandidates.size(); ++k)
-        if (IsSetMember(k, K2Klassen) && !isPseudo(k))
-            most = std::max(most, ClassCandidates[k].size());
+    for (std::size_t k = 1; k < distributionServices().ClassCandidates.size(); ++k)
+        if (IsSetMember(k, distributionServices().K2Klassen) && !isPseudo(k))
+            most = std::max(most, distributionServices().ClassCandidates[k].size());
     return static_cast<int>(most) + 4;
 }
 
 int ClassLeadersPageModel::TeacherGridColumns() const
 {
     std::size_t most = 1;
-    for (std::size_t t = 1; t < TeacherClasses.size(); ++t)
-        most = std::max(most, TeacherClasses[t].size());
+    for (std::size_t t = 1; t < distributionServices().TeacherClasses.size(); ++t)
+        most = std::max(most, distributionServices().TeacherClasses[t].size());
     return static_cast<int>(most) + 3;
 }
 
@@ -129,15 +130,15 @@ std::vector<ClassLeaderRow> ClassLeadersPageModel::ClassGrid() const
             }
     std::vector<ClassLeaderRow> rows;
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k) {
-        if (!IsSetMember(k, K2Klassen) || isPseudo(k))
+        if (!IsSetMember(k, distributionServices().K2Klassen) || isPseudo(k))
             continue;
         ClassLeaderRow row;
         row.entity = k;
         row.cells.push_back({classShort(m_plan, k), colors::MoneyGreen, colors::WindowBackground, k});
         row.cells.push_back({teacherShort(m_plan, leader(k, 1)), colors::Lime, colors::WindowBackground, leader(k, 1)});
         row.cells.push_back({teacherShort(m_plan, leader(k, 2)), colors::Yellow, colors::WindowBackground, leader(k, 2)});
-        if (k < ClassCandidates.size())
-            for (const ClassLeaderCandidate& c : ClassCandidates[k]) {
+        if (k < distributionServices().ClassCandidates.size())
+            for (const ClassLeaderCandidate& c : distributionServices().ClassCandidates[k]) {
                 if (c.entity == leader(k, 1) || c.entity == leader(k, 2))
                     continue;
                 ClassLeaderCell cell{teacherShort(m_plan, c.entity), colors::WindowBackground, colors::WindowBackground,
@@ -155,13 +156,13 @@ std::vector<ClassLeaderRow> ClassLeadersPageModel::TeacherGrid() const
 {
     std::vector<ClassLeaderRow> rows;
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
-        if (!ShowAllTeachers && !IsSetMember(t, K2LehrerFrei))
+        if (!ShowAllTeachers && !IsSetMember(t, distributionServices().K2LehrerFrei))
             continue;
         ClassLeaderRow row;
         row.entity = t;
         row.cells.push_back({teacherShort(m_plan, t), colors::MoneyGreen, colors::WindowBackground, t});
-        if (t < TeacherClasses.size())
-            for (const ClassLeaderCandidate& c : TeacherClasses[t]) {
+        if (t < distributionServices().TeacherClasses.size())
+            for (const ClassLeaderCandidate& c : distributionServices().TeacherClasses[t]) {
                 const bool first = leader(c.entity, 1) == t;
                 const bool second = leader(c.entity, 2) == t;
                 ClassLeaderCell cell{classShort(m_plan, c.entity), colors::WindowBackground, colors::WindowBackground,
@@ -190,32 +191,32 @@ void ClassLeadersPageModel::HideClassesWithLeader()
 {
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
         if (leader(k, m_kind) != 0)
-            ExcludeSetMember(k, K2Klassen);
+            ExcludeSetMember(k, distributionServices().K2Klassen);
 }
 
 void ClassLeadersPageModel::DeleteAllLeaders()
 {
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-        if (IsSetMember(k, K2Klassen))
+        if (IsSetMember(k, distributionServices().K2Klassen))
             leaderField(k, m_kind) = 0;
 }
 
 std::string ClassLeadersPageModel::TeacherGroupCaption() const
 {
-    return "Lehrkr\xE4" "fte (noch " + std::to_string(countMembers(K2LehrerFrei, m_plan.LehrerZahl)) + " einsetzbar)";
+    return "Lehrkr\xE4" "fte (noch " + std::to_string(countMembers(distributionServices().K2LehrerFrei, m_plan.LehrerZahl)) + " einsetzbar)";
 }
 
 std::string ClassLeadersPageModel::ClassGroupCaption() const
 {
     std::size_t n = 0;
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-        n += IsSetMember(k, K2Klassen) && !isPseudo(k) ? 1 : 0;
+        n += IsSetMember(k, distributionServices().K2Klassen) && !isPseudo(k) ? 1 : 0;
     return "Klassen (" + std::to_string(n) + " zu beachten)";
 }
 
 std::string ClassLeadersPageModel::SubjectGroupCaption() const
 {
-    return "Folgende " + std::to_string(countMembers(K2Faecher, m_plan.FaecherZahl)) + " F\xE4" "cher erlaubt";
+    return "Folgende " + std::to_string(countMembers(distributionServices().K2Faecher, m_plan.FaecherZahl)) + " F\xE4" "cher erlaubt";
 }
 
 std::string ClassLeadersPageModel::HideButtonCaption() const
@@ -274,10 +275,10 @@ void ClassLeadersPageModel::SearchImprovementsOfSecondLeaders(SearchEvents event
 
 bool ClassLeadersPageModel::ApplyChain(std::size_t index)
 {
-    if (index + 1 >= KLKetten.size())
+    if (index + 1 >= distributionServices().KLKetten.size())
         return false;
-    for (std::size_t s = 1; s < KLKetten[index + 1].size(); ++s) {
-        const TKLKettenschritt& step = KLKetten[index + 1][s];
+    for (std::size_t s = 1; s < distributionServices().KLKetten[index + 1].size(); ++s) {
+        const TKLKettenschritt& step = distributionServices().KLKetten[index + 1][s];
         SetLeader(static_cast<std::size_t>(step.Klasse), step.Art, static_cast<std::size_t>(step.Lehrer));
     }
     ClearChains();
@@ -287,7 +288,7 @@ bool ClassLeadersPageModel::ApplyChain(std::size_t index)
 void ClassLeadersPageModel::ClearChains()
 {
     ChainLines.clear();
-    KLKetten.assign(1, {});
+    distributionServices().KLKetten.assign(1, {});
 }
 
 void ClassLeadersPageModel::assignGroup(std::size_t klasse, std::size_t teacher)
@@ -295,16 +296,16 @@ void ClassLeadersPageModel::assignGroup(std::size_t klasse, std::size_t teacher)
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
         if (AreClassesRelated(m_plan, klasse, k))
             leaderField(k, m_kind) = static_cast<std::uint16_t>(teacher);
-    ExcludeSetMember(teacher, K2LehrerFrei);
+    ExcludeSetMember(teacher, distributionServices().K2LehrerFrei);
 }
 
 void ClassLeadersPageModel::releaseGroup(std::size_t klasse, std::size_t teacher)
 {
-    IncludeSetMember(teacher, K2LehrerFrei);
+    IncludeSetMember(teacher, distributionServices().K2LehrerFrei);
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
         if (AreClassesRelated(m_plan, klasse, k)) {
             if (const std::size_t t = leader(k, m_kind); t != 0)
-                IncludeSetMember(t, K2LehrerFrei);
+                IncludeSetMember(t, distributionServices().K2LehrerFrei);
             leaderField(k, m_kind) = 0;
         }
 }
@@ -318,27 +319,27 @@ void ClassLeadersPageModel::searchStep(const ClassLeaderSearchHooks& hooks)
     // The open class with the fewest candidates goes first.
     std::size_t chosen = 0;
     auto firstCandidacies = [](std::size_t k) -> std::size_t {
-        if (k >= ClassCandidates.size() || ClassCandidates[k].empty())
+        if (k >= distributionServices().ClassCandidates.size() || distributionServices().ClassCandidates[k].empty())
             return 0;
-        const std::size_t t = ClassCandidates[k][0].entity;
-        return t < TeacherClasses.size() ? TeacherClasses[t].size() : 0;
+        const std::size_t t = distributionServices().ClassCandidates[k][0].entity;
+        return t < distributionServices().TeacherClasses.size() ? distributionServices().TeacherClasses[t].size() : 0;
     };
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k) {
-        if (!IsSetMember(k, K2Klassen) || leader(k, m_kind) != 0)
+        if (!IsSetMember(k, distributionServices().K2Klassen) || leader(k, m_kind) != 0)
             continue;
-        const std::size_t count = k < ClassCandidates.size() ? ClassCandidates[k].size() : 0;
+        const std::size_t count = k < distributionServices().ClassCandidates.size() ? distributionServices().ClassCandidates[k].size() : 0;
         if (chosen == 0) {
             chosen = k;
             continue;
         }
-        const std::size_t best = chosen < ClassCandidates.size() ? ClassCandidates[chosen].size() : 0;
+        const std::size_t best = chosen < distributionServices().ClassCandidates.size() ? distributionServices().ClassCandidates[chosen].size() : 0;
         if (count < best || (count == best && firstCandidacies(k) > firstCandidacies(chosen)))
             chosen = k;
     }
     if (chosen == 0)
         return;
     const std::vector<ClassLeaderCandidate> candidates =
-        chosen < ClassCandidates.size() ? ClassCandidates[chosen] : std::vector<ClassLeaderCandidate>{};
+        chosen < distributionServices().ClassCandidates.size() ? distributionServices().ClassCandidates[chosen] : std::vector<ClassLeaderCandidate>{};
     for (const ClassLeaderCandidate& cand : candidates) {
         if (Stop)
             break;
@@ -348,10 +349,10 @@ void ClassLeadersPageModel::searchStep(const ClassLeaderSearchHooks& hooks)
             hooks.status("Setze " + teacherShort(m_plan, t) + " in " + classShort(m_plan, chosen));
         bool complete = true;
         for (std::size_t k = 1; k <= m_plan.KlassenZahl && complete; ++k)
-            complete = !IsSetMember(k, K2Klassen) || leader(k, m_kind) != 0;
+            complete = !IsSetMember(k, distributionServices().K2Klassen) || leader(k, m_kind) != 0;
         if (complete) {
             for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-                if (IsSetMember(k, K2Klassen) && k < SearchNameColours.size())
+                if (IsSetMember(k, distributionServices().K2Klassen) && k < SearchNameColours.size())
                     SearchNameColours[k] = kCream;
             if (chosen < SearchLeaderColours.size())
                 SearchLeaderColours[chosen] = colors::Aqua;
@@ -363,8 +364,8 @@ void ClassLeadersPageModel::searchStep(const ClassLeaderSearchHooks& hooks)
         Refresh();
         bool possible = true;
         for (std::size_t k = 1; k <= m_plan.KlassenZahl && possible; ++k)
-            if (IsSetMember(k, K2Klassen) && leader(k, m_kind) == 0 &&
-                (k >= ClassCandidates.size() || ClassCandidates[k].empty())) {
+            if (IsSetMember(k, distributionServices().K2Klassen) && leader(k, m_kind) == 0 &&
+                (k >= distributionServices().ClassCandidates.size() || distributionServices().ClassCandidates[k].empty())) {
                 if (hooks.message)
                     hooks.message("stop:" + classShort(m_plan, k));
                 possible = false;
@@ -382,38 +383,38 @@ void ClassLeadersPageModel::searchStep(const ClassLeaderSearchHooks& hooks)
 
 std::string ClassLeadersPageModel::RunAutomaticSearch(const ClassLeaderSearchHooks& hooks)
 {
-    const TAuswahlMenge savedClasses = K2Klassen;
-    const TAuswahlMenge savedTeachers = K2LehrerFrei;
+    const TAuswahlMenge savedClasses = distributionServices().K2Klassen;
+    const TAuswahlMenge savedTeachers = distributionServices().K2LehrerFrei;
     const std::size_t classes = m_plan.KlassenZahl;
 
     // Only open classes, one class of each group, partial classes by their main class.
     for (std::size_t k = 1; k <= classes; ++k)
         if (isPseudo(k) || leader(k, m_kind) != 0)
-            ExcludeSetMember(k, K2Klassen);
+            ExcludeSetMember(k, distributionServices().K2Klassen);
     for (std::size_t k = 1; k <= classes; ++k) {
         for (int j = 1; j <= 2; ++j)
             if (const std::size_t t = leader(k, j); t != 0 && (j == m_kind || !BothLeaderships))
-                ExcludeSetMember(t, K2LehrerFrei);
+                ExcludeSetMember(t, distributionServices().K2LehrerFrei);
     }
     for (std::size_t b = 1; b <= classes; ++b)
-        if (IsSetMember(b, K2Klassen))
+        if (IsSetMember(b, distributionServices().K2Klassen))
             for (std::size_t o = b + 1; o <= classes; ++o)
                 if (AreClassesRelated(m_plan, b, o))
-                    ExcludeSetMember(o, K2Klassen);
+                    ExcludeSetMember(o, distributionServices().K2Klassen);
     for (std::size_t k = 1; k <= classes; ++k) {
         const tkla2& c = *m_plan.schoolClass(k);
-        if (IsSetMember(k, K2Klassen) && c.Stammklasse != 0 && c.Stammklasse != k && c.Stammklasse <= classes) {
-            ExcludeSetMember(k, K2Klassen);
-            IncludeSetMember(c.Stammklasse, K2Klassen);
+        if (IsSetMember(k, distributionServices().K2Klassen) && c.Stammklasse != 0 && c.Stammklasse != k && c.Stammklasse <= classes) {
+            ExcludeSetMember(k, distributionServices().K2Klassen);
+            IncludeSetMember(c.Stammklasse, distributionServices().K2Klassen);
         }
     }
     Refresh();
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
-        if (t >= TeacherClasses.size() || TeacherClasses[t].empty())
-            ExcludeSetMember(t, K2LehrerFrei);
+        if (t >= distributionServices().TeacherClasses.size() || distributionServices().TeacherClasses[t].empty())
+            ExcludeSetMember(t, distributionServices().K2LehrerFrei);
     Refresh();
-    const TAuswahlMenge preparedClasses = K2Klassen;
-    const TAuswahlMenge preparedTeachers = K2LehrerFrei;
+    const TAuswahlMenge preparedClasses = distributionServices().K2Klassen;
+    const TAuswahlMenge preparedTeachers = distributionServices().K2LehrerFrei;
     SearchNameColours.assign(classes + 1, colors::MoneyGreen);
     SearchLeaderColours.assign(classes + 1, colors::WindowBackground);
 
@@ -425,33 +426,33 @@ std::string ClassLeadersPageModel::RunAutomaticSearch(const ClassLeaderSearchHoo
     };
     std::size_t classCount = 0;
     for (std::size_t k = 1; k <= classes; ++k)
-        if (IsSetMember(k, K2Klassen)) {
+        if (IsSetMember(k, distributionServices().K2Klassen)) {
             ++classCount;
-            if (k >= ClassCandidates.size() || ClassCandidates[k].empty())
+            if (k >= distributionServices().ClassCandidates.size() || distributionServices().ClassCandidates[k].empty())
                 add(classShort(m_plan, k) + " :Kein m\xF6glicher Klassenleiter");
         }
     if (classCount == 0 && hooks.message)
         hooks.message("Es gibt nichts zu tun, da in allen ausgew\xE4hlten Klassen\r\n" + std::to_string(m_kind) +
                       ". Klassenleiter eingesetzt sind!");
-    const std::size_t teacherCount = countMembers(K2LehrerFrei, m_plan.LehrerZahl);
+    const std::size_t teacherCount = countMembers(distributionServices().K2LehrerFrei, m_plan.LehrerZahl);
     if (teacherCount < classCount) {
         add("Es gibt " + std::to_string(classCount) + "freie Klassen, aber nur " + std::to_string(teacherCount) +
             " verf\xFC" "gbare Lehrkr\xE4" "fte.");
-        add(DescribeSelectionSet(m_plan, EntityKind::Classes, K2Klassen));
-        add(DescribeSelectionSet(m_plan, EntityKind::Teachers, K2LehrerFrei));
+        add(DescribeSelectionSet(m_plan, EntityKind::Classes, distributionServices().K2Klassen));
+        add(DescribeSelectionSet(m_plan, EntityKind::Teachers, distributionServices().K2LehrerFrei));
     }
     if (report.empty()) {
         Running = true;
         Stop = false;
         searchStep(hooks);
-        K2Klassen = preparedClasses;
-        K2LehrerFrei = preparedTeachers;
+        distributionServices().K2Klassen = preparedClasses;
+        distributionServices().K2LehrerFrei = preparedTeachers;
         SearchEvents events(hooks.poll, std::chrono::milliseconds(100));
         ApplyClassLeaderChains(m_plan, m_kind, events);
         Running = false;
     }
-    K2Klassen = savedClasses;
-    K2LehrerFrei = savedTeachers;
+    distributionServices().K2Klassen = savedClasses;
+    distributionServices().K2LehrerFrei = savedTeachers;
     Refresh();
     return report;
 }

@@ -1,6 +1,7 @@
 #include "distribution/load_aux_files.h"
 
 #include "basedata/qualifications.h"
+#include "distribution/distribution_services.h"
 #include "distribution/teaching_load_figures.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/hour_counts.h"
@@ -166,11 +167,11 @@ std::vector<std::string> SubjectStatisticsLines(const tdaten2& plan)
 {
     BuildOpenSubjectStatistics(plan);
     std::vector<std::string> lines;
-    for (std::size_t f = 1; f <= plan.FaecherZahl && f < OffeneFachStatistik.size(); ++f) {
+    for (std::size_t f = 1; f <= plan.FaecherZahl && f < distributionServices().OffeneFachStatistik.size(); ++f) {
         std::string name = plan.subject(f)->Kuerzel.str();
         if (name.size() < 4)
             name.append(4 - name.size(), ' ');
-        const TOffeneFachStatistik& s = OffeneFachStatistik[f];
+        const TOffeneFachStatistik& s = distributionServices().OffeneFachStatistik[f];
         lines.push_back(name + " E=" + std::to_string(s.OffeneZahl) + " S=" + std::to_string(s.OffeneStunden) +
                         " L=" + std::to_string(s.LehrerZahl));
     }

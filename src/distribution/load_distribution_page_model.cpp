@@ -1,6 +1,7 @@
 #include "distribution/load_distribution_page_model.h"
 
 #include "basedata/qualifications.h"
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_wishes.h"
 #include "distribution/teaching_load_figures.h"
@@ -182,7 +183,7 @@ std::string LoadDistributionPageModel::UnitStatusText(std::size_t unit) const
     std::size_t index = 0;
     const int wish = FindWishForUnit(m_plan, unit, index);
     if (wish != 0) {
-        if (index < Wunschliste.size() && Wunschliste[index].Art == 2)
+        if (index < distributionServices().Wunschliste.size() && distributionServices().Wunschliste[index].Art == 2)
             text += "Jg.stufe";
         text += " Wunsch:" + std::to_string(wish);
     }
@@ -255,7 +256,7 @@ std::vector<DistributionListEntry> LoadDistributionPageModel::InfoBoxLines(int m
             return lines;
         const bool full = l->Wochenstunden >= l->SollStunden;
         for (std::size_t i = 1; i <= WunschZahl(); ++i) {
-            if (Wunschliste[i].Lehrer.view() != l->Kuerzel.view())
+            if (distributionServices().Wunschliste[i].Lehrer.view() != l->Kuerzel.view())
                 continue;
             int outcome = 0;
             const Color colour = GetWishStatusColour(m_plan, i, full, outcome);
@@ -269,7 +270,7 @@ std::vector<DistributionListEntry> LoadDistributionPageModel::InfoBoxLines(int m
             return lines;
         const bool full = k->Wochenstunden >= k->Zieldeputat;
         for (std::size_t i = 1; i <= WunschZahl(); ++i) {
-            if (Wunschliste[i].Art != 1 || Wunschliste[i].Klasse.view() != k->Kuerzel.view())
+            if (distributionServices().Wunschliste[i].Art != 1 || distributionServices().Wunschliste[i].Klasse.view() != k->Kuerzel.view())
                 continue;
             int outcome = 0;
             const Color colour = GetWishStatusColour(m_plan, i, full, outcome);
@@ -305,8 +306,8 @@ std::vector<DistributionListEntry> LoadDistributionPageModel::InfoBoxLines(int m
         }
     } else if (mode == 4) {
         BuildOpenSubjectStatistics(m_plan);
-        for (std::size_t f = 1; f <= m_plan.FaecherZahl && f < OffeneFachStatistik.size(); ++f) {
-            const TOffeneFachStatistik& st = OffeneFachStatistik[f];
+        for (std::size_t f = 1; f <= m_plan.FaecherZahl && f < distributionServices().OffeneFachStatistik.size(); ++f) {
+            const TOffeneFachStatistik& st = distributionServices().OffeneFachStatistik[f];
             std::string name = m_plan.subject(f)->Kuerzel.str();
             name.resize(std::max<std::size_t>(name.size(), 4), ' ');
             lines.push_back({0,

@@ -10,6 +10,7 @@
 
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
+#include "distribution/distribution_services.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -162,7 +163,7 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     SubjectGroup = new QGroupBox(m_sidePanel);
     auto* sgl = new QVBoxLayout(SubjectGroup);
     sgl->addWidget(new QLabel(QStringLiteral("Folgende F\u00E4cher erlauben"), SubjectGroup));
-    SubjectLabel = new SetLabel(SubjectGroup, [this] { chooseSet(K2Faecher, 3); });
+    SubjectLabel = new SetLabel(SubjectGroup, [this] { chooseSet(distributionServices().K2Faecher, 3); });
     SubjectLabel->setObjectName(QStringLiteral("Label53"));
     sgl->addWidget(SubjectLabel, 1);
     side->addWidget(SubjectGroup, 1);
@@ -170,7 +171,7 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     ClassGroup = new QGroupBox(m_sidePanel);
     auto* cgl = new QVBoxLayout(ClassGroup);
     cgl->addWidget(new QLabel(QStringLiteral("Folgende Klassen beachten"), ClassGroup));
-    ClassLabel = new SetLabel(ClassGroup, [this] { chooseSet(K2Klassen, 1); });
+    ClassLabel = new SetLabel(ClassGroup, [this] { chooseSet(distributionServices().K2Klassen, 1); });
     ClassLabel->setObjectName(QStringLiteral("Label52"));
     cgl->addWidget(ClassLabel, 1);
     HideClassesButton = new QPushButton(ClassGroup);
@@ -276,9 +277,9 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
 void ClassLeadersPage::RestoreSets(const tnewinifile& ini)
 {
     const std::pair<const char*, std::pair<TAuswahlMenge*, TKLRArt>> sets[] = {
-        {"K2_Klassen", {&K2Klassen, EntityKind::Classes}},
+        {"K2_Klassen", {&distributionServices().K2Klassen, EntityKind::Classes}},
         {"K2_Lehrer", {&m_model.Teachers, EntityKind::Teachers}},
-        {"K2_Faecher", {&K2Faecher, EntityKind::Subjects}}};
+        {"K2_Faecher", {&distributionServices().K2Faecher, EntityKind::Subjects}}};
     // A missing key keeps the start state; a stored empty set stays empty.
     static const std::string kMissing = "\x01";
     for (const auto& [key, target] : sets) {
@@ -294,9 +295,9 @@ void ClassLeadersPage::RestoreSets(const tnewinifile& ini)
 
 void ClassLeadersPage::SaveSets(tnewinifile& ini) const
 {
-    ini.WriteString(kClassLeadersSection, "K2_Klassen", EncodeSelectionSet(m_plan, K2Klassen, EntityKind::Classes));
+    ini.WriteString(kClassLeadersSection, "K2_Klassen", EncodeSelectionSet(m_plan, distributionServices().K2Klassen, EntityKind::Classes));
     ini.WriteString(kClassLeadersSection, "K2_Lehrer", EncodeSelectionSet(m_plan, m_model.Teachers, EntityKind::Teachers));
-    ini.WriteString(kClassLeadersSection, "K2_Faecher", EncodeSelectionSet(m_plan, K2Faecher, EntityKind::Subjects));
+    ini.WriteString(kClassLeadersSection, "K2_Faecher", EncodeSelectionSet(m_plan, distributionServices().K2Faecher, EntityKind::Subjects));
 }
 
 void ClassLeadersPage::SetLeadership(int kind)
@@ -317,8 +318,8 @@ void ClassLeadersPage::SetLeadership(int kind)
 
 void ClassLeadersPage::UpdateLabels()
 {
-    SubjectLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, K2Faecher)));
-    ClassLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Classes, K2Klassen)));
+    SubjectLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, distributionServices().K2Faecher)));
+    ClassLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Classes, distributionServices().K2Klassen)));
     TeacherLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_model.Teachers)));
     TeacherGroup->setTitle(classLeadersQ(m_model.TeacherGroupCaption()));
     ClassGroup->setTitle(classLeadersQ(m_model.ClassGroupCaption()));
@@ -509,7 +510,7 @@ void ClassLeadersPage::StartOrStopAutomatic()
     if (m_model.Running) {
         // The running step returns at its next check; the search then ends as usual.
         m_model.Stop = true;
-        KLKettenAbbruch = true;
+        distributionServices().KLKettenAbbruch = true;
         AutomaticButton->setText(QStringLiteral("Automatik starten"));
         return;
     }

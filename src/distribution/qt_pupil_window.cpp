@@ -14,6 +14,7 @@
 #include "printing/print_layout.h"
 #include "printing/print_menu.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_free_text_prompt.h"
 #include "printing/qt_print.h"
@@ -408,14 +409,14 @@ void TSchuelerform::printPupilPlans(int output)
     choose.setFileMode(QFileDialog::ExistingFile);
     choose.setNameFilter(QStringLiteral("Druckformat (*.ft)"));
     choose.setDirectory(QString::fromStdString(folder.string()));
-    if (!CurrentLayoutFileName.empty())
-        choose.selectFile(pupilsQ(CurrentLayoutFileName));
+    if (!printingServices().CurrentLayoutFileName.empty())
+        choose.selectFile(pupilsQ(printingServices().CurrentLayoutFileName));
     if (platform::dialogs().modal({kPupilLayoutDialogName, &choose, [&choose] { return choose.exec(); }}) !=
             QDialog::Accepted ||
         choose.selectedFiles().isEmpty())
         return;
-    CurrentLayoutFileName = platform::fromQString(choose.selectedFiles().first());
-    const std::filesystem::path file = ResolveLayoutPath(CurrentLayoutFileName, folder);
+    printingServices().CurrentLayoutFileName = platform::fromQString(choose.selectedFiles().first());
+    const std::filesystem::path file = ResolveLayoutPath(printingServices().CurrentLayoutFileName, folder);
     auto layout = std::make_unique<tdruckformat2>();
     if (!LoadPrintLayout(*m_copy, *layout, file)) {
         warn(LayoutNotFoundMessage(file));
@@ -451,7 +452,7 @@ void TSchuelerform::printPupilPlans(int output)
         return;
     }
     if (output == 1) {
-        PrintLayoutWithDialog(this, *layout, CurrentLayoutFileName, *m_copy);
+        PrintLayoutWithDialog(this, *layout, printingServices().CurrentLayoutFileName, *m_copy);
         return;
     }
     QFileDialog target(this, QStringLiteral("Drucken in Datei"));
@@ -466,7 +467,7 @@ void TSchuelerform::printPupilPlans(int output)
             QDialog::Accepted ||
         target.selectedFiles().isEmpty())
         return;
-    const std::string error = WriteLayoutTextFile(*m_copy, *layout, CurrentLayoutFileName,
+    const std::string error = WriteLayoutTextFile(*m_copy, *layout, printingServices().CurrentLayoutFileName,
                                                   platform::fromQString(target.selectedFiles().first()));
     if (!error.empty())
         warn(error);

@@ -1,5 +1,6 @@
 #include "distribution/qt_teacher_exchange_window.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/supervised_lessons.h"
 #include "distribution/teacher_wishes.h"
 #include "planviews/qt_choice_label.h"
@@ -165,7 +166,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     InstallTeacherWishChecks();
     const bool wishes = (Settings.LWuenschePruefen0 & kWishCheckTeacherExchange) != 0 &&
                         LoadTeacherWishFileIfNeeded(plan);
-    WunschpruefungAktiv = wishes;
+    distributionServices().WunschpruefungAktiv = wishes;
     CheckBox1->setChecked(wishes);
 
     connectControls();
@@ -528,7 +529,7 @@ void TErsatzForm::connectControls()
     connect(Button2, &QPushButton::clicked, this, [this] { chooseStartUnit(); });
     connect(Button1, &QPushButton::clicked, this, [this] { executeCommand(); });
     connect(Button9, &QPushButton::clicked, this, [this] { executeChainCommand(); });
-    connect(Button10, &QPushButton::clicked, this, [] { TauschkettenAbbruch = true; });
+    connect(Button10, &QPushButton::clicked, this, [] { distributionServices().TauschkettenAbbruch = true; });
     connect(Button3, &QPushButton::clicked, this, [this] { removeSupervisedCommand(); });
     connect(Button7, &QPushButton::clicked, this, [this] { convertSupervisedCommand(); });
     connect(cb_raumbehalten, &QCheckBox::toggled, this, [this](bool on) { m_logic.keepRooms = on; });
@@ -779,7 +780,7 @@ void TErsatzForm::searchChains()
     Button10->setVisible(false);
     m_searching = false;
     SecondBox->setVisible(true);
-    if (LehrerTauschketten.empty()) {
+    if (distributionServices().LehrerTauschketten.empty()) {
         Listbox1->addItem(QStringLiteral("Kein Eintrag"));
         SecondBox->setVisible(false);
         pl2->setVisible(false);
@@ -810,7 +811,7 @@ void TErsatzForm::chooseChain(int row)
     if (m_busy || !m_logic.chainView())
         return;
     const std::size_t chain = tagOf(Listbox1, row);
-    if (chain == 0 || chain > LehrerTauschketten.size())
+    if (chain == 0 || chain > distributionServices().LehrerTauschketten.size())
         return;
     Button9->setVisible(true);
     m_busy = true;
@@ -824,7 +825,7 @@ void TErsatzForm::chooseChain(int row)
         memo += exchangeQ(r) + QLatin1Char('\n');
     Memo1->setPlainText(memo);
     Memo1->setVisible(!remarks.empty());
-    const TTauschkette& c = LehrerTauschketten[chain - 1];
+    const TTauschkette& c = distributionServices().LehrerTauschketten[chain - 1];
     // The start teacher takes the unit of the last step.
     const TTauschschritt& last = c.Schritt[c.Schritte];
     Pl0->SetKLR(static_cast<int>(last.Lehrer));
@@ -842,9 +843,9 @@ void TErsatzForm::chooseChainStep(int row)
     if (m_busy || !m_logic.chainView())
         return;
     const std::size_t chain = tagOf(Listbox1, Listbox1->currentRow());
-    if (chain == 0 || chain > LehrerTauschketten.size() || row < 1)
+    if (chain == 0 || chain > distributionServices().LehrerTauschketten.size() || row < 1)
         return;
-    const TTauschkette& c = LehrerTauschketten[chain - 1];
+    const TTauschkette& c = distributionServices().LehrerTauschketten[chain - 1];
     const std::size_t k = static_cast<std::size_t>(row);
     if (k > c.Schritte)
         return;
@@ -995,7 +996,7 @@ void TErsatzForm::toggleWishes(bool on)
     } else {
         SetWishCheckEnabled(kWishCheckTeacherExchange, false);
     }
-    WunschpruefungAktiv = CheckBox1->isChecked();
+    distributionServices().WunschpruefungAktiv = CheckBox1->isChecked();
     rebuild();
 }
 
@@ -1073,7 +1074,7 @@ void TErsatzForm::done(int result)
 {
     if (m_searching) {
         // A window closed during a search stops it first; the search then ends by itself.
-        TauschkettenAbbruch = true;
+        distributionServices().TauschkettenAbbruch = true;
         return;
     }
     m_logic.leaveChainView();

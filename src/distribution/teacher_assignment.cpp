@@ -47,7 +47,7 @@ void restore(tdaten2& plan, TeacherAssignmentAction::Step& step)
 {
     ReplacePlanWithCopy(plan, *step.before);
     SubstituteTeachers = step.placeholders;
-    OffeneFachStatistik = *step.statistics;
+    distributionServices().OffeneFachStatistik = *step.statistics;
     // The undo ring needs no care: an action empties it when it is committed, and the changes
     // of an action that fails are not in it.
 }
@@ -81,7 +81,7 @@ TeacherAssignmentAction::TeacherAssignmentAction(tdaten2& plan) : m_plan(plan)
         auto step = std::make_unique<Step>();
         step->plan = &plan;
         step->before = std::make_unique<tdaten2>();
-        step->statistics = std::make_unique<std::array<TOffeneFachStatistik, 501>>(OffeneFachStatistik);
+        step->statistics = std::make_unique<std::array<TOffeneFachStatistik, 501>>(distributionServices().OffeneFachStatistik);
         step->placeholders = SubstituteTeachers;
         if (CopyPlanData(plan, *step->before))
             m_step = std::move(step);
@@ -210,10 +210,10 @@ bool AssignUnitToTeacher(tdaten2& plan, std::size_t unit, std::size_t teacher)
         return false;
     const std::size_t oldTeacher = e->Lehrer;
     InstallTeacherWishChecks();
-    const bool wasActive = WunschpruefungAktiv;
-    WunschpruefungAktiv = true;
+    const bool wasActive = distributionServices().WunschpruefungAktiv;
+    distributionServices().WunschpruefungAktiv = true;
     const bool done = ReplaceUnitTeacherKeepingSpecialHours(plan, unit, teacher, true);
-    WunschpruefungAktiv = wasActive;
+    distributionServices().WunschpruefungAktiv = wasActive;
     if (!done)
         return false;
     recountTarget(plan, teacher);

@@ -1,5 +1,6 @@
 #include "distribution/teacher_assignment_commands.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_wishes.h"
 #include "distribution/teaching_load_figures.h"
@@ -131,11 +132,11 @@ std::vector<std::size_t> FindCompetingClassWishes(std::size_t i)
     std::vector<std::size_t> found;
     if (i < 1 || i > WunschZahl())
         return found;
-    const TWunsch& w = Wunschliste[i];
+    const TWunsch& w = distributionServices().Wunschliste[i];
     if (w.Art != 1 || w.Wert < 1 || w.Fach.view() == "*")
         return found;
     for (std::size_t j = 1; j <= WunschZahl(); ++j) {
-        const TWunsch& o = Wunschliste[j];
+        const TWunsch& o = distributionServices().Wunschliste[j];
         if (j != i && o.Art == 1 && o.Wert > 0 && o.Klasse.view() == w.Klasse.view() && o.Fach.view() == w.Fach.view())
             found.push_back(j);
     }
@@ -152,14 +153,14 @@ std::vector<std::string> ClassWishConflictLines(const tdaten2& plan)
         const std::vector<std::size_t> rivals = FindCompetingClassWishes(i);
         if (rivals.empty())
             continue;
-        const TWunsch& w = Wunschliste[i];
+        const TWunsch& w = distributionServices().Wunschliste[i];
         std::string line;
         if (FindEntityByShortName(plan, EntityKind::Subjects, w.Fach.view()) != 0)
             line = std::string(w.Klasse.view()) + "  " + std::string(w.Fach.view()) + " :" +
                    std::string(w.Lehrer.view()) + "/" + std::to_string(i);
         for (std::size_t j : rivals) {
             if (j > i)
-                line += " , " + std::string(Wunschliste[j].Lehrer.view()) + "/" + std::to_string(j);
+                line += " , " + std::string(distributionServices().Wunschliste[j].Lehrer.view()) + "/" + std::to_string(j);
             reported[j] = true;
         }
         lines.push_back(line);
@@ -182,7 +183,7 @@ ClassWishOutcome FulfilClassWishes(tdaten2& plan)
     ClassWishOutcome outcome;
     for (int value : {3, 2, 1}) {
         for (std::size_t i = 1; i <= WunschZahl(); ++i) {
-            const TWunsch w = Wunschliste[i];
+            const TWunsch w = distributionServices().Wunschliste[i];
             if (w.Art != 1 || w.Wert != value || CheckWishLine(plan, w.Zeile) != 0 || FindUnitForWish(plan, i, 1) != 0)
                 continue;
             std::size_t found = 0;
@@ -225,8 +226,8 @@ std::string ClassWishOutcomeMessage(const ClassWishOutcome& outcome)
 std::vector<std::string> ApplyForcedAssignments(tdaten2& plan)
 {
     std::vector<std::string> given;
-    for (std::size_t f = 1; f <= plan.FaecherZahl && f < OffeneFachStatistik.size(); ++f) {
-        const TOffeneFachStatistik& s = OffeneFachStatistik[f];
+    for (std::size_t f = 1; f <= plan.FaecherZahl && f < distributionServices().OffeneFachStatistik.size(); ++f) {
+        const TOffeneFachStatistik& s = distributionServices().OffeneFachStatistik[f];
         // The open units are looked up in the plan: the statistics' counts fall behind when
         // units go back to placeholders.
         if (s.LehrerZahl != 1)

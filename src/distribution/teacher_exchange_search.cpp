@@ -115,9 +115,9 @@ private:
     void step(std::size_t level, std::size_t u)
     {
         m_events.poll();
-        if (LehrerTauschketten.size() >= kMaxExchangeChains)
-            TauschkettenAbbruch = true;
-        if (level > m_depth || TauschkettenAbbruch)
+        if (distributionServices().LehrerTauschketten.size() >= kMaxExchangeChains)
+            distributionServices().TauschkettenAbbruch = true;
+        if (level > m_depth || distributionServices().TauschkettenAbbruch)
             return;
         if (level > 2 && AreInSameCoupling(m_plan, u, m_p.startUnit) && exchangeSearchTeacherOf(m_plan, u) == m_startTeacher) {
             record(level - 1);
@@ -140,7 +140,7 @@ private:
         std::stable_partition(candidates.begin(), candidates.end(),
                               [&](std::size_t i) { return IsSetMember(i, m_closing); });
         for (std::size_t i : candidates) {
-            if (TauschkettenAbbruch)
+            if (distributionServices().TauschkettenAbbruch)
                 return;
             m_chain.Schritt[level].Naechste = static_cast<std::uint16_t>(i);
             m_chain.Schritt[level].Lehrer = static_cast<std::uint16_t>(exchangeSearchTeacherOf(m_plan, i));
@@ -160,7 +160,7 @@ private:
         for (std::size_t k = 1; k <= n; ++k) {
             TTauschschritt& s = chain.Schritt[k];
             s.Bewertung = RatingChangeForSwap(m_plan, s.Lehrer, s.Naechste, s.Einheit);
-            if (WunschpruefungAktiv) {
+            if (distributionServices().WunschpruefungAktiv) {
                 const CouplingWishRating r =
                     RateCouplingWishes(m_plan, s.Einheit, exchangeSearchTeacherOf(m_plan, s.Einheit), s.Lehrer);
                 worst = std::max({worst, -r.newMin, r.curMax});
@@ -168,9 +168,9 @@ private:
             }
         }
         chain.Wunschmarke = worst > 0 ? std::min(worst, 3) : gain ? -1 : 0;
-        LehrerTauschketten.push_back(chain);
+        distributionServices().LehrerTauschketten.push_back(chain);
         if (m_found)
-            m_found(LehrerTauschketten.back());
+            m_found(distributionServices().LehrerTauschketten.back());
     }
 
     tdaten2& m_plan;
@@ -329,8 +329,8 @@ bool SearchExchangeChains(tdaten2& plan, const TeacherExchangeParams& params, Se
     if (distributionServices().exchangeSearchRunning)
         return false;
     distributionServices().exchangeSearchRunning = true;
-    TauschkettenAbbruch = false;
-    LehrerTauschketten.clear();
+    distributionServices().TauschkettenAbbruch = false;
+    distributionServices().LehrerTauschketten.clear();
     ChainSearch search(plan, params, events, found);
     search.run();
     distributionServices().exchangeSearchRunning = false;

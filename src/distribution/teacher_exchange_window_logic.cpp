@@ -2,6 +2,7 @@
 
 #include "basedata/replace_units.h"
 #include "basedata/unit_settings.h"
+#include "distribution/distribution_services.h"
 #include "distribution/supervised_lessons.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_wishes.h"
@@ -64,7 +65,7 @@ void TeacherExchangeLogic::setMode(int mode)
     const int next = std::clamp(mode, 0, 3);
     m_chainView = m_chainView && next == 0;
     if (!m_chainView)
-        LehrerTauschketten.clear();
+        distributionServices().LehrerTauschketten.clear();
     m_mode = next;
     collisions = 0;
 }
@@ -86,7 +87,7 @@ void TeacherExchangeLogic::setDefaultFilters()
 void TeacherExchangeLogic::setUpForUnit(std::size_t unit, bool freshFilters)
 {
     m_candidate = 0;
-    LehrerTauschketten.clear();
+    distributionServices().LehrerTauschketten.clear();
     m_startUnit = m_plan.unit(unit) ? unit : 0;
     m_teacher = exchangeWindowTeacherOf(m_plan, m_startUnit);
     m_startSlots = m_startUnit ? UnitSlots(m_plan, m_startUnit) : TSlotSet{};
@@ -106,7 +107,7 @@ void TeacherExchangeLogic::setUpForUnit(std::size_t unit, bool freshFilters)
 void TeacherExchangeLogic::setUpForTeacher(std::size_t teacher, bool freshFilters)
 {
     m_candidate = 0;
-    LehrerTauschketten.clear();
+    distributionServices().LehrerTauschketten.clear();
     m_startUnit = 0;
     m_startSlots = {};
     m_slotCount = 0;
@@ -196,7 +197,7 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::swapList()
             line.text += "      (" + shortTeacher(m_plan, m_teacher) + " " + std::to_string(a) + " / " +
                          shortTeacher(m_plan, other) + " " + std::to_string(b) + ")";
         }
-        if (WunschpruefungAktiv) {
+        if (distributionServices().WunschpruefungAktiv) {
             int worst = 0;
             auto move = [&](std::size_t unit, std::size_t from, std::size_t to) {
                 const CouplingWishRating r = RateCouplingWishes(m_plan, unit, from, to);
@@ -241,7 +242,7 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::replacementList()
             line.text += "  " + std::to_string(e) + "->" +
                          std::to_string(e + RatingChangeForUnitAt(m_plan, t, TSlotSet{}, m_startUnit, m_startSlots));
         }
-        if (WunschpruefungAktiv) {
+        if (distributionServices().WunschpruefungAktiv) {
             int newMax = 0;
             std::size_t index = 0;
             const int v = EvaluateUnitWishes(m_plan, m_startUnit, m_teacher, t, newMax, index);
@@ -335,15 +336,15 @@ bool TeacherExchangeLogic::searchChains(SearchEvents events, const std::function
 void TeacherExchangeLogic::leaveChainView()
 {
     m_chainView = false;
-    LehrerTauschketten.clear();
+    distributionServices().LehrerTauschketten.clear();
 }
 
 std::vector<ExchangeListLine> TeacherExchangeLogic::chainSteps(std::size_t chain) const
 {
     std::vector<ExchangeListLine> lines;
-    if (chain < 1 || chain > LehrerTauschketten.size())
+    if (chain < 1 || chain > distributionServices().LehrerTauschketten.size())
         return lines;
-    const TTauschkette& c = LehrerTauschketten[chain - 1];
+    const TTauschkette& c = distributionServices().LehrerTauschketten[chain - 1];
     lines.push_back({unitText(c.Schritt[1].Einheit), c.Schritt[1].Einheit});
     for (std::size_t k = 1; k <= c.Schritte; ++k)
         if (c.Schritt[k].Naechste != 0)
@@ -355,9 +356,9 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::chainSteps(std::size_t chain
 std::vector<std::string> TeacherExchangeLogic::chainWishRemarks(std::size_t chain)
 {
     std::vector<std::string> lines;
-    if (!WunschpruefungAktiv || chain < 1 || chain > LehrerTauschketten.size())
+    if (!distributionServices().WunschpruefungAktiv || chain < 1 || chain > distributionServices().LehrerTauschketten.size())
         return lines;
-    const TTauschkette c = LehrerTauschketten[chain - 1];
+    const TTauschkette c = distributionServices().LehrerTauschketten[chain - 1];
     for (std::size_t k = 1; k <= c.Schritte; ++k) {
         const std::size_t unit = c.Schritt[k].Einheit;
         const std::size_t from = exchangeWindowTeacherOf(m_plan, unit);
@@ -570,9 +571,9 @@ bool TeacherExchangeLogic::execute()
 
 bool TeacherExchangeLogic::executeChain(std::size_t chain)
 {
-    if (!m_chainView || chain < 1 || chain > LehrerTauschketten.size())
+    if (!m_chainView || chain < 1 || chain > distributionServices().LehrerTauschketten.size())
         return false;
-    const TTauschkette copy = LehrerTauschketten[chain - 1];
+    const TTauschkette copy = distributionServices().LehrerTauschketten[chain - 1];
     return ExecuteExchangeChain(m_plan, copy, specialHours);
 }
 

@@ -11,6 +11,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "distribution/distribution_services.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,7 +84,7 @@ bool hasUnit(const tdaten2& plan, std::size_t teacher, std::size_t klasse, std::
 
 bool isTeacherAssignmentCheckActive()
 {
-    return WunschpruefungAktiv && WunschZahl() > 0 && Settings.LWuenschePruefen0 != 0;
+    return distributionServices().WunschpruefungAktiv && WunschZahl() > 0 && Settings.LWuenschePruefen0 != 0;
 }
 
 std::string hookDescribe(const tdaten2& plan, std::size_t unit, std::size_t oldTeacher, std::size_t newTeacher)
@@ -100,9 +101,9 @@ int hookEvaluate(const tdaten2& plan, std::size_t unit, std::size_t oldTeacher, 
 
 } // namespace
 
-std::size_t WunschZahl() { return Wunschliste.empty() ? 0 : Wunschliste.size() - 1; }
+std::size_t WunschZahl() { return distributionServices().Wunschliste.empty() ? 0 : distributionServices().Wunschliste.size() - 1; }
 
-void ClearWishList() { Wunschliste.assign(1, TWunsch{}); }
+void ClearWishList() { distributionServices().Wunschliste.assign(1, TWunsch{}); }
 
 bool LoadTeacherWishFile(const tdaten2& plan, const std::filesystem::path& fileName, bool showMessages,
                          bool reportInvalid)
@@ -137,8 +138,8 @@ bool LoadTeacherWishFile(const tdaten2& plan, const std::filesystem::path& fileN
     if (reportInvalid) {
         std::string report;
         for (std::size_t i = 1; i <= WunschZahl(); ++i)
-            if (const std::uint16_t bits = CheckWishLine(plan, Wunschliste[i].Zeile); bits != 0)
-                report += "\r\n" + Wunschliste[i].Zeile + DescribeWishLineErrors(Wunschliste[i].Zeile, bits, false);
+            if (const std::uint16_t bits = CheckWishLine(plan, distributionServices().Wunschliste[i].Zeile); bits != 0)
+                report += "\r\n" + distributionServices().Wunschliste[i].Zeile + DescribeWishLineErrors(distributionServices().Wunschliste[i].Zeile, bits, false);
         if (!report.empty())
             ShowPlainMessage("Folgende Wunscheintr\xE4ge sind nicht korrekt:\r\n\r\n" + report);
     }
@@ -156,16 +157,16 @@ bool LoadTeacherWishFileIfNeeded(const tdaten2& plan)
 
 void AppendWishLine(const tdaten2& plan, std::string_view line)
 {
-    Wunschliste.emplace_back();
+    distributionServices().Wunschliste.emplace_back();
     if (!ParseWishLineInto(plan, line, WunschZahl()))
-        Wunschliste.pop_back();
+        distributionServices().Wunschliste.pop_back();
 }
 
 bool ParseWishLineInto(const tdaten2& plan, std::string_view line, std::size_t i)
 {
     if (i < 1 || i > WunschZahl())
         return false;
-    TWunsch& w = Wunschliste[i];
+    TWunsch& w = distributionServices().Wunschliste[i];
     w = TWunsch{};
     const auto f = wishFields(line);
     const int kind = wishKindOfCode(field(f, 1));
@@ -237,7 +238,7 @@ std::string FormatWishLine(const tdaten2& plan, std::size_t i)
     (void)plan;
     if (i < 1 || i > WunschZahl())
         return {};
-    const TWunsch& w = Wunschliste[i];
+    const TWunsch& w = distributionServices().Wunschliste[i];
     const std::string value = std::to_string(w.Wert);
     switch (w.Art) {
     case 1:
@@ -281,20 +282,20 @@ void AddWish(const tdaten2& plan, int kind, int value, std::size_t teacher, std:
     } else if (year > 0) {
         w.Jahrgang = year;
     }
-    Wunschliste.push_back(w);
-    Wunschliste.back().Zeile = FormatWishLine(plan, WunschZahl());
+    distributionServices().Wunschliste.push_back(w);
+    distributionServices().Wunschliste.back().Zeile = FormatWishLine(plan, WunschZahl());
 }
 
 void DeleteWish(std::size_t i)
 {
     if (i >= 1 && i <= WunschZahl())
-        Wunschliste.erase(Wunschliste.begin() + static_cast<std::ptrdiff_t>(i));
+        distributionServices().Wunschliste.erase(distributionServices().Wunschliste.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 int FindWishByLine(std::string_view text)
 {
     for (std::size_t i = 1; i <= WunschZahl(); ++i)
-        if (Wunschliste[i].Zeile == text)
+        if (distributionServices().Wunschliste[i].Zeile == text)
             return static_cast<int>(i);
     return -1;
 }
@@ -303,7 +304,7 @@ int EvaluateWish(const tdaten2& plan, std::size_t i, bool strict)
 {
     if (i < 1 || i > WunschZahl())
         return 0;
-    const TWunsch& w = Wunschliste[i];
+    const TWunsch& w = distributionServices().Wunschliste[i];
     const std::size_t teacher = lookup(plan, EntityKind::Teachers, w.Lehrer.view());
     const std::size_t klasse = lookup(plan, EntityKind::Classes, w.Klasse.view());
     const std::size_t subject = w.Fach.view() == "*" ? 0 : lookup(plan, EntityKind::Subjects, w.Fach.view());
@@ -335,7 +336,7 @@ int EvaluateWish(const tdaten2& plan, std::size_t i, bool strict)
 
 std::uint32_t GetWishStatusColour(const tdaten2& plan, std::size_t i, bool strict, int& outcome)
 {
-    if (i < 1 || i > WunschZahl() || CheckWishLine(plan, Wunschliste[i].Zeile) != 0)
+    if (i < 1 || i > WunschZahl() || CheckWishLine(plan, distributionServices().Wunschliste[i].Zeile) != 0)
         return 0xF0CAA6; // sky blue
     outcome = EvaluateWish(plan, i, strict);
     if (outcome > 0)
@@ -352,7 +353,7 @@ int FindWishForTeacherSubjectClass(const tdaten2& plan, std::string_view classNa
 {
     const int year = GetClassYearByShortName(plan, className);
     for (std::size_t i = 1; i <= WunschZahl(); ++i) {
-        const TWunsch& w = Wunschliste[i];
+        const TWunsch& w = distributionServices().Wunschliste[i];
         if ((w.Art != 1 && w.Art != 2) || w.Lehrer.view() != teacherName ||
             (w.Fach.view() != "*" && w.Fach.view() != subjectName))
             continue;
@@ -378,7 +379,7 @@ std::size_t FindUnitForWish(const tdaten2& plan, std::size_t i, std::size_t from
 {
     if (i < 1 || i > WunschZahl())
         return 0;
-    const TWunsch& w = Wunschliste[i];
+    const TWunsch& w = distributionServices().Wunschliste[i];
     if (w.Art != 1 && w.Art != 2)
         return 0;
     for (std::size_t u = std::max<std::size_t>(from, 1); u <= plan.EinheitenZahl; ++u) {
@@ -498,7 +499,7 @@ std::string GetWishKindLabel(std::size_t i)
 {
     if (i < 1 || i > WunschZahl())
         return {};
-    switch (Wunschliste[i].Art) {
+    switch (distributionServices().Wunschliste[i].Art) {
     case 1: return "Klassen-";
     case 2: return "Jgst-";
     case 3: return "K.leiter-";
@@ -526,7 +527,7 @@ void SetWishCheckEnabled(std::uint16_t bit, bool on)
         Settings.LWuenschePruefen0 = static_cast<std::uint16_t>(Settings.LWuenschePruefen0 | bit);
     else
         Settings.LWuenschePruefen0 = static_cast<std::uint16_t>(Settings.LWuenschePruefen0 & ~bit);
-    WunschpruefungAktiv = on;
+    distributionServices().WunschpruefungAktiv = on;
 }
 
 void InstallTeacherWishChecks()

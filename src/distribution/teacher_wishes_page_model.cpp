@@ -1,5 +1,6 @@
 #include "distribution/teacher_wishes_page_model.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
@@ -68,7 +69,7 @@ bool IsWishShown(const tdaten2& plan, std::size_t wish, const WishDisplayFilter&
 {
     if (wish < 1 || wish > WunschZahl())
         return false;
-    const TWunsch& w = Wunschliste[wish];
+    const TWunsch& w = distributionServices().Wunschliste[wish];
     switch (filter.mode) {
     case 0:
         return true;
@@ -130,7 +131,7 @@ std::string ChangeWishLine(const tdaten2& plan, std::size_t wish, std::string_vi
     if (bits != 0)
         return DescribeWishLineErrors(line, bits, true);
     ParseWishLineInto(plan, line, wish);
-    Wunschliste[wish].Zeile = std::string(line);
+    distributionServices().Wunschliste[wish].Zeile = std::string(line);
     return {};
 }
 

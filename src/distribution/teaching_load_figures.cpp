@@ -1,5 +1,6 @@
 #include "distribution/teaching_load_figures.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
@@ -130,12 +131,12 @@ void CollectRingUnitsAndHours(const tdaten2& plan, int& total, TAuswahlMenge& un
 
 void BuildOpenSubjectStatistics(const tdaten2& plan)
 {
-    OffeneFachStatistik.fill(TOffeneFachStatistik{});
+    distributionServices().OffeneFachStatistik.fill(TOffeneFachStatistik{});
     for (std::size_t lead = 1; lead <= plan.LeiteinheitenZahl && lead <= plan.EinheitenZahl; ++lead) {
         const TEinheit& e = *plan.unit(lead);
         if (e.Ringnachfolger == lead || e.Ringnachfolger == 0) {
             if (IsPlaceholderTeacherUnit(plan, lead) && e.Fach >= 1 && e.Fach <= kMaxFaecher)
-                countOpenUnit(OffeneFachStatistik[e.Fach], lead, e.Wochenstunden);
+                countOpenUnit(distributionServices().OffeneFachStatistik[e.Fach], lead, e.Wochenstunden);
             continue;
         }
         forEachRepresentative(plan, lead, [&](std::size_t r) {
@@ -144,11 +145,11 @@ void BuildOpenSubjectStatistics(const tdaten2& plan)
                 return;
             if (u.Wochenstunden == 0)
                 ShowPlainMessage(FormatUnitText(plan, static_cast<int>(r)) + "  Stundenzahl 0");
-            countOpenUnit(OffeneFachStatistik[u.Fach], r, u.Wochenstunden);
+            countOpenUnit(distributionServices().OffeneFachStatistik[u.Fach], r, u.Wochenstunden);
         });
     }
     for (std::size_t f = 1; f <= kMaxFaecher; ++f) {
-        TOffeneFachStatistik& s = OffeneFachStatistik[f];
+        TOffeneFachStatistik& s = distributionServices().OffeneFachStatistik[f];
         s.NochOffen = s.Einheiten;
         s.OffeneStunden = s.Stunden;
         if (f <= plan.FaecherZahl) {
@@ -165,7 +166,7 @@ void UpdateOpenSubjectStatistics(const tdaten2& plan, std::size_t unit, bool ope
     const TEinheit* e = plan.unit(unit);
     if (!e || e->Fach < 1 || e->Fach > kMaxFaecher)
         return;
-    TOffeneFachStatistik& s = OffeneFachStatistik[e->Fach];
+    TOffeneFachStatistik& s = distributionServices().OffeneFachStatistik[e->Fach];
     // Counting only real changes keeps the figures right when a unit is released twice.
     if (!IsSetMember(unit, s.Einheiten) || IsSetMember(unit, s.NochOffen) == open)
         return;

@@ -5,6 +5,7 @@
 #include "planfile/condition_groups.h"
 #include "planfile/plan_text_reader.h"
 #include "planfile/plan_text_writer.h"
+#include "planfile/planfile_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/file_io_check.h"
@@ -97,10 +98,10 @@ void RunPlanLoadPasses(tdaten2& plan)
     DropInvalidUnitConditions(plan);
     UpdateClassLessonFormFlags(plan);
     RemoveUnusedConditionGroups(plan, 0, false);
-    ClearSet(HauptplanKlassenfilter);
+    ClearSet(planFileServices().HauptplanKlassenfilter);
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
         if (const tkla2* c = plan.schoolClass(k); c && !(c->Klassenflags & 0x80))
-            IncludeSetMember(k, HauptplanKlassenfilter);
+            IncludeSetMember(k, planFileServices().HauptplanKlassenfilter);
     CollectUsedWeekTypes(plan);
 }
 

@@ -1,6 +1,7 @@
 #include "plannerui/autosave.h"
 
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 
 #include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
@@ -42,11 +43,11 @@ bool AutosaveStep(const tdaten2& plan, AutosaveSchedule& schedule, const Autosav
     if (!schedule.isDue())
         return true;
 
-    if (GrundformOffen && editor.takeOverEdits)
+    if (plannerServices().GrundformOffen && editor.takeOverEdits)
         editor.takeOverEdits();
     const bool written = write && write(plan);
     schedule.arm(Settings.Autosavezeit);
-    if (GrundformOffen && editor.showPlanAgain)
+    if (plannerServices().GrundformOffen && editor.showPlanAgain)
         editor.showPlanAgain();
 
     if (!written && ConfirmYesNo("Das automatische Speichern ist gescheitert.\r"

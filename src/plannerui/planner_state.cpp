@@ -1,6 +1,7 @@
 #include "plannerui/planner_state.h"
 
 #include "plandata/tdaten2.h"
+#include "plannerui/plannerui_services.h"
 
 namespace korva {
 
@@ -16,11 +17,11 @@ bool IsPlanUsable(const tdaten2& plan)
 
 void ResetPlannerState()
 {
-    Programmordner.clear();
-    ArbeitsflaecheUnten = 0;
+    plannerServices().Programmordner.clear();
+    plannerServices().ArbeitsflaecheUnten = 0;
     MoveSearchActive = false;
-    GrundformOffen = false;
-    DeveloperToolsEnabled = false;
+    plannerServices().GrundformOffen = false;
+    plannerServices().DeveloperToolsEnabled = false;
 }
 
 } // namespace korva

@@ -1,6 +1,7 @@
 #include "plannerui/qt_background_window.h"
 
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 #include "plannerui/screen_layout.h"
 
 #include "plandata/display_colors.h"
@@ -55,7 +56,7 @@ Thintergrund::Thintergrund(QWidget* mainWindow)
     } else {
         const ScreenRect& r = placement.rect;
         setGeometry(r.left, r.top, r.width, r.height);
-        ArbeitsflaecheUnten = r.top + r.height;
+        plannerServices().ArbeitsflaecheUnten = r.top + r.height;
     }
     if (Settings.Hintergrund)
         show();

@@ -21,6 +21,7 @@
 
 #include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 #include "plannerui/qt_mail_window.h"
 #include "plannerui/program_version.h"
 #include "plannerui/qt_about_form.h"
@@ -163,9 +164,9 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     qApp->installEventFilter(this);
 
     // The steps of creation, in their order.
-    Programmordner = platform::programFolder();
+    plannerServices().Programmordner = platform::programFolder();
     std::error_code ec;
-    std::filesystem::current_path(Programmordner, ec);
+    std::filesystem::current_path(plannerServices().Programmordner, ec);
     m_ini = std::make_unique<tnewinifile>(platform::settingsFolder("korva2") / "korva0.ini");
     MainIniFile = m_ini.get();
     m_ini->warnIfLoadFailed();
@@ -197,7 +198,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     MainWindowWidth = width();
     MainWindowLeft = x();
     FreeUndoRing();
-    Privat->menuAction()->setVisible(DeveloperToolsEnabled);
+    Privat->menuAction()->setVisible(plannerServices().DeveloperToolsEnabled);
     FreePlanData(m_plan);
     setWindowTitle(platform::toQString("Korva " + ProgramVersionText()));
     starttimer->start();
@@ -267,7 +268,7 @@ void TForm1::starttimerTimer()
 
     m_background = std::make_unique<Thintergrund>(this);
     m_hauptplan = std::make_unique<THauptplan>(this, m_plan);
-    Hauptplan = m_hauptplan.get();
+    plannerServices().Hauptplan = m_hauptplan.get();
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
     raise();
     activateWindow();
@@ -283,7 +284,7 @@ void TForm1::FormResize()
                                                Thintergrund::TaskbarTop(this->screen()), Settings.Taskbar);
     MainWindowLeft = strip.stripLeft;
     MainWindowWidth = strip.stripWidth;
-    ArbeitsflaecheUnten = strip.workAreaBottom;
+    plannerServices().ArbeitsflaecheUnten = strip.workAreaBottom;
     // Windows without a stored placement open below the strip; its frame counts.
     platform::setMainStripBottom(y() + frameGeometry().height());
     if (m_background) {
@@ -1015,7 +1016,7 @@ void TForm1::buildExtrasMenu()
     // The timetable planner edits layouts on its open plan, without day data.
     addItem(extras, e, "Druckformatdetails", kAlways, [this] { ShowLayoutEditor(this, m_plan, false); });
     addItem(extras, e, "Druckmen\xFC bearbeiten", kAlways, [this] {
-        if (m_ini && EditPrintMenu(this, *m_ini, 0, Programmordner, [] { ShowManualTopic("k_druckmenu.html"); }))
+        if (m_ini && EditPrintMenu(this, *m_ini, 0, plannerServices().Programmordner, [] { ShowManualTopic("k_druckmenu.html"); }))
             RebuildPrintMenus();
     });
     // The preview with its own browser of layout files; it keeps the planner out while open.
@@ -1038,7 +1039,7 @@ void TForm1::buildExtrasMenu()
     });
     addItem(extras, e, "Mailversand", kAlways, [this] {
         if (m_ini)
-            ShowMailWindow(this, plan(), *m_ini, Programmordner);
+            ShowMailWindow(this, plan(), *m_ini, plannerServices().Programmordner);
     });
 }
 
@@ -1072,7 +1073,7 @@ void TForm1::buildPupilsAndHelpMenus()
     Privat = addMenu(nullptr, {}, "Privat", kAlways);
     // The developers' tool works only in a program started with --entwickler.
     addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways,
-            DeveloperToolsEnabled ? F([this] {
+            plannerServices().DeveloperToolsEnabled ? F([this] {
                 ShowDeveloperAnonymisation(this, plan());
                 BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
             })

@@ -13,6 +13,7 @@
 
 #include "plannerui/plan_file_commands.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 #include "plannerui/qt_background_window.h"
 #include "plannerui/qt_plan_table.h"
 #include "plannerui/qt_korva_main.h"
@@ -218,7 +219,7 @@ int RunKorva2(int argc, char** argv)
     arguments.removeFirst();
     const KorvaArguments parsed = ParseKorvaArguments(arguments);
 
-    DeveloperToolsEnabled = parsed.developerTools;
+    plannerServices().DeveloperToolsEnabled = parsed.developerTools;
     TForm1 form(parsed.planArgument);
     form.setEndProgram([] { QCoreApplication::quit(); });
     form.show();

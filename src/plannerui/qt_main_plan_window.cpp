@@ -7,6 +7,7 @@
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 #include "plannerui/qt_lesson_stack.h"
 
 #include "basedata/qt_base_data_editor.h"
@@ -136,8 +137,8 @@ THauptplan::~THauptplan()
     for (tstundenplan* grid : {kplan1, lplan1})
         if (grid && grid->IsActive())
             grid->SetActive(false);
-    if (Hauptplan == this)
-        Hauptplan = nullptr;
+    if (plannerServices().Hauptplan == this)
+        plannerServices().Hauptplan = nullptr;
     viewServices().mainPlanWindowBottom = 0;
 }
 
@@ -618,8 +619,8 @@ void THauptplan::connectControls()
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { LockActiveSlot(); });
     connect(kltestcb, &QCheckBox::toggled, this, [this](bool on) { TestCheckToggled(on); });
     connect(DragKontrolleCB, &QCheckBox::toggled, this, [](bool on) {
-        ProblemeAnzeigen = on;
-        LetzteProbleme = 0;
+        plannerServices().ProblemeAnzeigen = on;
+        plannerServices().LetzteProbleme = 0;
     });
     connect(klokbitbtn, &QPushButton::clicked, this, [this] { StoreRemark(false); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { StoreRemark(true); });
@@ -1074,12 +1075,12 @@ void THauptplan::ClassTabChanged(int index)
 
 void THauptplan::FormClicked()
 {
-    if (EingabeModus || placementServices().StapelAktiv || ListenEingabe) {
+    if (EingabeModus || placementServices().StapelAktiv || plannerServices().ListenEingabe) {
         for (tstundenplan* grid : {kplan1, lplan1}) {
             grid->Vsetzaendern(grid->art() + 5, kNoSource, 0);
             grid->SetCursorNow(kCursorDefault);
         }
-        ListenEingabe = false;
+        plannerServices().ListenEingabe = false;
     }
     hideDragPanels();
 }
@@ -1331,7 +1332,7 @@ void THauptplan::showProblems()
     Listenmodus = 5;
     std::vector<std::string> lines;
     std::string text;
-    DescribeProblemBits(plan(), placementServices().RegelnNurNeue, &lines, text, placementServices().RegelnNachher | LetzteProbleme, placementServices().RegelnVorher);
+    DescribeProblemBits(plan(), placementServices().RegelnNurNeue, &lines, text, placementServices().RegelnNachher | plannerServices().LetzteProbleme, placementServices().RegelnVorher);
     for (const std::string& line : lines)
         DringendLB->AddTaggedItem(line, 0, colors::WindowText, 0x7AA0FF, 0, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
@@ -103,7 +104,7 @@ TDragPanel::TDragPanel(THauptplan& owner, QWidget* parent, const char* name) : Q
 void TDragPanel::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position().toPoint();
-    m_mayDrag = event->button() == Qt::LeftButton && (EingabeModus || ListenEingabe);
+    m_mayDrag = event->button() == Qt::LeftButton && (EingabeModus || plannerServices().ListenEingabe);
     QLabel::mousePressEvent(event);
 }
 
@@ -198,7 +199,7 @@ void THauptplan::handleSource(std::uint32_t wparam, std::int32_t lparam)
     if (!classPlan && isRoomKind(kind)) {
         if (lparam >= 1 && lparam <= plan().RaeumeZahl) {
             grid->Vsetzaendern(kind, lparam, marker);
-            ListenEingabe = true;
+            plannerServices().ListenEingabe = true;
             VPanelPlatzieren(3, 0);
         } else {
             grid->Vsetzaendern(0, kNoSource, 0);
@@ -227,7 +228,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
             ShowPlainMessage("Zuerst den Lehrerplan aktivieren");
             return;
         }
-        ListenEingabe = true;
+        plannerServices().ListenEingabe = true;
         BroadcastFormMessage(MsgSetzquelle, static_cast<std::uint16_t>(kind + ListSender), value);
         return;
     }
@@ -275,7 +276,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
         return;
     }
     if (isRoomKind(kind)) {
-        ListenEingabe = doubleClick;
+        plannerServices().ListenEingabe = doubleClick;
         if (doubleClick)
             BroadcastFormMessage(MsgSetzquelle, static_cast<std::uint16_t>(kind + ListSender), value);
         return;
@@ -287,7 +288,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
         if (value == kNoSource)
             return;
         grid->BestimmeMoegl(SetzTests, value);
-        ListenEingabe = doubleClick;
+        plannerServices().ListenEingabe = doubleClick;
         if (doubleClick)
             BroadcastFormMessage(MsgSetzquelle, static_cast<std::uint16_t>(kind + ListSender), value);
         grid->Repaint();
@@ -313,7 +314,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
         refreshInfoList();
         Plan2_anpassen(3 - grid->art(), value, true, grid->tsakt);
     }
-    ListenEingabe = doubleClick;
+    plannerServices().ListenEingabe = doubleClick;
     if (doubleClick)
         BroadcastFormMessage(MsgSetzquelle, static_cast<std::uint16_t>(ListSender + grid->art() + 5), value);
     grid->Repaint();

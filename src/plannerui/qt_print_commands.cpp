@@ -1,6 +1,7 @@
 #include "plannerui/qt_print_commands.h"
 
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 #include "platform/qt_text.h"
@@ -16,6 +17,7 @@
 #include "printing/print_layout.h"
 #include "printing/print_menu.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_free_text_prompt.h"
 #include "printing/qt_print.h"
@@ -40,7 +42,7 @@ bool AskLayoutFile(QWidget* owner, std::string& name)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
-    dialog.setDirectory(platform::toQString(SettingsTextFromPath(Programmordner)));
+    dialog.setDirectory(platform::toQString(SettingsTextFromPath(plannerServices().Programmordner)));
     if (!name.empty())
         dialog.selectFile(platform::toQString(name));
     const int result = platform::dialogs().modal({"dfopendialog", &dialog, [&dialog] { return dialog.exec(); }});
@@ -62,7 +64,7 @@ bool AskOutputFile(QWidget* owner, const std::string& layoutName, std::string& c
     dialog.setDefaultSuffix(QStringLiteral("html"));
     // Beside the open plan, or where the last printed file went.
     dialog.setDirectory(platform::toQString(SettingsTextFromPath(DialogStartFolder("html", OpenPlanFile()))));
-    const std::string stem = ResolveLayoutPath(layoutName, Programmordner).stem().string();
+    const std::string stem = ResolveLayoutPath(layoutName, plannerServices().Programmordner).stem().string();
     dialog.selectFile(platform::toQString(stem.empty() ? std::string("korva.html") : stem));
     const int result = platform::dialogs().modal({"DruckinDateiDialog", &dialog, [&dialog] { return dialog.exec(); }});
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -113,15 +115,15 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuIte
     if (entry != kMoreLayoutsCaption) {
         const std::string value = PrintMenuValue(items, platform::fromQString(caption));
         const PrintMenuEntry parsed = ParsePrintMenuValue(value);
-        CurrentLayoutFileName = parsed.layoutName;
+        printingServices().CurrentLayoutFileName = parsed.layoutName;
         letter = parsed.letter;
     } else if (mode == PrintMode::Preview) {
         noLayout = true;
     } else {
-        std::string chosen = CurrentLayoutFileName;
+        std::string chosen = printingServices().CurrentLayoutFileName;
         if (!AskLayoutFile(owner, chosen))
             return;
-        CurrentLayoutFileName = chosen;
+        printingServices().CurrentLayoutFileName = chosen;
     }
 
     if (noLayout) {
@@ -132,7 +134,7 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuIte
         return;
     }
 
-    const std::filesystem::path file = ResolveLayoutPath(CurrentLayoutFileName, Programmordner);
+    const std::filesystem::path file = ResolveLayoutPath(printingServices().CurrentLayoutFileName, plannerServices().Programmordner);
     if (!LoadPrintLayout(plan, *layout, file)) {
         platform::dialogs().message({LayoutNotFoundMessage(file), {}, platform::MessageIcon::Warning});
         return;
@@ -167,12 +169,12 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuIte
         break;
     }
     case PrintMode::Printer:
-        PrintLayoutWithDialog(owner, *layout, CurrentLayoutFileName, plan);
+        PrintLayoutWithDialog(owner, *layout, printingServices().CurrentLayoutFileName, plan);
         break;
     case PrintMode::File: {
         std::string chosen;
-        if (AskOutputFile(owner, CurrentLayoutFileName, chosen))
-            WriteLayoutToFile(plan, *layout, CurrentLayoutFileName, chosen);
+        if (AskOutputFile(owner, printingServices().CurrentLayoutFileName, chosen))
+            WriteLayoutToFile(plan, *layout, printingServices().CurrentLayoutFileName, chosen);
         break;
     }
     }

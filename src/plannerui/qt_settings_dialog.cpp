@@ -1,5 +1,6 @@
 #include "plannerui/qt_settings_dialog.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 
 #include "planviews/qt_colour_controls.h"
@@ -636,7 +637,7 @@ void TEinstellungenForm::chooseWishFile()
 void TEinstellungenForm::removeWishList()
 {
     ClearWishList();
-    WunschpruefungAktiv = false;
+    distributionServices().WunschpruefungAktiv = false;
     Settings.LWuenscheLaden0 = 0;
     LWuenscheAutoCB->setChecked(false);
     Settings.Wunschdatei.clear();

@@ -1,5 +1,7 @@
 #include "printing/element_tree.h"
 
+#include "printing/printing_services.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -470,7 +472,7 @@ void ConstrainRelatedHeights(tdruckformat2& layout, int index)
 
 namespace {
 
-int zoomed(int length) { return roundEven(DiagramZoom * length); }
+int zoomed(int length) { return roundEven(printingServices().DiagramZoom * length); }
 
 int rightEdge(const tvformatelement2& e) { return e.BildX + e.BildBreite; }
 int bottomEdge(const tvformatelement2& e) { return e.BildY + e.BildHoehe; }

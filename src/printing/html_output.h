@@ -5,6 +5,8 @@
 // escaped when they are expanded (`HtmlFieldValueEscape`), so only the layout's own literal
 // text can carry markup.
 
+#include "printing/printing_services.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,7 +29,7 @@ extern std::uint32_t ChangeHighlight;
 // The growing output of one layout.
 struct HtmlOutput {
     bool html = true;                          // false: the semicolon-separated text form
-    std::uint32_t highlight = ChangeHighlight; // the change-highlight setting
+    std::uint32_t highlight = printingServices().ChangeHighlight; // the change-highlight setting
     std::string text{};
 };
 

@@ -2,6 +2,7 @@
 
 #include "printing/element_tree.h"
 #include "printing/layout_editor_logic.h"
+#include "printing/printing_services.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +16,7 @@ bool Inside(const tvformatelement2& e, int x, int y)
     return x > e.BildX && x < e.BildX + e.BildBreite && y > e.BildY && y < e.BildY + e.BildHoehe;
 }
 
-int ToTenths(int pixels) { return static_cast<int>(std::lround(pixels / DiagramZoom)); }
+int ToTenths(int pixels) { return static_cast<int>(std::lround(pixels / printingServices().DiagramZoom)); }
 
 bool ListOrTable(int kind) { return kind == kArtListe || kind == kArtTabelle; }
 
@@ -27,8 +28,8 @@ void ComputeDiagramBoxes(tdruckformat2& layout)
     if (root == nullptr)
         return;
     LayoutDiagramSubtree(layout, 0);
-    root->BildX = static_cast<std::int16_t>(std::lround(root->XPos * DiagramZoom));
-    root->BildY = static_cast<std::int16_t>(std::lround(root->YPos * DiagramZoom));
+    root->BildX = static_cast<std::int16_t>(std::lround(root->XPos * printingServices().DiagramZoom));
+    root->BildY = static_cast<std::int16_t>(std::lround(root->YPos * printingServices().DiagramZoom));
     for (int i = 1; i <= layout.Count; ++i) {
         tvformatelement2* e = layout.element(i);
         const tvformatelement2* m = e != nullptr ? layout.element(e->Mutter) : nullptr;

@@ -4,6 +4,7 @@
 #include "printing/element_tree.h"
 #include "printing/field_codes.h"
 #include "printing/layout_file.h"
+#include "printing/printing_services.h"
 #include "printing/selection_types.h"
 
 #include <algorithm>
@@ -351,7 +352,7 @@ bool LayoutEditorLogic::open(const std::filesystem::path& file)
         return false;
     m_layout = std::move(loaded);
     m_fileName = file;
-    CurrentLayoutFileName = SettingsTextFromPath(file);
+    printingServices().CurrentLayoutFileName = SettingsTextFromPath(file);
     m_modified = false;
     m_current = 0;
     return true;
@@ -371,7 +372,7 @@ bool LayoutEditorLogic::saveAs(const std::filesystem::path& file)
     if (!SavePrintLayout(m_plan, m_layout, file))
         return false;
     m_fileName = file;
-    CurrentLayoutFileName = SettingsTextFromPath(file);
+    printingServices().CurrentLayoutFileName = SettingsTextFromPath(file);
     m_modified = false;
     return true;
 }

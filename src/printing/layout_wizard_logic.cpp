@@ -5,6 +5,7 @@
 #include "printing/field_codes.h"
 #include "printing/layout_file.h"
 #include "printing/layout_fitting.h"
+#include "printing/printing_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ void LayoutWizardLogic::newLayout()
     m_state = 0;
     m_separator = 0;
     m_modified = false;
-    CurrentLayoutFileName.clear();
+    printingServices().CurrentLayoutFileName.clear();
 }
 
 bool LayoutWizardLogic::open(const std::filesystem::path& file)
@@ -75,7 +76,7 @@ bool LayoutWizardLogic::open(const std::filesystem::path& file)
     m_separator = 0;
     m_state = 0;
     if (LoadPrintLayout(m_plan, m_layout, file) && AnalyseWizardLayout(m_layout, m_roles, m_kind)) {
-        CurrentLayoutFileName = file.string();
+        printingServices().CurrentLayoutFileName = file.string();
         m_state = 2;
         m_modified = false;
         return true;
@@ -88,7 +89,7 @@ bool LayoutWizardLogic::save(const std::filesystem::path& file)
 {
     if (!SavePrintLayout(m_plan, m_layout, file))
         return false;
-    CurrentLayoutFileName = file.string();
+    printingServices().CurrentLayoutFileName = file.string();
     m_modified = false;
     return true;
 }
@@ -166,8 +167,8 @@ WizardSizePage LayoutWizardLogic::sizePage(int tab) const
         page.height = {true, h(m_roles.outer) / 100.0, (h(m_roles.head) + h(m_roles.tail)) / 100.0 + 0.1, root.YSizeMax / 100.0};
         // Narrower than the grid's head field the plan cannot be.
         page.width = {true, w(m_roles.outer) / 100.0, w(m_roles.grid) / 100.0 + 0.1, root.XSizeMax / 100.0};
-        page.left = {true, root.XPos / 100.0, 0, PageMetrics.PaperWidth / 100.0};
-        page.top = {true, root.YPos / 100.0, 0, PageMetrics.PaperHeight / 100.0};
+        page.left = {true, root.XPos / 100.0, 0, printingServices().PageMetrics.PaperWidth / 100.0};
+        page.top = {true, root.YPos / 100.0, 0, printingServices().PageMetrics.PaperHeight / 100.0};
         page.plansButtons = m_kind == WizardKind::Plans;
         break;
     case 1:
@@ -293,7 +294,7 @@ void LayoutWizardLogic::applyLeftMargin(double cm)
 {
     tvformatelement2& root = *m_layout.element(0);
     root.XPos = s16(cmToTenths(cm));
-    root.XSizeMin = root.XSizeMax = s16(std::max(1, PageMetrics.PaperWidth - root.XPos));
+    root.XSizeMin = root.XSizeMax = s16(std::max(1, printingServices().PageMetrics.PaperWidth - root.XPos));
     m_modified = true;
     FitWizardSkeletonToRoot(m_layout, m_roles);
 }
@@ -302,7 +303,7 @@ void LayoutWizardLogic::applyTopMargin(double cm)
 {
     tvformatelement2& root = *m_layout.element(0);
     root.YPos = s16(cmToTenths(cm));
-    root.YSizeMin = root.YSizeMax = s16(std::max(1, PageMetrics.PaperHeight - root.YPos));
+    root.YSizeMin = root.YSizeMax = s16(std::max(1, printingServices().PageMetrics.PaperHeight - root.YPos));
     m_modified = true;
     FitWizardSkeletonToRoot(m_layout, m_roles);
 }
@@ -311,7 +312,7 @@ void LayoutWizardLogic::setPlansPerPage(int n)
 {
     if (!hasSkeleton() || m_kind != WizardKind::Plans)
         return;
-    SetPlansPerPage(m_layout, m_roles, n, PageMetrics.PaperHeight);
+    SetPlansPerPage(m_layout, m_roles, n, printingServices().PageMetrics.PaperHeight);
     m_modified = true;
 }
 

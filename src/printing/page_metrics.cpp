@@ -30,7 +30,7 @@ std::int16_t roundedTenths(int pixels, int perInch)
 void SetCurrentPrinter(PrinterDevice* printer) { printingServices().printer = printer; }
 PrinterDevice* CurrentPrinter() { return printingServices().printer; }
 
-void SetDefaultPageMetrics() { PageMetrics = PageMetricsRecord{}; }
+void SetDefaultPageMetrics() { printingServices().PageMetrics = PageMetricsRecord{}; }
 
 void ReadPrinterMetrics()
 {
@@ -50,7 +50,7 @@ void ReadPrinterMetrics()
     m.OffsetY = roundedTenths(caps->PhysicalOffsetY, caps->LogPixelsY);
     m.PrintableWidth = static_cast<std::int16_t>(caps->HorzSize * 10);
     m.PrintableHeight = static_cast<std::int16_t>(caps->VertSize * 10);
-    PageMetrics = m;
+    printingServices().PageMetrics = m;
 }
 
 void SetPrinterOrientationForLayout(const tvformatelement2& root)
@@ -68,8 +68,8 @@ void SetPrinterOrientationForLayout(const tvformatelement2& root)
 
 void ApplyCanvasMapping()
 {
-    if (OutputMapping.Canvas != nullptr)
-        OutputMapping.Canvas->SetMapping(OutputMapping);
+    if (printingServices().OutputMapping.Canvas != nullptr)
+        printingServices().OutputMapping.Canvas->SetMapping(printingServices().OutputMapping);
 }
 
 } // namespace korva

@@ -6,6 +6,7 @@
 #include "printing/layout_fitting.h"
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 #include "printing/render_geometry.h"
 #include "printing/record_collection.h"
 #include "printing/selection_types.h"
@@ -726,8 +727,8 @@ SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckf
     run.grid = GridMeasure{};
     run.abort = false;
     PageRenderer renderer(run, canvas, layout);
-    renderer.pageOffsetX = PageMetrics.OffsetX;
-    renderer.pageOffsetY = PageMetrics.OffsetY;
+    renderer.pageOffsetX = printingServices().PageMetrics.OffsetX;
+    renderer.pageOffsetY = printingServices().PageMetrics.OffsetY;
     while (result.sheets < maxSheets) {
         if (result.sheets > 0 && !canvas.NewPage()) {
             result.aborted = true;

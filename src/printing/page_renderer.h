@@ -12,6 +12,7 @@
 #include "printing/html_output.h"
 #include "printing/print_canvas.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,7 +71,7 @@ public:
     double fontScale = 1.0;
     // The change-highlight setting: 0x2000000 fills, 0x4000000 bold, 0x8000000 the colour in the
     // low 24 bits.
-    std::uint32_t highlight = ChangeHighlight;
+    std::uint32_t highlight = printingServices().ChangeHighlight;
 
     // Set when a grid cell printed something during the current page copy.
     bool gridCellPrinted = false;

@@ -2,6 +2,7 @@
 
 #include "plandata/tdaten2.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 
 #include <array>
 #include <new>
@@ -149,10 +150,10 @@ void InitFormatElement(tvformatelement2& e, std::uint8_t kind)
     if (d.fullFilter)
         FillSet(e.Filter);
     if (kind == kArtDokument) {
-        e.XSizeMin = e.XSizeMax = PageMetrics.PaperWidth;
-        e.YSizeMin = e.YSizeMax = PageMetrics.PaperHeight;
-        e.XPos = PageMetrics.OffsetX;
-        e.YPos = PageMetrics.OffsetY;
+        e.XSizeMin = e.XSizeMax = printingServices().PageMetrics.PaperWidth;
+        e.YSizeMin = e.YSizeMax = printingServices().PageMetrics.PaperHeight;
+        e.XPos = printingServices().PageMetrics.OffsetX;
+        e.YPos = printingServices().PageMetrics.OffsetY;
     } else {
         e.XSizeMin = e.XSizeMax = d.width;
         e.YSizeMin = e.YSizeMax = d.height;

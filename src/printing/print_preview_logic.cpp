@@ -2,6 +2,7 @@
 
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/printing_services.h"
 
 #include <cmath>
 
@@ -122,8 +123,8 @@ void RenderPreviewPage(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout
     // The measure of a grid belongs to the page it was made on; after a jump it is made again.
     run.grid.preparedElement = 0;
     PageRenderer renderer(run, canvas, layout);
-    renderer.pageOffsetX = PageMetrics.OffsetX;
-    renderer.pageOffsetY = PageMetrics.OffsetY;
+    renderer.pageOffsetX = printingServices().PageMetrics.OffsetX;
+    renderer.pageOffsetY = printingServices().PageMetrics.OffsetY;
     bool finished = false;
     renderer.RenderFormatPage(finished);
     oversized = renderer.oversizedGrid != 0;

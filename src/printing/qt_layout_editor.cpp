@@ -13,6 +13,7 @@
 #include "printing/layout_diagram_logic.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_layout_wizard.h"
 #include "printing/qt_field_dialog.h"
 #include "printing/qt_new_element_dialog.h"
@@ -223,7 +224,7 @@ Tdedit::Tdedit(QWidget* owner, tdaten2& plan, bool dayData)
     : FormWindow<QDialog>(owner), m_logic(plan, dayData), m_plan(plan)
 {
     setObjectName(QString::fromLatin1(kLayoutEditorFormName));
-    DiagramZoom = 0.1;
+    printingServices().DiagramZoom = 0.1;
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(2, 2, 2, 2);
     buildMenus(box);
@@ -804,7 +805,7 @@ void Tdedit::Step(EditorStep step)
 
 void Tdedit::Zoom(bool larger)
 {
-    DiagramZoom = larger ? DiagramZoom * 1.4 : DiagramZoom / 1.4;
+    printingServices().DiagramZoom = larger ? printingServices().DiagramZoom * 1.4 : printingServices().DiagramZoom / 1.4;
     RedrawDiagram();
 }
 
@@ -868,8 +869,8 @@ void Tdedit::Open()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     dialog.setDefaultSuffix(QStringLiteral("ft"));
-    if (!CurrentLayoutFileName.empty())
-        dialog.selectFile(editorQ(CurrentLayoutFileName));
+    if (!printingServices().CurrentLayoutFileName.empty())
+        dialog.selectFile(editorQ(printingServices().CurrentLayoutFileName));
     if (platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
         || dialog.selectedFiles().isEmpty())
         return;
@@ -899,7 +900,7 @@ void Tdedit::SaveUnder()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     dialog.setDefaultSuffix(QStringLiteral("ft"));
-    const std::string start = m_logic.fileName().empty() ? CurrentLayoutFileName : SettingsTextFromPath(m_logic.fileName());
+    const std::string start = m_logic.fileName().empty() ? printingServices().CurrentLayoutFileName : SettingsTextFromPath(m_logic.fileName());
     if (!start.empty())
         dialog.selectFile(editorQ(start));
     if (platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
@@ -934,7 +935,7 @@ void Tdedit::Preview()
 void Tdedit::Print()
 {
     CommitPendingEdits();
-    PrintLayoutWithDialog(this, m_logic.layout(), m_logic.fileName().empty() ? CurrentLayoutFileName : SettingsTextFromPath(m_logic.fileName()), m_plan);
+    PrintLayoutWithDialog(this, m_logic.layout(), m_logic.fileName().empty() ? printingServices().CurrentLayoutFileName : SettingsTextFromPath(m_logic.fileName()), m_plan);
 }
 
 void Tdedit::ChangeFont()

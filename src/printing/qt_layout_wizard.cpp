@@ -12,6 +12,7 @@
 #include "printing/layout_editor_logic.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_field_dialog.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
@@ -309,8 +310,8 @@ void Tdassi::Abbruch()
 
 void Tdassi::updateTitle()
 {
-    const std::string name = m_logic.layout().Name.empty() ? CurrentLayoutFileName : m_logic.layout().Name;
-    setWindowTitle(CurrentLayoutFileName.empty() ? q(kWizardCaption) : q(std::string(kWizardCaption) + "    " + name));
+    const std::string name = m_logic.layout().Name.empty() ? printingServices().CurrentLayoutFileName : m_logic.layout().Name;
+    setWindowTitle(printingServices().CurrentLayoutFileName.empty() ? q(kWizardCaption) : q(std::string(kWizardCaption) + "    " + name));
 }
 
 void Tdassi::updateMenus()
@@ -505,8 +506,8 @@ void Tdassi::Save()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     dialog.setDefaultSuffix(QStringLiteral("ft"));
-    if (!CurrentLayoutFileName.empty())
-        dialog.selectFile(q(CurrentLayoutFileName));
+    if (!printingServices().CurrentLayoutFileName.empty())
+        dialog.selectFile(q(printingServices().CurrentLayoutFileName));
     if (platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
         || dialog.selectedFiles().isEmpty())
         return;
@@ -525,8 +526,8 @@ void Tdassi::Open()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
-    if (!CurrentLayoutFileName.empty())
-        dialog.selectFile(q(CurrentLayoutFileName));
+    if (!printingServices().CurrentLayoutFileName.empty())
+        dialog.selectFile(q(printingServices().CurrentLayoutFileName));
     if (platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }}) == QDialog::Accepted
         && !dialog.selectedFiles().isEmpty()) {
         m_field = 0;
@@ -588,11 +589,11 @@ void Tdassi::Preview()
 void Tdassi::PrinterSetup()
 {
     tvformatelement2& root = *m_logic.layout().element(0);
-    const PageMetricsRecord before = PageMetrics;
+    const PageMetricsRecord before = printingServices().PageMetrics;
     SetUpProgramPrinter(this);
     ReadPrinterMetrics();
-    const bool turned = (before.PaperWidth > before.PaperHeight) != (PageMetrics.PaperWidth > PageMetrics.PaperHeight);
-    AdjustRootToPrinter(root, before, PageMetrics, turned);
+    const bool turned = (before.PaperWidth > before.PaperHeight) != (printingServices().PageMetrics.PaperWidth > printingServices().PageMetrics.PaperHeight);
+    AdjustRootToPrinter(root, before, printingServices().PageMetrics, turned);
     FitWizardSkeletonToRoot(m_logic.layout(), m_logic.roles());
     m_logic.setModified();
     m_logic.state() == 2 ? fillPage() : RedrawPreview();
@@ -659,11 +660,11 @@ void Tdassi::reject()
 
 void ShowLayoutWizard(QWidget* owner, tdaten2& plan)
 {
-    const PageMetricsRecord saved = PageMetrics;
+    const PageMetricsRecord saved = printingServices().PageMetrics;
     Tdassi wizard(owner, plan);
     platform::dialogs().modal({kWizardFormName, &wizard, [&wizard] { return wizard.exec(); }});
     // A printer turned inside the wizard is turned back.
-    if ((saved.PaperWidth > saved.PaperHeight) != (PageMetrics.PaperWidth > PageMetrics.PaperHeight)) {
+    if ((saved.PaperWidth > saved.PaperHeight) != (printingServices().PageMetrics.PaperWidth > printingServices().PageMetrics.PaperHeight)) {
         tvformatelement2 root;
         root.XSizeMax = saved.PaperWidth;
         root.YSizeMax = saved.PaperHeight;

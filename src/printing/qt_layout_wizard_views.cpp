@@ -6,6 +6,7 @@
 #include "printing/field_codes.h"
 #include "printing/page_metrics.h"
 #include "printing/print_preview_logic.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
 
 #include <QMouseEvent>
@@ -69,13 +70,13 @@ void Tdassi::RedrawPreview()
         return;
     }
     m_boxes = m_logic.layoutPreview(m_scale);
-    const QSize size(std::max(1, PageMetrics.PaperWidth / m_scale), std::max(1, PageMetrics.PaperHeight / m_scale));
+    const QSize size(std::max(1, printingServices().PageMetrics.PaperWidth / m_scale), std::max(1, printingServices().PageMetrics.PaperHeight / m_scale));
     // The page as the printout shows it, from a copy so that the wizard's layout keeps its words.
     tdruckformat2 copy = m_logic.layout();
     PrintPreviewLogic preview;
     preview.Start(copy);
     PrintRun run{m_plan};
-    QtPreviewOutput output(size, PageMetrics);
+    QtPreviewOutput output(size, printingServices().PageMetrics);
     bool oversized = false;
     RenderPreviewPage(run, output.canvas(), copy, oversized);
     m_overview = output.finish();

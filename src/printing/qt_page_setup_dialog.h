@@ -5,6 +5,7 @@
 // caller's element; cancelling leaves it as it was.
 
 #include "printing/page_setup_logic.h"
+#include "printing/printing_services.h"
 #include "platform/qt_form_window.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ class Tseite : public platform::FormWindow<QDialog> {
     Q_DISABLE_COPY_MOVE(Tseite)
 public:
     // The element belongs to the caller; it is written only by OK.
-    Tseite(QWidget* owner, tvformatelement2& element, const PageMetricsRecord& metrics = PageMetrics);
+    Tseite(QWidget* owner, tvformatelement2& element, const PageMetricsRecord& metrics = printingServices().PageMetrics);
 
     QDoubleSpinBox* SpinrEdit1 = nullptr; // left
     QDoubleSpinBox* SpinrEdit2 = nullptr; // top

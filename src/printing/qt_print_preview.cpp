@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print.h"
 #include "printing/qt_print_canvas.h"
 
@@ -54,9 +55,9 @@ Tdvor::Tdvor(QWidget* owner, const tdaten2& plan) : FormWindow<QMainWindow>(owne
     InitPrintLayout(*m_ownLayout);
     m_layout = m_ownLayout.get();
     build(plan, true);
-    std::filesystem::path folder = std::filesystem::path(CurrentLayoutFileName).parent_path();
+    std::filesystem::path folder = std::filesystem::path(printingServices().CurrentLayoutFileName).parent_path();
     std::error_code error;
-    if (CurrentLayoutFileName.empty() || !std::filesystem::is_directory(folder, error))
+    if (printingServices().CurrentLayoutFileName.empty() || !std::filesystem::is_directory(folder, error))
         folder = platform::programFolder();
     ShowFolder(folder);
 }
@@ -75,8 +76,8 @@ void Tdvor::build(const tdaten2& plan, bool browser)
     setObjectName(QStringLiteral("Tdvor"));
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_paperWidth = PageMetrics.PaperWidth;
-    m_paperHeight = PageMetrics.PaperHeight;
+    m_paperWidth = printingServices().PageMetrics.PaperWidth;
+    m_paperHeight = printingServices().PageMetrics.PaperHeight;
 
     QMenuBar* bar = menuBar();
     bar->addAction(QStringLiteral("&Beenden"), this, &QWidget::close);
@@ -186,7 +187,7 @@ bool Tdvor::OpenLayoutFile(const std::filesystem::path& file)
 {
     if (m_rendering)
         return false;
-    CurrentLayoutFileName = file.string();
+    printingServices().CurrentLayoutFileName = file.string();
     bool loaded = false;
     try {
         loaded = LoadPrintLayout(*m_plan, *m_layout, file);
@@ -196,8 +197,8 @@ bool Tdvor::OpenLayoutFile(const std::filesystem::path& file)
     if (loaded) {
         if (const tvformatelement2* root = m_layout->element(0))
             SetPrinterOrientationForLayout(*root);
-        m_paperWidth = PageMetrics.PaperWidth;
-        m_paperHeight = PageMetrics.PaperHeight;
+        m_paperWidth = printingServices().PageMetrics.PaperWidth;
+        m_paperHeight = printingServices().PageMetrics.PaperHeight;
         m_previous->setEnabled(false);
         m_next->setEnabled(false);
         m_run->layoutFileName = file.filename().string();
@@ -263,7 +264,7 @@ void Tdvor::renderNow()
     const QSize client = m_scroll->viewport()->size();
     const PreviewImageBox box = m_logic.ImageBox(m_paperWidth, m_paperHeight, client.width(), client.height(),
                                                  logicalDpiX());
-    PageMetricsRecord metrics = PageMetrics;
+    PageMetricsRecord metrics = printingServices().PageMetrics;
     metrics.PaperWidth = static_cast<std::int16_t>(m_paperWidth);
     metrics.PaperHeight = static_cast<std::int16_t>(m_paperHeight);
     bool oversized = false;

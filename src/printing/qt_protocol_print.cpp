@@ -2,6 +2,7 @@
 
 #include "platform/qt_text.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/protocol_print.h"
 #include "printing/qt_print.h"
 
@@ -28,7 +29,7 @@ bool PrintProtocolTo(QPrinter& printer, const std::vector<std::string>& lines)
     text += platform::toQString(ProtocolClosingLine(dateTime, lines.size()));
 
     printer.setDocName(platform::toQString(ProtocolJobTitle(platform::fromQString(locale.toString(now.date(), QLocale::ShortFormat)))));
-    const ProtocolRect rect = ProtocolPageRect(printer.resolution(), printer.resolution(), PageMetrics);
+    const ProtocolRect rect = ProtocolPageRect(printer.resolution(), printer.resolution(), printingServices().PageMetrics);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -10,6 +10,7 @@
 #include "printing/page_renderer.h"
 #include "printing/print_menu.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
 #include "printing/qt_print_canvas.h"
@@ -72,7 +73,7 @@ bool PrintDayToPdf(Dremola2Session& session, const std::filesystem::path& layout
     data.source().NurNachtraege = options.onlyAdditions;
     data.source().NachtraegeHervorheben = options.highlightAdditions;
     ScopedDayDataSource installed(&data.source());
-    QtPdfOutput output(pdf, PageMetrics, 300);
+    QtPdfOutput output(pdf, printingServices().PageMetrics, 300);
     if (!output.isOpen()) {
         error = output.error();
         return false;

@@ -14,6 +14,7 @@
 #include "printing/layout_file.h"
 #include "printing/layout_fitting.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_layout_wizard.h"
 #include "printing/qt_field_dialog.h"
 #include "printing/qt_line_dialog.h"
@@ -659,7 +660,7 @@ void Tv_dassi::EditLine(AssistantLine which)
 
 void Tv_dassi::DrawOverview()
 {
-    m_picture = m_logic.overview(PageMetrics.PaperWidth, PageMetrics.PaperHeight);
+    m_picture = m_logic.overview(printingServices().PageMetrics.PaperWidth, printingServices().PageMetrics.PaperHeight);
     m_image = QImage(m_picture.width, m_picture.height, QImage::Format_RGB32);
     m_image.fill(Qt::white);
     QPainter p(&m_image);
@@ -728,9 +729,9 @@ void Tv_dassi::Zoom(int step)
 
 void Tv_dassi::updateCaption()
 {
-    setWindowTitle(CurrentLayoutFileName.empty() ? QString::fromLatin1(kAssistantCaption)
+    setWindowTitle(printingServices().CurrentLayoutFileName.empty() ? QString::fromLatin1(kAssistantCaption)
                                                  : QString::fromLatin1(kAssistantCaption) + QStringLiteral("    ") +
-                                                       qText(CurrentLayoutFileName));
+                                                       qText(printingServices().CurrentLayoutFileName));
 }
 
 bool Tv_dassi::askToSave(const char* question)
@@ -745,7 +746,7 @@ void Tv_dassi::NewLayout()
 {
     askToSave(kAssistantChangedQuestion);
     m_logic.newLayout();
-    CurrentLayoutFileName.clear();
+    printingServices().CurrentLayoutFileName.clear();
     AnalyseSections();
     ShowSection(0);
     updateCaption();
@@ -760,13 +761,13 @@ void Tv_dassi::OpenLayout()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
-    if (const std::string& start = CurrentLayoutFileName.empty() ? m_suggested : CurrentLayoutFileName; !start.empty())
+    if (const std::string& start = printingServices().CurrentLayoutFileName.empty() ? m_suggested : printingServices().CurrentLayoutFileName; !start.empty())
         dialog.selectFile(qText(start));
     if (platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
         return;
-    CurrentLayoutFileName = platform::fromQString(dialog.selectedFiles().first());
-    m_logic.open(PathFromSettingsText(CurrentLayoutFileName));
+    printingServices().CurrentLayoutFileName = platform::fromQString(dialog.selectedFiles().first());
+    m_logic.open(PathFromSettingsText(printingServices().CurrentLayoutFileName));
     AnalyseSections();
     ShowSection(m_logic.current());
     updateCaption();
@@ -781,7 +782,7 @@ void Tv_dassi::SaveLayoutAs()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     dialog.setDefaultSuffix(QStringLiteral("ft"));
-    if (const std::string& start = CurrentLayoutFileName.empty() ? m_suggested : CurrentLayoutFileName; !start.empty())
+    if (const std::string& start = printingServices().CurrentLayoutFileName.empty() ? m_suggested : printingServices().CurrentLayoutFileName; !start.empty())
         dialog.selectFile(qText(start));
     if (platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
@@ -789,7 +790,7 @@ void Tv_dassi::SaveLayoutAs()
     const std::string name = platform::fromQString(dialog.selectedFiles().first());
     // The writer says itself why a file could not be written.
     if (m_logic.save(PathFromSettingsText(name)))
-        CurrentLayoutFileName = name;
+        printingServices().CurrentLayoutFileName = name;
     updateCaption();
 }
 
@@ -850,14 +851,14 @@ void ShowSubstLayoutAssistant(QWidget* owner, Dremola2Session& session, std::str
     tdruckformat2 layout;
     if (!NewPrintLayout(layout))
         return;
-    CurrentLayoutFileName.clear();
+    printingServices().CurrentLayoutFileName.clear();
     Tv_dassi assistant(owner, layout, *day->Plan, &session, &session.settingsFile());
     if (layoutFile && !layoutFile->empty())
         assistant.suggestFile(SettingsTextFromPath(DayLayoutFile(session, *layoutFile)));
     platform::dialogs().modal({kSubstAssistantFormName, &assistant, [&assistant] { return assistant.exec(); }});
     // The print commands keep their file as a path text.
-    if (layoutFile && !CurrentLayoutFileName.empty())
-        *layoutFile = PathFromSettingsText(CurrentLayoutFileName).string();
+    if (layoutFile && !printingServices().CurrentLayoutFileName.empty())
+        *layoutFile = PathFromSettingsText(printingServices().CurrentLayoutFileName).string();
 }
 
 } // namespace korva

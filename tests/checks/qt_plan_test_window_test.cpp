@@ -6,6 +6,7 @@
 #include "plandata/plan_changes.h"
 #include "plandata/unit_counts.h"
 #include "printing/html_output.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
 #include "platform/files.h"
@@ -47,7 +48,7 @@ protected:
     {
         delete PlanTestWindow();
         MainIniFile = previousIni;
-        ChangeHighlight = kHighlightDefault;
+        printingServices().ChangeHighlight = kHighlightDefault;
         platform::setProgramFolderForTests({});
     }
     void useSettings()
@@ -232,7 +233,7 @@ TEST_F(PlanTestWindowTest, ThePrintPanelSwitchesTheHighlightAndTheSettingsKeepIt
     w.FarbBox->setCurrentIndex(w.FarbBox->findText(QStringLiteral("Rot")));
     w.FettCheck->click();
     EXPECT_EQ(w.highlightFlags(), background | 0x0000FF);
-    EXPECT_EQ(ChangeHighlight, background | 0x0000FF) << "new printouts highlight this way";
+    EXPECT_EQ(printingServices().ChangeHighlight, background | 0x0000FF) << "new printouts highlight this way";
 
     // The next test hides the panel again.
     w.planTestCommand(PlanTest::BlockSettings);

@@ -4,6 +4,7 @@
 #include "coupled_plan_fixture.h"
 
 #include "distribution/class_leader_candidates.h"
+#include "distribution/distribution_services.h"
 #include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
 
@@ -19,12 +20,12 @@ class ClassLeaders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FillSet(K2Klassen);
-        FillSet(K2LehrerFrei);
-        FillSet(K2Faecher);
+        FillSet(distributionServices().K2Klassen);
+        FillSet(distributionServices().K2LehrerFrei);
+        FillSet(distributionServices().K2Faecher);
         m = f.subject("M");
     }
-    void TearDown() override { KLKetten.assign(1, {}); }
+    void TearDown() override { distributionServices().KLKetten.assign(1, {}); }
     tdaten2& plan() { return f.plan(); }
 
     testing_support::ScriptedDialogs dialogs;
@@ -47,20 +48,20 @@ TEST_F(ClassLeaders, HoursInAClassGroupAreTheSmallestOverItsPartialClasses)
     ASSERT_TRUE(GetMinClassLeaderHours(plan(), x, main, hours));
     EXPECT_EQ(hours, 4) << "the main class without lessons of its own does not limit it";
     BuildClassLeaderCandidates(plan(), 1);
-    ASSERT_EQ(ClassCandidates[main].size(), 1u);
-    EXPECT_EQ(ClassCandidates[main][0].entity, x);
-    EXPECT_EQ(ClassCandidates[main][0].hours, 4);
-    EXPECT_EQ(TeacherClasses[x].size(), 3u);
+    ASSERT_EQ(distributionServices().ClassCandidates[main].size(), 1u);
+    EXPECT_EQ(distributionServices().ClassCandidates[main][0].entity, x);
+    EXPECT_EQ(distributionServices().ClassCandidates[main][0].hours, 4);
+    EXPECT_EQ(distributionServices().TeacherClasses[x].size(), 3u);
     BuildClassLeaderCandidates(plan(), 5);
-    EXPECT_TRUE(ClassCandidates[main].empty()) << "below the minimum hours";
+    EXPECT_TRUE(distributionServices().ClassCandidates[main].empty()) << "below the minimum hours";
 
     plan().unit(second)->Lehrer = static_cast<std::uint16_t>(f.teacher("Y"));
     RecountAllHours(plan());
     EXPECT_FALSE(GetMinClassLeaderHours(plan(), x, main, hours)) << "nothing in 5a2: no candidate";
     BuildClassLeaderCandidates(plan(), 1);
-    EXPECT_TRUE(ClassCandidates[main].empty());
-    EXPECT_TRUE(ClassCandidates[part1].empty());
-    EXPECT_TRUE(TeacherClasses[x].empty());
+    EXPECT_TRUE(distributionServices().ClassCandidates[main].empty());
+    EXPECT_TRUE(distributionServices().ClassCandidates[part1].empty());
+    EXPECT_TRUE(distributionServices().TeacherClasses[x].empty());
 }
 
 TEST_F(ClassLeaders, AParallelLessonOfAnotherTeacherDoesNotCount)
@@ -73,10 +74,10 @@ TEST_F(ClassLeaders, AParallelLessonOfAnotherTeacherDoesNotCount)
     f.unit(x, k, f.subject("D"), 2);
     RecountAllHours(plan());
     int hours = 0;
-    EXPECT_TRUE(TeacherHoursInClass(plan(), x, k, K2Faecher, hours));
+    EXPECT_TRUE(TeacherHoursInClass(plan(), x, k, distributionServices().K2Faecher, hours));
     EXPECT_EQ(hours, 5);
     f.couple({a, b});
-    EXPECT_TRUE(TeacherHoursInClass(plan(), x, k, K2Faecher, hours));
+    EXPECT_TRUE(TeacherHoursInClass(plan(), x, k, distributionServices().K2Faecher, hours));
     EXPECT_EQ(hours, 2);
 }
 
@@ -125,7 +126,7 @@ TEST_F(LeaderChains, ForSecondLeadersAFirstLeaderTakesNoPart)
 TEST_F(LeaderChains, TheCancelButtonStopsTheSearchAtOnce)
 {
     int polls = 0;
-    SearchEvents events([&] { ++polls; KLKettenAbbruch = true; }, std::chrono::milliseconds(0));
+    SearchEvents events([&] { ++polls; distributionServices().KLKettenAbbruch = true; }, std::chrono::milliseconds(0));
     SearchClassLeaderChains(plan(), 1, 0, 3, 1, nullptr, 4, true, 1, events);
     EXPECT_EQ(polls, 1);
     EXPECT_EQ(ClassLeaderChainCount(), 0u);

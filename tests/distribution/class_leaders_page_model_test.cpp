@@ -5,6 +5,7 @@
 #include "coupled_plan_fixture.h"
 
 #include "distribution/class_leaders_page_model.h"
+#include "distribution/distribution_services.h"
 #include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
 
@@ -19,7 +20,7 @@ using namespace korva;
 class ClassLeadersPage : public ::testing::Test {
 protected:
     void SetUp() override { m = f.subject("M"); }
-    void TearDown() override { KLKetten.assign(1, {}); }
+    void TearDown() override { distributionServices().KLKetten.assign(1, {}); }
     tdaten2& plan() { return f.plan(); }
     std::uint16_t leader(std::size_t k, int kind) { return kind == 1 ? plan().schoolClass(k)->Klassenleiter
                                                                      : plan().schoolClass(k)->Klassenleiter2; }
@@ -93,8 +94,8 @@ TEST_F(ClassLeadersPage, HidingDeletingAndTheFreeTeachersFollowTheLeadership)
 
     page.HideFirstLeaders = true;
     page.UpdateAvailableClassLeaders();
-    EXPECT_FALSE(IsSetMember(x, K2LehrerFrei));
-    EXPECT_TRUE(IsSetMember(y, K2LehrerFrei));
+    EXPECT_FALSE(IsSetMember(x, distributionServices().K2LehrerFrei));
+    EXPECT_TRUE(IsSetMember(y, distributionServices().K2LehrerFrei));
     page.HideSecondLeaders = true;
     page.UpdateAvailableClassLeaders();
     EXPECT_EQ(page.TeacherGroupCaption(), "Lehrkr\xE4" "fte (noch 1 einsetzbar)");
@@ -104,8 +105,8 @@ TEST_F(ClassLeadersPage, HidingDeletingAndTheFreeTeachersFollowTheLeadership)
     EXPECT_EQ(page.HideButtonCaption(), "Klassen mit 1. Klassenleiter ausblenden");
     EXPECT_EQ(page.DeleteButtonCaption(), "Alle 1. Klassenleiter l\xF6schen");
     page.HideClassesWithLeader();
-    EXPECT_FALSE(IsSetMember(a, K2Klassen));
-    EXPECT_TRUE(IsSetMember(b, K2Klassen));
+    EXPECT_FALSE(IsSetMember(a, distributionServices().K2Klassen));
+    EXPECT_TRUE(IsSetMember(b, distributionServices().K2Klassen));
     EXPECT_EQ(page.ClassGroupCaption(), "Klassen (1 zu beachten)");
 
     // Deleting works on the chosen classes only and on the current leadership only.
@@ -150,8 +151,8 @@ TEST_F(ClassLeadersPage, AutomaticSearchGivesEveryOpenClassALeaderAndClassGroups
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(page.Running);
     // The sets are as before the run.
-    EXPECT_TRUE(IsSetMember(x, K2LehrerFrei));
-    EXPECT_TRUE(IsSetMember(c, K2Klassen));
+    EXPECT_TRUE(IsSetMember(x, distributionServices().K2LehrerFrei));
+    EXPECT_TRUE(IsSetMember(c, distributionServices().K2Klassen));
 
     // Nothing left to do: the message comes at once and the search finds no class.
     status.clear();
@@ -226,7 +227,7 @@ TEST_F(ClassLeadersPage, AStoppedSearchTriesNoTeacherButStillEndsWithTheChains)
     f.unit(x, a, m, 3);
     RecountAllHours(plan());
     ClassLeadersPageModel page(plan());
-    const TAuswahlMenge classes = K2Klassen;
+    const TAuswahlMenge classes = distributionServices().K2Klassen;
     std::vector<std::string> status;
     ClassLeaderSearchHooks hooks;
     // The user presses "Anhalten" before the first step looks at a class.
@@ -237,7 +238,7 @@ TEST_F(ClassLeadersPage, AStoppedSearchTriesNoTeacherButStillEndsWithTheChains)
     // The exchange chains run after a stop as after a finished search: the open class gets X.
     EXPECT_EQ(leader(a, 2), x);
     EXPECT_FALSE(page.Running);
-    EXPECT_TRUE(AreSetsEqual(K2Klassen, classes));
+    EXPECT_TRUE(AreSetsEqual(distributionServices().K2Klassen, classes));
 }
 
 } // namespace

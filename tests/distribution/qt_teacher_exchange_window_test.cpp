@@ -2,6 +2,7 @@
 // search and carried out, a replacement teacher put in, the lessons a teacher could take over,
 // and what the mode change and the special-hour choice do to the controls.
 
+#include "distribution/distribution_services.h"
 #include "distribution/qt_teacher_exchange_window.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_exchange_search.h"
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         ClearTeacherAssignmentUndo();
-        LehrerTauschketten.clear();
+        distributionServices().LehrerTauschketten.clear();
         FreeUndoRing();
     }
     // The placed units of the example school, one per coupling ring.
@@ -86,9 +87,9 @@ TEST_F(TeacherExchangeWindow, FindsASwapOnTheExampleSchoolAndCarriesItOut)
         form.show();
         form.SpinEdit2->setValue(2);
         form.Button8->click();
-        if (!LehrerTauschketten.empty() && form.Listbox1->count() > 0 && form.Button9->isVisible()) {
+        if (!distributionServices().LehrerTauschketten.empty() && form.Listbox1->count() > 0 && form.Button9->isVisible()) {
             start = u;
-            chain = LehrerTauschketten[0];
+            chain = distributionServices().LehrerTauschketten[0];
             EXPECT_EQ(form.Listbox1->item(0)->text().toStdString().substr(0, 7), "Start: ");
             EXPECT_GE(form.Listbox2->count(), 2) << "the start unit and the unit given up";
             dialogs.answer(platform::Button::Yes, "ausf\xFChren?");

@@ -1,6 +1,7 @@
 // The class leaders, creating lessons and settings pages of the teaching-load window and the
 // commands of its unit list, offscreen on the example school.
 
+#include "distribution/distribution_services.h"
 #include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_coupling_assistant.h"
 #include "distribution/qt_teaching_load_window.h"
@@ -176,7 +177,7 @@ TEST_F(TeachingLoadPages, AutomaticSearchFillsTheOpenSecondLeaderships)
     ClassLeadersPage& page = *w.LeadersPage;
     page.DeleteAllButton->click();
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
-        if (IsSetMember(k, K2Klassen)) {
+        if (IsSetMember(k, distributionServices().K2Klassen)) {
             ASSERT_EQ(plan.schoolClass(k)->Klassenleiter2, 0);
         }
     // The example school may refuse (a class without candidate); then its report names it.
@@ -402,18 +403,18 @@ TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToT
     const std::size_t k2 = 2;
     {
         TDeputatform w(nullptr, plan);
-        ClearSet(K2Klassen);
-        IncludeSetMember(k1, K2Klassen);
+        ClearSet(distributionServices().K2Klassen);
+        IncludeSetMember(k1, distributionServices().K2Klassen);
         ClearSet(w.LeadersPage->model().Teachers);
         IncludeSetMember(1, w.LeadersPage->model().Teachers);
         w.reject(); // closing stores the sets
     }
     EXPECT_FALSE(ini.ReadString("Klassenleiter", "K2_Klassen", "").empty());
-    FillSet(K2Klassen);
+    FillSet(distributionServices().K2Klassen);
     {
         TDeputatform w(nullptr, plan);
-        EXPECT_TRUE(IsSetMember(k1, K2Klassen));
-        EXPECT_FALSE(IsSetMember(k2, K2Klassen));
+        EXPECT_TRUE(IsSetMember(k1, distributionServices().K2Klassen));
+        EXPECT_FALSE(IsSetMember(k2, distributionServices().K2Klassen));
         EXPECT_TRUE(IsSetMember(1, w.LeadersPage->model().Teachers));
         EXPECT_FALSE(IsSetMember(2, w.LeadersPage->model().Teachers));
         EXPECT_EQ(w.LeadersPage->ClassGrid->rowCount(), 1);
@@ -437,14 +438,14 @@ TEST_F(TeachingLoadPages, AStoredEmptyClassLeaderSetStaysEmptyAndAMissingKeyKeep
         TDeputatform w(nullptr, plan);
         // Nothing stored yet: every subject counts.
         for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
-            EXPECT_TRUE(IsSetMember(s, K2Faecher)) << s;
-        ClearSet(K2Faecher);
+            EXPECT_TRUE(IsSetMember(s, distributionServices().K2Faecher)) << s;
+        ClearSet(distributionServices().K2Faecher);
         w.reject();
     }
     {
         TDeputatform w(nullptr, plan);
         for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
-            EXPECT_FALSE(IsSetMember(s, K2Faecher)) << s;
+            EXPECT_FALSE(IsSetMember(s, distributionServices().K2Faecher)) << s;
     }
     MainIniFile = previous;
 }

@@ -2,6 +2,7 @@
 // and the remarks changed in theirs show in the matrix, the status bar and the free hours; the
 // teacher data page refuses a value out of range; a unit goes to the list and back to a teacher.
 
+#include "distribution/distribution_services.h"
 #include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_teacher_remarks_dialog.h"
 #include "distribution/qt_coupling_assistant.h"
@@ -445,7 +446,7 @@ TEST_F(TeachingLoadWindow, WishPageTakesTypedLinesAndReportsAnInvalidLevel)
     page.WishEdit->setText(QString::fromStdString("#K,7," + teacher + ",*," + klasse));
     dialogs.answer(platform::Button::Ok, "Wunschwert");
     page.ApplyEditedLine();
-    EXPECT_EQ(Wunschliste[1].Zeile, good);
+    EXPECT_EQ(distributionServices().Wunschliste[1].Zeile, good);
     page.DeleteSelected();
     EXPECT_EQ(page.WishList->count(), 0);
     EXPECT_EQ(dialogs.pending(), 0u);

@@ -4,6 +4,7 @@
 
 #include "distribution_fixture.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_assignment_commands.h"
 #include "distribution/teacher_wishes.h"
@@ -239,12 +240,12 @@ TEST_F(TeacherAssignmentCommands, ForcedAssignmentsNeedExactlyOneQualifiedTeache
     ReorderUnitsByCoupling(plan());
     RecountAllHours(plan());
     BuildOpenSubjectStatistics(plan());
-    ASSERT_EQ(OffeneFachStatistik[ch].OffeneZahl, 2);
+    ASSERT_EQ(distributionServices().OffeneFachStatistik[ch].OffeneZahl, 2);
 
     const std::vector<std::string> given = ApplyForcedAssignments(plan());
     EXPECT_EQ(given.size(), 2u);
     EXPECT_EQ(plan().teacher(h)->Wochenstunden, 3);
-    EXPECT_EQ(OffeneFachStatistik[ch].OffeneZahl, 0);
+    EXPECT_EQ(distributionServices().OffeneFachStatistik[ch].OffeneZahl, 0);
     EXPECT_NE(unitOf("??1", "Ph"), 0u) << "two teachers may teach it";
     EXPECT_TRUE(ApplyForcedAssignments(plan()).empty());
 }

@@ -4,6 +4,7 @@
 
 #include "coupled_plan_fixture.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_exchange_search.h"
 #include "plandata/coupling_rings.h"
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         ClearTeacherAssignmentUndo();
-        LehrerTauschketten.clear();
+        distributionServices().LehrerTauschketten.clear();
     }
     tdaten2& plan() { return f.plan(); }
     void place(std::size_t unit, int day, int period)
@@ -147,15 +148,15 @@ TEST_F(TeacherExchange, ChainsCloseAtTheStartTeacherWithinTheLevels)
     TeacherExchangeParams p = startingAt(u[1]);
     p.levels = 2;
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
-    EXPECT_TRUE(LehrerTauschketten.empty()) << "no direct swap";
+    EXPECT_TRUE(distributionServices().LehrerTauschketten.empty()) << "no direct swap";
 
     p.levels = 3;
     std::vector<std::string> heard;
     ASSERT_TRUE(SearchExchangeChains(plan(), p, {}, [&](const TTauschkette& c) {
         heard.push_back(FormatSwapChain(plan(), c));
     }));
-    ASSERT_EQ(LehrerTauschketten.size(), 1u);
-    const TTauschkette& chain = LehrerTauschketten[0];
+    ASSERT_EQ(distributionServices().LehrerTauschketten.size(), 1u);
+    const TTauschkette& chain = distributionServices().LehrerTauschketten[0];
     ASSERT_EQ(chain.Schritte, 3);
     EXPECT_EQ(chain.Schritt[1].Einheit, u[1]);
     EXPECT_EQ(chain.Schritt[1].Lehrer, t[2]);
@@ -172,10 +173,10 @@ TEST_F(TeacherExchange, ChainsCloseAtTheStartTeacherWithinTheLevels)
     p.allowedCollisions = 1;
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
     std::size_t swaps = 0;
-    for (const TTauschkette& c : LehrerTauschketten)
+    for (const TTauschkette& c : distributionServices().LehrerTauschketten)
         swaps += c.Schritte == 2 ? 1 : 0;
     EXPECT_EQ(swaps, 2u);
-    EXPECT_EQ(LehrerTauschketten.size(), 4u);
+    EXPECT_EQ(distributionServices().LehrerTauschketten.size(), 4u);
 }
 
 TEST_F(TeacherExchange, TheCancelButtonStopsTheSearchAtOnce)
@@ -184,24 +185,24 @@ TEST_F(TeacherExchange, TheCancelButtonStopsTheSearchAtOnce)
     p.allowedCollisions = 1;
     p.levels = 8;
     int polls = 0;
-    SearchEvents events([&] { ++polls; TauschkettenAbbruch = true; }, std::chrono::milliseconds(0));
+    SearchEvents events([&] { ++polls; distributionServices().TauschkettenAbbruch = true; }, std::chrono::milliseconds(0));
     ASSERT_TRUE(SearchExchangeChains(plan(), p, events));
     EXPECT_EQ(polls, 1);
-    EXPECT_TRUE(LehrerTauschketten.empty());
+    EXPECT_TRUE(distributionServices().LehrerTauschketten.empty());
 
     // A search that is not cancelled clears the flag of the last one.
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
-    EXPECT_FALSE(LehrerTauschketten.empty());
+    EXPECT_FALSE(distributionServices().LehrerTauschketten.empty());
 }
 
 TEST_F(TeacherExchange, CarryingOutAChainMovesEveryLessonAndIsUndoneWhole)
 {
     TeacherExchangeParams p = startingAt(u[1]);
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
-    ASSERT_EQ(LehrerTauschketten.size(), 1u);
+    ASSERT_EQ(distributionServices().LehrerTauschketten.size(), 1u);
     const auto before = testing_support::CopyOf(plan());
     dialogs.answer(platform::Button::Yes, "Tausch ausf\xFChren?");
-    ASSERT_TRUE(ExecuteExchangeChain(plan(), LehrerTauschketten[0], params.specialHours));
+    ASSERT_TRUE(ExecuteExchangeChain(plan(), distributionServices().LehrerTauschketten[0], params.specialHours));
     EXPECT_EQ(plan().unit(u[1])->Lehrer, t[2]);
     EXPECT_EQ(plan().unit(u[2])->Lehrer, t[3]);
     EXPECT_EQ(plan().unit(u[3])->Lehrer, t[1]);
@@ -227,7 +228,7 @@ TEST_F(TeacherExchange, ALessonWhoseNewTeacherIsBusyLeavesThePlanAfterTheQuestio
     p.allowedCollisions = 1;
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
     const TTauschkette* withT3 = nullptr;
-    for (const TTauschkette& c : LehrerTauschketten)
+    for (const TTauschkette& c : distributionServices().LehrerTauschketten)
         if (c.Schritt[1].Lehrer == t[3])
             withT3 = &c;
     ASSERT_NE(withT3, nullptr);
@@ -289,11 +290,11 @@ TEST(TeacherExchangeLimits, TheChainSearchStopsAfterItsLastChain)
     FillSet(p.teachers);
     p.levels = 2;
     ASSERT_TRUE(SearchExchangeChains(f.plan(), p));
-    EXPECT_EQ(LehrerTauschketten.size(), 32u) << "one direct swap with every other teacher";
+    EXPECT_EQ(distributionServices().LehrerTauschketten.size(), 32u) << "one direct swap with every other teacher";
     p.levels = 3;
     ASSERT_TRUE(SearchExchangeChains(f.plan(), p));
-    EXPECT_EQ(LehrerTauschketten.size(), kMaxExchangeChains);
-    LehrerTauschketten.clear();
+    EXPECT_EQ(distributionServices().LehrerTauschketten.size(), kMaxExchangeChains);
+    distributionServices().LehrerTauschketten.clear();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // filter and the edit of one line, all on the shared wish list.
 #include "distribution_fixture.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 #include "distribution/teacher_wishes_page_model.h"
 
@@ -22,7 +23,7 @@ protected:
     {
         std::vector<std::string> out;
         for (std::size_t i : ShownWishes(plan(), filter))
-            out.push_back(Wunschliste[i].Zeile);
+            out.push_back(distributionServices().Wunschliste[i].Zeile);
         return out;
     }
 };
@@ -96,10 +97,10 @@ TEST_F(WishesPage, AnEditedLineReplacesTheWishOnlyWhenValid)
 {
     AppendWishLine(plan(), "#K,1,A,M,7a");
     EXPECT_NE(ChangeWishLine(plan(), 1, "#J,1,A,M,x,-").find("Falsche Jahrgangsstufe"), std::string::npos);
-    EXPECT_EQ(Wunschliste[1].Zeile, "#K,1,A,M,7a");
+    EXPECT_EQ(distributionServices().Wunschliste[1].Zeile, "#K,1,A,M,7a");
     EXPECT_EQ(ChangeWishLine(plan(), 1, "#K,-2,B,Sp,7b"), "");
-    EXPECT_EQ(Wunschliste[1].Zeile, "#K,-2,B,Sp,7b");
-    EXPECT_EQ(Wunschliste[1].Wert, -2);
+    EXPECT_EQ(distributionServices().Wunschliste[1].Zeile, "#K,-2,B,Sp,7b");
+    EXPECT_EQ(distributionServices().Wunschliste[1].Wert, -2);
     EXPECT_EQ(FindWishByLine("#K,-2,B,Sp,7b"), 1);
     EXPECT_EQ(WishStatusText("w.txt"), "w.txt  1 Eintr\xE4ge");
 }
@@ -133,11 +134,11 @@ TEST_F(WishesPage, DisplayChoicesAndThePopupDeleteTheFirstOfEqualLines)
               (std::vector<int>{0, 2, 1, 4, 150, 0}));
     for (const char* line : {"#K,2,A,M,7a", "#K,-1,B,M,7a", "#K,2,A,M,7a"})
         AppendWishLine(plan(), line);
-    Wunschliste[3].Wert = 3; // tells the twin apart
+    distributionServices().Wunschliste[3].Wert = 3; // tells the twin apart
     EXPECT_EQ(WishPopupCaption("#K,2,A,M,7a"), "#K,2,A,M,7a l\xF6schen");
     EXPECT_TRUE(DeleteFirstWishWithLine("#K,2,A,M,7a"));
     ASSERT_EQ(WunschZahl(), 2u);
-    EXPECT_EQ(Wunschliste[2].Wert, 3);
+    EXPECT_EQ(distributionServices().Wunschliste[2].Wert, 3);
     EXPECT_FALSE(DeleteFirstWishWithLine("#K,1,C,M,7a"));
     EXPECT_EQ(WunschZahl(), 2u);
 }

@@ -3,6 +3,7 @@
 
 #include "distribution_fixture.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -23,7 +24,7 @@ protected:
     {
         ClearWishList();
         Settings = saved;
-        WunschpruefungAktiv = false;
+        distributionServices().WunschpruefungAktiv = false;
     }
     std::size_t add(std::string_view line)
     {
@@ -62,7 +63,7 @@ TEST_F(TeacherWishes, LinesAreCheckedAndWrittenBack)
         }
         ASSERT_EQ(WunschZahl(), 1u) << c.line;
         EXPECT_EQ(FormatWishLine(plan(), 1), c.formatted) << c.line;
-        EXPECT_EQ(Wunschliste[1].Zeile, c.line);
+        EXPECT_EQ(distributionServices().Wunschliste[1].Zeile, c.line);
     }
     EXPECT_EQ(DescribeWishLineErrors("#K,0,Zz,Qq,9z", 0x20 | 8 | 2, false), " (ung\xFCltig: Lehr. Klas. Gew. )");
     EXPECT_EQ(DescribeWishLineErrors("x", 1, true), "Fehlerhafte Wunscheingabe x\r\n\r\n\r\nFalscher Code");
@@ -135,12 +136,12 @@ TEST_F(TeacherWishes, AddingClampsAndDropsNonsense)
     EXPECT_EQ(WunschZahl(), 0u);
     AddWish(plan(), 1, 5, 1, 0, 1, 0, 0);
     ASSERT_EQ(WunschZahl(), 1u);
-    EXPECT_EQ(Wunschliste[1].Zeile, "#K,3,A,*,7a");
+    EXPECT_EQ(distributionServices().Wunschliste[1].Zeile, "#K,3,A,*,7a");
     AddWish(plan(), 2, -1, 1, 1, 0, 14, 0);
     EXPECT_EQ(WunschZahl(), 1u) << "year outside 0..13";
     AddWish(plan(), 3, 2, 2, 0, 0, 7, 0);
     ASSERT_EQ(WunschZahl(), 2u);
-    EXPECT_EQ(Wunschliste[2].Zeile, "#L,2,B,7");
+    EXPECT_EQ(distributionServices().Wunschliste[2].Zeile, "#L,2,B,7");
     EXPECT_EQ(FindWishByLine("#L,2,B,7"), 2);
     DeleteWish(1);
     EXPECT_EQ(FindWishByLine("#L,2,B,7"), 1);

@@ -3,6 +3,7 @@
 
 #include "distribution_fixture.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/teaching_load_figures.h"
 #include "plandata/hour_counts.h"
 #include "plandata/program_settings.h"
@@ -167,11 +168,11 @@ TEST_F(TeachingLoadFigures, OpenSubjectStatisticsFollowPlaceholderUnits)
     f.unit(p1, 1, chemistry, 3);
     ReorderUnitsByCoupling(plan());
     BuildOpenSubjectStatistics(plan());
-    const TOffeneFachStatistik& s = OffeneFachStatistik[re];
+    const TOffeneFachStatistik& s = distributionServices().OffeneFachStatistik[re];
     EXPECT_EQ(s.Stunden, 4);
     EXPECT_EQ(s.OffeneZahl, 2);
     EXPECT_EQ(s.AlleNachStunden[2], 2);
-    EXPECT_EQ(OffeneFachStatistik[chemistry].OffeneStunden, 3);
+    EXPECT_EQ(distributionServices().OffeneFachStatistik[chemistry].OffeneStunden, 3);
 
     std::size_t open = 0;
     for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)

@@ -7,6 +7,7 @@
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_format.h"
 #include "planfile/plan_text_writer.h"
+#include "planfile/planfile_services.h"
 
 #include "plandata/file_io_check.h"
 #include "plandata/plan_lifecycle.h"
@@ -493,7 +494,7 @@ TEST_F(PlanLoadingTest, TheLoadPassesLeaveTheMainPlanClassesAndOnlyNeededConditi
     plan->Einheiten[1]->Bedingung = 2;
     const fs::path file = dir / "Schule.BAL";
     ASSERT_TRUE(SavePlanFile(*plan, file));
-    IncludeSetMember(4, HauptplanKlassenfilter);
+    IncludeSetMember(4, planFileServices().HauptplanKlassenfilter);
     Grossklein = false;
 
     auto loaded = std::make_unique<tdaten2>();
@@ -505,7 +506,7 @@ TEST_F(PlanLoadingTest, TheLoadPassesLeaveTheMainPlanClassesAndOnlyNeededConditi
     ASSERT_EQ(loaded->KlassenZahl, 4);
     EXPECT_EQ(loaded->Klassen[4]->Kuerzel, "AG");
     for (std::size_t k = 1; k <= kMaxKlassen; ++k)
-        EXPECT_EQ(IsSetMember(k, HauptplanKlassenfilter), k <= 3) << "class " << k;
+        EXPECT_EQ(IsSetMember(k, planFileServices().HauptplanKlassenfilter), k <= 3) << "class " << k;
     EXPECT_TRUE(Grossklein) << "a text plan file switches case-sensitive names on";
 }
 

@@ -1,6 +1,7 @@
 #include "plannerui/qt_collective_plan.h"
 
 #include "basedata/replace_units.h"
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 
 #include "placement/plan_commands.h"
@@ -459,7 +460,7 @@ TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherC
     EXPECT_FALSE(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
     EXPECT_FALSE(IsWishCheckingActive());
     ClearWishList();
-    WunschpruefungAktiv = false;
+    distributionServices().WunschpruefungAktiv = false;
     basedataServices().TeacherWishes = {};
 }
 

@@ -1,4 +1,5 @@
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 #include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_plan_table.h"
 #include "plannerui/qt_korva_program.h"
@@ -153,7 +154,7 @@ protected:
         ResetViewServices();
         ResetPlannerState();
         Settings = ProgramSettings{};
-        ListenEingabe = false;
+        plannerServices().ListenEingabe = false;
     }
 
     tdaten2& plan() { return cp.plan(); }
@@ -354,7 +355,7 @@ TEST_F(MainPlanWindowTest, AUnitDraggedFromTheListIsPlacedAndOneUndoTakesItBack)
     window->OpenPlansOf(1, static_cast<int>(k5a));
     MessageRecorder recorder;
     chooseUnit(deSch5a);
-    EXPECT_TRUE(ListenEingabe);
+    EXPECT_TRUE(plannerServices().ListenEingabe);
     EXPECT_EQ(window->kplan1->Source(), deSch5a);
     ASSERT_FALSE(recorder.of(MsgSetzquelle).empty());
     EXPECT_EQ(recorder.of(MsgSetzquelle).back().wparam, 0x2006u);

@@ -1,4 +1,5 @@
 #include "plannerui/planner_state.h"
+#include "plannerui/plannerui_services.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_background_window.h"
@@ -982,7 +983,7 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     ASSERT_TRUE(PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Kind(), 2);
     // The main plan window shows the first class concerned, and the step buttons work.
-    ASSERT_TRUE(Hauptplan && Hauptplan->isVisible());
+    ASSERT_TRUE(plannerServices().Hauptplan && plannerServices().Hauptplan->isVisible());
     EXPECT_NE(viewServices().HauptplanKlasse, 0);
     QToolButton* next = form->toolButton(QStringLiteral("SetBtn"));
     ASSERT_TRUE(next->isEnabled());
@@ -1007,25 +1008,25 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
                     unit = e;
                 }
         ASSERT_NE(unit, 0);
-        Hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
-        Hauptplan->SetClassPlanActive(true);
-        Hauptplan->kplan1->tsakt = static_cast<std::uint8_t>(slot);
-        Hauptplan->kplan1->Setvakt(unit);
-        emit Hauptplan->HPPopupMenu->aboutToShow();
-        ASSERT_TRUE(Hauptplan->PoolBanItem->isVisible());
-        EXPECT_NE(platform::fromQString(Hauptplan->PoolBanItem->text()).find(" bei Poolverplanung f\xFCr "),
+        plannerServices().Hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
+        plannerServices().Hauptplan->SetClassPlanActive(true);
+        plannerServices().Hauptplan->kplan1->tsakt = static_cast<std::uint8_t>(slot);
+        plannerServices().Hauptplan->kplan1->Setvakt(unit);
+        emit plannerServices().Hauptplan->HPPopupMenu->aboutToShow();
+        ASSERT_TRUE(plannerServices().Hauptplan->PoolBanItem->isVisible());
+        EXPECT_NE(platform::fromQString(plannerServices().Hauptplan->PoolBanItem->text()).find(" bei Poolverplanung f\xFCr "),
                   std::string::npos);
         dialogs.answer(Button::Yes, "verbieten?");
-        Hauptplan->PoolBanItem->trigger();
+        plannerServices().Hauptplan->PoolBanItem->trigger();
         automaticServices().Pool->CollectBans();
         bool banned = false;
         for (const auto& [u, s] : automaticServices().Pool->BanList())
             banned = banned || (s == slot && AreInSameCoupling(p, u, static_cast<std::size_t>(unit)));
         EXPECT_TRUE(banned);
         // Without a selected lesson of the pool nothing is offered.
-        Hauptplan->kplan1->Setvakt(0);
-        emit Hauptplan->HPPopupMenu->aboutToShow();
-        EXPECT_FALSE(Hauptplan->PoolBanItem->isVisible());
+        plannerServices().Hauptplan->kplan1->Setvakt(0);
+        emit plannerServices().Hauptplan->HPPopupMenu->aboutToShow();
+        EXPECT_FALSE(plannerServices().Hauptplan->PoolBanItem->isVisible());
     }
     form->toolButton(QStringLiteral("Backbtn"))->click();
     EXPECT_LT(automaticServices().Pool->StackDepth(), 2);
@@ -1064,15 +1065,15 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
         if (p.Einheiten[u]->Verplant < p.Einheiten[u]->Wochenstunden && p.Einheiten[u]->Klasse > 1)
             klasse = p.Einheiten[u]->Klasse;
     ASSERT_NE(klasse, 0u);
-    Hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
-    ASSERT_EQ(Hauptplan->shownClass(), static_cast<int>(klasse));
-    EXPECT_TRUE(Hauptplan->hpautopoolbtn->isEnabled());
-    EXPECT_FALSE(Hauptplan->hppoolausbtn->isEnabled());
-    Hauptplan->hpautopoolbtn->click();
+    plannerServices().Hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
+    ASSERT_EQ(plannerServices().Hauptplan->shownClass(), static_cast<int>(klasse));
+    EXPECT_TRUE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
+    EXPECT_FALSE(plannerServices().Hauptplan->hppoolausbtn->isEnabled());
+    plannerServices().Hauptplan->hpautopoolbtn->click();
     ASSERT_TRUE(PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Kind(), 0);
-    EXPECT_FALSE(Hauptplan->hpautopoolbtn->isEnabled());
-    EXPECT_TRUE(Hauptplan->hppoolausbtn->isEnabled());
+    EXPECT_FALSE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
+    EXPECT_TRUE(plannerServices().Hauptplan->hppoolausbtn->isEnabled());
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* a = qobject_cast<TAutomatik*>(w); a && a->isVisible()) {
             EXPECT_EQ(a->statusText(2), QStringLiteral("Komplett"));
@@ -1084,9 +1085,9 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
             EXPECT_EQ(p.Einheiten[u]->Verplant, p.Einheiten[u]->Wochenstunden) << u;
         }
     dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
-    Hauptplan->hppoolausbtn->click();
+    plannerServices().Hauptplan->hppoolausbtn->click();
     EXPECT_FALSE(PoolAktiv);
-    EXPECT_TRUE(Hauptplan->hpautopoolbtn->isEnabled());
+    EXPECT_TRUE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "printing/qt_free_text_prompt.h"
 #include "printing/qt_print.h"
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 #include "printing/selection_types.h"
 #include "printing/text_expansion.h"
 #include "support/scripted_dialogs.h"
@@ -88,16 +89,16 @@ protected:
         platform::setProgramFolderForTests(dir.path());
         fs::copy_file(kPrintMenuExamples / "Klassenplan.ft", dir / "Kplan.ft");
         fs::copy_file(kPrintMenuExamples / "Lindenpark.BAL", dir / "Lindenpark.BAL");
-        m_savedMetrics = PageMetrics;
-        m_savedLayoutName = CurrentLayoutFileName;
+        m_savedMetrics = printingServices().PageMetrics;
+        m_savedLayoutName = printingServices().CurrentLayoutFileName;
     }
     void TearDown() override
     {
         form.reset();
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
-        PageMetrics = m_savedMetrics;
-        CurrentLayoutFileName = m_savedLayoutName;
+        printingServices().PageMetrics = m_savedMetrics;
+        printingServices().CurrentLayoutFileName = m_savedLayoutName;
     }
     void writeSettings(const std::string& section)
     {
@@ -172,14 +173,14 @@ TEST_F(PrintMenuTest, MenusHoldTheDefaultEntriesAndMoreLayouts)
 TEST_F(PrintMenuTest, PrinterSetupAsksThePrinterAndReadsItsPageAgain)
 {
     start();
-    PageMetrics.PaperWidth = 1234; // a page no printer reports
+    printingServices().PageMetrics.PaperWidth = 1234; // a page no printer reports
     dialogs.answerModal("PrinterSetupDialog1", [](void* w) {
         EXPECT_EQ(static_cast<QWidget*>(w)->windowTitle(), QStringLiteral("Drucker einrichten"));
         return static_cast<int>(QDialog::Rejected);
     });
     form->command(QStringLiteral("Datei/Drucker einrichten"))->trigger();
     EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"PrinterSetupDialog1"}));
-    EXPECT_NE(PageMetrics.PaperWidth, 1234);
+    EXPECT_NE(printingServices().PageMetrics.PaperWidth, 1234);
 }
 
 TEST_F(PrintMenuTest, UserEntriesStayAndTheMenuIsRebuilt)
@@ -203,7 +204,7 @@ TEST_F(PrintMenuTest, EntryPrintsTheChosenClassToThePrinter)
     dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
     run("Datei/Drucken", "&Klassen");
     EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"TKLR_ein", kPrintJobFormName}));
-    EXPECT_EQ(CurrentLayoutFileName, "Kplan.ft");
+    EXPECT_EQ(printingServices().CurrentLayoutFileName, "Kplan.ft");
     const std::string text = PdfText(dir / "5a.pdf");
     EXPECT_NE(text.find("5a"), std::string::npos) << text;
     EXPECT_EQ(text.find("5b"), std::string::npos) << "only the chosen class";

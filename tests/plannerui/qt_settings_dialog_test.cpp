@@ -1,4 +1,5 @@
 #include "checks/qt_unit_filter_dialog.h"
+#include "distribution/distribution_services.h"
 #include "distribution/teacher_wishes.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_settings_dialog.h"
@@ -735,9 +736,9 @@ TEST_F(SettingsDialogTest, TheWishFileIsLoadedAndRemovedAndTheCheckPlacesSwitchA
         d.LWuenscheAutoCB->click();
         EXPECT_EQ(Settings.LWuenscheLaden0, 255);
         d.LWCb[2]->click();
-        EXPECT_TRUE(WunschpruefungAktiv);
+        EXPECT_TRUE(distributionServices().WunschpruefungAktiv);
         d.LWCb[0]->click();
-        EXPECT_FALSE(WunschpruefungAktiv);
+        EXPECT_FALSE(distributionServices().WunschpruefungAktiv);
         d.reject();
     });
     // Cancelling keeps what the group changed.
@@ -754,7 +755,7 @@ TEST_F(SettingsDialogTest, TheWishFileIsLoadedAndRemovedAndTheCheckPlacesSwitchA
         d.reject();
     });
     EXPECT_EQ(WunschZahl(), 0u);
-    EXPECT_FALSE(WunschpruefungAktiv);
+    EXPECT_FALSE(distributionServices().WunschpruefungAktiv);
     EXPECT_TRUE(Settings.Wunschdatei.empty());
     EXPECT_EQ(Settings.LWuenscheLaden0, 0);
 }

@@ -10,6 +10,7 @@
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
 
+#include "distribution/distribution_services.h"
 #include "distribution/qt_teacher_exchange_window.h"
 #include "distribution/qt_coupling_assistant.h"
 #include "distribution/qt_index_card.h"
@@ -192,6 +193,6 @@ TEST_F(UnitSheetWindowsTest, TheTeacherWishBoxLoadsTheWishFileAndSwitchesTheChec
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(dialogs.pending(), 0u);
     ClearWishList();
-    WunschpruefungAktiv = false;
+    distributionServices().WunschpruefungAktiv = false;
     basedataServices().TeacherWishes = {};
 }

@@ -1,6 +1,7 @@
 #include "layout_fixture.h"
 
 #include "printing/element_tree.h"
+#include "printing/printing_services.h"
 
 #include <utility>
 #include <vector>
@@ -292,7 +293,7 @@ TEST(ElementSizes, ListsShareTheirWidthWithTheirColumnHeads)
 
 TEST(ElementDiagram, BoxesNestAndDoNotOverlap)
 {
-    DiagramZoom = 0.1;
+    printingServices().DiagramZoom = 0.1;
     tdruckformat2 layout = MakeLayout({{kArtSeite, 0}, {kArtSeite, 0}, {kArtTextfeld, 1}});
     // Two fixed pages at the same spot: the second is moved off the first.
     for (int i : {1, 2}) {
@@ -313,12 +314,12 @@ TEST(ElementDiagram, BoxesNestAndDoNotOverlap)
     EXPECT_EQ(first.BildBreite, 100); // 1000 * 0.1
     EXPECT_GE(layout.element(0)->BildBreite, 210);
     EXPECT_GE(right, second.BildX + second.BildBreite + 8);
-    DiagramZoom = 0.2;
+    printingServices().DiagramZoom = 0.2;
 }
 
 TEST(ElementDiagram, TablePartsSitAroundTheCell)
 {
-    DiagramZoom = 0.1;
+    printingServices().DiagramZoom = 0.1;
     tdruckformat2 layout =
         MakeLayout({{kArtTabelle, 0}, {kArtZeilenkopf, 1}, {kArtSpaltenkopf, 1}, {kArtTabellenfeld, 1}});
     int right = 0;
@@ -334,7 +335,7 @@ TEST(ElementDiagram, TablePartsSitAroundTheCell)
     EXPECT_GT(rowHead.BildY, columnHead.BildY);
     EXPECT_EQ(table.BildBreite, columnHead.BildX + columnHead.BildBreite + 30);
     EXPECT_EQ(table.BildHoehe, rowHead.BildY + rowHead.BildHoehe + 20);
-    DiagramZoom = 0.2;
+    printingServices().DiagramZoom = 0.2;
 }
 
 } // namespace

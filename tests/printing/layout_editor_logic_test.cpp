@@ -8,6 +8,7 @@
 #include "printing/layout_diagram_logic.h"
 #include "printing/layout_editor_logic.h"
 #include "printing/layout_file.h"
+#include "printing/printing_services.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -313,7 +314,7 @@ TEST_F(LayoutEditorTest, SaveWritesTheLayoutsOwnFileNotTheSharedName)
     ASSERT_TRUE(editor.saveAs(own));
     EXPECT_FALSE(editor.needsFileName());
     // A print command of the main window opens another layout meanwhile.
-    CurrentLayoutFileName = other.string();
+    printingServices().CurrentLayoutFileName = other.string();
     editor.select(10);
     editor.setText("Neu");
     ASSERT_TRUE(editor.save());
@@ -345,7 +346,7 @@ protected:
     void SetUp() override
     {
         LayoutEditorTest::SetUp();
-        DiagramZoom = 0.1;
+        printingServices().DiagramZoom = 0.1;
         ComputeDiagramBoxes(editor.layout());
     }
     const tvformatelement2& box(int i) { return *editor.layout().element(i); }

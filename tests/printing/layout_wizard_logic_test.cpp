@@ -5,6 +5,7 @@
 #include "printing/element_tree.h"
 #include "printing/layout_file.h"
 #include "printing/page_renderer.h"
+#include "printing/printing_services.h"
 #include "printing/recording_canvas.h"
 #include "printing/selection_types.h"
 #include "printing/standard_layouts.h"
@@ -33,11 +34,11 @@ protected:
     static std::filesystem::path examples() { return std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples"; }
     void SetUp() override
     {
-        saved = PageMetrics;
+        saved = printingServices().PageMetrics;
         SetDefaultPageMetrics();
-        CurrentLayoutFileName.clear();
+        printingServices().CurrentLayoutFileName.clear();
     }
-    void TearDown() override { PageMetrics = saved; }
+    void TearDown() override { printingServices().PageMetrics = saved; }
 
     // A wizard that went through both steps.
     std::unique_ptr<LayoutWizardLogic> made(WizardKind kind, char row, char column = '-')
@@ -310,7 +311,7 @@ TEST_F(LayoutWizard, SizesFollowTheirParts)
     w->applyTopMargin(1.0);
     EXPECT_EQ(el(*w, 0).YPos, 100);
     w->setPlansPerPage(2);
-    EXPECT_EQ(el(*w, r.outer).YSizeMax, PageMetrics.PaperHeight / 2 - 100);
+    EXPECT_EQ(el(*w, r.outer).YSizeMax, printingServices().PageMetrics.PaperHeight / 2 - 100);
     EXPECT_EQ(el(*w, r.outer).YNach, 100);
     // A list: the height of one cell is the height of every cell, no "Mehrfach ...".
     auto list = made(WizardKind::List, 'l');

@@ -1,6 +1,7 @@
 #include "printing/page_metrics.h"
 
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 #include "printing/recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -57,21 +58,21 @@ protected:
 
 TEST_F(PageMetricsTest, WithoutPrinterTheMetricsAreA4)
 {
-    PageMetrics.PaperWidth = 1;
+    printingServices().PageMetrics.PaperWidth = 1;
     ReadPrinterMetrics();
-    EXPECT_EQ(PageMetrics, PageMetricsRecord{});
-    EXPECT_EQ(PageMetrics.PaperWidth, 2100);
-    EXPECT_EQ(PageMetrics.PaperHeight, 2970);
-    EXPECT_EQ(PageMetrics.OffsetX, 50);
-    EXPECT_EQ(PageMetrics.OffsetY, 100);
-    EXPECT_EQ(PageMetrics.PrintableWidth, 2000);
-    EXPECT_EQ(PageMetrics.PrintableHeight, 2740);
+    EXPECT_EQ(printingServices().PageMetrics, PageMetricsRecord{});
+    EXPECT_EQ(printingServices().PageMetrics.PaperWidth, 2100);
+    EXPECT_EQ(printingServices().PageMetrics.PaperHeight, 2970);
+    EXPECT_EQ(printingServices().PageMetrics.OffsetX, 50);
+    EXPECT_EQ(printingServices().PageMetrics.OffsetY, 100);
+    EXPECT_EQ(printingServices().PageMetrics.PrintableWidth, 2000);
+    EXPECT_EQ(printingServices().PageMetrics.PrintableHeight, 2740);
 
     printer.installed = false;
     SetCurrentPrinter(&printer);
-    PageMetrics.PaperWidth = 1;
+    printingServices().PageMetrics.PaperWidth = 1;
     ReadPrinterMetrics();
-    EXPECT_EQ(PageMetrics, PageMetricsRecord{});
+    EXPECT_EQ(printingServices().PageMetrics, PageMetricsRecord{});
 }
 
 TEST_F(PageMetricsTest, DeviceValuesBecomeTenthsOfAMillimetre)
@@ -79,26 +80,26 @@ TEST_F(PageMetricsTest, DeviceValuesBecomeTenthsOfAMillimetre)
     printer.caps = a4At600();
     SetCurrentPrinter(&printer);
     ReadPrinterMetrics();
-    EXPECT_EQ(PageMetrics.PaperWidth, 2099);  // 4960 * 254 / 600 = 2099.7, truncated
-    EXPECT_EQ(PageMetrics.PaperHeight, 2970); // 2970.09
-    EXPECT_EQ(PageMetrics.OffsetX, 42);       // 42.33, rounded
-    EXPECT_EQ(PageMetrics.OffsetY, 50);       // 49.95, rounded
-    EXPECT_EQ(PageMetrics.PrintableWidth, 2010);
-    EXPECT_EQ(PageMetrics.PrintableHeight, 2860);
+    EXPECT_EQ(printingServices().PageMetrics.PaperWidth, 2099);  // 4960 * 254 / 600 = 2099.7, truncated
+    EXPECT_EQ(printingServices().PageMetrics.PaperHeight, 2970); // 2970.09
+    EXPECT_EQ(printingServices().PageMetrics.OffsetX, 42);       // 42.33, rounded
+    EXPECT_EQ(printingServices().PageMetrics.OffsetY, 50);       // 49.95, rounded
+    EXPECT_EQ(printingServices().PageMetrics.PrintableWidth, 2010);
+    EXPECT_EQ(printingServices().PageMetrics.PrintableHeight, 2860);
 }
 
 TEST_F(PageMetricsTest, FailingDriverFallsBackToA4)
 {
     SetCurrentPrinter(&printer);
-    PageMetrics.PaperWidth = 1;
+    printingServices().PageMetrics.PaperWidth = 1;
     ReadPrinterMetrics(); // no device values at all
-    EXPECT_EQ(PageMetrics, PageMetricsRecord{});
+    EXPECT_EQ(printingServices().PageMetrics, PageMetricsRecord{});
 
     printer.caps = a4At600();
     printer.caps->LogPixelsY = 0; // would divide by zero
-    PageMetrics.PaperWidth = 1;
+    printingServices().PageMetrics.PaperWidth = 1;
     ReadPrinterMetrics();
-    EXPECT_EQ(PageMetrics, PageMetricsRecord{});
+    EXPECT_EQ(printingServices().PageMetrics, PageMetricsRecord{});
 }
 
 TEST_F(PageMetricsTest, OrientationFollowsTheRootElement)
@@ -119,10 +120,10 @@ TEST_F(PageMetricsTest, OrientationFollowsTheRootElement)
         root.XSizeMax = static_cast<std::int16_t>(c.width);
         root.YSizeMax = static_cast<std::int16_t>(c.height);
         printer.portrait = !c.portrait;
-        PageMetrics.PaperWidth = 1;
+        printingServices().PageMetrics.PaperWidth = 1;
         SetPrinterOrientationForLayout(root);
         EXPECT_EQ(printer.portrait, c.portrait) << c.width << " x " << c.height;
-        EXPECT_EQ(PageMetrics.PaperWidth, 2099) << "metrics read again";
+        EXPECT_EQ(printingServices().PageMetrics.PaperWidth, 2099) << "metrics read again";
     }
 }
 
@@ -133,23 +134,23 @@ TEST_F(PageMetricsTest, RefusedOrientationKeepsTheMetrics)
     SetCurrentPrinter(&printer);
     tvformatelement2 root;
     InitFormatElement(root, kArtDokument);
-    PageMetrics.PaperWidth = 1234;
+    printingServices().PageMetrics.PaperWidth = 1234;
     SetPrinterOrientationForLayout(root);
     EXPECT_EQ(printer.orientationCalls, 1);
-    EXPECT_EQ(PageMetrics.PaperWidth, 1234);
+    EXPECT_EQ(printingServices().PageMetrics.PaperWidth, 1234);
 }
 
 TEST_F(PageMetricsTest, CanvasMappingIsSetAgainOnTheStoredCanvas)
 {
-    OutputMapping = {};
+    printingServices().OutputMapping = {};
     ApplyCanvasMapping(); // no canvas: nothing happens
 
     RecordingCanvas canvas;
-    OutputMapping.Canvas = &canvas;
-    OutputMapping.MapMode = kMapModeAnisotropic;
-    OutputMapping.ViewportExtX = 800;
-    OutputMapping.WindowExtY = -2970;
-    OutputMapping.WindowOrgX = -50;
+    printingServices().OutputMapping.Canvas = &canvas;
+    printingServices().OutputMapping.MapMode = kMapModeAnisotropic;
+    printingServices().OutputMapping.ViewportExtX = 800;
+    printingServices().OutputMapping.WindowExtY = -2970;
+    printingServices().OutputMapping.WindowOrgX = -50;
     ApplyCanvasMapping();
     ASSERT_EQ(canvas.operations().size(), 1u);
     const CanvasOperation& op = canvas.operations()[0];
@@ -158,7 +159,7 @@ TEST_F(PageMetricsTest, CanvasMappingIsSetAgainOnTheStoredCanvas)
     EXPECT_EQ(op.mapping.ViewportExtX, 800);
     EXPECT_EQ(op.mapping.WindowExtY, -2970);
     EXPECT_EQ(op.mapping.WindowOrgX, -50);
-    OutputMapping = {};
+    printingServices().OutputMapping = {};
 }
 
 } // namespace

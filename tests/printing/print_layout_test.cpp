@@ -1,6 +1,7 @@
 #include "layout_fixture.h"
 
 #include "plandata/tdaten2.h"
+#include "printing/printing_services.h"
 
 using namespace korva;
 using namespace layout_fixture;
@@ -80,9 +81,9 @@ TEST(PrintLayoutModel, NewRootTakesThePageMetrics)
     EXPECT_EQ(root.XSizeMin, 2100);
     EXPECT_EQ(layout.Count, 0);
 
-    PageMetrics.PaperWidth = 2970;
-    PageMetrics.PaperHeight = 2100;
-    PageMetrics.OffsetX = 42;
+    printingServices().PageMetrics.PaperWidth = 2970;
+    printingServices().PageMetrics.PaperHeight = 2100;
+    printingServices().PageMetrics.OffsetX = 42;
     ASSERT_TRUE(NewPrintLayout(layout));
     EXPECT_EQ(layout.element(0)->XSizeMax, 2970);
     EXPECT_EQ(layout.element(0)->YSizeMax, 2100);

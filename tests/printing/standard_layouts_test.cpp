@@ -13,6 +13,7 @@
 #include "printing/layout_wizard_logic.h"
 #include "printing/page_renderer.h"
 #include "printing/print_menu.h"
+#include "printing/printing_services.h"
 #include "printing/recording_canvas.h"
 #include "printing/selection_types.h"
 #include "rooms/supervisions.h"
@@ -72,7 +73,7 @@ SheetTexts PrintSheets(const tdaten2& plan, tdruckformat2& layout)
     printed.finished = result.finished && result.message.empty();
     printed.sheets.emplace_back();
     const auto inside = [](int x, int y) {
-        return x >= 0 && y >= 0 && x <= PageMetrics.PrintableWidth && y <= PageMetrics.PrintableHeight;
+        return x >= 0 && y >= 0 && x <= printingServices().PageMetrics.PrintableWidth && y <= printingServices().PageMetrics.PrintableHeight;
     };
     for (const CanvasOperation& op : canvas.operations()) {
         if (op.kind == CanvasOperation::Kind::NewPage)
@@ -103,10 +104,10 @@ protected:
     static void TearDownTestSuite() { plan.reset(); }
     void SetUp() override
     {
-        saved = PageMetrics;
-        PageMetrics = Landscape();
+        saved = printingServices().PageMetrics;
+        printingServices().PageMetrics = Landscape();
     }
-    void TearDown() override { PageMetrics = saved; }
+    void TearDown() override { printingServices().PageMetrics = saved; }
     static std::filesystem::path examples() { return std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples"; }
     static inline std::unique_ptr<tdaten2> plan;
     PageMetricsRecord saved;
@@ -247,8 +248,8 @@ class SmallSchoolLayouts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = PageMetrics;
-        PageMetrics = Landscape();
+        saved = printingServices().PageMetrics;
+        printingServices().PageMetrics = Landscape();
         tdaten2& p = school.plan();
         p.PlanTitel1 = "Schule am Bach";
         const std::size_t a = school.klasse("5a", 5), b = school.klasse("5b", 5), q = school.klasse("Q11", 11);
@@ -275,7 +276,7 @@ protected:
         duty.Slot = static_cast<std::uint8_t>(school.slot(1, 3));
         ASSERT_TRUE(AssignSupervision(p, 1, sch));
     }
-    void TearDown() override { PageMetrics = saved; }
+    void TearDown() override { printingServices().PageMetrics = saved; }
 
     testing_support::CoupledPlan school;
     PageMetricsRecord saved;
@@ -322,8 +323,8 @@ class TwelvePeriodSchool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = PageMetrics;
-        PageMetrics = Landscape();
+        saved = printingServices().PageMetrics;
+        printingServices().PageMetrics = Landscape();
         tdaten2& p = school.plan();
         for (std::size_t day = 1; day <= 5; ++day)
             for (std::size_t period = 7; period <= 12; ++period)
@@ -356,7 +357,7 @@ protected:
         // Two lessons share the room in period 12 on Monday.
         layout_fixture::Place(p, school.unit(mue, q, m), school.slot(1, 12), r101);
     }
-    void TearDown() override { PageMetrics = saved; }
+    void TearDown() override { printingServices().PageMetrics = saved; }
 
     testing_support::CoupledPlan school;
     PageMetricsRecord saved;

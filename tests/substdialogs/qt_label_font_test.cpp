@@ -20,6 +20,7 @@
 #include "platform/qt_text.h"
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 #include "substdata/day_records.h"
 #include "substdata/statistics.h"
 #include "substui/day_grids_model.h"
@@ -65,7 +66,7 @@ protected:
     LabelFont()
     {
         savedFont = Fonts.beschriftungF;
-        savedMetrics = PageMetrics;
+        savedMetrics = printingServices().PageMetrics;
         CopyExampleData(folder.path());
         form = std::make_unique<TDremola2Haupt>(folder.path(), EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
         form->RunStartStep();
@@ -77,7 +78,7 @@ protected:
     {
         form->close();
         Fonts.beschriftungF = savedFont;
-        PageMetrics = savedMetrics;
+        printingServices().PageMetrics = savedMetrics;
     }
     TTagesplan& day() { return *form->session().openDay(); }
     SubstContext& ctx() { return form->session().context(); }

@@ -13,6 +13,7 @@
 #include "printing/page_renderer.h"
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 #include "printing/qt_layout_editor.h"
 #include "printing/qt_new_element_dialog.h"
 #include "printing/qt_print_canvas.h"
@@ -69,7 +70,7 @@ QAction* FindCommand(QMenuBar* bar, const QString& text)
 // Prints the layout into a PDF on A4 landscape and gives its text; empty when nothing came out.
 std::string PrintToPdf(tdaten2& plan, tdruckformat2& layout, const fs::path& file)
 {
-    QtPdfOutput pdf(file, PageMetrics, 300);
+    QtPdfOutput pdf(file, printingServices().PageMetrics, 300);
     EXPECT_TRUE(pdf.isOpen()) << pdf.error();
     PrintRun run{plan};
     ResetElementRunState(layout, 0);
@@ -84,14 +85,14 @@ protected:
     DayLayoutEditor()
     {
         CopyExampleData(folder.path());
-        saved = PageMetrics;
-        PageMetrics.PaperWidth = 2970;
-        PageMetrics.PaperHeight = 2100;
-        PageMetrics.OffsetX = PageMetrics.OffsetY = 50;
-        PageMetrics.PrintableWidth = 2870;
-        PageMetrics.PrintableHeight = 2000;
+        saved = printingServices().PageMetrics;
+        printingServices().PageMetrics.PaperWidth = 2970;
+        printingServices().PageMetrics.PaperHeight = 2100;
+        printingServices().PageMetrics.OffsetX = printingServices().PageMetrics.OffsetY = 50;
+        printingServices().PageMetrics.PrintableWidth = 2870;
+        printingServices().PageMetrics.PrintableHeight = 2000;
     }
-    ~DayLayoutEditor() override { PageMetrics = saved; }
+    ~DayLayoutEditor() override { printingServices().PageMetrics = saved; }
 
     testing_support::TempDir folder;
     testing_support::TempDir out;

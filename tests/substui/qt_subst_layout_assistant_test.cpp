@@ -12,6 +12,7 @@
 #include "printing/field_codes.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_line_dialog.h"
 #include "platform/qt_text.h"
 #include "substui/qt_substitution_main_window.h"
@@ -46,20 +47,20 @@ class SubstAssistantWindow : public ::testing::Test {
 protected:
     SubstAssistantWindow()
     {
-        saved = PageMetrics;
-        PageMetrics.PaperWidth = 2100;
-        PageMetrics.PaperHeight = 2970;
+        saved = printingServices().PageMetrics;
+        printingServices().PageMetrics.PaperWidth = 2100;
+        printingServices().PageMetrics.PaperHeight = 2970;
         CopyExampleData(folder.path());
         form = std::make_unique<TDremola2Haupt>(folder.path(), EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
         form->RunStartStep();
         QApplication::processEvents();
-        CurrentLayoutFileName.clear();
+        printingServices().CurrentLayoutFileName.clear();
     }
     ~SubstAssistantWindow() override
     {
         form->close();
-        PageMetrics = saved;
-        CurrentLayoutFileName.clear();
+        printingServices().PageMetrics = saved;
+        printingServices().CurrentLayoutFileName.clear();
     }
     tdaten2& plan() { return *form->session().openDay()->Plan; }
     std::unique_ptr<Tv_dassi> open()

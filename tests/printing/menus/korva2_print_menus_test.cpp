@@ -15,6 +15,7 @@
 #include "platform/qt_text.h"
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
 #include "printing/selection_types.h"
@@ -91,7 +92,7 @@ protected:
             if (e.path().extension() == ".ft")
                 fs::copy_file(e.path(), dir / e.path().filename());
         fs::copy_file(fs::path(testing_support::examplesDir()) / "Lindenpark.BAL", dir / "Lindenpark.BAL");
-        m_savedMetrics = PageMetrics;
+        m_savedMetrics = printingServices().PageMetrics;
         form = std::make_unique<TForm1>((dir / "Lindenpark.BAL").string());
         form->starttimerTimer();
     }
@@ -101,7 +102,7 @@ protected:
         ProgramPrinter().setOutputFileName({});
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
-        PageMetrics = m_savedMetrics;
+        printingServices().PageMetrics = m_savedMetrics;
     }
     tdaten2& plan() { return form->plan(); }
     void run(const char* path, const std::string& caption)

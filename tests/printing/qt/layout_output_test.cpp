@@ -3,6 +3,7 @@
 #include "plandata/tdaten2.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
 #include "printing/selection_types.h"
 #include "printing/standard_layouts.h"
@@ -63,10 +64,10 @@ protected:
         ASSERT_GE(cls, 1);
         ClearSet(layout.element(1)->Filter); // the sorting over the classes: 5a only
         IncludeSetMember(static_cast<std::size_t>(cls), layout.element(1)->Filter);
-        saved = PageMetrics;
-        PageMetrics = Landscape();
+        saved = printingServices().PageMetrics;
+        printingServices().PageMetrics = Landscape();
     }
-    void TearDown() override { PageMetrics = saved; }
+    void TearDown() override { printingServices().PageMetrics = saved; }
 
     std::unique_ptr<tdaten2> plan;
     tdruckformat2 layout;
@@ -79,7 +80,7 @@ TEST_F(ClassPlanOutput, PdfShowsTheClassItsSubjectsAndTeachers)
 {
     TempDir dir;
     const auto file = dir / "5a.pdf";
-    QtPdfOutput pdf(file, PageMetrics, 300);
+    QtPdfOutput pdf(file, printingServices().PageMetrics, 300);
     ASSERT_TRUE(pdf.isOpen()) << pdf.error();
     PrintRun run{*plan};
     const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), layout, 20);
@@ -118,7 +119,7 @@ TEST_F(ClassPlanOutput, PngOfTheClassPlan)
 {
     const std::filesystem::path file = std::filesystem::path(testing_support::buildDir()) / "klassenplan-5a.png";
     std::filesystem::remove(file);
-    QtPngOutput png(file, PageMetrics, 100);
+    QtPngOutput png(file, printingServices().PageMetrics, 100);
     PrintRun run{*plan};
     const SheetOutputResult result = OutputLayoutSheets(run, png.canvas(), layout, 20);
     ASSERT_TRUE(png.finish()) << png.error();

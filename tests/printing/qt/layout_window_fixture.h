@@ -7,6 +7,7 @@
 #include "plandata/tdaten2.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -66,13 +67,13 @@ protected:
     static void TearDownTestSuite() { plan.reset(); }
     void SetUp() override
     {
-        saved = korva::PageMetrics;
-        savedName = korva::CurrentLayoutFileName;
+        saved = korva::printingServices().PageMetrics;
+        savedName = korva::printingServices().CurrentLayoutFileName;
     }
     void TearDown() override
     {
-        korva::PageMetrics = saved;
-        korva::CurrentLayoutFileName = savedName;
+        korva::printingServices().PageMetrics = saved;
+        korva::printingServices().CurrentLayoutFileName = savedName;
     }
 
     static inline std::unique_ptr<korva::tdaten2> plan;

@@ -6,6 +6,7 @@
 #include "plandata/tdaten2.h"
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print.h"
 #include "printing/selection_types.h"
 #include "printing/standard_layouts.h"
@@ -97,7 +98,7 @@ TEST(PdfPrintTarget, ALandscapeLayoutGoesToTheNamedPdfInLandscapeAndACancelPrint
     EXPECT_GT(width, height) << width << " x " << height;
     EXPECT_NEAR(width, 842, 2); // A4 landscape
     EXPECT_TRUE(printer.outputFileName().isEmpty());
-    EXPECT_GT(PageMetrics.PaperWidth, PageMetrics.PaperHeight);
+    EXPECT_GT(printingServices().PageMetrics.PaperWidth, printingServices().PageMetrics.PaperHeight);
     printer.setPageOrientation(QPageLayout::Portrait);
     SetDefaultPageMetrics();
 }

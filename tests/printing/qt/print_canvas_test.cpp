@@ -1,4 +1,5 @@
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
 #include "support/temp_dir.h"
 
@@ -137,11 +138,11 @@ TEST(QtPrintOutput, PreviewMappingStretchesThePageOverTheBitmap)
     mapping.WindowExtY = -2970;
     mapping.WindowOrgX = -50;
     mapping.WindowOrgY = 100;
-    OutputMapping = mapping;
+    printingServices().OutputMapping = mapping;
     ApplyCanvasMapping();
     canvas.FillRect({1000, 1000, 1100, 1100}, 0, BrushStyle::Solid);
     painter.end();
-    OutputMapping = {};
+    printingServices().OutputMapping = {};
     // (1000 + 50) / 10 and (1000 + 100) / 10.
     EXPECT_EQ(image.pixelColor(107, 112), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(103, 112), QColor(Qt::white));
@@ -189,12 +190,12 @@ TEST(QtPrintOutput, WithoutAPrinterTheMetricsStayA4)
     QPrinter printer;
     QtPrinterDevice device(printer);
     SetCurrentPrinter(&device);
-    PageMetrics.PaperWidth = 1;
+    printingServices().PageMetrics.PaperWidth = 1;
     ReadPrinterMetrics();
     if (!device.HasPrinters()) {
-        EXPECT_EQ(PageMetrics, PageMetricsRecord{});
+        EXPECT_EQ(printingServices().PageMetrics, PageMetricsRecord{});
     } else {
-        EXPECT_GT(PageMetrics.PaperWidth, 1000);
+        EXPECT_GT(printingServices().PageMetrics.PaperWidth, 1000);
     }
     SetCurrentPrinter(nullptr);
     SetDefaultPageMetrics();

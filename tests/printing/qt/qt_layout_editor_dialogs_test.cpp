@@ -6,6 +6,7 @@
 #include "printing/layout_diagram_logic.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_layout_editor.h"
 #include "printing/qt_field_dialog.h"
 #include "printing/qt_new_element_dialog.h"
@@ -59,14 +60,14 @@ class EditorDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = PageMetrics;
+        saved = printingServices().PageMetrics;
         SetDefaultPageMetrics();
-        savedName = CurrentLayoutFileName;
+        savedName = printingServices().CurrentLayoutFileName;
     }
     void TearDown() override
     {
-        PageMetrics = saved;
-        CurrentLayoutFileName = savedName;
+        printingServices().PageMetrics = saved;
+        printingServices().CurrentLayoutFileName = savedName;
     }
     tdaten2 plan;
     PageMetricsRecord saved;
@@ -233,7 +234,7 @@ TEST_F(EditorDialogs, ClosingAsksOnceOnlyWhenChangedAndNoDiscards)
 TEST_F(EditorDialogs, SavingANewLayoutAsksForItsName)
 {
     Tdedit w(nullptr, plan, false);
-    CurrentLayoutFileName = (dir / "fremd.ft").string();
+    printingServices().CurrentLayoutFileName = (dir / "fremd.ft").string();
     dialogs.answerModal("SaveDialog1", [this](void* d) {
         auto& dialog = *static_cast<QFileDialog*>(d);
         EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("Druckformate (*.ft)")});
@@ -281,7 +282,7 @@ TEST_F(EditorDialogs, DiagramClicksSelectAndDragsResize)
         w.SpeedButtons[4]->click();
     for (int i = 0; i < 3; ++i)
         w.SpeedButtons[5]->click();
-    EXPECT_NEAR(DiagramZoom, 0.1, 1e-9);
+    EXPECT_NEAR(printingServices().DiagramZoom, 0.1, 1e-9);
     // Right button in an edge zone starts no drag.
     Mouse(w.Image1, QEvent::MouseMove, bottom, Qt::NoButton);
     Mouse(w.Image1, QEvent::MouseButtonPress, bottom, Qt::RightButton);

@@ -10,6 +10,7 @@
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 #include "printing/qt_layout_wizard.h"
 #include "printing/qt_layout_editor.h"
 #include "printing/qt_field_dialog.h"
@@ -54,12 +55,12 @@ protected:
     void SetUp() override
     {
         LayoutWindowTest::SetUp();
-        PageMetrics.PaperWidth = 2970;
-        PageMetrics.PaperHeight = 2100;
-        PageMetrics.OffsetX = 50;
-        PageMetrics.OffsetY = 50;
-        PageMetrics.PrintableWidth = 2870;
-        PageMetrics.PrintableHeight = 2000;
+        printingServices().PageMetrics.PaperWidth = 2970;
+        printingServices().PageMetrics.PaperHeight = 2100;
+        printingServices().PageMetrics.OffsetX = 50;
+        printingServices().PageMetrics.OffsetY = 50;
+        printingServices().PageMetrics.PrintableWidth = 2870;
+        printingServices().PageMetrics.PrintableHeight = 2000;
     }
 };
 
@@ -219,7 +220,7 @@ TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
 
     // Saved into its own file, whatever a print command made the shared name meanwhile.
     const fs::path other = dir / "Lehrerplan.ft";
-    CurrentLayoutFileName = other.string();
+    printingServices().CurrentLayoutFileName = other.string();
     w.Speichern1->trigger();
     EXPECT_FALSE(w.logic().modified());
     EXPECT_FALSE(fs::exists(other));
@@ -240,7 +241,7 @@ TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
     ClearSet(reopened.element(1)->Filter);
     IncludeSetMember(static_cast<std::size_t>(cls), reopened.element(1)->Filter);
     const fs::path pdfFile = dir / "5a.pdf";
-    QtPdfOutput pdf(pdfFile, PageMetrics, 300);
+    QtPdfOutput pdf(pdfFile, printingServices().PageMetrics, 300);
     ASSERT_TRUE(pdf.isOpen()) << pdf.error();
     PrintRun run{*plan};
     const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), reopened, 20);

@@ -11,6 +11,7 @@
 #include "printing/page_renderer.h"
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 #include "printing/qt_layout_wizard.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print_canvas.h"
@@ -54,7 +55,7 @@ protected:
     {
         LayoutWindowTest::SetUp();
         SetDefaultPageMetrics();
-        CurrentLayoutFileName.clear();
+        printingServices().CurrentLayoutFileName.clear();
     }
     // Both steps: the kind button and the first axis named.
     void build(Tdassi& w, int kindButton, const char* axis)
@@ -90,7 +91,7 @@ TEST_F(LayoutWizardWindow, TeacherPlanBuiltSavedAndPrinted)
     w.ShowPage(WizardPage::Sizes);
     w.masseauswahl->setCurrentIndex(0);
     w.PlansButtons[0]->click();
-    EXPECT_GT(w.logic().layout().element(roles.outer)->YSizeMax, PageMetrics.PaperHeight / 2);
+    EXPECT_GT(w.logic().layout().element(roles.outer)->YSizeMax, printingServices().PageMetrics.PaperHeight / 2);
     w.masseauswahl->setCurrentIndex(4);
     w.breiteedit->setValue(3.0);
     w.hoeheedit->setValue(1.0);
@@ -172,7 +173,7 @@ TEST_F(LayoutWizardWindow, TeacherPlanBuiltSavedAndPrinted)
     tdruckformat2 loaded;
     ASSERT_TRUE(LoadPrintLayout(*plan, loaded, file));
     const fs::path pdfFile = dir / "lehrer.pdf";
-    QtPdfOutput pdf(pdfFile, PageMetrics, 300);
+    QtPdfOutput pdf(pdfFile, printingServices().PageMetrics, 300);
     ASSERT_TRUE(pdf.isOpen()) << pdf.error();
     PrintRun run{*plan};
     const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), loaded, 20);
@@ -232,7 +233,7 @@ TEST_F(LayoutWizardWindow, ListColumnsAndTheirBackground)
     tdruckformat2 loaded;
     ASSERT_TRUE(LoadPrintLayout(*plan, loaded, file));
     const fs::path pdfFile = dir / "lehrerliste.pdf";
-    QtPdfOutput pdf(pdfFile, PageMetrics, 300);
+    QtPdfOutput pdf(pdfFile, printingServices().PageMetrics, 300);
     ASSERT_TRUE(pdf.isOpen()) << pdf.error();
     PrintRun run{*plan};
     const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), loaded, 50);

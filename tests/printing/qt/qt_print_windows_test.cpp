@@ -11,6 +11,7 @@
 #include "printing/print_run.h"
 #include "printing/standard_layouts.h"
 #include "printing/layout_file.h"
+#include "printing/printing_services.h"
 #include "printing/selection_types.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -76,14 +77,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MakeStandardPlanLayout('k', layout));
-        saved = PageMetrics;
+        saved = printingServices().PageMetrics;
         // The landscape A4 sheet the plans are made for, as a printer would report it.
-        PageMetrics.PaperWidth = 2970;
-        PageMetrics.PaperHeight = 2100;
-        PageMetrics.PrintableWidth = 2870;
-        PageMetrics.PrintableHeight = 2000;
+        printingServices().PageMetrics.PaperWidth = 2970;
+        printingServices().PageMetrics.PaperHeight = 2100;
+        printingServices().PageMetrics.PrintableWidth = 2870;
+        printingServices().PageMetrics.PrintableHeight = 2000;
     }
-    void TearDown() override { PageMetrics = saved; }
+    void TearDown() override { printingServices().PageMetrics = saved; }
 
     // Only the classes given in the sorting over the classes.
     void OnlyClasses(std::initializer_list<const char*> names)
@@ -156,8 +157,8 @@ TEST_F(PrintWindows, BrowserListsLowerCaseLayoutFilesAndPreviewsOne)
     ASSERT_TRUE(SavePrintLayout(*plan, layout, dir / "Klassen.ft"));
     std::ofstream(dir / "Alt.FT") << "x";
     std::ofstream(dir / "Leer.ft") << "";
-    const std::string savedName = CurrentLayoutFileName;
-    CurrentLayoutFileName = (dir / "Klassen.ft").string();
+    const std::string savedName = printingServices().CurrentLayoutFileName;
+    printingServices().CurrentLayoutFileName = (dir / "Klassen.ft").string();
     auto* preview = new Tdvor(nullptr, *plan);
     preview->show();
     EXPECT_FALSE(preview->rendering()); // nothing until a file is chosen
@@ -175,7 +176,7 @@ TEST_F(PrintWindows, BrowserListsLowerCaseLayoutFilesAndPreviewsOne)
     EXPECT_GT(DarkPixels(preview->pageImage()), 100);
     preview->close();
     QApplication::processEvents();
-    CurrentLayoutFileName = savedName;
+    printingServices().CurrentLayoutFileName = savedName;
 }
 
 // The print job to a PDF printer: every sheet goes out, the page number is shown before each.

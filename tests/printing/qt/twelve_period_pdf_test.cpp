@@ -6,6 +6,7 @@
 #include "plandata/week_grid.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
 #include "printing/standard_layouts.h"
 #include "support/temp_dir.h"
@@ -100,11 +101,11 @@ TEST(TwelvePeriodPdf, EveryPlanIsOnePageWithPeriodTwelve)
 {
     const auto plan = TwelvePeriodSchool();
     ASSERT_EQ(plan->StundenProTag, 12);
-    PageMetrics.PaperWidth = 2970;
-    PageMetrics.PaperHeight = 2100;
-    PageMetrics.OffsetX = PageMetrics.OffsetY = 50;
-    PageMetrics.PrintableWidth = 2870;
-    PageMetrics.PrintableHeight = 2000;
+    printingServices().PageMetrics.PaperWidth = 2970;
+    printingServices().PageMetrics.PaperHeight = 2100;
+    printingServices().PageMetrics.OffsetX = printingServices().PageMetrics.OffsetY = 50;
+    printingServices().PageMetrics.PrintableWidth = 2870;
+    printingServices().PageMetrics.PrintableHeight = 2000;
     testing_support::TempDir dir;
     struct Case {
         char letter;
@@ -119,7 +120,7 @@ TEST(TwelvePeriodPdf, EveryPlanIsOnePageWithPeriodTwelve)
         const std::filesystem::path file = dir / (std::string(1, c.letter) + "-plaene.pdf");
         tdruckformat2 layout;
         ASSERT_TRUE(MakeStandardPlanLayout(c.letter, layout));
-        QtPdfOutput pdf(file, PageMetrics, 300);
+        QtPdfOutput pdf(file, printingServices().PageMetrics, 300);
         ASSERT_TRUE(pdf.isOpen()) << pdf.error();
         PrintRun run{*plan};
         const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), layout, 100);

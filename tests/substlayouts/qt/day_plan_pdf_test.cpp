@@ -6,6 +6,7 @@
 #include "printing/layout_fitting.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
 #include "plandata/ini_file.h"
 #include "substdata/day_files.h"
@@ -91,18 +92,18 @@ class DayPlanPdf : public DayPlanTest {
 protected:
     void SetUp() override
     {
-        saved = PageMetrics;
+        saved = printingServices().PageMetrics;
         PageMetricsRecord m;
         m.PaperWidth = 2970;
         m.PaperHeight = 2100;
         m.OffsetX = m.OffsetY = 50;
         m.PrintableWidth = 2870;
         m.PrintableHeight = 2000;
-        PageMetrics = m;
+        printingServices().PageMetrics = m;
         for (std::size_t p = 1; p <= plan().StundenProTag; ++p)
             plan().Stunden[p].Kuerzel = std::to_string(p) + ". Std";
     }
-    void TearDown() override { PageMetrics = saved; }
+    void TearDown() override { printingServices().PageMetrics = saved; }
     PageMetricsRecord saved;
 };
 
@@ -113,7 +114,7 @@ TEST_F(DayPlanPdf, SubstitutionsOfTheDayThroughALayout)
     ASSERT_TRUE(LayoutUsesDayData(layout));
     testing_support::TempDir dir;
     const auto file = dir / "vertretungen.pdf";
-    QtPdfOutput pdf(file, PageMetrics, 300);
+    QtPdfOutput pdf(file, printingServices().PageMetrics, 300);
     ASSERT_TRUE(pdf.isOpen()) << pdf.error();
     PrintRun run{plan()};
     run.switches.dayData = LayoutUsesDayData(layout);
@@ -159,7 +160,7 @@ TEST_F(DayPlanPdf, TheWeeksLossStatisticsThroughALayout)
     ResetElementRunState(layout, 0);
     testing_support::TempDir dir;
     const auto path = dir / "statistik.pdf";
-    QtPdfOutput pdf(path, PageMetrics, 300);
+    QtPdfOutput pdf(path, printingServices().PageMetrics, 300);
     ASSERT_TRUE(pdf.isOpen()) << pdf.error();
     PrintRun run{plan()};
     run.switches.dayData = true;
