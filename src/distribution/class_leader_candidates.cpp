@@ -12,14 +12,6 @@
 
 namespace korva {
 
-TAuswahlMenge K2Klassen;
-TAuswahlMenge K2LehrerFrei;
-TAuswahlMenge K2Faecher;
-std::vector<std::vector<ClassLeaderCandidate>> ClassCandidates;
-std::vector<std::vector<ClassLeaderCandidate>> TeacherClasses;
-TKLKetten KLKetten(1);
-bool KLKettenAbbruch = false;
-
 namespace {
 
 constexpr std::uint16_t kCandidatePseudoClass = 0x80;

@@ -15,20 +15,14 @@ namespace korva {
 
 struct tdaten2;
 
-// The selection of the class-leader page: classes considered, teachers who may lead, subjects
-// whose hours count.
-extern TAuswahlMenge K2Klassen;
-extern TAuswahlMenge K2LehrerFrei;
-extern TAuswahlMenge K2Faecher;
+// The selection of the class-leader page, the candidate tables and the chains found live in
+// distributionServices() (distribution_services.h).
 
 struct ClassLeaderCandidate {
     std::uint16_t entity = 0; // the teacher in a class's list, the class in a teacher's list
     std::uint16_t hours = 0;
 };
 inline constexpr std::size_t kMaxCandidateEntries = 79;
-// Indexed by class and by teacher number.
-extern std::vector<std::vector<ClassLeaderCandidate>> ClassCandidates;
-extern std::vector<std::vector<ClassLeaderCandidate>> TeacherClasses;
 
 bool TeacherHoursInClass(const tdaten2& plan, std::size_t teacher, std::size_t klasse, const TAuswahlMenge& subjects,
                          int& hours);
@@ -48,9 +42,6 @@ struct TKLKettenschritt {
 };
 using TKLKette = std::vector<TKLKettenschritt>;  // steps from 1, element 0 empty
 using TKLKetten = std::vector<TKLKette>;         // chains from 1, element 0 empty
-extern TKLKetten KLKetten;
-// Set by the window's cancel button; read at every node of the chain search.
-extern bool KLKettenAbbruch;
 
 // A first-leader step weighs twice.
 int ClassLeaderChainValue(const TKLKette& chain);

@@ -19,9 +19,6 @@
 
 namespace korva {
 
-std::vector<TTauschkette> LehrerTauschketten;
-bool TauschkettenAbbruch = false;
-
 namespace {
 
 constexpr std::size_t kOfficeHour = 4;

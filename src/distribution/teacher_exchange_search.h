@@ -61,9 +61,9 @@ struct TTauschkette {
     // From the teachers' wishes: 1..3 the worst ban or lost wish, -1 only gains, 0 none.
     int Wunschmarke = 0;
 };
-extern std::vector<TTauschkette> LehrerTauschketten;
-// Set by the window's cancel button; read at every node of the chain search.
-extern bool TauschkettenAbbruch;
+// The chains found are distributionServices().LehrerTauschketten (distribution_services.h);
+// its TauschkettenAbbruch, set by the window's cancel button, is read at every node of the
+// chain search.
 
 // Lets the window handle its events during a long search: `events` runs at most once per
 // `interval` (at every node with interval 0); it may set the search's stop flag.

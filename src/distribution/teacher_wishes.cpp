@@ -19,9 +19,6 @@
 
 namespace korva {
 
-std::vector<TWunsch> Wunschliste(1);
-bool WunschpruefungAktiv = false;
-
 namespace {
 
 // A wish file is a short text; anything far larger is not one.

@@ -29,11 +29,10 @@ struct TWunsch {
     std::int32_t Wert = 0;     // -3..3 without 0
 };
 
-// Entry 0 is a cleared dummy; entries 1..WunschZahl() are the wishes in file order.
-extern std::vector<TWunsch> Wunschliste;
+// The wish list is distributionServices().Wunschliste (distribution_services.h): entry 0 is a
+// cleared dummy, entries 1..WunschZahl() are the wishes in file order. Its
+// WunschpruefungAktiv says whether a teacher change is checked against the wishes right now.
 std::size_t WunschZahl();
-// Whether a teacher change is checked against the wishes right now.
-extern bool WunschpruefungAktiv;
 
 // The wish-check places of the setting "LWuenschePruefen0".
 inline constexpr std::uint16_t kWishCheckTeachingLoad = 1;

@@ -15,8 +15,6 @@
 
 namespace korva {
 
-std::array<TOffeneFachStatistik, 501> OffeneFachStatistik;
-
 namespace {
 
 constexpr int kUpperLevel = 1;

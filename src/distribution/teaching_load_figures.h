@@ -43,8 +43,8 @@ struct TOffeneFachStatistik {
     TAuswahlMenge Lehrer;
     std::int32_t LehrerZahl = 0;
 };
-// Indexed by subject 1..500.
-extern std::array<TOffeneFachStatistik, 501> OffeneFachStatistik;
+// distributionServices().OffeneFachStatistik (distribution_services.h), indexed by subject
+// 1..500.
 
 void BuildOpenSubjectStatistics(const tdaten2& plan);
 void UpdateOpenSubjectStatistics(const tdaten2& plan, std::size_t unit, bool open);

@@ -39,8 +39,6 @@ namespace fs = std::filesystem;
 
 namespace korva {
 
-TAuswahlMenge HauptplanKlassenfilter;
-
 namespace {
 
 // Reads the whole file; a failed open or read gives the file-error question, and Yes tries

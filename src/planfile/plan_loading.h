@@ -16,9 +16,8 @@ namespace korva {
 
 struct tdaten2;
 
-// The classes the main plan window lists; every load sets it to all classes that are not
-// pseudo classes.
-extern TAuswahlMenge HauptplanKlassenfilter;
+// Every load sets planFileServices().HauptplanKlassenfilter (planfile_services.h), the classes
+// the main plan window lists, to all classes that are not pseudo classes.
 
 // Empties the undo ring and the plan, then reads the file: an older binary plan file by its
 // marker (its reader shows its own refusals), anything else as a text plan file (a file too

@@ -5,11 +5,6 @@
 
 namespace korva {
 
-std::filesystem::path Programmordner;
-std::int32_t ArbeitsflaecheUnten = 0;
-bool GrundformOffen = false;
-bool DeveloperToolsEnabled = false;
-
 bool IsPlanUsable(const tdaten2& plan)
 {
     return plan.KlassenZahl > 0 && plan.LehrerZahl > 0 && plan.FaecherZahl > 0;
@@ -17,11 +12,8 @@ bool IsPlanUsable(const tdaten2& plan)
 
 void ResetPlannerState()
 {
-    plannerServices().Programmordner.clear();
-    plannerServices().ArbeitsflaecheUnten = 0;
+    ResetPlannerServices();
     MoveSearchActive = false;
-    plannerServices().GrundformOffen = false;
-    plannerServices().DeveloperToolsEnabled = false;
 }
 
 } // namespace korva

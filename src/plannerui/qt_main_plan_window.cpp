@@ -61,11 +61,6 @@
 
 namespace korva {
 
-bool ListenEingabe = false;
-bool ProblemeAnzeigen = false;
-std::uint64_t LetzteProbleme = 0;
-THauptplan* Hauptplan = nullptr;
-
 namespace {
 
 QString q(const std::string& text)

@@ -34,14 +34,8 @@ class TStapelform;
 class TWriterPanel;
 class tstundenplan;
 
-// What the main plan window adds to the program-wide state.
-// The source of the active plan was set by a double click in one of the window's lists.
-extern bool ListenEingabe;
-// "Probleme" is ticked: the lower list shows the problems of the last placement by hand.
-extern bool ProblemeAnzeigen;
-extern std::uint64_t LetzteProbleme;
-// The one main plan window; nullptr before the main window's start-up made it.
-extern THauptplan* Hauptplan;
+// The one main plan window and its list and problem switches are members of plannerServices()
+// (plannerui_services.h).
 
 // The drag panel over a plan: it carries the placing source's text, can be dragged onto the
 // plan and passes drops meant for the cell beneath it to the window.

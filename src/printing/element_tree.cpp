@@ -8,8 +8,6 @@
 
 namespace korva {
 
-double DiagramZoom = 0.2;
-
 namespace {
 
 constexpr int kUnbounded = 10000;

@@ -10,8 +10,7 @@
 
 namespace korva {
 
-// Pixels per 1/10 mm in the layout editor's diagram.
-extern double DiagramZoom;
+// The diagram's pixels per 1/10 mm are printingServices().DiagramZoom (printing_services.h).
 
 // A new element of the kind (defaults of its kind) at the position, Mutter 0; the caller sets
 // the mother. Refused for a Dokument anywhere but at 0, for an unknown kind, for a position

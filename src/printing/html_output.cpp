@@ -10,9 +10,6 @@
 
 namespace korva {
 
-std::uint32_t ChangeHighlight = kHighlightDefault;
-
-
 namespace {
 
 constexpr const char* kCrLf = "\r\n";

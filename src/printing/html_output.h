@@ -22,9 +22,9 @@ inline constexpr std::uint32_t kHighlightBold = 0x4000000;
 inline constexpr std::uint32_t kHighlightColor = 0x8000000;
 inline constexpr std::uint32_t kHighlightColourBits = 0xFFFFFF; // a colour as 0x00BBGGRR
 
-// The program's change-highlight setting, which every new output starts from; the plan tests
-// window loads it from and saves it to the settings.
-extern std::uint32_t ChangeHighlight;
+// The program's change-highlight setting, which every new output starts from, is
+// printingServices().ChangeHighlight; the plan tests window loads it from and saves it to the
+// settings.
 
 // The growing output of one layout.
 struct HtmlOutput {

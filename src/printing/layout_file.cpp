@@ -15,8 +15,6 @@
 
 namespace korva {
 
-std::string CurrentLayoutFileName;
-
 namespace fs = std::filesystem;
 
 namespace {

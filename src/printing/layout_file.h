@@ -14,8 +14,8 @@
 
 namespace korva {
 
-// The layout file last opened or saved; the open and save dialogs start with it.
-extern std::string CurrentLayoutFileName;
+// The layout file last opened or saved, with which the open and save dialogs start, is
+// printingServices().CurrentLayoutFileName (printing_services.h).
 
 inline constexpr std::size_t kOldFormatRecordSize = 385;
 inline constexpr int kOldFormatMaxRecords = 400;

@@ -8,9 +8,6 @@
 
 namespace korva {
 
-PageMetricsRecord PageMetrics;
-OutputMappingRecord OutputMapping;
-
 namespace {
 
 // Device pixels to 1/10 mm at 254 tenths per inch.

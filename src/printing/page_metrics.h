@@ -21,8 +21,8 @@ struct PageMetricsRecord {
     bool operator==(const PageMetricsRecord&) const = default;
 };
 
-// The current page metrics; A4 portrait until a printer has been read.
-extern PageMetricsRecord PageMetrics;
+// The current page metrics are printingServices().PageMetrics (printing_services.h); A4
+// portrait until a printer has been read.
 
 // What a printer driver reports of its device, in device pixels and millimetres.
 struct PrinterDeviceCaps {
@@ -77,7 +77,7 @@ struct OutputMappingRecord {
     int WindowOrgY = 0;
 };
 
-extern OutputMappingRecord OutputMapping;
+// The current one is printingServices().OutputMapping.
 
 // Sets the stored mapping on the stored canvas again; nothing without a canvas.
 void ApplyCanvasMapping();

@@ -25,7 +25,7 @@ protected:
         FillSet(distributionServices().K2Faecher);
         m = f.subject("M");
     }
-    void TearDown() override { distributionServices().KLKetten.assign(1, {}); }
+    void TearDown() override { ResetDistributionServices(); }
     tdaten2& plan() { return f.plan(); }
 
     testing_support::ScriptedDialogs dialogs;

@@ -20,7 +20,7 @@ using namespace korva;
 class ClassLeadersPage : public ::testing::Test {
 protected:
     void SetUp() override { m = f.subject("M"); }
-    void TearDown() override { distributionServices().KLKetten.assign(1, {}); }
+    void TearDown() override { ResetDistributionServices(); }
     tdaten2& plan() { return f.plan(); }
     std::uint16_t leader(std::size_t k, int kind) { return kind == 1 ? plan().schoolClass(k)->Klassenleiter
                                                                      : plan().schoolClass(k)->Klassenleiter2; }

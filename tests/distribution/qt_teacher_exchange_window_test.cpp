@@ -50,8 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearTeacherAssignmentUndo();
-        distributionServices().LehrerTauschketten.clear();
+        ResetDistributionServices();
         FreeUndoRing();
     }
     // The placed units of the example school, one per coupling ring.

@@ -51,11 +51,7 @@ protected:
         FillSet(params.classes);
         FillSet(params.teachers);
     }
-    void TearDown() override
-    {
-        ClearTeacherAssignmentUndo();
-        distributionServices().LehrerTauschketten.clear();
-    }
+    void TearDown() override { ResetDistributionServices(); }
     tdaten2& plan() { return f.plan(); }
     void place(std::size_t unit, int day, int period)
     {

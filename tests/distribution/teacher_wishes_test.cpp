@@ -22,9 +22,8 @@ protected:
     }
     void TearDown() override
     {
-        ClearWishList();
+        ResetDistributionServices();
         Settings = saved;
-        distributionServices().WunschpruefungAktiv = false;
     }
     std::size_t add(std::string_view line)
     {

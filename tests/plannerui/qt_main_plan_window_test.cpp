@@ -154,7 +154,6 @@ protected:
         ResetViewServices();
         ResetPlannerState();
         Settings = ProgramSettings{};
-        plannerServices().ListenEingabe = false;
     }
 
     tdaten2& plan() { return cp.plan(); }
