@@ -1,13 +1,9 @@
 #include "plandata/display_colors.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 
 namespace korva {
-
-DisplayColors Colors{};
-DisplayFonts Fonts;
-SubstitutionColors SubstColors{};
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The colours and display fonts all windows of both programs draw with, kept in the sections
 // "Farben" and "Fonts" of the settings file.
 
+#include "plandata/program_state.h"
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -40,7 +41,7 @@ constexpr Color ButtonFace = 0xFF00000F;
 
 struct DisplayColors {
     // Plan colours
-    // (pcKopplung, which new couplings take, is kept in plandata/globals.h.)
+    // (pcKopplung, which new couplings take, is a member of the program state itself.)
     Color pcText, pcBackV, pcBackM, pcBackN, pcRandSchrift, pcRand, pcMarkRahmen, pcAktV, pcLinien, pcLuecken, pcFix, pcPseudo, pcAufsicht, pcAufback, pcEingabeAktiv, pcVPanelBack,
         pcVPanelBack2, pcVPanelText, pcSetzMoegl, pcTauschMoegl, pcaktiverplan, pcPlTabMark, pcPlTabZeile1,
         pcPlTabAktuell, pcPlBetreut, pcLTausch, pcfraum1, pcfraum2;
@@ -79,8 +80,6 @@ std::span<const ColorEntry> ColorGroupEntries(ColorGroup group);
 // The group's caption, e.g. "Verschieben".
 const char* ColorGroupCaption(ColorGroup group);
 
-extern DisplayColors Colors;
-
 // Every keyed colour from "Farben" with its load default, then the placement scale.
 void LoadColorSettings(const tnewinifile& ini);
 void SaveColorSettings(tnewinifile& ini);
@@ -117,8 +116,6 @@ struct DisplayFonts {
     DisplayFont spare;
 };
 
-extern DisplayFonts Fonts;
-
 // The fonts as created at start, before the settings are read.
 void CreateDisplayFonts();
 void FreeDisplayFonts();
@@ -132,8 +129,6 @@ struct SubstitutionColors {
         PlanLinien, PlanRand, PlanBetr, Planaktiv, Aufsichttext, Aufsichtback, Ausfall, Vertretung, Ansttext,
         Anstback, Inklasse, Statt, Raumaenderung, Abi, PAKursleiter, PAFachlehrer;
 };
-
-extern SubstitutionColors SubstColors;
 
 // A text colour equal to its background is replaced by its inverse, so text never vanishes.
 void LoadSubstitutionColorSettings(const tnewinifile& ini);

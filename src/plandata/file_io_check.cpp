@@ -10,23 +10,15 @@
 
 namespace korva {
 
-std::string FileErrorName;
-std::uint8_t LastIOResult = 0;
-bool FileErrorQuestion = true;
-
-namespace {
-std::uint8_t g_pending = 0;
-} // namespace
-
 void SetIOResult(std::uint8_t code)
 {
-    g_pending = code;
+    programState().PendingIOResult = code;
 }
 
 std::uint8_t TakeIOResult()
 {
-    const std::uint8_t code = g_pending;
-    g_pending = 0;
+    const std::uint8_t code = programState().PendingIOResult;
+    programState().PendingIOResult = 0;
     return code;
 }
 

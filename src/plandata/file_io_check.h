@@ -5,6 +5,7 @@
 // Callers set FileErrorName, run the operation (which reports its result with SetIOResult)
 // until CheckFileIOResult is true, and give up when LastIOResult is not 0.
 
+#include "plandata/program_state.h"
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,14 +21,6 @@ inline constexpr std::uint8_t IOReadError = 100;
 inline constexpr std::uint8_t IOWriteError = 101;
 inline constexpr std::uint8_t IOWriteProtected = 150;
 inline constexpr std::uint8_t IODriveNotReady = 152;
-
-// The file of the operation in progress (Windows-1252).
-extern std::string FileErrorName;
-// The code that CheckFileIOResult examined last.
-extern std::uint8_t LastIOResult;
-// While false, CheckFileIOResult does not ask and the caller gives up at once (the plan load
-// at program start).
-extern bool FileErrorQuestion;
 
 // Low-level operations leave their result here; the next check reads and clears it.
 void SetIOResult(std::uint8_t code);

@@ -10,9 +10,6 @@
 
 namespace korva {
 
-std::int32_t MainWindowLeft = 0;
-std::int32_t MainWindowWidth = 0;
-
 namespace {
 
 std::optional<std::int32_t> parseInteger(std::string_view token)

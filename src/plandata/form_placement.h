@@ -2,6 +2,7 @@
 // Window placement in the settings file, column-width and integer lists, and small helpers
 // shared by many windows.
 
+#include "plandata/program_state.h"
 #include "platform/text_grid.h"
 #include "platform/window_placement.h"
 
@@ -15,11 +16,6 @@
 namespace korva {
 
 class tnewinifile;
-
-// Left edge and width of the timetable planner's main window; every other window stores its
-// "Left" relative to that edge. The substitution planner keeps 0 and the screen width.
-extern std::int32_t MainWindowLeft;
-extern std::int32_t MainWindowWidth;
 
 // The main window's section: absolute "Left", top always 0.
 inline constexpr std::string_view MainWindowSection = "Hauptfenster";

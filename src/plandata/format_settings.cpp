@@ -5,8 +5,6 @@
 
 namespace korva {
 
-FormatSettings Formats;
-
 namespace {
 
 const char* const kLongMonths[12] = {"Januar", "Februar", "M\xE4rz",   "April",   "Mai",      "Juni",

@@ -2,6 +2,7 @@
 // Number and date formats of both programs. They are German whatever the machine is set to:
 // decimal comma, thousands point, dates as day.month.year.
 
+#include "plandata/program_state.h"
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,6 @@ struct FormatSettings {
     std::string LongDateFormat = "dd. mmmm yyyy";
     std::string ShortTimeFormat = "hh:mm";
 };
-
-extern FormatSettings Formats;
 
 // Puts the German formats in force (the first step of the program start).
 void SetGermanFormats();

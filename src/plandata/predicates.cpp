@@ -10,12 +10,6 @@
 
 namespace korva {
 
-TSlotSet MorningSlots;
-TSlotSet MiddaySlots;
-TSlotSet AfternoonSlots;
-TSlotSet MorningEdgeSlots;
-TSlotSet MorningEndSlots;
-
 namespace {
 
 constexpr std::uint16_t kUnitPseudo = 0x80;

@@ -4,6 +4,7 @@
 // which teachers are free for it. They read the plan and change nothing, except
 // `NormalizeUnitBlockSettings` and `BuildTimeSettingSlotSets`.
 
+#include "plandata/program_state.h"
 #include "plandata/auswahlmenge.h"
 
 #include <cstddef>
@@ -24,14 +25,6 @@ inline constexpr std::uint16_t kZeitStunden = 128;
 inline constexpr std::uint16_t kZeitTage = 256;
 inline constexpr std::uint16_t kZeitSlot = 512;
 inline constexpr std::uint16_t kZeitFilter = 1024;
-
-// Slot sets of the time-setting test, rebuilt by `BuildTimeSettingSlotSets` whenever the week
-// grid changes.
-extern TSlotSet MorningSlots;
-extern TSlotSet MiddaySlots;
-extern TSlotSet AfternoonSlots;
-extern TSlotSet MorningEdgeSlots; // first and last morning slot of every day
-extern TSlotSet MorningEndSlots;  // last morning slot of every day
 
 // Mode bits: 1 shared teacher or class, 2 same subject-room group, 4 same fixed room; the same
 // non-zero condition always collides.

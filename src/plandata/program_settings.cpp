@@ -4,7 +4,6 @@
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
 #include "plandata/format_settings.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/program_state.h"
@@ -18,10 +17,6 @@
 
 namespace korva {
 
-ProgramSettings Settings;
-HtmlExportStart HtmlStart;
-tnewinifile* MainIniFile = nullptr;
-
 namespace {
 
 using P = ProgramSettings;
@@ -34,7 +29,7 @@ struct Entry {
     const char* key;
     const char* writtenKey;
     Member member;
-    std::int32_t globalDefault = 0; // for the settings kept in globals.h
+    std::int32_t globalDefault = 0; // for the settings kept in the program state itself
 };
 
 #define KEY(section, name, member) Entry{section, name, name, &P::member}
@@ -365,7 +360,7 @@ void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgumen
     Grossklein = true;
     Def_KlStaerke = 32;
     Def_Raumgr = 33;
-    ResetProgramState();
+    ResetWindowAndSearchState();
     Settings.aktplan = SettingsTextFromPath(platform::programFolder() / "demo.bal");
     ClearRecentFiles();
 

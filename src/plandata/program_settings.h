@@ -3,6 +3,7 @@
 // key of its own name in the settings file (korva0.ini, vertret0.ini); a missing key gives the
 // start value, so an empty or missing file gives a working program.
 
+#include "plandata/program_state.h"
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +24,9 @@ inline constexpr int MaxSubjectNamePairs = 200;
 inline constexpr int FixedSubjectNamePairs = 15;
 inline constexpr int RecentFileCount = 10;
 
-// Grossklein, Def_KlStaerke and Def_Raumgr of section "Parameter" are kept in
-// plandata/globals.h, where the plan operations read them; they are loaded and saved here too.
+// Grossklein, Def_KlStaerke and Def_Raumgr of section "Parameter" are members of the program
+// state itself (program_state.h), where the plan operations read them; they are loaded and saved
+// here too.
 struct ProgramSettings {
     // Section "Parameter"
     bool BrowserIntern = false;
@@ -185,15 +187,12 @@ struct ProgramSettings {
     ProgramSettings();
 };
 
-extern ProgramSettings Settings;
-
 // Start texts of the HTML export.
 struct HtmlExportStart {
     std::string Head;
     std::string DocType;
     std::string BodyStart;
 };
-extern HtmlExportStart HtmlStart;
 
 // Once, when the main window is created, right after the main settings file was opened:
 // formats, start values, colours and parameters, the plan file named on the command line
@@ -202,9 +201,6 @@ void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgumen
 
 void LoadParameterSettings(const tnewinifile& ini);
 void SaveParameterSettings(tnewinifile& ini);
-
-// The program's main settings file (korva0.ini or vertret0.ini), open for the whole run.
-extern tnewinifile* MainIniFile;
 
 // A settings text (Windows-1252) as a path, and back.
 std::filesystem::path PathFromSettingsText(const std::string& text);

@@ -13,8 +13,6 @@
 
 namespace korva {
 
-TSubstituteTeachers SubstituteTeachers;
-
 namespace {
 
 constexpr std::size_t kMaxSubstituteTeachers = 40;

@@ -4,6 +4,7 @@
 // names beginning with "?"; units without a real teacher are attached to them, up to 200 hours
 // each.
 
+#include "plandata/program_state.h"
 #include "plandata/auswahlmenge.h"
 
 #include <array>
@@ -41,7 +42,6 @@ struct TSubstituteTeachers {
     std::uint16_t Anzahl = 0;
     TAuswahlMenge Menge;
 };
-extern TSubstituteTeachers SubstituteTeachers;
 
 // Lists the teachers whose short name begins with "?" (more than 40: "Zuviele Ersatzlehrer").
 void CollectSubstituteTeachers(const tdaten2& plan);

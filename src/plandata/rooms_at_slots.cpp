@@ -12,9 +12,6 @@
 
 namespace korva {
 
-TAuswahlMenge RoomableSpecialHours;
-TAuswahlMenge SpecialHoursWithRoom;
-
 namespace {
 
 bool recording(int undoFlags) { return (undoFlags & kRoomUndoRecord) && UndoRing; }

@@ -4,6 +4,7 @@
 // changing operations keep both views in step and record every change in the undo ring when
 // asked to.
 
+#include "plandata/program_state.h"
 #include "plandata/auswahlmenge.h"
 #include "plandata/tdaten2.h"
 
@@ -26,11 +27,6 @@ inline constexpr int kRoomUndoClose = 4;   // mark the operation as one action o
 inline constexpr int kRoomModeAdd = 1;
 inline constexpr int kRoomModeAdd2 = 2;
 inline constexpr int kRoomModeKeepUsed = 4;
-
-// Special hours that may carry a room, and those placed together with a room (member =
-// special-hour number + 1). The second is kept in "SonderMitRaum" of section "Verplanen".
-extern TAuswahlMenge RoomableSpecialHours;
-extern TAuswahlMenge SpecialHoursWithRoom;
 
 // --- accessors ---
 int GetTeacherRoomCount(const tdaten2& plan, std::size_t teacher, std::size_t slot);

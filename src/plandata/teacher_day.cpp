@@ -11,8 +11,6 @@
 
 namespace korva {
 
-bool LocationChecksActive = false;
-
 namespace {
 
 constexpr std::uint16_t kCountsAsGap = 0x40;

@@ -3,17 +3,13 @@
 // statistics, the first and last morning lesson, and the building-location checks driven by
 // the location values (`TRaum::Lage`) of rooms.
 
+#include "plandata/program_state.h"
 #include <cstddef>
 #include <cstdint>
 
 namespace korva {
 
 struct tdaten2;
-
-// The distance limits between location values are the settings Lagegrenze1..3 of section
-// "Parameter" (`Settings`, program_settings.h).
-// Some home room lies far enough from another to make the location checks worth it.
-extern bool LocationChecksActive;
 
 bool HasMainGridBreakBetween(const tdaten2& plan, std::size_t day, int periodA, int periodB);
 // The slot of the other hour of a double lesson of the unit (the earlier one first), 0 if none.

@@ -12,11 +12,6 @@
 
 namespace korva {
 
-TUndoRing* UndoRing = nullptr;
-std::int32_t UndoPosition = kUndoRingSize;
-std::uint16_t UndoLoeschInfo = kUndoGeloescht;
-std::uint16_t UndoSetzInfo = kUndoVerplant;
-
 namespace {
 
 // Positions wrap 1000 -> 1 forwards and 1 -> 1000 backwards; a damaged value is brought

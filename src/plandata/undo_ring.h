@@ -5,6 +5,7 @@
 //
 // Placement code calls the ring position `upo`; here it is `UndoPosition`.
 
+#include "plandata/program_state.h"
 #include "plandata/auswahlmenge.h"
 #include "plandata/tdaten2.h"
 
@@ -75,16 +76,6 @@ private:
     }
     std::array<TUndoEintrag, kUndoRingSize> m_records{};
 };
-
-// The ring of the program; nullptr before it is created (writers then skip their records and
-// undo does nothing).
-extern TUndoRing* UndoRing;
-// Number of the record written last, 1..1000; 1000 after clearing.
-extern std::int32_t UndoPosition;
-// Flag words that writers put into new removal and placement records (1 and 2; the lesson
-// stack adds 0x80 while it is open).
-extern std::uint16_t UndoLoeschInfo;
-extern std::uint16_t UndoSetzInfo;
 
 // Allocates the ring and clears it; false (and no ring) when memory ran out.
 bool CreateUndoRing();

@@ -13,9 +13,7 @@ namespace korva {
 
 using slots::slotOf;
 
-namespace {
-
-constexpr DayPeriodGrid<std::int32_t> startPeriodWeights()
+DayPeriodGrid<std::int32_t> StartPeriodWeights()
 {
     constexpr std::int32_t kStartRow[] = {0, 4, 4, 2, -1, -3, -6, -6};
     DayPeriodGrid<std::int32_t> grid{};
@@ -25,11 +23,7 @@ constexpr DayPeriodGrid<std::int32_t> startPeriodWeights()
     return grid;
 }
 
-} // namespace
-
-DayPeriodGrid<std::int32_t> PeriodWeights = startPeriodWeights();
-
-void ResetPeriodWeights() { PeriodWeights = startPeriodWeights(); }
+void ResetPeriodWeights() { PeriodWeights = StartPeriodWeights(); }
 
 namespace {
 

@@ -5,6 +5,7 @@
 // concentration rating always grade 0. Shown as the lesson quality of a unit and used by the
 // automatic placement and the searches.
 
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include <cstddef>
@@ -12,10 +13,9 @@
 
 namespace korva {
 
-// Weight of every (day, period) in the hour-weight sum; the weights dialog of the automatic
-// placement may change it for the rest of the run.
-extern DayPeriodGrid<std::int32_t> PeriodWeights;
-// Every day gets the start row: 4 4 2 -1 -3 -6 -6, then -8.
+// The start row on every day: 4 4 2 -1 -3 -6 -6, then -8.
+DayPeriodGrid<std::int32_t> StartPeriodWeights();
+// Every day back to the start row.
 void ResetPeriodWeights();
 
 struct UnitDistributionStats {
