@@ -814,7 +814,7 @@ bool Placer::fits(const Ring& r, std::size_t slot) const
     for (int i = 0; i < blockOf(r); ++i)
         if (!usablePeriod(day, period + static_cast<std::size_t>(i)))
             return false;
-    const std::uint32_t tests = (PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
+    const std::uint32_t tests = (programState().PoolSetzTests | programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
     return CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot));
 }
 
@@ -826,12 +826,12 @@ bool Placer::standsClean(const Ring& r)
     for (std::size_t slot = 1; slot <= m_plan.SlotZahl; ++slot)
         if (IsUnitPlacedAt(m_plan, lead(r), slot))
             slots.push_back(slot);
-    const std::uint32_t tests = (PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
+    const std::uint32_t tests = (programState().PoolSetzTests | programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
     bool clean = true;
     for (std::size_t slot : slots) {
         RemoveUnitFromSlot(m_plan, lead(r), slot);
         clean = clean && CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot));
-        PlaceUnitBlock(m_plan, lead(r), slot, 1, UndoPosition, kPlacePool, false);
+        PlaceUnitBlock(m_plan, lead(r), slot, 1, programState().UndoPosition, kPlacePool, false);
     }
     return clean;
 }
@@ -860,7 +860,7 @@ bool Placer::placeThreeTriples(const Ring& r)
 
 bool Placer::place(const Ring& r, std::size_t slot)
 {
-    return PlaceUnitBlock(m_plan, lead(r), slot, static_cast<std::uint8_t>(blockOf(r)), UndoPosition, kPlacePool, false);
+    return PlaceUnitBlock(m_plan, lead(r), slot, static_cast<std::uint8_t>(blockOf(r)), programState().UndoPosition, kPlacePool, false);
 }
 
 std::vector<std::size_t> Placer::takeOutDay(const Ring& r, std::size_t day)
@@ -995,7 +995,7 @@ int Placer::pushOut(const std::vector<Ring>& rings, std::size_t limit)
     for (std::size_t i = 0; i < rings.size(); ++i)
         for (std::uint16_t u : rings[i].units)
             ringOfUnit[u] = i;
-    const std::uint32_t all = (PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
+    const std::uint32_t all = (programState().PoolSetzTests | programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
     const std::uint32_t rules = all & ~(SetzTest::Klassen | SetzTest::Lehrer | SetzTest::Raeume | SetzTest::PseudoBelegt);
     std::vector<std::size_t> queue;
     for (std::size_t i = 0; i < rings.size(); ++i)

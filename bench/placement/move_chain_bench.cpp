@@ -58,7 +58,7 @@ tdaten2& examplePlan()
 {
     static std::unique_ptr<tdaten2> plan = [] {
         auto p = std::make_unique<tdaten2>();
-        FileErrorQuestion = false;
+        programState().FileErrorQuestion = false;
         if (!ReadPlanFile(*p, KORVA_EXAMPLES "/Lindenpark.BAL", nullptr))
             std::fprintf(stderr, "Lindenpark.BAL could not be read\n");
         // As the program does after loading: the teacher ratings need current hour counts.

@@ -49,7 +49,7 @@ void BM_SwapChainsForUnplacedLessons(benchmark::State& state)
         state.SkipWithError("no unplaced lesson in the example school");
         return;
     }
-    Settings = ProgramSettings{};
+    programState().Settings = ProgramSettings{};
     moveChainSearch().Verschiebeparameter.Suchzeit = 5000;
     swapChainSearch().TauschModus = kSwapClassMode;
     FillSet(swapChainSearch().TauschStartslots);

@@ -175,7 +175,7 @@ void reportAllocations(benchmark::State& state, std::size_t before)
 void BM_EvaluateTeacherPlan(benchmark::State& state)
 {
     tdaten2& plan = *capacityPlan().plan;
-    Settings.AlteLPlanbewertung = state.range(0) != 0;
+    programState().Settings.AlteLPlanbewertung = state.range(0) != 0;
     std::size_t t = 0;
     const std::size_t before = g_allocations;
     for (auto _ : state) {
@@ -187,7 +187,7 @@ void BM_EvaluateTeacherPlan(benchmark::State& state)
     for (std::size_t n = 1; n <= plan.LehrerZahl; ++n)
         placed += plan.Lehrer[n]->VerplanteStunden;
     state.counters["placed_per_teacher"] = placed / plan.LehrerZahl;
-    Settings.AlteLPlanbewertung = false;
+    programState().Settings.AlteLPlanbewertung = false;
 }
 BENCHMARK(BM_EvaluateTeacherPlan)->Arg(0)->Arg(1)->ArgName("old");
 

@@ -11,7 +11,6 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
-#include "plandata/globals.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -72,7 +71,7 @@ std::unique_ptr<tdaten2> makeLargeSchool()
             e.Wochenstunden = 4;
         }
     ReorderUnitsByCoupling(*p);
-    AktuellerPlan = p.get();
+    programState().AktuellerPlan = p.get();
     for (int u = 1; u <= p->EinheitenZahl; ++u) {
         const TEinheit& e = *p->unit(u);
         int placed = 0;
@@ -93,7 +92,7 @@ tdaten2& school()
         CreateUndoRing();
         return makeLargeSchool();
     }();
-    AktuellerPlan = plan.get();
+    programState().AktuellerPlan = plan.get();
     return *plan;
 }
 
@@ -226,7 +225,7 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ResetPlanColors();
-    Settings = ProgramSettings();
+    programState().Settings = ProgramSettings();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -4,7 +4,7 @@
 
 #include "rooms/conference_engine.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 

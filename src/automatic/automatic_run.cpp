@@ -105,7 +105,7 @@ std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::
 void TAutomatikLauf::StartRun(int kind)
 {
     tdaten2* plan = m_pool.Plan();
-    if (!PoolAktiv || !plan)
+    if (!programState().PoolAktiv || !plan)
         return;
     // The class the window shows; a class pool without one starts at its lowest chosen class.
     m_klasse = automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0;
@@ -122,17 +122,17 @@ void TAutomatikLauf::StartRun(int kind)
             if (t < m_lehrerStart.size())
                 m_lehrerStart[t] = static_cast<std::int16_t>(plan->Lehrer[t]->Planbewertung);
         }
-        const std::int32_t start = UndoPosition;
+        const std::int32_t start = programState().UndoPosition;
         m_pool.SetAutomaticStartMark(start);
         m_pool.SetRunMark(m_pool.StackDepth());
         m_pool.ApplyForcedPlacements();
         // The placements forced at the start are taken back as one.
-        if (UndoRing && UndoPosition != start)
+        if (programState().UndoRing && programState().UndoPosition != start)
             MarkUndoGroupEnd(start);
         m_pool.SetStartLevel(m_pool.RunMark());
         m_poolSchliessen = false;
         m_pool.ClearSequenceProtocol();
-        forcedAtStart = UndoPosition != start;
+        forcedAtStart = programState().UndoPosition != start;
         if (forcedAtStart && m_pool.PushStep(m_klasse, 0, 0, 0, 0, 0, start)) {
             TStufe& top = m_pool.StackEntry(m_pool.StackDepth());
             const std::size_t n = std::min<std::size_t>(kMaxStufenZwang, m_pool.CurrentStepForcedCount());
@@ -429,14 +429,14 @@ std::vector<std::string> TAutomatikLauf::RecallList(const TAblauf_Speicher& list
     const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(list.Anzahl), kMaxStufen);
     for (std::size_t level = m_pool.RunMark() + 1u; level <= last; ++level) {
         TStufe entry = list.Eintraege[level];
-        const std::int32_t start = UndoPosition;
+        const std::int32_t start = programState().UndoPosition;
         bool ok = entry.Einheit <= 0 || place(entry.Einheit, entry.Slot, poolmodus::Schritt);
         const std::size_t forced = std::min<std::size_t>(entry.Zwangzahl, kMaxStufenZwang);
         for (std::size_t i = 1; i <= forced; ++i)
             ok = place(entry.Zwang[i].Einheit, entry.Zwang[i].Slot, poolmodus::ZwangEinheit) && ok;
         if (!ok)
             failed.push_back("Setzung  " + std::to_string(level) + "  ist nicht m\xF6glich!");
-        if (UndoRing && UndoPosition != start)
+        if (programState().UndoRing && programState().UndoPosition != start)
             MarkUndoGroupEnd(start);
         // Taking the level back later starts where its placements began now.
         entry.UndoPosition = start;

@@ -77,8 +77,8 @@ constexpr TSetzProbleme kFixedRuleBits = SetzTest::Zeitvorgabe | SetzTest::Freie
 // its own steps, and the ring must not fill with what the search tried.
 class UndoPause {
 public:
-    UndoPause() : m_ring(UndoRing) { UndoRing = nullptr; }
-    ~UndoPause() { UndoRing = m_ring; }
+    UndoPause() : m_ring(programState().UndoRing) { programState().UndoRing = nullptr; }
+    ~UndoPause() { programState().UndoRing = m_ring; }
     UndoPause(const UndoPause&) = delete;
     UndoPause& operator=(const UndoPause&) = delete;
 
@@ -365,7 +365,7 @@ bool CompletionSearch::place(std::size_t id, std::size_t slot)
     bool ok = false;
     {
         UndoPause pause;
-        ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, UndoPosition, kPlacePool, true);
+        ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, programState().UndoPosition, kPlacePool, true);
     }
     const std::vector<std::size_t> block = blockSlots(slot, lesson.length);
     if (!ok) {
@@ -1255,7 +1255,7 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
 
 } // namespace
 
-TSetzTestFlags CompletionTests() { return PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer; }
+TSetzTestFlags CompletionTests() { return programState().PoolSetzTests | programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer; }
 
 void TakeOutCompletionPlacement(tdaten2& plan, const CompletionPlacement& placement)
 {

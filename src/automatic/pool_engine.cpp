@@ -120,16 +120,16 @@ void Tpool::AddPoolProblemEntry(TPoolProblemListe<N>& list, int kind, std::size_
         const TEinheit* e = m_plan->unit(unit);
         if (e && (e->Poolstatus & 1))
             if (TUeRec* r = UnitRecord(leadUnit(unit)))
-                r->Konflikte += Settings.Konfl_ue;
+                r->Konflikte += programState().Settings.Konfl_ue;
     }
     if (m_klStatistik && (kind == 12 || kind == 13) && klasse != 0 && place != 0)
         if (TKlRec* k = ClassRecord(klasse)) {
             if (kind == 13 && place <= kMaxSlots)
-                k->Konflikte[place] += Settings.Konfl_std;
+                k->Konflikte[place] += programState().Settings.Konfl_std;
             if (kind == 12)
                 for (std::size_t p = 1; p <= m_plan->StundenProTag; ++p)
                     if (const std::size_t s = m_plan->slotAt(place, p))
-                        k->Konflikte[s] += Settings.Konfl_tag;
+                        k->Konflikte[s] += programState().Settings.Konfl_tag;
         }
 }
 
@@ -143,7 +143,7 @@ template void Tpool::AddPoolProblemEntry<kPoolProblemeGespeichert>(TPoolProblemL
 
 bool ConfirmDiscardPool()
 {
-    if (!PoolAktiv || !automaticServices().Pool)
+    if (!programState().PoolAktiv || !automaticServices().Pool)
         return true;
     if (automaticServices().Pool->Automatikzustand != 0) {
         ShowPlainMessage("Zuerst die Automatik beenden");
@@ -157,7 +157,7 @@ bool ConfirmDiscardPool()
         return false;
     if (!automaticServices().Pool->ClosePool())
         return false;
-    PoolAktiv = false;
+    programState().PoolAktiv = false;
     return true;
 }
 
@@ -170,7 +170,7 @@ void ResetTimingCounters()
 bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot)
 {
     const TEinheit* e = plan.unit(unit);
-    if (PoolAktiv && automaticServices().Pool && e && (e->Poolstatus & 6) != 0)
+    if (programState().PoolAktiv && automaticServices().Pool && e && (e->Poolstatus & 6) != 0)
         if (const TUeRec* r = automaticServices().Pool->UnitRecord(FindCouplingLeadUnit(plan, unit)))
             return r->IsSlotPossible(slot);
     return CanPlaceUnitAtSlot(plan, tests & ~SetzTest::Bedingungen, static_cast<std::int32_t>(unit),
@@ -184,8 +184,8 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
     extra = 0;
     if (slot == 0 || slot > plan.SlotZahl || !automaticServices().Pool)
         return;
-    const std::uint32_t tests = PoolAktiv ? PoolSetzTests : (SetzTests | SetzTest::Klassen | SetzTest::Lehrer);
-    if (kind == 1 && PoolAktiv)
+    const std::uint32_t tests = programState().PoolAktiv ? programState().PoolSetzTests : (programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer);
+    if (kind == 1 && programState().PoolAktiv)
         if (const TKlRec* k = automaticServices().Pool->ClassRecord(entity)) {
             list[0] = k->Anzahl[slot];
             extra = k->Blockanzahl[slot];
@@ -197,10 +197,10 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
     for (std::size_t f = 1; f <= plan.LeiteinheitenZahl; ++f) {
         const bool matches = (kind == 1 && DoesRingContainClass(plan, entity, f)) ||
                              (kind == 2 && DoesRingContainTeacher(plan, entity, f)) ||
-                             (kind == 4 && PoolAktiv && IsSetMember(f, automaticServices().Pool->ChosenUnits()));
+                             (kind == 4 && programState().PoolAktiv && IsSetMember(f, automaticServices().Pool->ChosenUnits()));
         if (!matches)
             continue;
-        bool take = PoolAktiv && automaticServices().Pool->IsSlotPossibleForUnit(static_cast<int>(f), static_cast<int>(slot));
+        bool take = programState().PoolAktiv && automaticServices().Pool->IsSlotPossibleForUnit(static_cast<int>(f), static_cast<int>(slot));
         if (!take && !strict)
             take = CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot));
         if (!take || limit == 0)
@@ -224,7 +224,7 @@ void BuildEdgeSlotSet(const tdaten2& plan)
 {
     ClearSet(gEdgeSlots);
     for (std::size_t d = 1; d <= plan.TageZahl; ++d)
-        for (std::size_t p = std::max<std::size_t>(1, Kernstundengrenze); p <= plan.Tage[d].Vormittagsende; ++p)
+        for (std::size_t p = std::max<std::size_t>(1, programState().Kernstundengrenze); p <= plan.Tage[d].Vormittagsende; ++p)
             if (const std::size_t s = plan.slotAt(d, p))
                 IncludeSetMember(s, gEdgeSlots);
 }
@@ -295,7 +295,7 @@ bool RingMayUseAfternoon(const tdaten2& plan, std::size_t unit, std::size_t day)
 void PreparePoolTeacherData(tdaten2& plan)
 {
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        plan.Lehrer[t]->Planbewertung = Settings.mitlbew ? EvaluateTeacherPlan(plan, t) : 0;
+        plan.Lehrer[t]->Planbewertung = programState().Settings.mitlbew ? EvaluateTeacherPlan(plan, t) : 0;
     RecountAllTeacherAfternoons(plan);
 }
 
@@ -474,7 +474,7 @@ bool Tpool::IsCombinatorialProblem(int unit, int slot) const
 void Tpool::RegradeTouchedUnits()
 {
     for (std::size_t u = 1; u < m_einheiten.size(); ++u)
-        if (TUeRec* r = m_einheiten[u].get(); r && IsSetMember(u, m_beruehrt) && Settings.mitvbew)
+        if (TUeRec* r = m_einheiten[u].get(); r && IsSetMember(u, m_beruehrt) && programState().Settings.mitvbew)
             r->Verteilungsnote = GetUnitDistributionGrade(*m_plan, u);
     ClearSet(m_beruehrt);
 }
@@ -496,7 +496,7 @@ std::int32_t Tpool::RateClassDay(std::size_t klasse, std::size_t day, std::size_
     std::int32_t v = m_klassentage[klasse][day] + 100 * (f ? (f->Fachflags & 3) : 0);
     if (k->Wochenstunden > 0)
         v -= 100 * std::int32_t{k->Konzentrationslast} / k->Wochenstunden;
-    return std::abs(v) * Settings.Tagefw_faktor;
+    return std::abs(v) * programState().Settings.Tagefw_faktor;
 }
 
 void Tpool::AddProtocolLine(const std::string& text)

@@ -51,9 +51,9 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
     problems = false;
     TAuswahlMenge units = unitsIn;
     if (kind == 4)
-        PoolSetzTests &= ~SetzTest::DoppelVormittagsende;
+        programState().PoolSetzTests &= ~SetzTest::DoppelVormittagsende;
     else
-        PoolSetzTests |= SetzTest::PseudoBelegt;
+        programState().PoolSetzTests |= SetzTest::PseudoBelegt;
 
     SetNoonBounds(plan);
     ComputeClassDayLoads();
@@ -138,7 +138,7 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
     BuildUrgentList();
     ClearStepMarks();
     ClearStepStack();
-    PoolAktiv = ok;
+    programState().PoolAktiv = ok;
     m_probleme.Anzahl = 0;
     m_gespeicherteProbleme.Anzahl = 0;
 
@@ -156,7 +156,7 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
                 start = static_cast<std::uint16_t>(k);
     }
     ProposeNextPlacement(start);
-    m_undoStart = m_undoAutomatik = m_undoRest = UndoPosition;
+    m_undoStart = m_undoAutomatik = m_undoRest = programState().UndoPosition;
     return ok;
 }
 
@@ -697,7 +697,7 @@ bool Tpool::ClosePool()
     ClearSet(m_gepoolteEinheiten);
     ClearStepMarks();
     m_parallelgruppen.clear();
-    PoolAktiv = false;
+    programState().PoolAktiv = false;
     if (m_plan)
         for (std::size_t u = 1; u <= m_plan->LeiteinheitenZahl; ++u)
             m_plan->Einheiten[u]->Poolstatus = 0;

@@ -12,7 +12,6 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/placement_ratings.h"
@@ -71,7 +70,7 @@ int Tpool::PlaceForPool(std::uint16_t klasse, int unit, int mode, bool, std::siz
         // other placements of the same pass must never make a lesson overwrite another.
         if (e && e->Wochenstunden - e->Verplant >= block &&
             CanPlaceUnitAtSlot(plan, kPlaceTests, unit, static_cast<std::uint8_t>(slot)) &&
-            PlaceUnitBlock(plan, static_cast<std::size_t>(unit), slot, static_cast<std::uint8_t>(block), UndoPosition,
+            PlaceUnitBlock(plan, static_cast<std::size_t>(unit), slot, static_cast<std::uint8_t>(block), programState().UndoPosition,
                            kPlacePool, false)) {
             placed = block;
             const std::size_t lead = leadUnit(static_cast<std::size_t>(unit));
@@ -207,17 +206,17 @@ bool Tpool::PlaceAsAutomaticStep(std::uint16_t klasse, int unit, std::size_t slo
 
 bool Tpool::PlaceCompletionStep(std::uint16_t klasse, int unit, std::size_t slot)
 {
-    if (!PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
+    if (!programState().PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
         return false;
     if (m_stapeltiefe >= kMaxStufen)
         CommitLowestLevel();
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     const bool placed = PlaceForPool(klasse, unit, poolmodus::Schritt, false, slot) > 0;
     if (placed) {
         PushStep(klasse, unit, 0, 0, static_cast<std::uint8_t>(slot), 1, p0);
         ++m_schrittzaehler;
     }
-    if (UndoRing && UndoPosition != p0)
+    if (programState().UndoRing && programState().UndoPosition != p0)
         MarkUndoGroupEnd(p0);
     return placed;
 }
@@ -243,7 +242,7 @@ void Tpool::CommitLowestLevel()
 
 bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool automatic)
 {
-    if (!PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
+    if (!programState().PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
         return false;
     tdaten2& plan = *m_plan;
     // A step that the stack could not hold could not be taken back as one: it is refused.
@@ -255,7 +254,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
             AppendProblemProtocol({text});
         return false;
     }
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     ClearStepMarks();
     ClearSet(m_beruehrt);
     std::int32_t nextUnit = 0;
@@ -279,7 +278,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
         forcedOk = ApplyForcedPlacements();
     else
         ShowPlacementProblems();
-    if (UndoRing && UndoPosition != p0)
+    if (programState().UndoRing && programState().UndoPosition != p0)
         MarkUndoGroupEnd(p0);
     const bool ok = placed && !problems && forcedOk;
     if (automatic) {
@@ -312,7 +311,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
     }
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshAllButUnitList, 0);
     BroadcastFormMessage(MsgPoolMoeglichkeiten, static_cast<std::uint16_t>(unit + 32768),
-                         static_cast<std::int32_t>(PoolSetzTests));
+                         static_cast<std::int32_t>(programState().PoolSetzTests));
     return ok;
 }
 
@@ -320,7 +319,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
 
 bool Tpool::Backtrack(int mode)
 {
-    if (!PoolAktiv || !m_plan)
+    if (!programState().PoolAktiv || !m_plan)
         return false;
     ++m_rueckzaehler;
     return m_art == 0 ? BacktrackClassPool(mode) : BacktrackUnitPool(mode);
@@ -500,10 +499,10 @@ bool Tpool::TakeBackTo(std::int32_t mark, std::size_t level)
     if (!m_plan)
         return false;
     bool reached = true;
-    while (UndoRing && UndoPosition != mark) {
-        const std::int32_t before = UndoPosition;
+    while (programState().UndoRing && programState().UndoPosition != mark) {
+        const std::int32_t before = programState().UndoPosition;
         UndoLastStep(*m_plan, mark);
-        if (UndoPosition == before) {
+        if (programState().UndoPosition == before) {
             reached = false;
             break;
         }
@@ -537,7 +536,7 @@ bool Tpool::RestoreLevel(const TStufe& entry)
 
 void Tpool::ResetPlacements(std::int32_t mark, bool withoutQuestion, std::uint16_t klasse)
 {
-    if (!PoolAktiv || !m_plan)
+    if (!programState().PoolAktiv || !m_plan)
         return;
     std::string question = "Wirklich alle Poolverplanungen ";
     if (mark == m_undoStart)
@@ -773,10 +772,10 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         return false;
     if (!IsSetMember(lead, forcedUnits))
         return true; // a unit's first forcing in a pass is trusted to the records that found it
-    if (!CanPlaceUnitAtSlot(plan, PoolSetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot)) ||
+    if (!CanPlaceUnitAtSlot(plan, programState().PoolSetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot)) ||
         !IsSlotAllowedByPartitions(lead, slot))
         return false;
-    if (Settings.mitvbew) {
+    if (programState().Settings.mitvbew) {
         std::int32_t distribution = r->Verteilungsnote;
         std::int32_t teacher = 0;
         bool neighbourDays = false;
@@ -785,7 +784,7 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         r->Verteilungsnote = distribution;
         if (std::abs(distribution) > std::abs(placementServices().PoolBewertungsgrenze))
             return false;
-        if (neighbourDays && r->LetzterBlock && Settings.ZweiTage > 9)
+        if (neighbourDays && r->LetzterBlock && programState().Settings.ZweiTage > 9)
             return false;
     }
     return true;
@@ -854,7 +853,7 @@ void Tpool::CollectConditionForcings(std::size_t unit, std::size_t slot)
             if (u == 0 || q < 1)
                 return;
             const std::size_t t = plan.slotAt(d, static_cast<std::size_t>(q));
-            if (t && !teacherHoldsCouplingAt(plan, u, t) && CanPlaceUnitForPool(plan, PoolSetzTests, u, t))
+            if (t && !teacherHoldsCouplingAt(plan, u, t) && CanPlaceUnitForPool(plan, programState().PoolSetzTests, u, t))
                 list.emplace_back(static_cast<std::uint16_t>(u), static_cast<std::uint8_t>(t));
         };
         for (std::size_t i = p + 1; i <= last; ++i)
@@ -966,9 +965,9 @@ bool Tpool::ApplyLunchBreaks()
             return true;
         };
         for (std::size_t d = 1; d <= plan.TageZahl; ++d) {
-            const int lastMorning = NoonLastMorning[d] != 0 ? NoonLastMorning[d] : plan.Tage[d].Vormittagsende;
+            const int lastMorning = programState().NoonLastMorning[d] != 0 ? programState().NoonLastMorning[d] : plan.Tage[d].Vormittagsende;
             const int firstAfternoon =
-                NoonFirstAfternoon[d] != 0 ? NoonFirstAfternoon[d] : plan.Tage[d].Vormittagsende + 1;
+                programState().NoonFirstAfternoon[d] != 0 ? programState().NoonFirstAfternoon[d] : plan.Tage[d].Vormittagsende + 1;
             const std::size_t before = firstAfternoon > 1 ? plan.slotAt(d, static_cast<std::size_t>(firstAfternoon - 1)) : 0;
             const std::size_t first = plan.slotAt(d, static_cast<std::size_t>(firstAfternoon));
             if (before && first && k.Plan[before] > 0 && k.Plan[first] == 0) {
@@ -1018,7 +1017,7 @@ bool Tpool::ApplyForcedPlacementsOnce(TAuswahlMenge& forcedUnits, TAuswahlMenge&
     tdaten2& plan = *m_plan;
     placed = false;
     bool result = ExecuteForcedList(placed, changedSlots, forcedUnits, m_zwangBedingungen);
-    if (Settings.Mittagstest && !ApplyLunchBreaks())
+    if (programState().Settings.Mittagstest && !ApplyLunchBreaks())
         return false;
     for (std::size_t klasse = 1; klasse < m_klassen.size(); ++klasse) {
         TKlRec* r = m_klassen[klasse].get();
@@ -1090,14 +1089,14 @@ bool Tpool::ApplyForcedPlacementsOnce(TAuswahlMenge& forcedUnits, TAuswahlMenge&
             ApplyAdjacencyForcings(u, s, changedSlots, forcedUnits);
         }
     }
-    if (Settings.Mittagstest && !ApplyLunchBreaks())
+    if (programState().Settings.Mittagstest && !ApplyLunchBreaks())
         result = false;
     return result;
 }
 
 bool Tpool::ApplyForcedPlacements()
 {
-    if (!PoolAktiv || !m_plan)
+    if (!programState().PoolAktiv || !m_plan)
         return false;
     const TAuswahlMenge removedUnits;
     const TSlotSet removedSlots;

@@ -147,7 +147,7 @@ bool BuildPoolOfUnits(Tpool& pool, tdaten2& plan, const TAuswahlMenge& units, st
 
 bool ClosePoolWithConfirmation(Tpool& pool)
 {
-    if (!PoolAktiv)
+    if (!programState().PoolAktiv)
         return true;
     if (pool.Automatikzustand != 0) {
         ShowPlainMessage("Zuerst die Automatik beenden");
@@ -165,7 +165,7 @@ bool ClosePoolWithConfirmation(Tpool& pool)
 bool TakeNextProposal(Tpool& pool, std::uint16_t klasse)
 {
     const tdaten2* plan = pool.Plan();
-    if (klasse == 0 || !PoolAktiv || !plan)
+    if (klasse == 0 || !programState().PoolAktiv || !plan)
         return false;
     if (pool.Kind() == poolart::Klassen && !pool.IsClassInPool(klasse, 2)) {
         std::string name = plan->schoolClass(klasse) ? std::string(plan->Klassen[klasse]->Kuerzel) : std::string();

@@ -151,7 +151,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     });
     g_open = this;
     UpdateMenus();
-    BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 4u, 0);
+    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 4u, 0);
 }
 
 TAutomatik::~TAutomatik()
@@ -363,11 +363,11 @@ void TAutomatik::runSearch(const std::function<void()>& search)
     // once it has returned; the window system runs in between, so "Unterbrechen" is at hand.
     m_searching = true;
     UpdateMenus();
-    BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 2u | 4u, 0);
+    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 2u | 4u, 0);
     search();
     m_searching = false;
     afterRun();
-    BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 4u, 0);
+    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 4u, 0);
 }
 
 void TAutomatik::afterRun()
@@ -880,8 +880,8 @@ void TAutomatik::closeEvent(QCloseEvent* event)
     m_run.reset();
     m_stored.clear();
     if (m_closePool && m_pool.ClosePool())
-        PoolAktiv = false;
-    BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 4u, 0);
+        programState().PoolAktiv = false;
+    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 4u, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     if (g_open == this)
         g_open = nullptr;
@@ -901,14 +901,14 @@ bool CloseAutomatikWindow()
 
 TAutomatik* ShowAutomatikDialog(Tpool& pool, tdaten2& plan)
 {
-    if (g_open || !PoolAktiv || pool.Automatikzustand != 0)
+    if (g_open || !programState().PoolAktiv || pool.Automatikzustand != 0)
         return nullptr;
     auto* window = new TAutomatik(pool, plan);
     // Below the main plan window (and the strip), as wide as the main window, down to the end
     // of the screen: the plans above stay visible while the search runs.
     const platform::DesktopArea desktop = platform::desktopAreaOf(*window);
-    const int left = MainWindowWidth > 0 ? MainWindowLeft : desktop.availableLeft;
-    const int width = MainWindowWidth > 0 ? MainWindowWidth : desktop.availableWidth;
+    const int left = programState().MainWindowWidth > 0 ? programState().MainWindowLeft : desktop.availableLeft;
+    const int width = programState().MainWindowWidth > 0 ? programState().MainWindowWidth : desktop.availableWidth;
     // Where the main plan window leaves too little room, the window lies over its lower part,
     // in front.
     const platform::WindowPlacement p = platform::PlacementBelow(

@@ -313,7 +313,7 @@ void SetSubjectDoublePeriod(tdaten2& plan, std::size_t subject, bool on)
             e->MinDoppelstunden = 0;
             e->Setzflags &= static_cast<std::uint8_t>(~(kDoubleNotAcrossBreaks | kDoubleOnlyBlocks));
             e->Blockgroesse = 1;
-            SetDefaultDoublePeriodParameters(plan, u, Settings.Doppelstundenmodell);
+            SetDefaultDoublePeriodParameters(plan, u, programState().Settings.Doppelstundenmodell);
         }
         CopyHoursAndBlocksToCoupling(plan, u);
     }

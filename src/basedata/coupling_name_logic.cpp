@@ -24,14 +24,14 @@ TneukopLogic::TneukopLogic(tdaten2& plan, std::size_t unit, bool cancelAllowed)
     m_caption = "Neue Kopplungsbezeichnung";
     m_prompt = "Geben Sie eine neue Kopplungsbezeichnung f\xFCr folgende Einheiten ein";
     ForEachRingUnit(plan, unit, [&](std::size_t u) { m_unitLines.push_back(FormatUnitShortText(plan, static_cast<int>(u))); });
-    Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(std::min<int>(Settings.Kopplungsbezeichner, 2));
+    programState().Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(std::min<int>(programState().Settings.Kopplungsbezeichner, 2));
     const std::string current = GetCouplingName(plan, m_coupling);
     if (m_coupling != 0 && !current.empty()) {
         m_editLabel = "Aktueller Bezeichner:";
         m_initialText = current;
     } else {
         m_editLabel = "Vorschlag:";
-        m_initialText = GenerateCouplingName(plan, unit, Settings.Kopplungsbezeichner);
+        m_initialText = GenerateCouplingName(plan, unit, programState().Settings.Kopplungsbezeichner);
     }
     m_takenLabel = "Bereits vergebene Bezeichnungen";
     for (std::size_t k = 1; k <= plan.KopplungenZahl; ++k)
@@ -46,12 +46,12 @@ const std::vector<std::string>& TneukopLogic::namingModeItems()
     return items;
 }
 
-int TneukopLogic::namingMode() const { return Settings.Kopplungsbezeichner; }
+int TneukopLogic::namingMode() const { return programState().Settings.Kopplungsbezeichner; }
 
 void TneukopLogic::setNamingMode(int mode)
 {
     if (mode >= 0 && mode <= 2)
-        Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(mode);
+        programState().Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(mode);
 }
 
 bool TneukopLogic::commit(const std::string& text)

@@ -320,7 +320,7 @@ void PlaceUnitsTogetherAtSlot(tdaten2& plan, const TAuswahlMenge& units, std::si
                 const TRaum* r = plan.room(room);
                 if (!r || GetRoomOccupantCount(plan, room, slot) != 0 || GetRoomOccupant(plan, room, slot, 1) != 0)
                     continue;
-                if (Settings.MitSchuelerzahl && r->Platzzahl < e.Schuelersumme)
+                if (programState().Settings.MitSchuelerzahl && r->Platzzahl < e.Schuelersumme)
                     continue;
                 AssignRoomAtSlot(plan, room, e.Lehrer, slot, 0, 0);
                 booked = true;

@@ -105,9 +105,9 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
     setWindowTitle(QStringLiteral("Grunddaten"));
     setSizeGripEnabled(true);
     ClearUndoRing();
-    if (MainIniFile) {
-        ReadEditorSettings(*MainIniFile, m_settings);
-        RestoreFormPlacement(*MainIniFile, *this, kEditorSection);
+    if (programState().MainIniFile) {
+        ReadEditorSettings(*programState().MainIniFile, m_settings);
+        RestoreFormPlacement(*programState().MainIniFile, *this, kEditorSection);
     }
     BroadcastFormMessage(MsgPlantabellenSchliessen, 0, 0);
 
@@ -345,8 +345,8 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
                                             : sheet == SheetKind::Rooms    ? "reditgrid"
                                             : sheet == SheetKind::Units    ? "veditgrid"
                                                                            : "seditgrid"));
-    if (!Fonts.grundF.name.empty())
-        grid->setFont(platform::toQFont(Fonts.grundF.name, Fonts.grundF.size));
+    if (!programState().Fonts.grundF.name.empty())
+        grid->setFont(platform::toQFont(programState().Fonts.grundF.name, programState().Fonts.grundF.size));
     m_grids[index(sheet)] = grid;
     connect(grid, &BaseDataGrid::hintChanged, this, [this](const QString& hint) { m_status[0]->setText(hint); });
     // What the units page still lacks changes with each entry made, not only with the page.
@@ -1243,9 +1243,9 @@ void TGrundform::closeEvent(QCloseEvent* event)
         return;
     }
     m_settings.page = static_cast<int>(m_page);
-    if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kEditorSection);
-        WriteEditorSettings(*MainIniFile, m_settings);
+    if (programState().MainIniFile) {
+        SaveFormPlacement(*programState().MainIniFile, *this, kEditorSection);
+        WriteEditorSettings(*programState().MainIniFile, m_settings);
     }
     if (m_singlePlan)
         m_singlePlan->close();

@@ -224,7 +224,7 @@ void TGrundform::addTeacherWishBox(QCheckBox& box)
     auto show = [wishes] {
         const std::size_t count = unitDialogHooks().wishCount();
         wishes->setText(listCommandsQ(TeacherWishCaption(count).c_str()));
-        wishes->setToolTip(listCommandsQ(TeacherWishHint(wishes->isChecked(), count, Settings.Wunschdatei).c_str()));
+        wishes->setToolTip(listCommandsQ(TeacherWishHint(wishes->isChecked(), count, programState().Settings.Wunschdatei).c_str()));
     };
     auto check = [this, wishes, show](bool on) {
         const UnitDialogHooks& h = unitDialogHooks();
@@ -237,7 +237,7 @@ void TGrundform::addTeacherWishBox(QCheckBox& box)
         show();
     };
     connect(wishes, &QCheckBox::clicked, this, check);
-    const bool ticked = hooks.loadWishesIfNeeded(m_plan) && (Settings.LWuenschePruefen0 & 2) != 0;
+    const bool ticked = hooks.loadWishesIfNeeded(m_plan) && (programState().Settings.LWuenschePruefen0 & 2) != 0;
     wishes->setChecked(ticked);
     if (ticked)
         check(true);
@@ -265,7 +265,7 @@ void TGrundform::addTeacherWishBox(QCheckBox& box)
         show();
         const std::string name = platform::fromQString(file);
         if (ConfirmYesNo("Soll die Datei \r\n" + name + "\r\n als neue Standarddatei f\xFCr Lehrerw\xFCnsche festgelegt werden?")) {
-            Settings.Wunschdatei = name;
+            programState().Settings.Wunschdatei = name;
             show();
         }
     });

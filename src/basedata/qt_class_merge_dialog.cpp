@@ -107,8 +107,8 @@ Tkzusammen::Tkzusammen(QWidget* owner, std::size_t currentClass, tdaten2& plan)
             chooseReplacement(row, subject);
     });
     resize(720, 460);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kClassMergeSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kClassMergeSection);
     if (!m_trial) {
         m_merge->setEnabled(false);
         return;
@@ -230,8 +230,8 @@ void Tkzusammen::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kClassMergeSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kClassMergeSection);
     }
     FormWindow::done(result);
 }

@@ -8,7 +8,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
 
@@ -93,7 +93,7 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
         if (oldColumn == 0 && oldRow >= 1)
             if (QTableWidgetItem* item = m_table->item(oldRow, 0)) {
                 const std::uint16_t c = m_model.couplingOfRow(static_cast<std::size_t>(oldRow - 1));
-                item->setBackground(platform::toQColor(c ? GetCouplingColor(m_plan, true, c, true) : pcKopplung));
+                item->setBackground(platform::toQColor(c ? GetCouplingColor(m_plan, true, c, true) : programState().pcKopplung));
             }
         if (column == 0 && row >= 1)
             if (QTableWidgetItem* item = m_table->item(row, 0))
@@ -141,7 +141,7 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
     for (QWidget* w : std::initializer_list<QWidget*>{colourText, determine, clear})
         colourLayout->addWidget(w);
     connect(determine, &QPushButton::clicked, this, [this] {
-        m_model.determineColours(colors::WindowBackground, Colors.pcPlBetreut, pcKopplung);
+        m_model.determineColours(colors::WindowBackground, programState().Colors.pcPlBetreut, programState().pcKopplung);
         refill(true);
     });
     connect(clear, &QPushButton::clicked, this, [this] {

@@ -114,8 +114,8 @@ Tlgruppenform::Tlgruppenform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
             });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     resize(640, 440);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kGroupsSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kGroupsSection);
 }
 
 void Tlgruppenform::setKind(int kind)
@@ -233,8 +233,8 @@ void Tlgruppenform::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kGroupsSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kGroupsSection);
     }
     FormWindow::done(result);
 }

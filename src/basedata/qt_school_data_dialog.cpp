@@ -722,13 +722,13 @@ void TSchuldaten::loadSettings()
 {
     resize(960, 600);
     int page = 0, split1 = 250, split2 = 180, split5 = 240, split6 = 180;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSchoolDataSection);
-        page = MainIniFile->ReadInteger(kSchoolDataSection, "Seite", 0);
-        split1 = MainIniFile->ReadInteger(kSchoolDataSection, "Split1", split1);
-        split2 = MainIniFile->ReadInteger(kSchoolDataSection, "Split2", split2);
-        split5 = MainIniFile->ReadInteger(kSchoolDataSection, "Split5", split5);
-        split6 = MainIniFile->ReadInteger(kSchoolDataSection, "Split6", split6);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kSchoolDataSection);
+        page = programState().MainIniFile->ReadInteger(kSchoolDataSection, "Seite", 0);
+        split1 = programState().MainIniFile->ReadInteger(kSchoolDataSection, "Split1", split1);
+        split2 = programState().MainIniFile->ReadInteger(kSchoolDataSection, "Split2", split2);
+        split5 = programState().MainIniFile->ReadInteger(kSchoolDataSection, "Split5", split5);
+        split6 = programState().MainIniFile->ReadInteger(kSchoolDataSection, "Split6", split6);
     }
     // The stored widths are those of the boxes beside the grids and tables.
     const int w = std::max(width() - 40, 400);
@@ -742,15 +742,15 @@ void TSchuldaten::loadSettings()
 
 void TSchuldaten::saveSettings()
 {
-    if (!MainIniFile || !PageControl1)
+    if (!programState().MainIniFile || !PageControl1)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSchoolDataSection);
-    MainIniFile->WriteInteger(kSchoolDataSection, "Seite", PageControl1->currentIndex());
+    SaveFormPlacement(*programState().MainIniFile, *this, kSchoolDataSection);
+    programState().MainIniFile->WriteInteger(kSchoolDataSection, "Seite", PageControl1->currentIndex());
     auto last = [](QSplitter* s) { return s->sizes().isEmpty() ? 0 : s->sizes().back(); };
-    MainIniFile->WriteInteger(kSchoolDataSection, "Split1", last(m_split1));
-    MainIniFile->WriteInteger(kSchoolDataSection, "Split2", last(m_split2));
-    MainIniFile->WriteInteger(kSchoolDataSection, "Split5", last(m_split5));
-    MainIniFile->WriteInteger(kSchoolDataSection, "Split6", m_split6->sizes().isEmpty() ? 0 : m_split6->sizes().front());
+    programState().MainIniFile->WriteInteger(kSchoolDataSection, "Split1", last(m_split1));
+    programState().MainIniFile->WriteInteger(kSchoolDataSection, "Split2", last(m_split2));
+    programState().MainIniFile->WriteInteger(kSchoolDataSection, "Split5", last(m_split5));
+    programState().MainIniFile->WriteInteger(kSchoolDataSection, "Split6", m_split6->sizes().isEmpty() ? 0 : m_split6->sizes().front());
 }
 
 bool TSchuldaten::execute(tdaten2& plan, QWidget* owner)

@@ -833,7 +833,7 @@ void UnitSheetPage::headerLeftClicked(int column)
         return;
     const char key = m_sheet.keyOfColumn(column);
     const char currentKey = m_grid->currentColumn() >= 0 ? m_sheet.keyOfColumn(m_grid->currentColumn()) : 0;
-    if (m_sheet.headerClicked(key, currentKey, currentUnit(), Settings.AuswahlReset))
+    if (m_sheet.headerClicked(key, currentKey, currentUnit(), programState().Settings.AuswahlReset))
         refillAll();
 }
 
@@ -1097,9 +1097,9 @@ void UnitSheetPage::applyMatrixOrders()
 {
     m_matrixModel->buildOrders(m_settings.matrixSubjects, m_settings.matrixClasses);
     // Written at once: the order belongs to the school, not to this session of the editor.
-    if (MainIniFile) {
-        MainIniFile->WriteString(kEditorSection, "UV_Matrix_F", m_settings.matrixSubjects);
-        MainIniFile->WriteString(kEditorSection, "UV_Matrix_K", m_settings.matrixClasses);
+    if (programState().MainIniFile) {
+        programState().MainIniFile->WriteString(kEditorSection, "UV_Matrix_F", m_settings.matrixSubjects);
+        programState().MainIniFile->WriteString(kEditorSection, "UV_Matrix_K", m_settings.matrixClasses);
     }
     refillAll();
 }

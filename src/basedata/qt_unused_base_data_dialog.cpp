@@ -57,8 +57,8 @@ TGdLoesch::TGdLoesch(QWidget* owner, int kind, tdaten2& plan) : FormWindow(owner
     connect(m_ok, &QPushButton::clicked, this, &TGdLoesch::deleteTicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(380, 420);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kUnusedDataSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kUnusedDataSection);
 }
 
 void TGdLoesch::tickAll(bool on)
@@ -81,8 +81,8 @@ void TGdLoesch::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kUnusedDataSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kUnusedDataSection);
     }
     FormWindow::done(result);
 }

@@ -4,7 +4,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plan_entries.h"
@@ -535,8 +535,8 @@ void MoveSpecialHour(tdaten2& plan, std::size_t from, std::size_t to)
     plan.Sonderstunden[to] = plan.Sonderstunden[from];
     // The choice of special hours placed with a room names them by number (member = number + 1)
     // and belongs to the open plan.
-    if (&plan == AktuellerPlan)
-        moveMember(SpecialHoursWithRoom, from + 1, to + 1);
+    if (&plan == programState().AktuellerPlan)
+        moveMember(programState().SpecialHoursWithRoom, from + 1, to + 1);
     BuildRoomSpecialHourSet(plan);
 }
 
@@ -547,8 +547,8 @@ void DeleteSpecialHour(tdaten2& plan, std::size_t n)
     if (n < kFirstUserSpecialHour || n > plan.SonderstundenMax || n > kMaxSonderstunden)
         return;
     const auto entry = static_cast<std::int16_t>(-static_cast<int>(n));
-    if (&plan == AktuellerPlan)
-        ExcludeSetMember(n + 1, SpecialHoursWithRoom);
+    if (&plan == programState().AktuellerPlan)
+        ExcludeSetMember(n + 1, programState().SpecialHoursWithRoom);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
         if (const TLehrer* l = plan.Lehrer[t])
             for (std::size_t s = 1; s < l->Plan.size(); ++s)

@@ -98,8 +98,8 @@ TSchuldatenLogic::TSchuldatenLogic(tdaten2& plan) : m_plan(plan), m_trial(MakeTr
         for (std::size_t p = 1; p <= kMaxStunden; ++p)
             if (d > t.TageZahl || p > t.StundenProTag)
                 t.Stundenart[d][p] = kStundenartUnbenutzt;
-    if (Kernstundengrenze > t.StundenProTag)
-        Kernstundengrenze = static_cast<std::uint8_t>(t.StundenProTag);
+    if (programState().Kernstundengrenze > t.StundenProTag)
+        programState().Kernstundengrenze = static_cast<std::uint8_t>(t.StundenProTag);
     m_school = t.SchulenZahl > 0 ? 1 : 0;
 }
 

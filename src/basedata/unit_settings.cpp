@@ -100,7 +100,7 @@ void setPrintName(tdaten2& plan, std::size_t unit, std::string_view text, PrintN
 
 } // namespace
 
-int CurrentDoublePeriodModel() { return std::clamp<int>(Settings.Doppelstundenmodell, 0, 2); }
+int CurrentDoublePeriodModel() { return std::clamp<int>(programState().Settings.Doppelstundenmodell, 0, 2); }
 
 void SetDefaultDoublePeriodParameters(tdaten2& plan, std::size_t unit, int model)
 {

@@ -6,7 +6,7 @@
 #include "plandata/auswahlmenge.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
@@ -389,8 +389,8 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
 {
     if (report.mode == CheckMode::Interactive)
         CheckRoomConsistency(plan, false, "Raum-Lehrer_0", 1);
-    if (AktuellerPlan)
-        RecountRoomOccupancy(*AktuellerPlan);
+    if (programState().AktuellerPlan)
+        RecountRoomOccupancy(*programState().AktuellerPlan);
 
     bool ok = true;
     const TAuswahlMenge roomable = BuildRoomSpecialHourSet(plan);

@@ -311,7 +311,7 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
         const int duties = SumTeacherSupervisionCount(p, t, 0);
         const int presences = SumTeacherPresenceWeight(p, t, 0);
         std::string text, counts;
-        if (Settings.Gemeinsam) {
+        if (programState().Settings.Gemeinsam) {
             if (l.MaxAufsichten + l.MaxVerfuegungsstunden < duties + presences) {
                 text = " zu viele Aufsichten und Pr\xE4senzen";
                 counts = num(duties) + (duties == 1 ? " Aufsicht" : " Aufsichten") + " und Pr\xE4senzen im Gewicht von "
@@ -1001,7 +1001,7 @@ TAuswahlMenge DefaultSpecialHoursWithRoom(const tdaten2& plan)
     const TAuswahlMenge roomable = BuildRoomSpecialHourSet(plan);
     TAuswahlMenge both{};
     for (std::size_t n = 1; n < TAuswahlMenge::kMembers; ++n)
-        if (IsSetMember(n, roomable) && IsSetMember(n, SpecialHoursWithRoom))
+        if (IsSetMember(n, roomable) && IsSetMember(n, programState().SpecialHoursWithRoom))
             IncludeSetMember(n, both);
     return both;
 }

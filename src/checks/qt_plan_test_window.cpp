@@ -156,10 +156,10 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
 
     resize(760, 520);
     std::uint32_t highlight = kHighlightDefault;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kPlanTestSection);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kPlanTestSection);
         highlight = static_cast<std::uint32_t>(
-            MainIniFile->ReadInteger(kPlanTestSection, kChangeHighlightKey, static_cast<std::int32_t>(kHighlightDefault)));
+            programState().MainIniFile->ReadInteger(kPlanTestSection, kChangeHighlightKey, static_cast<std::int32_t>(kHighlightDefault)));
     }
     setHighlightFlags(highlight);
     resetDisplay();
@@ -275,7 +275,7 @@ void TTestform::rebuildOpenMenu()
 {
     OpenComparisonMenu->clear();
     for (int n = 1; n <= RecentFileCount; ++n) {
-        const std::string file = Settings.Datei[static_cast<std::size_t>(n)];
+        const std::string file = programState().Settings.Datei[static_cast<std::size_t>(n)];
         if (file.empty())
             continue;
         QAction* a = OpenComparisonMenu->addAction(planTestQ(std::to_string(n) + " " + file));
@@ -501,7 +501,7 @@ bool TTestform::openComparisonPlan(const std::string& file)
     if (m_loaded) {
         m_match.open = &m_plan;
         m_match.comparison = m_comparison.get();
-        m_match.currentFile = Settings.aktplan;
+        m_match.currentFile = programState().Settings.aktplan;
         m_match.comparisonFile = file;
         Label2->setText(planTestQ("Vergleichsplan: " + file));
         MatchComparisonPlan(m_match);
@@ -523,7 +523,7 @@ void TTestform::comparisonCommand(ComparisonList list)
     if (!m_loaded)
         return;
     resetDisplay();
-    m_match.currentFile = Settings.aktplan;
+    m_match.currentFile = programState().Settings.aktplan;
     RunComparisonList(m_match, list, m_result);
     showResult(ResultKind::Comparison);
 }
@@ -664,11 +664,11 @@ void TTestform::printChangedPlans(bool preview)
         return;
     const char letter = ChangedPlanLetter(m_changedKind);
     std::vector<std::string> menuValues;
-    if (MainIniFile) {
+    if (programState().MainIniFile) {
         std::vector<std::string> keys;
-        MainIniFile->ReadSection(kPrintMenuSection, keys);
+        programState().MainIniFile->ReadSection(kPrintMenuSection, keys);
         for (const std::string& key : keys)
-            menuValues.push_back(MainIniFile->ReadString(kPrintMenuSection, key, ""));
+            menuValues.push_back(programState().MainIniFile->ReadString(kPrintMenuSection, key, ""));
     }
     std::string file = ChangedPlansLayoutFile(menuValues, m_changedKind);
     const std::filesystem::path folder = platform::programFolder();
@@ -809,9 +809,9 @@ void TTestform::closeWindow()
     freeComparison();
     updateComparisonMenus();
     ClearSlotMarks(m_plan);
-    if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kPlanTestSection);
-        MainIniFile->WriteInteger(kPlanTestSection, kChangeHighlightKey, static_cast<std::int32_t>(m_highlight));
+    if (programState().MainIniFile) {
+        SaveFormPlacement(*programState().MainIniFile, *this, kPlanTestSection);
+        programState().MainIniFile->WriteInteger(kPlanTestSection, kChangeHighlightKey, static_cast<std::int32_t>(m_highlight));
     }
     hide();
 }

@@ -361,10 +361,10 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
 
     resize(980, 640);
     int totalHeight = 150, leftWidth = 260;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kStatisticsSection);
-        totalHeight = MainIniFile->ReadInteger(kStatisticsSection, "GB1_H", 150);
-        leftWidth = MainIniFile->ReadInteger(kStatisticsSection, "PA2_B", 260);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kStatisticsSection);
+        totalHeight = programState().MainIniFile->ReadInteger(kStatisticsSection, "GB1_H", 150);
+        leftWidth = programState().MainIniFile->ReadInteger(kStatisticsSection, "PA2_B", 260);
     }
     // Values from an old or edited settings file are kept within what the window can show.
     GesamtGroup->setFixedHeight(std::clamp(totalHeight, 100, 400));
@@ -593,11 +593,11 @@ void TStatistikform::exportCommand()
 
 void TStatistikform::saveSettings()
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kStatisticsSection);
-    MainIniFile->WriteInteger(kStatisticsSection, "GB1_H", GesamtGroup->height());
-    MainIniFile->WriteInteger(kStatisticsSection, "PA2_B", findChild<QWidget*>(QStringLiteral("Panel2"))->width());
+    SaveFormPlacement(*programState().MainIniFile, *this, kStatisticsSection);
+    programState().MainIniFile->WriteInteger(kStatisticsSection, "GB1_H", GesamtGroup->height());
+    programState().MainIniFile->WriteInteger(kStatisticsSection, "PA2_B", findChild<QWidget*>(QStringLiteral("Panel2"))->width());
 }
 
 void TStatistikform::done(int result)

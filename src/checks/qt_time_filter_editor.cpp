@@ -146,8 +146,8 @@ TZFilterform::TZFilterform(QWidget* owner, tdaten2& plan, int mode, std::size_t 
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(760, 460);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kTimeFilterSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kTimeFilterSection);
     refill();
 }
 
@@ -269,8 +269,8 @@ void TZFilterform::done(int result)
         RestoreTimeFilterSnapshot(m_plan, m_snapshot);
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kTimeFilterSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kTimeFilterSection);
     }
     FormWindow::done(result);
 }

@@ -310,8 +310,8 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     connect(NewGroupButton, &QPushButton::clicked, this, &Tzeitwunsch::newGroupCommand);
 
     resize(700, 460);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kTimeWishSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kTimeWishSection);
     updateToolLabel();
     setKind(kind, index > 0 ? static_cast<std::size_t>(index) : 0);
 }
@@ -585,8 +585,8 @@ void Tzeitwunsch::done(int result)
     if (!m_saved) {
         m_saved = true;
         m_model.finish();
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kTimeWishSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kTimeWishSection);
     }
     FormWindow::done(result);
 }

@@ -85,7 +85,7 @@ std::vector<std::uint16_t> placeableUnits(const tdaten2& plan, std::size_t klass
             out.push_back(list[i]);
         return out;
     }
-    const std::uint32_t tests = SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    const std::uint32_t tests = programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
     for (std::size_t f = 1; f <= plan.LeiteinheitenZahl && out.size() < 100; ++f)
         if (DoesRingContainClass(plan, klasse, f) &&
             CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot)))
@@ -144,7 +144,7 @@ std::string freeDayText(const tdaten2& plan, std::size_t t)
 AnalysisLines wishes(const tdaten2& plan, bool all, bool* missing)
 {
     AnalysisLines out;
-    if (WunschZahl() == 0 && !LoadTeacherWishFile(plan, Settings.Wunschdatei, true, true)) {
+    if (WunschZahl() == 0 && !LoadTeacherWishFile(plan, programState().Settings.Wunschdatei, true, true)) {
         if (missing)
             *missing = true;
         return out;
@@ -554,7 +554,7 @@ std::uint8_t GetForcedDays(const tdaten2& plan, std::size_t unit)
             if (entry == static_cast<int>(unit) ||
                 (entry > 0 && e->Kopplung != 0 && AreInSameCoupling(plan, static_cast<std::size_t>(entry), unit))) {
                 ++placed;
-            } else if (CanPlaceUnitAtSlot(plan, SetzTests, static_cast<std::int32_t>(unit),
+            } else if (CanPlaceUnitAtSlot(plan, programState().SetzTests, static_cast<std::int32_t>(unit),
                                           static_cast<std::uint8_t>(slot))) {
                 mask |= bit;
                 capacity += blockSize(*e);

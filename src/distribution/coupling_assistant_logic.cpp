@@ -7,7 +7,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
@@ -234,7 +234,7 @@ bool CouplingAssistant::rebuildGrid()
             m_classes.push_back(static_cast<std::uint16_t>(k));
     clearGrid();
     m_hoursText = "2";
-    std::fill(m_totals.begin(), m_totals.end(), Def_KlStaerke);
+    std::fill(m_totals.begin(), m_totals.end(), programState().Def_KlStaerke);
     m_gridShown = true;
     return true;
 }

@@ -295,9 +295,9 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     refreshChainViews();
 
     resize(sizeHint());
-    if (MainIniFile) {
-        const bool stored = !MainIniFile->ReadString(kAnalysisSection, "Left", "").empty();
-        RestoreFormPlacement(*MainIniFile, *this, kAnalysisSection);
+    if (programState().MainIniFile) {
+        const bool stored = !programState().MainIniFile->ReadString(kAnalysisSection, "Left", "").empty();
+        RestoreFormPlacement(*programState().MainIniFile, *this, kAnalysisSection);
         // The first time the window opens at the left edge, below the strip as every window.
         if (!stored)
             move(20, y());
@@ -1465,8 +1465,8 @@ void TUvAnalyse::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kAnalysisSection);
+    if (programState().MainIniFile)
+        SaveFormPlacement(*programState().MainIniFile, *this, kAnalysisSection);
     // The embedded editor drops what was not taken over.
     try {
         BroadcastFormMessage(MsgLKopp, 252, 0);

@@ -196,10 +196,10 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kBulkChangesManualPage); });
     resize(760, 460);
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kBulkChangesSection);
-        m_unitsBox->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kBulkChangesSection, "Auswahlb", 240), 120, 1200));
-        DoubleOptions->setFixedWidth(std::clamp(MainIniFile->ReadInteger(kBulkChangesSection, "Doppelstb", 180), 80, 800));
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kBulkChangesSection);
+        m_unitsBox->setMinimumWidth(std::clamp(programState().MainIniFile->ReadInteger(kBulkChangesSection, "Auswahlb", 240), 120, 1200));
+        DoubleOptions->setFixedWidth(std::clamp(programState().MainIniFile->ReadInteger(kBulkChangesSection, "Doppelstb", 180), 80, 800));
     }
     if (!m_logic.hasCopy())
         for (QWidget* w : std::initializer_list<QWidget*>{ChooseButton, kindBox, TakeOverButton})
@@ -329,10 +329,10 @@ void Tuesammelform::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile) {
-            SaveFormPlacement(*MainIniFile, *this, kBulkChangesSection);
-            MainIniFile->WriteInteger(kBulkChangesSection, "Auswahlb", m_unitsBox->width());
-            MainIniFile->WriteInteger(kBulkChangesSection, "Doppelstb", DoubleOptions->width());
+        if (programState().MainIniFile) {
+            SaveFormPlacement(*programState().MainIniFile, *this, kBulkChangesSection);
+            programState().MainIniFile->WriteInteger(kBulkChangesSection, "Auswahlb", m_unitsBox->width());
+            programState().MainIniFile->WriteInteger(kBulkChangesSection, "Doppelstb", DoubleOptions->width());
         }
     }
     FormWindow::done(result);

@@ -114,8 +114,8 @@ TUEZusammenfassenform::TUEZusammenfassenform(QWidget* owner, tdaten2& plan, std:
         accept();
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kCombineSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kCombineSection);
     refill();
 }
 
@@ -194,8 +194,8 @@ void TUEZusammenfassenform::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kCombineSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kCombineSection);
     }
     FormWindow::done(result);
 }

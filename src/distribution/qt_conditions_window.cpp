@@ -232,8 +232,8 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(980, 520);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kConditionsSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kConditionsSection);
     rebuildOverview();
 }
 
@@ -381,8 +381,8 @@ void TVBeding_form::done(int result)
     VB_LB->clear();
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kConditionsSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kConditionsSection);
     }
     FormWindow::done(result);
 }
@@ -452,8 +452,8 @@ bool PickLessonUnitsForCondition(QWidget* owner, const tdaten2& plan, TAuswahlMe
     layout->addWidget(buttons);
     picker.resize(420, 480);
     // Placed like the conditions window's own section, below the main strip.
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, picker, "Bedingungen_Einheiten");
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, picker, "Bedingungen_Einheiten");
     platform::ModalRequest request;
     request.name = kConditionUnitPickerName;
     request.window = &picker;

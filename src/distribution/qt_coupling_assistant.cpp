@@ -120,8 +120,8 @@ TVSplitForm::TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std:
             reject();
     });
     buildMenus(bar);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kCouplingAssistantSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kCouplingAssistantSection);
     if (m_logic.hasCopy())
         showMode();
 }
@@ -859,8 +859,8 @@ void TVSplitForm::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kCouplingAssistantSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kCouplingAssistantSection);
     }
     FormWindow::done(result);
 }

@@ -137,10 +137,10 @@ TVParameter::TVParameter(QWidget* owner, tdaten2& plan, std::size_t number, int 
     connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
 
     int pageWidth = 600, listHeight = 160;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        pageWidth = MainIniFile->ReadInteger(kSection, "KaK_links", 600);
-        listHeight = MainIniFile->ReadInteger(kSection, "KaK_Liste", 160);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kSection);
+        pageWidth = programState().MainIniFile->ReadInteger(kSection, "KaK_links", 600);
+        listHeight = programState().MainIniFile->ReadInteger(kSection, "KaK_Liste", 160);
     }
     split->setSizes({std::max(pageWidth, 100), 220});
     CouplingList->setMinimumHeight(std::clamp(listHeight, 40, 2000) / 2);
@@ -632,10 +632,10 @@ void TVParameter::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile) {
-            SaveFormPlacement(*MainIniFile, *this, kSection);
-            MainIniFile->WriteInteger(kSection, "KaK_links", Pages->width());
-            MainIniFile->WriteInteger(kSection, "KaK_Liste", CouplingList->height());
+        if (programState().MainIniFile) {
+            SaveFormPlacement(*programState().MainIniFile, *this, kSection);
+            programState().MainIniFile->WriteInteger(kSection, "KaK_links", Pages->width());
+            programState().MainIniFile->WriteInteger(kSection, "KaK_Liste", CouplingList->height());
         }
     }
     FormWindow::done(result);
@@ -677,7 +677,7 @@ void InstallLessonUnitWindows()
     hooks.reducePupilTotals = [](tdaten2& plan) { return ShowPupilReduction(QApplication::activeWindow(), plan); };
     hooks.loadWishesIfNeeded = [](const tdaten2& plan) { return LoadTeacherWishFileIfNeeded(plan); };
     hooks.loadWishFile = [](const tdaten2& plan, const char* file) {
-        return LoadTeacherWishFile(plan, *file ? std::string(file) : Settings.Wunschdatei, true, false);
+        return LoadTeacherWishFile(plan, *file ? std::string(file) : programState().Settings.Wunschdatei, true, false);
     };
     hooks.wishCount = [] { return WunschZahl(); };
     hooks.clearWishes = [] { ClearWishList(); };

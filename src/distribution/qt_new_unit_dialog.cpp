@@ -90,8 +90,8 @@ TDepuform::TDepuform(QWidget* owner, tdaten2& plan, int mode, std::size_t klasse
         }
     // Its title in choosing mode is longer than the three boxes need.
     platform::KeepTitleWhole(*this);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kNewUnitSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kNewUnitSection);
     refillLists();
 }
 
@@ -172,8 +172,8 @@ void TDepuform::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kNewUnitSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kNewUnitSection);
     }
     FormWindow::done(result);
 }

@@ -147,11 +147,11 @@ TSchuelerform::TSchuelerform(QWidget* owner, tdaten2& plan, int mode) : FormWind
     });
 
     resize(1100, 680);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kPupilsSection);
-    if (MainIniFile) {
-        MatrixPupilList->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kPupilsSection, "LB1_W", 150), 60, 600));
-        MatrixUnitList->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kPupilsSection, "GB5_W", 180), 60, 600));
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kPupilsSection);
+    if (programState().MainIniFile) {
+        MatrixPupilList->setMinimumWidth(std::clamp(programState().MainIniFile->ReadInteger(kPupilsSection, "LB1_W", 150), 60, 600));
+        MatrixUnitList->setMinimumWidth(std::clamp(programState().MainIniFile->ReadInteger(kPupilsSection, "GB5_W", 180), 60, 600));
     }
     if (!m_copy) {
         setEnabled(true);
@@ -610,10 +610,10 @@ void TSchuelerform::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile) {
-            SaveFormPlacement(*MainIniFile, *this, kPupilsSection);
-            MainIniFile->WriteInteger(kPupilsSection, "LB1_W", MatrixPupilList->width());
-            MainIniFile->WriteInteger(kPupilsSection, "GB5_W", MatrixUnitList->width());
+        if (programState().MainIniFile) {
+            SaveFormPlacement(*programState().MainIniFile, *this, kPupilsSection);
+            programState().MainIniFile->WriteInteger(kPupilsSection, "LB1_W", MatrixPupilList->width());
+            programState().MainIniFile->WriteInteger(kPupilsSection, "GB5_W", MatrixUnitList->width());
         }
     }
     FormWindow::done(result);

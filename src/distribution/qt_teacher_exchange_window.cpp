@@ -157,14 +157,14 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     buildCommandRows(right);
     layout->addLayout(right, 1);
 
-    if (MainIniFile) {
-        cb_facul1->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul1", false));
-        cb_facul2->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul2", false));
+    if (programState().MainIniFile) {
+        cb_facul1->setChecked(programState().MainIniFile->ReadBool(kOptionSection, "mitFacul1", false));
+        cb_facul2->setChecked(programState().MainIniFile->ReadBool(kOptionSection, "mitFacul2", false));
     }
 
     // Wishes are checked only when this window's place is switched on and a file could be read.
     InstallTeacherWishChecks();
-    const bool wishes = (Settings.LWuenschePruefen0 & kWishCheckTeacherExchange) != 0 &&
+    const bool wishes = (programState().Settings.LWuenschePruefen0 & kWishCheckTeacherExchange) != 0 &&
                         LoadTeacherWishFileIfNeeded(plan);
     distributionServices().WunschpruefungAktiv = wishes;
     CheckBox1->setChecked(wishes);
@@ -187,8 +187,8 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
         const QRect available = screen->availableGeometry();
         resize(std::min(width(), available.width() - 20), std::min(height(), available.height() - 120));
     }
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kExchangeSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kExchangeSection);
 }
 
 // The left side: the start, the collisions, the options, the hours, the chain search and the filters.
@@ -982,12 +982,12 @@ void TErsatzForm::toggleWishes(bool on)
         return;
     if (on) {
         if (WunschZahl() == 0) {
-            if (!LoadTeacherWishFile(m_logic.plan(), Settings.Wunschdatei, true, true)) {
+            if (!LoadTeacherWishFile(m_logic.plan(), programState().Settings.Wunschdatei, true, true)) {
                 const QSignalBlocker block(CheckBox1);
                 CheckBox1->setChecked(false);
                 on = false;
             } else {
-                ShowPlainMessage("Aus der Datei \r" + Settings.Wunschdatei + "\r" + "wurden " +
+                ShowPlainMessage("Aus der Datei \r" + programState().Settings.Wunschdatei + "\r" + "wurden " +
                                  std::to_string(WunschZahl()) + " W\xFCnsche geladen");
             }
         }
@@ -1078,10 +1078,10 @@ void TErsatzForm::done(int result)
         return;
     }
     m_logic.leaveChainView();
-    if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kExchangeSection);
-        MainIniFile->WriteBool(kOptionSection, "mitFacul1", cb_facul1->isChecked());
-        MainIniFile->WriteBool(kOptionSection, "mitFacul2", cb_facul2->isChecked());
+    if (programState().MainIniFile) {
+        SaveFormPlacement(*programState().MainIniFile, *this, kExchangeSection);
+        programState().MainIniFile->WriteBool(kOptionSection, "mitFacul1", cb_facul1->isChecked());
+        programState().MainIniFile->WriteBool(kOptionSection, "mitFacul2", cb_facul2->isChecked());
     }
     FormWindow::done(result);
 }
@@ -1126,8 +1126,8 @@ std::size_t ChooseExchangeStartUnit(QWidget* owner, const tdaten2& plan)
     QObject::connect(list, &QListWidget::itemDoubleClicked, &picker, &QDialog::accept);
     layout->addWidget(buttons);
     picker.resize(420, 480);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, picker, "L_Ersatz_Start");
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, picker, "L_Ersatz_Start");
     platform::ModalRequest request;
     request.name = kExchangeStartUnitPickerName;
     request.window = &picker;

@@ -422,9 +422,9 @@ void TeacherWishesPage::FillWishPopup(QMenu& menu)
 bool TeacherWishesPage::LoadSettingsFileQuietly()
 {
     std::error_code ec;
-    if (Settings.Wunschdatei.empty() || !std::filesystem::is_regular_file(std::filesystem::path(Settings.Wunschdatei), ec))
+    if (programState().Settings.Wunschdatei.empty() || !std::filesystem::is_regular_file(std::filesystem::path(programState().Settings.Wunschdatei), ec))
         return false;
-    if (!LoadTeacherWishFile(m_plan, std::filesystem::path(Settings.Wunschdatei), false, false))
+    if (!LoadTeacherWishFile(m_plan, std::filesystem::path(programState().Settings.Wunschdatei), false, false))
         return false;
     RedrawList();
     if (onStatus)
@@ -432,7 +432,7 @@ bool TeacherWishesPage::LoadSettingsFileQuietly()
     return true;
 }
 
-QString TeacherWishesPage::StatusText() const { return teacherWishesQ(WishStatusText(Settings.Wunschdatei)); }
+QString TeacherWishesPage::StatusText() const { return teacherWishesQ(WishStatusText(programState().Settings.Wunschdatei)); }
 
 void TeacherWishesPage::LoadWishList()
 {
@@ -443,8 +443,8 @@ void TeacherWishesPage::LoadWishList()
     choose.setFileMode(QFileDialog::ExistingFile);
     choose.setDefaultSuffix(QStringLiteral("TXT"));
     choose.setNameFilter(QStringLiteral("Textdateien (*.txt *.TXT);;Alle Dateien (*)"));
-    if (!Settings.Wunschdatei.empty())
-        choose.selectFile(teacherWishesQ(Settings.Wunschdatei));
+    if (!programState().Settings.Wunschdatei.empty())
+        choose.selectFile(teacherWishesQ(programState().Settings.Wunschdatei));
     if (platform::dialogs().modal({kWishListLoadDialogName, &choose, [&choose] { return choose.exec(); }}) !=
             QDialog::Accepted ||
         choose.selectedFiles().isEmpty())
@@ -452,7 +452,7 @@ void TeacherWishesPage::LoadWishList()
     const QString file = choose.selectedFiles().first();
     if (!LoadTeacherWishFile(m_plan, std::filesystem::path(file.toStdString()), true, true))
         return;
-    Settings.Wunschdatei = platform::fromQString(file);
+    programState().Settings.Wunschdatei = platform::fromQString(file);
     SelectedWish = -1;
     RedrawList();
     if (onStatus)
@@ -473,8 +473,8 @@ void TeacherWishesPage::SaveWishList()
     target.setAcceptMode(QFileDialog::AcceptSave);
     target.setDefaultSuffix(QStringLiteral("TXT"));
     target.setNameFilter(QStringLiteral("Textdateien (*.txt *.TXT);;Alle Dateien (*)"));
-    if (!Settings.Wunschdatei.empty())
-        target.selectFile(teacherWishesQ(Settings.Wunschdatei));
+    if (!programState().Settings.Wunschdatei.empty())
+        target.selectFile(teacherWishesQ(programState().Settings.Wunschdatei));
     if (platform::dialogs().modal({kWishListSaveDialogName, &target, [&target] { return target.exec(); }}) !=
             QDialog::Accepted ||
         target.selectedFiles().isEmpty())

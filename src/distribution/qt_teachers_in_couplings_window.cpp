@@ -263,10 +263,10 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
 
     resize(1000, 640);
     int planWidth = 220;
-    if (MainIniFile) {
+    if (programState().MainIniFile) {
         if (mode == 0)
-            RestoreFormPlacement(*MainIniFile, *this, kCouplingTeachersSection);
-        planWidth = MainIniFile->ReadInteger(kCouplingTeachersSection, "P9W", 220);
+            RestoreFormPlacement(*programState().MainIniFile, *this, kCouplingTeachersSection);
+        planWidth = programState().MainIniFile->ReadInteger(kCouplingTeachersSection, "P9W", 220);
     }
     splitter->setSizes({std::max(300, width() - planWidth), std::clamp(planWidth, 120, 600)});
     if (mode == 1) {
@@ -711,10 +711,10 @@ void TLKoppform::keyPressEvent(QKeyEvent* event)
 
 void TLKoppform::done(int result)
 {
-    if (MainIniFile) {
+    if (programState().MainIniFile) {
         if (m_mode == 0)
-            SaveFormPlacement(*MainIniFile, *this, kCouplingTeachersSection);
-        MainIniFile->WriteInteger(kCouplingTeachersSection, "P9W", PlanPanel->width());
+            SaveFormPlacement(*programState().MainIniFile, *this, kCouplingTeachersSection);
+        programState().MainIniFile->WriteInteger(kCouplingTeachersSection, "P9W", PlanPanel->width());
     }
     QDialog::done(result);
 }

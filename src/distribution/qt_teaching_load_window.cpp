@@ -143,8 +143,8 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     Pages->addTab(WishesPage, QStringLiteral("Lehrerw\u00FCnsche"));
     Pages->addTab(buildTeacherDataPage(), QStringLiteral("UPZ-Daten"));
     LeadersPage = new ClassLeadersPage(this, m_plan);
-    if (MainIniFile)
-        LeadersPage->RestoreSets(*MainIniFile);
+    if (programState().MainIniFile)
+        LeadersPage->RestoreSets(*programState().MainIniFile);
     Pages->addTab(LeadersPage, QStringLiteral("Klassenleiter"));
     CreationPage = new LessonCreationPage(this, m_plan, [this] { RefreshDistribution(); });
     Pages->addTab(CreationPage, QStringLiteral("Unterrichte anlegen"));
@@ -170,8 +170,8 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     TAuswahlMenge teachers;
     FillSet(teachers);
     int hourWidth = 20;
-    if (MainIniFile) {
-        const std::string text = MainIniFile->ReadString(kListSection, "Lehrer", "");
+    if (programState().MainIniFile) {
+        const std::string text = programState().MainIniFile->ReadString(kListSection, "Lehrer", "");
         if (!text.empty()) {
             TAuswahlMenge read;
             ClearSet(read);
@@ -182,11 +182,11 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
             if (any)
                 teachers = read;
         }
-        hourWidth = std::clamp(MainIniFile->ReadInteger(kTeachingLoadSection, "Spaltenbreite", 20), 8, 80);
+        hourWidth = std::clamp(programState().MainIniFile->ReadInteger(kTeachingLoadSection, "Spaltenbreite", 20), 8, 80);
     }
     m_page.grid().Stundenbreite = hourWidth;
-    if (MainIniFile)
-        Layout.Read(*MainIniFile);
+    if (programState().MainIniFile)
+        Layout.Read(*programState().MainIniFile);
     m_page.Listenmodus = 2;
     ListModeGroup->button(2)->setChecked(true);
     m_page.RecountAndRefresh();
@@ -207,8 +207,8 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     WishesPage->DisplayKindBox->setMinimumWidth(std::min(Layout.RG4_w, Layout.Pa14_w));
     LeadersPage->SidePanel()->setMinimumWidth(std::max(Layout.Pa31_w, LeadersPage->SidePanel()->sizeHint().width()));
     platform::centreBelowStrip(*this);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kTeachingLoadSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kTeachingLoadSection);
     m_creating = false;
 }
 void TDeputatform::chooseSet(TAuswahlMenge& set, TKLRArt kind, QLabel* label, const std::function<void()>& after)
@@ -237,7 +237,7 @@ void TDeputatform::updateCaptions()
 
 void TDeputatform::UpdateWindowCaption()
 {
-    setWindowTitle(teachingLoadQ(TeachingLoadCaption(std::filesystem::path(Settings.aktplan).filename().string(),
+    setWindowTitle(teachingLoadQ(TeachingLoadCaption(std::filesystem::path(programState().Settings.aktplan).filename().string(),
                                          m_page.Gesamtstunden())));
 }
 
@@ -267,13 +267,13 @@ void TDeputatform::ShowPage(int index)
 
 void TDeputatform::done(int result)
 {
-    if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kTeachingLoadSection);
-        MainIniFile->WriteInteger(kTeachingLoadSection, "Spaltenbreite", m_page.grid().Stundenbreite);
+    if (programState().MainIniFile) {
+        SaveFormPlacement(*programState().MainIniFile, *this, kTeachingLoadSection);
+        programState().MainIniFile->WriteInteger(kTeachingLoadSection, "Spaltenbreite", m_page.grid().Stundenbreite);
         collectLayout();
-        Layout.Write(*MainIniFile, RightPanel->isVisible());
-        LeadersPage->SaveSets(*MainIniFile);
-        MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
+        Layout.Write(*programState().MainIniFile, RightPanel->isVisible());
+        LeadersPage->SaveSets(*programState().MainIniFile);
+        programState().MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
     }
     // The single-plan window lives only as long as this window.
     if (Einzelplan) {

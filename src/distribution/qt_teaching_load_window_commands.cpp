@@ -555,7 +555,7 @@ void TDeputatform::exportTeacherData()
 
 void TDeputatform::ShowSettings()
 {
-    const WishFileShown shown = DescribeWishFile(Settings.Wunschdatei);
+    const WishFileShown shown = DescribeWishFile(programState().Settings.Wunschdatei);
     WishFolderLabel->setText(teachingLoadQ(shown.folder));
     WishFileEdit->setText(teachingLoadQ(shown.name));
     const QSignalBlocker block(ColumnWidthSpin);
@@ -569,16 +569,16 @@ void TDeputatform::ChooseWishFile()
     choose.setOption(QFileDialog::DontUseNativeDialog);
     choose.setAcceptMode(QFileDialog::AcceptOpen);
     choose.setFileMode(QFileDialog::AnyFile);
-    if (!Settings.Wunschdatei.empty())
-        choose.selectFile(teachingLoadQ(Settings.Wunschdatei));
+    if (!programState().Settings.Wunschdatei.empty())
+        choose.selectFile(teachingLoadQ(programState().Settings.Wunschdatei));
     if (platform::dialogs().modal({kTeachingLoadWishFileDialogName, &choose, [&choose] { return choose.exec(); }}) !=
             QDialog::Accepted ||
         choose.selectedFiles().isEmpty())
         return;
     // The list is not read again: the new file is used the next time wishes are loaded.
-    Settings.Wunschdatei = platform::fromQString(choose.selectedFiles().first());
+    programState().Settings.Wunschdatei = platform::fromQString(choose.selectedFiles().first());
     WishFileEdit->setText(choose.selectedFiles().first());
-    WishFolderLabel->setText(teachingLoadQ(DescribeWishFile(Settings.Wunschdatei).folder));
+    WishFolderLabel->setText(teachingLoadQ(DescribeWishFile(programState().Settings.Wunschdatei).folder));
 }
 
 void TDeputatform::ApplyColumnWidth()

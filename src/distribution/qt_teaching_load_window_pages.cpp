@@ -553,14 +553,14 @@ QWidget* TDeputatform::buildTeacherDataPage()
     YearSpin = new QSpinBox(panel);
     YearSpin->setObjectName(QStringLiteral("YearSpin"));
     YearSpin->setRange(0, 255);
-    YearSpin->setValue(Settings.WissJgst);
+    YearSpin->setValue(programState().Settings.WissJgst);
     year->addWidget(YearSpin);
     pl->addLayout(year);
     auto* yearNote = new QLabel(QStringLiteral("wird jeder Unterricht wissenschaftlich gewertet."), panel);
     yearNote->setWordWrap(true);
     pl->addWidget(yearNote);
     connect(YearSpin, &QSpinBox::editingFinished, this,
-            [this] { Settings.WissJgst = static_cast<std::uint16_t>(YearSpin->value()); });
+            [this] { programState().Settings.WissJgst = static_cast<std::uint16_t>(YearSpin->value()); });
     auto* echt = new QPushButton(QStringLiteral("ECHT-> L.Deputat"), panel);
     pl->addWidget(echt);
     connect(echt, &QPushButton::clicked, this, [this] {

@@ -112,8 +112,8 @@ TUebearbeitenForm::TUebearbeitenForm(QWidget* owner, tdaten2& plan) : FormWindow
     });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kUnitSplitManualPage); });
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kUnitSplitSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kUnitSplitSection);
     if (!m_logic.hasCopy())
         for (QWidget* w : std::initializer_list<QWidget*>{ChooseButton, SplitButton, TakeOverButton})
             w->setEnabled(false);
@@ -189,8 +189,8 @@ void TUebearbeitenForm::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kUnitSplitSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kUnitSplitSection);
     }
     FormWindow::done(result);
 }

@@ -46,7 +46,7 @@ namespace {
 void restore(tdaten2& plan, TeacherAssignmentAction::Step& step)
 {
     ReplacePlanWithCopy(plan, *step.before);
-    SubstituteTeachers = step.placeholders;
+    programState().SubstituteTeachers = step.placeholders;
     distributionServices().OffeneFachStatistik = *step.statistics;
     // The undo ring needs no care: an action empties it when it is committed, and the changes
     // of an action that fails are not in it.
@@ -82,7 +82,7 @@ TeacherAssignmentAction::TeacherAssignmentAction(tdaten2& plan) : m_plan(plan)
         step->plan = &plan;
         step->before = std::make_unique<tdaten2>();
         step->statistics = std::make_unique<std::array<TOffeneFachStatistik, 501>>(distributionServices().OffeneFachStatistik);
-        step->placeholders = SubstituteTeachers;
+        step->placeholders = programState().SubstituteTeachers;
         if (CopyPlanData(plan, *step->before))
             m_step = std::move(step);
     } catch (const std::bad_alloc&) {
@@ -144,8 +144,8 @@ bool ReleaseTeacherAssignment(tdaten2& plan, std::size_t unit, bool unplace)
     const std::size_t subject = plan.unit(unit)->Fach;
     const int hours = plan.unit(unit)->Wochenstunden;
     std::size_t chosen = 0;
-    for (std::size_t i = 1; i <= SubstituteTeachers.Anzahl && chosen == 0; ++i) {
-        const std::size_t p = SubstituteTeachers.Lehrer[i];
+    for (std::size_t i = 1; i <= programState().SubstituteTeachers.Anzahl && chosen == 0; ++i) {
+        const std::size_t p = programState().SubstituteTeachers.Lehrer[i];
         const TLehrer* t = plan.teacher(p);
         if (!t || p == oldTeacher || FindNextLessonUnit(plan, p, klasse, subject, 1) != 0 ||
             DoesRingContainTeacher(plan, p, unit) || !IsTeacherFreeAtSlots(plan, p, slots) ||
@@ -158,7 +158,7 @@ bool ReleaseTeacherAssignment(tdaten2& plan, std::size_t unit, bool unplace)
             ShowPlainMessage("Es sind zu viele Ersatzlehrer n\xF6tig!");
             return false;
         }
-        chosen = SubstituteTeachers.Lehrer[SubstituteTeachers.Anzahl];
+        chosen = programState().SubstituteTeachers.Lehrer[programState().SubstituteTeachers.Anzahl];
     }
     if (!ReplaceUnitTeacherKeepingSpecialHours(plan, unit, chosen, true))
         return false;
@@ -271,10 +271,10 @@ bool CreateMissingUnits(tdaten2& plan, std::size_t klasse, std::size_t subject, 
             break;
         }
         q = static_cast<std::size_t>(position);
-        TLehrer& t = *plan.teacher(SubstituteTeachers.Lehrer[q]);
-        plan.unit(n)->Lehrer = SubstituteTeachers.Lehrer[q];
+        TLehrer& t = *plan.teacher(programState().SubstituteTeachers.Lehrer[q]);
+        plan.unit(n)->Lehrer = programState().SubstituteTeachers.Lehrer[q];
         t.Wochenstunden = static_cast<std::uint16_t>(t.Wochenstunden + h);
-        SetDefaultDoublePeriodParameters(plan, n, Settings.Doppelstundenmodell);
+        SetDefaultDoublePeriodParameters(plan, n, programState().Settings.Doppelstundenmodell);
         ++created;
         ReorderUnitsByCoupling(plan);
         RecountAllHours(plan);

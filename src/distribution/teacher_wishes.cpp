@@ -81,7 +81,7 @@ bool hasUnit(const tdaten2& plan, std::size_t teacher, std::size_t klasse, std::
 
 bool isTeacherAssignmentCheckActive()
 {
-    return distributionServices().WunschpruefungAktiv && WunschZahl() > 0 && Settings.LWuenschePruefen0 != 0;
+    return distributionServices().WunschpruefungAktiv && WunschZahl() > 0 && programState().Settings.LWuenschePruefen0 != 0;
 }
 
 std::string hookDescribe(const tdaten2& plan, std::size_t unit, std::size_t oldTeacher, std::size_t newTeacher)
@@ -146,10 +146,10 @@ bool LoadTeacherWishFile(const tdaten2& plan, const std::filesystem::path& fileN
 bool LoadTeacherWishFileIfNeeded(const tdaten2& plan)
 {
     std::error_code ec;
-    if (Settings.LWuenscheLaden0 == 0 || WunschZahl() != 0 || Settings.Wunschdatei.empty() ||
-        !std::filesystem::is_regular_file(Settings.Wunschdatei, ec))
+    if (programState().Settings.LWuenscheLaden0 == 0 || WunschZahl() != 0 || programState().Settings.Wunschdatei.empty() ||
+        !std::filesystem::is_regular_file(programState().Settings.Wunschdatei, ec))
         return false;
-    return LoadTeacherWishFile(plan, Settings.Wunschdatei, false, false);
+    return LoadTeacherWishFile(plan, programState().Settings.Wunschdatei, false, false);
 }
 
 void AppendWishLine(const tdaten2& plan, std::string_view line)
@@ -521,9 +521,9 @@ bool WriteLinesToTextFile(const std::filesystem::path& fileName, const std::vect
 void SetWishCheckEnabled(std::uint16_t bit, bool on)
 {
     if (on)
-        Settings.LWuenschePruefen0 = static_cast<std::uint16_t>(Settings.LWuenschePruefen0 | bit);
+        programState().Settings.LWuenschePruefen0 = static_cast<std::uint16_t>(programState().Settings.LWuenschePruefen0 | bit);
     else
-        Settings.LWuenschePruefen0 = static_cast<std::uint16_t>(Settings.LWuenschePruefen0 & ~bit);
+        programState().Settings.LWuenschePruefen0 = static_cast<std::uint16_t>(programState().Settings.LWuenschePruefen0 & ~bit);
     distributionServices().WunschpruefungAktiv = on;
 }
 

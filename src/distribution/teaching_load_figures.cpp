@@ -104,7 +104,7 @@ bool IsUpperLevelUnit(const tdaten2& plan, std::size_t unit)
         return false;
     const TFach* subject = plan.subject(e->Fach);
     const tkla2* klasse = plan.schoolClass(e->Klasse);
-    return (subject && subject->Wissenschaftlich != 0) || (klasse && klasse->Jahrgangsstufe >= Settings.WissJgst);
+    return (subject && subject->Wissenschaftlich != 0) || (klasse && klasse->Jahrgangsstufe >= programState().Settings.WissJgst);
 }
 
 std::uint32_t GetSubjectColour(const tdaten2& plan, std::size_t subject)

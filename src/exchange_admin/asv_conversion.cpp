@@ -10,7 +10,7 @@
 #include "distribution/pupil_data.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plan_entries.h"
@@ -141,7 +141,7 @@ bool tasvdaten::ConvertClasses()
                 k.Klassenflags |= kClassP;
             if (a.Klassenart == 85)
                 k.Klassenflags |= kClassK;
-            k.Schuelerzahl = a.Schuelerzahl != 0 ? a.Schuelerzahl : Def_KlStaerke;
+            k.Schuelerzahl = a.Schuelerzahl != 0 ? a.Schuelerzahl : programState().Def_KlStaerke;
             k.SchuelerzahlWeiblich = static_cast<std::uint16_t>(k.Schuelerzahl / 2);
             k.SchuelerzahlMaennlich = static_cast<std::uint16_t>(k.Schuelerzahl - k.SchuelerzahlWeiblich);
         }
@@ -244,7 +244,7 @@ bool tasvdaten::ConvertCouplings()
 bool tasvdaten::ConvertElements(bool replaceTeachers)
 {
     tdaten2& z = *Zielplan;
-    const int model = std::clamp<int>(Settings.Doppelstundenmodell, 0, 2);
+    const int model = std::clamp<int>(programState().Settings.Doppelstundenmodell, 0, 2);
     const auto takesPart = [&](const tuelement& e) {
         return Faecher.valid(e.Fach) && Klassen.valid(e.Klasse) &&
                IsSetMember(std::size_t{Klassen[e.Klasse].Jahrgang} + 1, Jahrgaenge);
@@ -339,7 +339,7 @@ bool tasvdaten::ConvertElements(bool replaceTeachers)
         if (e.Schuelerzahl > 0)
             unit.Schuelerzahl = clampByte(e.Schuelerzahl);
         else if (unit.Kopplung != 0)
-            unit.Schuelerzahl = Settings.Def_Koppl;
+            unit.Schuelerzahl = programState().Settings.Def_Koppl;
         else if (const tkla2* kl = z.schoolClass(k))
             unit.Schuelerzahl = clampByte(kl->Schuelerzahl);
         unit.Schuelersumme = unit.Schuelerzahl;
@@ -405,7 +405,7 @@ void tasvdaten::ConvertParticipants()
 void tasvdaten::AssembleCouplings()
 {
     tdaten2& z = *Zielplan;
-    const int limit = int{Def_KlStaerke} * 6 / 5;
+    const int limit = int{programState().Def_KlStaerke} * 6 / 5;
     for (std::size_t k = Koppeln.count; k >= 1; --k) {
         const std::uint16_t number = Koppeln[k].Zielnummer;
         TAuswahlMenge s;
@@ -442,7 +442,7 @@ void tasvdaten::AssembleCouplings()
             UpdateCouplingPupilSums(z, head);
             ForEachRingUnit(z, head, [&](std::size_t u) {
                 if (z.unit(u)->Schuelersumme > limit) {
-                    z.unit(u)->Schuelersumme = Def_KlStaerke;
+                    z.unit(u)->Schuelersumme = programState().Def_KlStaerke;
                     DistributeStudentCount(z, u);
                 }
             });

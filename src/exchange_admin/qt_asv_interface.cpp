@@ -90,9 +90,9 @@ Tasvles::Tasvles(tdaten2& plan, const std::string& planFile, QWidget* owner)
     buildLayout();
     resize(1100, 640);
     int split1 = 180;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        split1 = MainIniFile->ReadInteger(kSection, "Split1", split1);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kSection);
+        split1 = programState().MainIniFile->ReadInteger(kSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     const int third = std::max(width() / 3, 200);
@@ -962,7 +962,7 @@ void Tasvles::keyPressEvent(QKeyEvent* event)
 void Tasvles::saveSettings()
 {
     const QList<int> sizes = m_split->sizes();
-    SaveExchangeWindowSettings(MainIniFile, *this, kSection, {sizes.begin(), sizes.end()}, StoredPane::Last,
+    SaveExchangeWindowSettings(programState().MainIniFile, *this, kSection, {sizes.begin(), sizes.end()}, StoredPane::Last,
                                m_settingsSaved);
 }
 

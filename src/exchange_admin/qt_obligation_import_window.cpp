@@ -5,7 +5,7 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/form_placement.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
@@ -105,9 +105,9 @@ Tldupzform::Tldupzform(UpzMode mode, tdaten2& plan, QWidget* owner)
 
     resize(1000, 600);
     int split1 = 300;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kUpzSection);
-        split1 = MainIniFile->ReadInteger(kUpzSection, "Split1", split1);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kUpzSection);
+        split1 = programState().MainIniFile->ReadInteger(kUpzSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     const int panel = std::max(split1, 160);
@@ -428,11 +428,11 @@ void Tldupzform::auswahleditDblClick()
         names->Namen[r + 1] = m_rows[r].Kuerzel.view();
         names->Anzahl = static_cast<std::uint16_t>(r + 1);
     }
-    TAdHocNameList* previous = AdHocNameList;
-    AdHocNameList = names.get();
+    TAdHocNameList* previous = programState().AdHocNameList;
+    programState().AdHocNameList = names.get();
     TAuswahlMenge chosen = m_selection;
     const bool ok = SelectEntitySetOwned(this, m_plan, chosen, EntityKind::AdHocNames);
-    AdHocNameList = previous;
+    programState().AdHocNameList = previous;
     if (!ok)
         return;
     m_selection = chosen;
@@ -470,11 +470,11 @@ bool Tldupzform::eventFilter(QObject* watched, QEvent* event)
 void Tldupzform::saveSettings()
 {
     m_closed = true;
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kUpzSection);
+    SaveFormPlacement(*programState().MainIniFile, *this, kUpzSection);
     const QList<int> sizes = m_split->sizes();
-    MainIniFile->WriteInteger(kUpzSection, "Split1", m_mode == UpzMode::WinLd ? sizes.value(0) : sizes.value(1));
+    programState().MainIniFile->WriteInteger(kUpzSection, "Split1", m_mode == UpzMode::WinLd ? sizes.value(0) : sizes.value(1));
 }
 
 void Tldupzform::done(int result)

@@ -76,8 +76,8 @@ Tsdzahlenform::Tsdzahlenform(tdaten2& plan, std::unique_ptr<tdaten2> work, QWidg
     buildLayout();
     resize(900, 520);
     move(100, y());
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSplitSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kSplitSection);
     else
         platform::centreBelowStrip(*this);
     showSelections();
@@ -750,8 +750,8 @@ void Tsdzahlenform::keyPressEvent(QKeyEvent* event)
 void Tsdzahlenform::saveSettings()
 {
     m_closed = true;
-    if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kSplitSection);
+    if (programState().MainIniFile)
+        SaveFormPlacement(*programState().MainIniFile, *this, kSplitSection);
 }
 
 void Tsdzahlenform::done(int result)

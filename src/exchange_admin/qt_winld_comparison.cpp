@@ -69,9 +69,9 @@ TLD_Verg::TLD_Verg(tdaten2& plan, QWidget* owner)
     buildLayout();
     resize(860, 540);
     int split1 = 160;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kLdCompareSection);
-        split1 = MainIniFile->ReadInteger(kLdCompareSection, "Split1", split1);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kLdCompareSection);
+        split1 = programState().MainIniFile->ReadInteger(kLdCompareSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     m_split->setSizes({std::max(split1, 100), std::max(width() - split1, 300)});
@@ -405,7 +405,7 @@ void TLD_Verg::Speichern1Click()
 void TLD_Verg::saveSettings()
 {
     const QList<int> sizes = m_split->sizes();
-    SaveExchangeWindowSettings(MainIniFile, *this, kLdCompareSection, {sizes.begin(), sizes.end()}, StoredPane::First,
+    SaveExchangeWindowSettings(programState().MainIniFile, *this, kLdCompareSection, {sizes.begin(), sizes.end()}, StoredPane::First,
                                m_settingsSaved);
 }
 

@@ -100,9 +100,9 @@ TLD_Export::TLD_Export(tdaten2& plan, QWidget* owner)
     buildLayout();
     resize(900, 580);
     int split1 = 160;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kLdExportSection);
-        split1 = MainIniFile->ReadInteger(kLdExportSection, "Split1", split1);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kLdExportSection);
+        split1 = programState().MainIniFile->ReadInteger(kLdExportSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     m_split->setSizes({std::max(width() - split1, 300), std::max(split1, 100)});
@@ -850,7 +850,7 @@ bool TLD_Export::eventFilter(QObject* watched, QEvent* event)
 void TLD_Export::saveSettings()
 {
     const QList<int> sizes = m_split->sizes();
-    SaveExchangeWindowSettings(MainIniFile, *this, kLdExportSection, {sizes.begin(), sizes.end()}, StoredPane::Last,
+    SaveExchangeWindowSettings(programState().MainIniFile, *this, kLdExportSection, {sizes.begin(), sizes.end()}, StoredPane::Last,
                                m_settingsSaved);
 }
 

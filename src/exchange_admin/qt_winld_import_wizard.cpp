@@ -67,9 +67,9 @@ Tbayldat::Tbayldat(tdaten2& plan, const std::string& planFile, QWidget* owner)
     buildLayout();
     resize(820, 520);
     int split1 = 180;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kLdImportSection);
-        split1 = MainIniFile->ReadInteger(kLdImportSection, "Split1", split1);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kLdImportSection);
+        split1 = programState().MainIniFile->ReadInteger(kLdImportSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     m_split->setSizes({std::max(split1, 100), std::max(width() - split1, 300)});
@@ -524,7 +524,7 @@ void Tbayldat::AendernClick(int which)
 void Tbayldat::saveSettings()
 {
     const QList<int> sizes = m_split->sizes();
-    SaveExchangeWindowSettings(MainIniFile, *this, kLdImportSection, {sizes.begin(), sizes.end()}, StoredPane::First,
+    SaveExchangeWindowSettings(programState().MainIniFile, *this, kLdImportSection, {sizes.begin(), sizes.end()}, StoredPane::First,
                                m_settingsSaved);
 }
 

@@ -3,7 +3,7 @@
 #include "exchange_admin/winld_name_grid.h"
 
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "planviews/qt_selection_window.h"
 #include "platform/qt_text.h"
 
@@ -153,10 +153,10 @@ void WinLdNameGrid::cellDoubleClicked(int row, int column)
             list->Namen[i + 1] = names[i];
             list->Anzahl = static_cast<std::uint16_t>(i + 1);
         }
-        TAdHocNameList* previous = AdHocNameList;
-        AdHocNameList = list.get();
+        TAdHocNameList* previous = programState().AdHocNameList;
+        programState().AdHocNameList = list.get();
         const bool ok = SelectOneEntity(*m_reference, EntityKind::AdHocNames, number);
-        AdHocNameList = previous;
+        programState().AdHocNameList = previous;
         if (!ok || number == 0 || number > names.size())
             return;
         SetExportWinLdName(m_data, m_kind, key, names[number - 1]);

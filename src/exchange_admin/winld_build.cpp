@@ -7,7 +7,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -136,7 +136,7 @@ bool buildCouplings(tdaten2& plan, TWinLdDaten& d)
 
 bool buildUnits(tdaten2& plan, TWinLdDaten& d, std::vector<std::string>* repeated)
 {
-    const int model = std::clamp<int>(Settings.Doppelstundenmodell, 0, 2);
+    const int model = std::clamp<int>(programState().Settings.Doppelstundenmodell, 0, 2);
     for (std::uint16_t i = 1; i <= d.Zeilen.count; ++i) {
         TWinLdUnterricht& line = d.Zeilen[i];
         const std::uint16_t t = d.Lehrer[line.Lehrer].Plannummer;
@@ -173,7 +173,7 @@ bool buildUnits(tdaten2& plan, TWinLdDaten& d, std::vector<std::string>* repeate
         if (line.Schuelerzahl > 0)
             e.Schuelerzahl = clampedByte(line.Schuelerzahl);
         else if (e.Kopplung != 0)
-            e.Schuelerzahl = Settings.Def_Koppl;
+            e.Schuelerzahl = programState().Settings.Def_Koppl;
         else if (const tkla2* kl = plan.schoolClass(k))
             e.Schuelerzahl = clampedByte(kl->Schuelerzahl);
         e.Schuelersumme = e.Schuelerzahl;
@@ -184,7 +184,7 @@ bool buildUnits(tdaten2& plan, TWinLdDaten& d, std::vector<std::string>* repeate
 
 void closeCouplingRings(tdaten2& plan, TWinLdDaten& d)
 {
-    const int limit = Def_KlStaerke * 6 / 5;
+    const int limit = programState().Def_KlStaerke * 6 / 5;
     for (std::uint16_t c = d.Kopplungen.count; c >= 1; --c) {
         std::vector<std::uint16_t> units;
         for (std::uint16_t i = 1; i <= d.Zeilen.count; ++i)
@@ -203,7 +203,7 @@ void closeCouplingRings(tdaten2& plan, TWinLdDaten& d)
             for (std::uint16_t u : units) {
                 TEinheit& e = *plan.unit(u);
                 if (e.Schuelersumme > limit) {
-                    e.Schuelersumme = Def_KlStaerke;
+                    e.Schuelersumme = programState().Def_KlStaerke;
                     DistributeStudentCount(plan, u);
                 }
             }

@@ -33,12 +33,12 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 } // namespace
 
-CopyWorkUndoGuard::CopyWorkUndoGuard() : m_ring(UndoRing), m_position(UndoPosition) { UndoRing = nullptr; }
+CopyWorkUndoGuard::CopyWorkUndoGuard() : m_ring(programState().UndoRing), m_position(programState().UndoPosition) { programState().UndoRing = nullptr; }
 
 CopyWorkUndoGuard::~CopyWorkUndoGuard()
 {
-    UndoRing = static_cast<TUndoRing*>(m_ring);
-    UndoPosition = m_position;
+    programState().UndoRing = static_cast<TUndoRing*>(m_ring);
+    programState().UndoPosition = m_position;
 }
 
 CourseOverview::CourseOverview(tdaten2& copy, int mode) : mode(mode), m_plan(copy)
@@ -119,8 +119,8 @@ void CourseOverview::completeTranslations()
 void CourseOverview::loadDefaultTranslations()
 {
     translationLines.clear();
-    for (int i = 1; i <= Settings.FaecherZahl && i <= MaxSubjectNamePairs; ++i) {
-        const SubjectNamePair& p = Settings.Faecher[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= programState().Settings.FaecherZahl && i <= MaxSubjectNamePairs; ++i) {
+        const SubjectNamePair& p = programState().Settings.Faecher[static_cast<std::size_t>(i)];
         if (p.external.empty() && p.plan.empty())
             continue;
         translationLines.push_back(p.external + "=" + p.plan);

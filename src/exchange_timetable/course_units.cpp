@@ -149,7 +149,7 @@ bool CourseOverview::addMissingTeachers()
                         "Lehrkraft geben oder in den Stammdaten weitere Ersatzlehrkr\xE4" "fte anlegen.");
             return false;
         }
-        c.teacher = SubstituteTeachers.Lehrer[static_cast<std::size_t>(position)];
+        c.teacher = programState().SubstituteTeachers.Lehrer[static_cast<std::size_t>(position)];
         if (TLehrer* t = plan.teacher(c.teacher))
             t->Wochenstunden = static_cast<std::uint16_t>(t->Wochenstunden + c.hours);
         ++substitutes;
@@ -200,7 +200,7 @@ std::uint16_t CourseOverview::createCourseUnit(const TKdKurs& c)
     e.Klasse = c.klasse;
     e.Fach = c.subject;
     if (c.teacher && c.klasse && c.subject) {
-        SetDefaultDoublePeriodParameters(plan, n, std::clamp<int>(Settings.Doppelstundenmodell, 0, 2));
+        SetDefaultDoublePeriodParameters(plan, n, std::clamp<int>(programState().Settings.Doppelstundenmodell, 0, 2));
         if (const TFach* f = plan.subject(c.subject))
             plan.unit(n)->Fachraumgruppe = f->Fachraumgruppe;
     }

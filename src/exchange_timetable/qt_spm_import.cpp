@@ -92,8 +92,8 @@ Tspmform::Tspmform(tdaten2& openPlan, QWidget* owner) : platform::FormWindow<QDi
 
     SpmLocation location;
     location.folder = platform::programFolder();
-    if (MainIniFile)
-        location = ReadSpmLocation(*MainIniFile, platform::programFolder());
+    if (programState().MainIniFile)
+        location = ReadSpmLocation(*programState().MainIniFile, platform::programFolder());
     m_folder = location.folder;
     m_file = location.timetableFile;
     checkFolder();
@@ -170,8 +170,8 @@ void Tspmform::okbtClick()
 
 void Tspmform::done(int result)
 {
-    if (!m_closed && MainIniFile)
-        WriteSpmLocation(*MainIniFile, {m_folder, m_file}, platform::programFolder());
+    if (!m_closed && programState().MainIniFile)
+        WriteSpmLocation(*programState().MainIniFile, {m_folder, m_file}, platform::programFolder());
     m_closed = true;
     if (m_import)
         FreePlanData(*m_import);

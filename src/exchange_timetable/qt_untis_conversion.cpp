@@ -125,8 +125,8 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     connect(Button8, &QPushButton::clicked, this, [this] { reject(); });
     connect(pseudoCb, &QCheckBox::toggled, this, [this](bool on) { m_pseudo = on; });
     resize(820, 560);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kUntisConversionSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kUntisConversionSection);
     else
         platform::centreBelowStrip(*this);
 }
@@ -139,8 +139,8 @@ void TgpUntisform::showExportPage()
 
 void TgpUntisform::done(int result)
 {
-    if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kUntisConversionSection);
+    if (programState().MainIniFile)
+        SaveFormPlacement(*programState().MainIniFile, *this, kUntisConversionSection);
     platform::FormWindow<QDialog>::done(result);
 }
 

@@ -8,7 +8,7 @@
 #include "plandata/auswahlmenge.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plan_entries.h"
@@ -396,12 +396,12 @@ void SpmImport::run(std::vector<std::string>& memo)
         plan.unit(u)->Schuelerzahl = 30;
     DistributeAllStudentCounts(plan);
     UpdateAllPupilSums(plan);
-    if (!Grossklein)
-        Grossklein = !CheckNamesDifferOnlyInCase(plan, true, 0);
-    if (Settings.Pl_sort)
+    if (!programState().Grossklein)
+        programState().Grossklein = !CheckNamesDifferOnlyInCase(plan, true, 0);
+    if (programState().Settings.Pl_sort)
         NormalizeSlotEntries(plan);
     (void)BuildRoomSpecialHourSet(plan);
-    if (Settings.Ladetests & 1)
+    if (programState().Settings.Ladetests & 1)
         CheckAllCouplingSettings(plan);
     RecountAllHours(plan);
     RecountPlacedHours(plan);

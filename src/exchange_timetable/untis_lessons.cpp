@@ -314,7 +314,7 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
         const auto hours = static_cast<std::uint8_t>(std::clamp(lesson.hours, 0, 255));
         e.Wochenstunden = e.KlassenDeputat = e.LehrerDeputat = hours;
         if (m_format == kUntisFormatXml) {
-            SetDefaultDoublePeriodParameters(plan, u, std::clamp<int>(Settings.Doppelstundenmodell, 0, 2));
+            SetDefaultDoublePeriodParameters(plan, u, std::clamp<int>(programState().Settings.Doppelstundenmodell, 0, 2));
         } else {
             e.MinDoppelstunden = static_cast<std::uint8_t>(std::clamp(lesson.minDoubles, 0, 255));
             e.MaxDoppelstunden = static_cast<std::uint8_t>(std::clamp(lesson.maxDoubles, 0, 255));

@@ -7,7 +7,7 @@
 #include "basedata/renumbering.h"
 #include "exchange_admin/exchange_encoding.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/settings_helpers.h"
@@ -368,7 +368,7 @@ bool UntisImport::readXmlClasses()
         return false;
     tdaten2& plan = *m_plan;
     static const XmlKind kind{"classes", "class", "CL_", "Klassen_ID", &kUntisClassWords, "Klassenk\xFCrzel"};
-    const int half = Def_KlStaerke / 2;
+    const int half = programState().Def_KlStaerke / 2;
     return readXmlEntities(
         *this, m_xml, kind, classes, plan.KlassenZahl, kMaxKlassen, [&](const std::string& s) { return AddClass(plan, s); },
         [&](const std::string& s) { return makeClassReplacement(s); },

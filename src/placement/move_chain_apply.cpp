@@ -80,10 +80,10 @@ std::int32_t chooseRoom(const tdaten2& plan, std::size_t linkUnit, std::size_t r
         }
         return kChainNoSubjectRoom;
     }
-    if ((Settings.LRaumfix & 1) && teacher && teacher->Lehrerraum != 0 && TestUnitClassFlagR(plan, r))
+    if ((programState().Settings.LRaumfix & 1) && teacher && teacher->Lehrerraum != 0 && TestUnitClassFlagR(plan, r))
         return roomFree(plan, teacher->Lehrerraum, s, s2) ? static_cast<std::int32_t>(teacher->Lehrerraum)
                                                           : kChainTeacherRoomTaken;
-    if ((Settings.LRaumfix & 2) && teacher && teacher->Raumgruppe != 0 && TestUnitClassFlagR(plan, r)) {
+    if ((programState().Settings.LRaumfix & 2) && teacher && teacher->Raumgruppe != 0 && TestUnitClassFlagR(plan, r)) {
         if (const TKLRGruppe* g = plan.roomGroup(teacher->Raumgruppe)) {
             const std::size_t members = g->Mitglieder.empty() ? 0 : std::min<std::size_t>(g->Anzahl, g->Mitglieder.size() - 1);
             for (std::size_t i = members; i >= 1; --i)
@@ -382,7 +382,7 @@ void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, TKettenRaumErg
         return r;
     };
     auto removal = [&](const TKettenglied& link, std::size_t s, const TKettenRaumBlock& b, bool second) {
-        TUndoEintrag* r = start(UndoLoeschInfo);
+        TUndoEintrag* r = start(programState().UndoLoeschInfo);
         if (!r)
             return;
         r->ts = static_cast<std::uint8_t>(s);
@@ -412,7 +412,7 @@ void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, TKettenRaumErg
     for (std::size_t i = 1; i <= node.specialCount; ++i) {
         const TKettenSonderEintrag& sp = node.specials[i];
         const bool duty = (sp.kind & kChainSpecialDuty) != 0;
-        std::uint16_t uinfo = UndoLoeschInfo;
+        std::uint16_t uinfo = programState().UndoLoeschInfo;
         if (duty)
             uinfo |= kUndoMitAufsicht;
         TUndoEintrag* r = start(uinfo);
@@ -428,7 +428,7 @@ void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, TKettenRaumErg
         r->un_ararr[4] = sp.occupation;
     }
     auto placement = [&](const TKettenglied& link, std::size_t s, const TKettenRaumBlock& b, bool second) {
-        TUndoEintrag* r = start(UndoSetzInfo);
+        TUndoEintrag* r = start(programState().UndoSetzInfo);
         if (!r)
             return;
         r->ts = static_cast<std::uint8_t>(s);

@@ -125,9 +125,9 @@ bool RunMoveChainSearch(tdaten2& plan, std::size_t unit, std::size_t from, std::
 {
     LoadMoveSearchSets(plan);
     const TVerschiebeParameter savedParameters = moveChainSearch().Verschiebeparameter;
-    const bool wasActive = MoveSearchActive;
-    const bool autosaveWasAllowed = AutosaveErlaubt;
-    MoveSearchActive = true;
+    const bool wasActive = programState().MoveSearchActive;
+    const bool autosaveWasAllowed = programState().AutosaveErlaubt;
+    programState().MoveSearchActive = true;
     moveChainSearch().NachrichtenTakt = 20;
     if (placementServices().moveProposalWindow) {
         BuildTargetSlotSet(plan, moveChainSearch().Verschiebeparameter.NurVormittag != 0);
@@ -142,11 +142,11 @@ bool RunMoveChainSearch(tdaten2& plan, std::size_t unit, std::size_t from, std::
     }
     BroadcastFormMessage(MsgHauptplanModus, 0, 0);
     BroadcastFormMessage(MsgToolbarAn, 0, 0);
-    BroadcastFormMessage(MsgBefehlszustand, static_cast<std::uint16_t>(4 + (PoolAktiv ? 1 : 0)), 0);
+    BroadcastFormMessage(MsgBefehlszustand, static_cast<std::uint16_t>(4 + (programState().PoolAktiv ? 1 : 0)), 0);
     BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
-    AutosaveErlaubt = autosaveWasAllowed;
+    programState().AutosaveErlaubt = autosaveWasAllowed;
     moveChainSearch().Verschiebeparameter = savedParameters;
-    MoveSearchActive = wasActive;
+    programState().MoveSearchActive = wasActive;
     return wasActive;
 }
 

@@ -162,7 +162,7 @@ bool CheckGapAtSlot(const tdaten2& plan, std::size_t klasse, std::size_t s, TKet
     if (s == 0 || !classHasLessonAt(plan, klasse, s) || TestClassHalfDayFlag(plan, klasse, s) ||
         IsOpenGap(klasse, s, node))
         return true;
-    if (plan.SlotStunde[s] < Kernstundengrenze)
+    if (plan.SlotStunde[s] < programState().Kernstundengrenze)
         return addGap(klasse, s, node);
     const std::size_t day = plan.SlotTag[s];
     const std::size_t period = plan.SlotStunde[s];
@@ -331,7 +331,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
                 !step.addDisplaced(c, 1, t, y))
                 return ok = false;
         }
-        const bool late = plan.SlotStunde[o] >= Kernstundengrenze || (t && plan.SlotStunde[t] >= Kernstundengrenze);
+        const bool late = plan.SlotStunde[o] >= programState().Kernstundengrenze || (t && plan.SlotStunde[t] >= programState().Kernstundengrenze);
         if (gapsTracked && late && !TestClassHalfDayFlag(plan, c, o)) {
             // The class's day must stay without holes around the lesson's new place.
             const std::size_t day = plan.SlotTag[o];

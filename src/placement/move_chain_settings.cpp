@@ -50,8 +50,8 @@ std::string formatMove(const tdaten2& plan, const TKettenVerbot& v)
 void MoveSearchParametersFromSettings()
 {
     TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
-    const ProgramSettings& s = Settings;
-    const MoveChainOptions& o = VerschiebeOptionen;
+    const ProgramSettings& s = programState().Settings;
+    const MoveChainOptions& o = programState().VerschiebeOptionen;
     p.StartSperren = s.Startsperren;
     p.LPlanGewicht = s.lgew;
     p.VBewGewicht = s.vgew;
@@ -81,8 +81,8 @@ void MoveSearchParametersFromSettings()
 void MoveSearchParametersToSettings()
 {
     const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
-    ProgramSettings& s = Settings;
-    MoveChainOptions& o = VerschiebeOptionen;
+    ProgramSettings& s = programState().Settings;
+    MoveChainOptions& o = programState().VerschiebeOptionen;
     s.Startsperren = p.StartSperren != 0;
     s.lgew = p.LPlanGewicht;
     s.vgew = p.VBewGewicht;
@@ -112,9 +112,9 @@ void MoveSearchParametersToSettings()
 void LoadMoveSearchSets(const tdaten2& plan)
 {
     ClearChainBans();
-    moveChainSearch().Verschiebeparameter.NurFachraeume = Settings.auchklzpruefen ? 0 : 1;
-    const std::string special = MainIniFile ? MainIniFile->ReadString("Verschieben", "Sonderstunden", "") : "";
-    const std::string classes = MainIniFile ? MainIniFile->ReadString("Verschieben", "ErlaubteKlassen", "") : "";
+    moveChainSearch().Verschiebeparameter.NurFachraeume = programState().Settings.auchklzpruefen ? 0 : 1;
+    const std::string special = programState().MainIniFile ? programState().MainIniFile->ReadString("Verschieben", "Sonderstunden", "") : "";
+    const std::string classes = programState().MainIniFile ? programState().MainIniFile->ReadString("Verschieben", "ErlaubteKlassen", "") : "";
     DecodeSelectionSet(plan, special, EntityKind::SpecialHours, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden);
     DecodeSelectionSet(plan, classes, EntityKind::Classes, moveChainSearch().Verschiebeparameter.ErlaubteKlassen);
     if (IsSetEmpty(moveChainSearch().Verschiebeparameter.ErlaubteKlassen))
@@ -125,11 +125,11 @@ void LoadMoveSearchSets(const tdaten2& plan)
 
 void SaveMoveSearchSets(const tdaten2& plan)
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    MainIniFile->WriteString("Verschieben", "Sonderstunden",
+    programState().MainIniFile->WriteString("Verschieben", "Sonderstunden",
                              EncodeSelectionSet(plan, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden, EntityKind::SpecialHours));
-    MainIniFile->WriteString("Verschieben", "ErlaubteKlassen",
+    programState().MainIniFile->WriteString("Verschieben", "ErlaubteKlassen",
                              EncodeSelectionSet(plan, moveChainSearch().Verschiebeparameter.ErlaubteKlassen, EntityKind::Classes));
 }
 

@@ -193,10 +193,10 @@ void tlverbesserungen::Vorschlagen(std::int32_t kind, std::int32_t target, std::
     if (target < 1)
         return;
     moveChainSearch().NachrichtenTakt = 20;
-    const bool autosaveWasAllowed = AutosaveErlaubt;
-    const bool wasActive = MoveSearchActive;
+    const bool autosaveWasAllowed = programState().AutosaveErlaubt;
+    const bool wasActive = programState().MoveSearchActive;
     const TVerschiebeParameter savedParameters = moveChainSearch().Verschiebeparameter;
-    MoveSearchActive = true;
+    programState().MoveSearchActive = true;
 
     // A teacher's plan is improved by moves that keep the teacher's first period free; a class
     // with gaps could not take a move at all without allowing inner gaps.
@@ -237,10 +237,10 @@ void tlverbesserungen::Vorschlagen(std::int32_t kind, std::int32_t target, std::
     }
 
     BroadcastFormMessage(MsgToolbarAn, 0, 0);
-    BroadcastFormMessage(MsgBefehlszustand, static_cast<std::uint16_t>(4 + (PoolAktiv ? 1 : 0)), 0);
-    AutosaveErlaubt = autosaveWasAllowed;
+    BroadcastFormMessage(MsgBefehlszustand, static_cast<std::uint16_t>(4 + (programState().PoolAktiv ? 1 : 0)), 0);
+    programState().AutosaveErlaubt = autosaveWasAllowed;
     moveChainSearch().Verschiebeparameter = savedParameters;
-    MoveSearchActive = wasActive;
+    programState().MoveSearchActive = wasActive;
 }
 
 void ProposeTeacherPlanImprovements(tdaten2& plan, std::size_t teacher)

@@ -137,7 +137,7 @@ std::vector<ProposalRow> ProposalRows(const tdaten2& plan, const TKettenknoten& 
             const bool placed = k <= node.placed && l.to;
             if (placed)
                 r.cells[5] = FormatSlotShortLabel(plan, l.to) + (l.to2 ? "/" + std::to_string(plan.SlotStunde[l.to2]) : "");
-            if (gradeAfter >= 1 && gradeAfter <= 4 && (Settings.Qualifarbig || gradeAfter > gradeBefore))
+            if (gradeAfter >= 1 && gradeAfter <= 4 && (programState().Settings.Qualifarbig || gradeAfter > gradeBefore))
                 r.grade = gradeAfter;
 
             // Remarks, each with its hint bit; the colour follows the last one that decides.

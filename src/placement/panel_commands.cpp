@@ -18,12 +18,12 @@ constexpr int kPanelRoomRecords = kRoomUndoRecord | kRoomUndoAdvance;
 // record tells that the lesson was placed again from the panel. No room is booked.
 bool placeAsPartOfAction(tdaten2& plan, std::uint8_t kind, std::size_t entity, std::size_t unit, std::size_t slot)
 {
-    const std::int32_t before = UndoPosition;
+    const std::int32_t before = programState().UndoPosition;
     if (!PlaceUnit(plan, static_cast<std::int16_t>(entity), kind, static_cast<std::int32_t>(unit),
                    static_cast<std::uint8_t>(slot), false, 0))
         return false;
-    if (UndoRing && UndoPosition != before) {
-        TUndoEintrag& first = UndoRing->record(before % kUndoRingSize + 1);
+    if (programState().UndoRing && programState().UndoPosition != before) {
+        TUndoEintrag& first = programState().UndoRing->record(before % kUndoRingSize + 1);
         first.Uinfo = static_cast<std::uint16_t>((first.Uinfo & ~kUndoAbschluss) | kUndoWiederverplant);
     }
     return true;

@@ -46,7 +46,7 @@ bool placingOfCoupling(const tdaten2& plan, int entry, std::size_t unit)
 
 void markAction(std::int32_t p0)
 {
-    if (UndoRing && UndoPosition != p0)
+    if (programState().UndoRing && programState().UndoPosition != p0)
         MarkUndoGroupEnd(p0);
 }
 
@@ -216,9 +216,9 @@ bool checkFreeDaysAfterPlacing(tdaten2& plan, std::size_t unit, std::size_t day,
         if (state == 1) {
             teachers.push_back(t);
         } else if (state == 2 && (mode == kPlaceByHand || mode == kPlacePool)) {
-            if (PoolAktiv && placementServices().reportPoolProblem)
+            if (programState().PoolAktiv && placementServices().reportPoolProblem)
                 placementServices().reportPoolProblem(plan, 18, t);
-            else if (!PoolAktiv)
+            else if (!programState().PoolAktiv)
                 impossible.push_back(t);
         }
         if (day >= 1 && day <= kMaxTage && (plan.teacher(t)->FesteFreieTage >> (day - 1) & 1u))
@@ -311,7 +311,7 @@ bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t plan
                         bool silent, int& blockLength, std::uint8_t slot, std::int32_t unit)
 {
     silent = silent || placementServices().StapelAktiv;
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
     const TEinheit* e = unit > 0 ? plan.unit(static_cast<std::size_t>(unit)) : nullptr;
@@ -320,12 +320,12 @@ bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t plan
     blockLength = 1;
     if (planKind <= 2 && e) {
         int length = std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(unit)));
-        if (!Settings.Zuoft)
+        if (!programState().Settings.Zuoft)
             length = std::min(length, e->Wochenstunden - e->Verplant);
         blockLength = std::max(1, length);
         if (p + blockLength - 1 > plan.StundenProTag)
             ShowPlainMessage("Blockgr\xF6\xDF" "e \xFC" "berschreitet Stundenzahl");
-        if (Settings.Schuelerkoll && e->Schuelerliste != 0)
+        if (programState().Settings.Schuelerkoll && e->Schuelerliste != 0)
             showPupilNotice(plan, static_cast<std::size_t>(unit), d, p, blockLength);
     }
 
@@ -418,10 +418,10 @@ bool ShowPlacementConflicts(const tdaten2& plan, std::size_t slot, std::size_t u
                       FormatSlotLabel(plan, slot);
     content.cancelCaption = "Nicht ausf\xFChren";
     content.okCaption = "Dennoch ausf\xFChren";
-    if (UndoRing) {
-        const int count = ((UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize;
+    if (programState().UndoRing) {
+        const int count = ((programState().UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize;
         for (int i = 1; i <= count; ++i) {
-            const TUndoEintrag& r = UndoRing->record(p0 + i);
+            const TUndoEintrag& r = programState().UndoRing->record(p0 + i);
             // What the user agreed to remove a moment ago is not put to them again.
             if ((r.Uinfo & 3) == kUndoGeloescht && !IsAgreedRemoval(p0 + i))
                 content.lines.push_back(DescribeConflictEntry(plan, r));
@@ -441,7 +441,7 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
         return false;
     // Something was displaced that the user has not been asked about.
     bool moved = false;
-    for (std::int32_t i = 1, n = ((UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize; i <= n; ++i)
+    for (std::int32_t i = 1, n = ((programState().UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize; i <= n; ++i)
         moved = moved || !IsAgreedRemoval(p0 + i);
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
@@ -456,7 +456,7 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
     bool roomsOk = true;
     std::string text;
     const int requirement = mode == kPlaceSwapTest ? static_cast<int>(placementServices().TauschTests) : 255;
-    if (HasCouplingRoomRequirement(plan, unit, requirement) || Settings.auchklzpruefen) {
+    if (HasCouplingRoomRequirement(plan, unit, requirement) || programState().Settings.auchklzpruefen) {
         TDynIntArr2 entries;
         roomsOk = CheckPlacementRooms(plan, unit, slot, entries, text, mode, static_cast<std::uint8_t>(L));
     }
@@ -498,7 +498,7 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
 bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std::int32_t unit, std::uint8_t slot,
                bool refuseFull, std::int16_t roomMode)
 {
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     ForgetAgreedRemovals();
     if (!plan.isValidSlot(slot) || planKind < 1 || planKind > 3)
         return false;
@@ -506,7 +506,7 @@ bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std
         return false;
     if (planKind != 3 && refuseFull && unit >= 1) {
         const TEinheit& e = *plan.unit(static_cast<std::size_t>(unit));
-        if (e.Verplant >= e.Wochenstunden && !Settings.Zuoft) {
+        if (e.Verplant >= e.Wochenstunden && !programState().Settings.Zuoft) {
             ShowPlainMessage("Die Einheit " + FormatUnitText(plan, unit) + " ist bereits\rvollst\xE4ndig verplant !");
             return false;
         }

@@ -123,7 +123,7 @@ private:
             e.teacher = v.Lehrer;
             e.pupils = v.Schuelerzahl;
             // Room sizes only matter while pupil numbers are respected.
-            if (Settings.MitSchuelerzahl) {
+            if (programState().Settings.MitSchuelerzahl) {
                 if (IsSubjectRoomGroupTooSmall(m_plan, n))
                     e.problems = kSubjectGroupTooSmall;
                 else if (IsTeacherRoomGroupTooSmall(m_plan, n))
@@ -185,7 +185,7 @@ private:
     bool seats(std::size_t room, const Entry& e) const
     {
         const TRaum* r = m_plan.room(room);
-        return r && (!Settings.MitSchuelerzahl || r->Platzzahl >= e.pupils);
+        return r && (!programState().Settings.MitSchuelerzahl || r->Platzzahl >= e.pupils);
     }
 
     void book(Entry& e, std::size_t room, std::size_t i)
@@ -271,13 +271,13 @@ private:
         }
         const bool teacherRoomPrinciple = u.Fachraumgruppe == 0 && TestUnitClassFlagR(m_plan, e.unit);
         // d. the teacher's own room
-        if ((Settings.LRaumfix & 1) && teacher->Lehrerraum != 0 && teacherRoomPrinciple) {
+        if ((programState().Settings.LRaumfix & 1) && teacher->Lehrerraum != 0 && teacherRoomPrinciple) {
             if (bookWhereLacking(e, teacher->Lehrerraum))
                 return finish(Outcome::Served);
             bits |= SetzProblem::LehrerraumBelegt;
         }
         // e. a room of the teacher's room group
-        if ((Settings.LRaumfix & 2) && teacherRoomPrinciple) {
+        if ((programState().Settings.LRaumfix & 2) && teacherRoomPrinciple) {
             if (const TKLRGruppe* group = m_plan.roomGroup(teacher->Raumgruppe)) {
                 bool tooSmall = false;
                 for (std::size_t k = 1; k <= group->Anzahl && k < group->Mitglieder.size(); ++k) {
@@ -298,7 +298,7 @@ private:
         }
         // f. a subject room
         if (const TFachraumgruppe* group = m_plan.subjectRoomGroup(u.Fachraumgruppe)) {
-            if (!Settings.mitfachraum)
+            if (!programState().Settings.mitfachraum)
                 return finish(holdsRoomEverywhere(e) ? Outcome::Served : Outcome::Failed);
             const std::size_t own = teacher->Lehrerraum;
             const std::size_t count = std::min<std::size_t>(group->Anzahl, group->Raeume.size() - 1);
@@ -351,7 +351,7 @@ private:
             return finish(Outcome::Failed);
         }
         // g. the class's home room
-        if (Settings.auchklzpruefen) {
+        if (programState().Settings.auchklzpruefen) {
             const tkla2* k = m_plan.schoolClass(u.Klasse);
             if (k && k->Klassenraum != 0 && isCouplingOfOneTeacher(m_plan, e.unit)) {
                 if (bookWhereLacking(e, k->Klassenraum))
@@ -449,17 +449,17 @@ TSetzProbleme checkFollowingDayRule(const tdaten2& plan, std::size_t unit, std::
 {
     const TEinheit& e = *plan.unit(unit);
     const TFach* f = plan.subject(e.Fach);
-    if (!IsGradeClass(plan, e.Klasse) || e.Wochenstunden <= 1 || e.Wochenstunden > Settings.LangerNachmittagWS || !f ||
-        (f->Fachflags & 7) < Settings.LangerNachmittagKonz)
+    if (!IsGradeClass(plan, e.Klasse) || e.Wochenstunden <= 1 || e.Wochenstunden > programState().Settings.LangerNachmittagWS || !f ||
+        (f->Fachflags & 7) < programState().Settings.LangerNachmittagKonz)
         return 0;
     TSetzProbleme r = 0;
     forEachRuleDay(plan, slot, [&](int d) {
         if (r || !checkIsDayPlaced(plan, unit, d))
             return;
         if ((checkIsDayPlaced(plan, unit, d - 1) &&
-             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d - 1), Settings.LangerNachmittag)) ||
+             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d - 1), programState().Settings.LangerNachmittag)) ||
             (checkIsDayPlaced(plan, unit, d + 1) &&
-             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d), Settings.LangerNachmittag)))
+             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d), programState().Settings.LangerNachmittag)))
             r = SetzProblem::Folgetag;
     });
     return r;
@@ -476,7 +476,7 @@ TSetzProbleme checkSingleDoubleMarks(const tdaten2& plan, std::size_t unit)
 TSetzProbleme checkLocation(const tdaten2& plan, std::size_t unit, std::size_t slot)
 {
     UpdateLocationCheckFlag(plan);
-    if (slot == 0 || !plan.isValidSlot(slot) || !LocationChecksActive)
+    if (slot == 0 || !plan.isValidSlot(slot) || !programState().LocationChecksActive)
         return 0;
     const TEinheit& e = *plan.unit(unit);
     if (!CheckTeacherLocationChanges(plan, e.Lehrer, unit, plan.SlotTag[slot], plan.SlotStunde[slot],

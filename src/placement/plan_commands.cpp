@@ -57,7 +57,7 @@ std::int16_t index16(std::size_t index)
 // The first record of what was written after ring position p.
 TUndoEintrag& recordAfter(std::int32_t p)
 {
-    return UndoRing->record(p % kUndoRingSize + 1);
+    return programState().UndoRing->record(p % kUndoRingSize + 1);
 }
 
 // Runs one change as an undo action of its own and tells whether it wrote records.
@@ -111,7 +111,7 @@ bool PlaceRoomForTeacher(tdaten2& plan, std::size_t teacher, std::size_t room, s
     if (!inPlan(plan, slot))
         return false;
     const int own = GetTeacherUnitAt(plan, teacher, slot);
-    if (own < 0 && !IsSetMember(static_cast<std::size_t>(-own) + 1, RoomableSpecialHours)) {
+    if (own < 0 && !IsSetMember(static_cast<std::size_t>(-own) + 1, programState().RoomableSpecialHours)) {
         ShowPlainMessage("Der Sonderstunde " + std::string(plan.Sonderstunden[static_cast<std::size_t>(-own)].Kuerzel) +
                          " kann kein Raum zugeordnet werden");
         return false;
@@ -143,7 +143,7 @@ bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_
     // Removal and placing are one action: the placing's own mark goes, the removal's first
     // record tells that its lesson was placed again. A copy removed nothing and keeps its
     // mark, or undo would take the action before it back too.
-    if (UndoRing && move.start() != placing.start()) {
+    if (programState().UndoRing && move.start() != placing.start()) {
         if (placing.wroteRecords())
             recordAfter(placing.start()).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
         recordAfter(move.start()).Uinfo |= kUndoWiederverplant;
@@ -183,13 +183,13 @@ PlanCommandResult PlaceSpecialHourInPlans(tdaten2& plan, std::uint8_t kind, cons
     if (code >= 0 || !inPlan(plan, slot))
         return {};
     PlanCommandResult result = asOneAction([&] {
-        const std::int32_t start = UndoPosition;
+        const std::int32_t start = programState().UndoPosition;
         bool placed = false;
         for (int index : indices) {
-            const std::int32_t before = UndoPosition;
+            const std::int32_t before = programState().UndoPosition;
             placed = PlaceEntryFromList(plan, kind, static_cast<std::size_t>(index), code, slot, false) || placed;
             // Each placing marks itself as an action; all of them together are one.
-            if (UndoRing && before != start && UndoPosition != before)
+            if (programState().UndoRing && before != start && programState().UndoPosition != before)
                 recordAfter(before).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
         }
         return placed;
@@ -213,7 +213,7 @@ bool MoveSpecialEntry(tdaten2& plan, std::uint8_t kind, std::size_t index, std::
         return false;
     }
     // The placing marked itself; the move is one action from the removal on.
-    if (UndoRing && placing.start() != move.start() && placing.wroteRecords())
+    if (programState().UndoRing && placing.start() != move.start() && placing.wroteRecords())
         recordAfter(placing.start()).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
     move.commit();
     return true;

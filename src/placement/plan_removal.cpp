@@ -173,7 +173,7 @@ void writeEntry(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t
 void removeLesson(tdaten2& plan, std::size_t unit, std::size_t slot)
 {
     RemoveLessonAtSlot(plan, unit, slot);
-    if (PoolAktiv && placementServices().poolNotePlanChange)
+    if (programState().PoolAktiv && placementServices().poolNotePlanChange)
         placementServices().poolNotePlanChange(plan, unit, slot);
 }
 
@@ -191,10 +191,10 @@ std::int32_t ringIndex(std::int32_t position)
 // Notes every record a removal the user agreed to writes, whichever way the removal returns.
 class AgreedRemoval {
 public:
-    AgreedRemoval() : m_start(UndoPosition) {}
+    AgreedRemoval() : m_start(programState().UndoPosition) {}
     ~AgreedRemoval()
     {
-        const std::int32_t count = ringIndex(UndoPosition - m_start);
+        const std::int32_t count = ringIndex(programState().UndoPosition - m_start);
         for (std::int32_t i = 1; i <= count; ++i)
             placementServices().agreedRemovalRecords.push_back(ringIndex(m_start + i));
     }
@@ -236,7 +236,7 @@ bool DeletePlanEntry(tdaten2& plan, std::uint8_t kind, std::int32_t index, std::
         if (GetTeacherRoomCount(plan, t, slot) > 0)
             tRoom = GetTeacherRoom(plan, t, slot, 1);
         const int own = GetTeacherUnitAt(plan, t, slot);
-        if (own == 0 || (own < 0 && !IsSetMember(static_cast<std::size_t>(-own) + 1, RoomableSpecialHours)))
+        if (own == 0 || (own < 0 && !IsSetMember(static_cast<std::size_t>(-own) + 1, programState().RoomableSpecialHours)))
             return false;
     }
     if (newCode == old)
@@ -300,13 +300,13 @@ bool DeletePlanEntry(tdaten2& plan, std::uint8_t kind, std::int32_t index, std::
     TUndoEintrag* removal = nullptr;
     if (kind == kPlanKindTeacher && isFunctionHourOf(plan, ix, old)) {
         // The hour belongs to every member of the directorate or staff council.
-        recordSpecialEntryRemoval(plan, UndoLoeschInfo | kSpecialEntryBlock, old, slot, kind, ix, removal);
+        recordSpecialEntryRemoval(plan, programState().UndoLoeschInfo | kSpecialEntryBlock, old, slot, kind, ix, removal);
         for (std::size_t member = 1; member <= plan.LehrerZahl; ++member)
             if (isFunctionHourOf(plan, member, old) && GetTeacherUnitAt(plan, member, slot) == old)
                 removeSpecialEntryRooms(plan, member, slot, roomMode);
         ClearFlaggedTeachersSpecialHour(plan, slot, old);
     } else if (old != 0) {
-        recordSpecialEntryRemoval(plan, UndoLoeschInfo | kSpecialEntryBlock, old, slot, kind, ix, removal);
+        recordSpecialEntryRemoval(plan, programState().UndoLoeschInfo | kSpecialEntryBlock, old, slot, kind, ix, removal);
         if (kind == kPlanKindTeacher) {
             if (const std::size_t duty = ReleaseTeacherDutiesAtSlot(plan, ix, slot); duty != 0 && removal) {
                 removal->un_rr[3] = static_cast<std::int32_t>(duty);
@@ -316,7 +316,7 @@ bool DeletePlanEntry(tdaten2& plan, std::uint8_t kind, std::int32_t index, std::
         }
     }
     if (next != 0) {
-        if (TUndoEintrag* r = startSpecialEntryRecord(UndoSetzInfo | kSpecialEntryBlock, next, slot, kind, ix);
+        if (TUndoEintrag* r = startSpecialEntryRecord(programState().UndoSetzInfo | kSpecialEntryBlock, next, slot, kind, ix);
             r && kind == kPlanKindTeacher) {
             r->un_lr[0] = 1;
             r->un_lr[1] = static_cast<std::uint16_t>(ix);
@@ -350,13 +350,13 @@ bool SetSpecialEntry(tdaten2& plan, std::uint8_t slot, std::uint8_t kind, bool r
     // counted and in the other plans of its coupling.
     if (old > 0)
         return false;
-    if (record && UndoRing && code < 0 && old != code) {
+    if (record && programState().UndoRing && code < 0 && old != code) {
         // What the entry replaces is recorded, so that undo brings it back instead of a free slot.
         if (old < 0) {
             TUndoEintrag* removal = nullptr;
-            recordSpecialEntryRemoval(plan, UndoLoeschInfo, old, slot, kind, ix, removal);
+            recordSpecialEntryRemoval(plan, programState().UndoLoeschInfo, old, slot, kind, ix, removal);
         }
-        if (TUndoEintrag* r = startSpecialEntryRecord(UndoSetzInfo, code, slot, kind, ix); r && kind == kPlanKindTeacher)
+        if (TUndoEintrag* r = startSpecialEntryRecord(programState().UndoSetzInfo, code, slot, kind, ix); r && kind == kPlanKindTeacher)
             if (const TRaumliste* list = slots::teacherRooms(plan, ix, slot))
                 r->un_Lrarr[2] = *list;
     }
@@ -371,7 +371,7 @@ void MarkTeacherFreeDay(tdaten2& plan, std::size_t teacher, std::size_t day, boo
 {
     if (!plan.teacher(teacher) || day < 1 || day > kMaxTage)
         return;
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     for (std::size_t p = 1; p <= kMaxStunden; ++p) {
         const std::size_t s = plan.slotAt(day, p);
         std::int16_t* e = s ? slots::teacherEntry(plan, teacher, s) : nullptr;
@@ -381,13 +381,13 @@ void MarkTeacherFreeDay(tdaten2& plan, std::size_t teacher, std::size_t day, boo
             // A lock that becomes a free day is recorded as removed, so undo locks it again.
             if (*e == kLocked) {
                 TUndoEintrag* removal = nullptr;
-                recordSpecialEntryRemoval(plan, UndoLoeschInfo, kLocked, s, kPlanKindTeacher, teacher, removal);
+                recordSpecialEntryRemoval(plan, programState().UndoLoeschInfo, kLocked, s, kPlanKindTeacher, teacher, removal);
             }
-            startSpecialEntryRecord(UndoSetzInfo, kFreeDay, s, kPlanKindTeacher, teacher);
+            startSpecialEntryRecord(programState().UndoSetzInfo, kFreeDay, s, kPlanKindTeacher, teacher);
         }
         *e = kFreeDay;
     }
-    if (markGroup && record && UndoRing && UndoPosition != p0)
+    if (markGroup && record && programState().UndoRing && programState().UndoPosition != p0)
         MarkUndoGroupEnd(p0);
 }
 
@@ -418,7 +418,7 @@ void LockFreeSlotsOfDay(tdaten2& plan, std::size_t day, std::uint8_t kind, std::
         }
         if (!isFree)
             continue;
-        startSpecialEntryRecord(UndoSetzInfo, kLocked, s, kind, index);
+        startSpecialEntryRecord(programState().UndoSetzInfo, kLocked, s, kind, index);
         writeEntry(plan, kind, index, s, kLocked);
     }
 }

@@ -45,7 +45,7 @@ std::int32_t RateUnitPlannability(const tdaten2& plan, std::size_t unit, bool us
     const int rating = subject ? subject->Fachflags & 3 : 0;
     const int days = static_cast<int>(std::min<std::size_t>(plan.TageZahl, kMaxTage));
     std::array<int, kMaxTage + 1> placed{}, open{}, suited{};
-    const TSetzTestFlags tests = SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    const TSetzTestFlags tests = programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
 
     for (std::size_t k = 1; k <= std::min<std::size_t>(plan.SlotZahl, kMaxSlots); ++k) {
         const std::size_t d = plan.SlotTag[k];

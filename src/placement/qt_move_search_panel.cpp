@@ -57,7 +57,7 @@ QString chainQ(const char* cp1252) { return platform::toQString(cp1252); }
 
 std::uint16_t commandState(bool inputActive)
 {
-    return static_cast<std::uint16_t>(4 + (inputActive ? 2 : 0) + (PoolAktiv ? 1 : 0));
+    return static_cast<std::uint16_t>(4 + (inputActive ? 2 : 0) + (programState().PoolAktiv ? 1 : 0));
 }
 
 QCheckBox* box(QWidget* parent, QLayout* layout, const char* name, const char* caption)
@@ -124,9 +124,9 @@ TVerschForm2::TVerschForm2(tdaten2& plan) : FormWindow<QDialog>(nullptr), m_plan
     build();
     connectControls();
     connectFormMessages();
-    if (MainIniFile) {
-        const int left = MainIniFile->ReadInteger(kSection, "Split1", 305);
-        const int middle = MainIniFile->ReadInteger(kSection, "Split2", 165);
+    if (programState().MainIniFile) {
+        const int left = programState().MainIniFile->ReadInteger(kSection, "Split1", 305);
+        const int middle = programState().MainIniFile->ReadInteger(kSection, "Split2", 165);
         Splitter->setSizes({std::max(left, 50), std::max(middle, 50), 400});
     }
     BroadcastFormMessage(MsgBefehlszustand, commandState(true), 0);
@@ -344,12 +344,12 @@ void TVerschForm2::connectControls()
             if (!m_loading)
                 EinstellungenUebernehmen();
         });
-    connect(qualiCB, &QCheckBox::clicked, this, [](bool on) { Settings.QualDarst = on; });
-    connect(immerfarbigCB, &QCheckBox::clicked, this, [](bool on) { Settings.Qualifarbig = !on; });
-    connect(PfeilCb, &QCheckBox::clicked, this, [](bool on) { Settings.VerschPfeile = on; });
+    connect(qualiCB, &QCheckBox::clicked, this, [](bool on) { programState().Settings.QualDarst = on; });
+    connect(immerfarbigCB, &QCheckBox::clicked, this, [](bool on) { programState().Settings.Qualifarbig = !on; });
+    connect(PfeilCb, &QCheckBox::clicked, this, [](bool on) { programState().Settings.VerschPfeile = on; });
     connect(StartSperrenCB, &QCheckBox::clicked, this, [](bool on) {
         moveChainSearch().Verschiebeparameter.StartSperren = on;
-        Settings.Startsperren = on;
+        programState().Settings.Startsperren = on;
     });
     connect(NachmittagsverbotCB, &QCheckBox::clicked, this, [](bool on) { moveChainSearch().Verschiebeparameter.NachmittagVerbot = on; });
 }
@@ -395,16 +395,16 @@ void TVerschForm2::Vorbereiten(std::uint8_t kind, std::size_t entity, std::size_
         int top = std::max(m_top, area.top());
         if (top + kMinimumHeight > area.bottom())
             top = std::max(area.top(), area.bottom() - kMinimumHeight);
-        move(std::max(MainWindowLeft, area.left()), top);
-        resize(std::min(std::max(MainWindowWidth, 900), area.width()), kMinimumHeight);
+        move(std::max(programState().MainWindowLeft, area.left()), top);
+        resize(std::min(std::max(programState().MainWindowWidth, 900), area.width()), kMinimumHeight);
     }
     moveChainSearch().NachrichtenTakt = 20;
     SuchLabel->hide();
     moveChainSearch().PflichtstufenZahl = 0;
     EinstellungenLesen();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, platform::toQColor(Colors.vcForm));
-    pal.setColor(QPalette::WindowText, platform::toQColor(Colors.vcFormText));
+    pal.setColor(QPalette::Window, platform::toQColor(programState().Colors.vcForm));
+    pal.setColor(QPalette::WindowText, platform::toQColor(programState().Colors.vcFormText));
     setPalette(pal);
 
     m_st.kind = kind;
@@ -472,9 +472,9 @@ void TVerschForm2::EinstellungenLesen()
     KurzGewicht->setValue(v.kurzGewicht);
     SchnellGewicht->setValue(v.schnellGewicht);
     ed_suchzeit->setValue(v.suchzeitSekunden);
-    qualiCB->setChecked(Settings.QualDarst);
-    immerfarbigCB->setChecked(!Settings.Qualifarbig);
-    PfeilCb->setChecked(Settings.VerschPfeile);
+    qualiCB->setChecked(programState().Settings.QualDarst);
+    immerfarbigCB->setChecked(!programState().Settings.Qualifarbig);
+    PfeilCb->setChecked(programState().Settings.VerschPfeile);
     m_loading = loading;
     BroadcastFormMessage(MsgHauptplanModus, 2, 0);
     showSettingSets();
@@ -517,10 +517,10 @@ void TVerschForm2::StartZielAnzeigen(bool advance)
         return;
     setWindowTitle(platform::toQString(MoveSearchCaption(m_plan, m_st.kind, m_st.entity)));
     QPalette start = StartLabel->palette();
-    start.setColor(QPalette::WindowText, platform::toQColor(Colors.vcStart));
+    start.setColor(QPalette::WindowText, platform::toQColor(programState().Colors.vcStart));
     StartLabel->setPalette(start);
     QPalette target = ZielLabel->palette();
-    target.setColor(QPalette::WindowText, platform::toQColor(Colors.vcZiel));
+    target.setColor(QPalette::WindowText, platform::toQColor(programState().Colors.vcZiel));
     ZielLabel->setPalette(target);
     m_startEntry = m_st.startSlot ? GetEntityEntryAtSlot(m_plan, m_st.startSlot, m_st.kind, m_st.entity) : 0;
     StartLabel->setText(platform::toQString(m_st.startSlot ? MoveSearchEntryText(m_plan, m_startEntry) : std::string()));
@@ -827,15 +827,15 @@ void TVerschForm2::Verlassen()
     EinstellungenUebernehmen();
     if (moveChainSearch().Verschiebeparameter.LueckenErlaubt && !chainAskYesNo("Sollen innere L\xFC" "cken weiterhin erlaubt sein?"))
         moveChainSearch().Verschiebeparameter.LueckenErlaubt = 0;
-    if (MainIniFile) {
+    if (programState().MainIniFile) {
         const QList<int> sizes = Splitter->sizes();
         if (sizes.size() >= 2) {
-            MainIniFile->WriteInteger(kSection, "Split1", sizes[0]);
-            MainIniFile->WriteInteger(kSection, "Split2", sizes[1]);
+            programState().MainIniFile->WriteInteger(kSection, "Split1", sizes[0]);
+            programState().MainIniFile->WriteInteger(kSection, "Split2", sizes[1]);
         }
     }
     SaveMoveSearchSets(m_plan);
-    MoveSearchActive = false;
+    programState().MoveSearchActive = false;
     BroadcastFormMessage(MsgHauptplanModus, 0, 0);
     BroadcastFormMessage(MsgToolbarAn, 0, 0);
     BroadcastFormMessage(MsgBefehlszustand, commandState(false), 0);
@@ -854,9 +854,9 @@ void ShowMoveProposalDialog(tdaten2& plan, std::uint8_t kind, std::size_t entity
         return;
     BroadcastFormMessage(MsgAutosaveErlaubt, 0, 0);
     TVerschForm2* dialog = g_dialog;
-    if (!MoveSearchActive || !dialog)
+    if (!programState().MoveSearchActive || !dialog)
         dialog = new TVerschForm2(plan);
-    MoveSearchActive = true;
+    programState().MoveSearchActive = true;
     dialog->setTop(top);
     dialog->Vorbereiten(kind, entity, slot);
     dialog->show();

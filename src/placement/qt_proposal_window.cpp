@@ -265,13 +265,13 @@ Tvorschlagform2::Tvorschlagform2(QWidget* owner, tdaten2& plan, std::int64_t) : 
 
     // The size of the last session; never larger than the screen.
     int width = 790, height = 250, panel = 600;
-    if (MainIniFile) {
-        width = MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_w", 790);
-        height = MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_h", 250);
-        panel = MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_links", 600);
+    if (programState().MainIniFile) {
+        width = programState().MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_w", 790);
+        height = programState().MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_h", 250);
+        panel = programState().MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_links", 600);
     }
-    if (MainWindowWidth > 100)
-        width = std::min(width, MainWindowWidth - 2);
+    if (programState().MainWindowWidth > 100)
+        width = std::min(width, programState().MainWindowWidth - 2);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         height = std::min(height, screen->availableGeometry().height() - 50);
     width = std::max(width, 400);
@@ -303,11 +303,11 @@ void Tvorschlagform2::keyPressEvent(QKeyEvent* event)
 
 void Tvorschlagform2::saveGeometry() const
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_w", width());
-    MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_h", height());
-    MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_links", Panel2->width());
+    programState().MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_w", width());
+    programState().MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_h", height());
+    programState().MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_links", Panel2->width());
 }
 
 void Tvorschlagform2::done(int result)
@@ -438,27 +438,27 @@ void Tvorschlagform2::ShowProposal()
     Vergrid1->setRowCount(std::min(total, m_rowsPerGrid));
     Vergrid2->setRowCount(std::max(0, total - m_rowsPerGrid));
     Vergrid2->setVisible(total > m_rowsPerGrid);
-    const QColor back = platform::toQColor(Colors.vcBack);
-    const QColor text = platform::toQColor(Colors.vcText);
-    const Color grades[5] = {Colors.wc0, Colors.wc1, Colors.wc2, Colors.wc3, Colors.wc4};
+    const QColor back = platform::toQColor(programState().Colors.vcBack);
+    const QColor text = platform::toQColor(programState().Colors.vcText);
+    const Color grades[5] = {programState().Colors.wc0, programState().Colors.wc1, programState().Colors.wc2, programState().Colors.wc3, programState().Colors.wc4};
     for (int r = 0; r < total; ++r) {
         const ProposalRow& row = m_rows[static_cast<std::size_t>(r)];
         int inGrid = 0;
         QTableWidget* g = gridOf(r, inGrid);
-        const Color base = row.grade > 0 ? grades[row.grade] : (Settings.QualDarst ? Colors.vcBack : Colors.wc0);
+        const Color base = row.grade > 0 ? grades[row.grade] : (programState().Settings.QualDarst ? programState().Colors.vcBack : programState().Colors.wc0);
         for (int c = 0; c < 10; ++c) {
             auto* item = new QTableWidgetItem(platform::toQString(row.cells[static_cast<std::size_t>(c)]));
             if (c < 9) {
-                if (Settings.QualDarst) {
+                if (programState().Settings.QualDarst) {
                     item->setBackground(platform::toQColor(base));
-                    item->setForeground(base != Colors.vcBack ? platform::toQColor(kWhite) : text);
+                    item->setForeground(base != programState().Colors.vcBack ? platform::toQColor(kWhite) : text);
                 } else {
                     item->setBackground(back);
                     item->setForeground(platform::toQColor(base));
                 }
             }
             if (c == 8 && row.roomProblem)
-                item->setForeground(platform::toQColor(Colors.vcRaum));
+                item->setForeground(platform::toQColor(programState().Colors.vcRaum));
             if (c == 9) {
                 item->setForeground(platform::toQColor(row.remarksGreen ? kGreen : kRed));
                 item->setToolTip(platform::toQString(ProposalRemarkHint(row.remarks)).trimmed());

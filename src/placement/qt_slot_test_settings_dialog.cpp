@@ -162,11 +162,11 @@ TsetzparaForm::TsetzparaForm(QWidget* owner, int mode, std::uint16_t& options, s
             (this->*row.box)->setEnabled(false);
     }
     LFixraumCB->setEnabled(false);
-    schuelkollcb->setChecked(Settings.Schuelerkoll);
-    stammraumCB->setChecked(Settings.auchklzpruefen);
-    mittagcb->setChecked(Settings.Mittagstest);
-    VBewertcb->setChecked(Settings.mitvbew);
-    LBewertCB->setChecked(Settings.mitlbew);
+    schuelkollcb->setChecked(programState().Settings.Schuelerkoll);
+    stammraumCB->setChecked(programState().Settings.auchklzpruefen);
+    mittagcb->setChecked(programState().Settings.Mittagstest);
+    VBewertcb->setChecked(programState().Settings.mitvbew);
+    LBewertCB->setChecked(programState().Settings.mitlbew);
     Ue_EinflussCB->setChecked((m_options & kPoolOptionDependentUnits) != 0);
     Kl_einflussCB->setChecked((m_options & kPoolOptionDependentClasses) != 0);
     // The box shows the limit in force, so that leaving it alone keeps it.
@@ -176,9 +176,9 @@ TsetzparaForm::TsetzparaForm(QWidget* owner, int mode, std::uint16_t& options, s
     // The pool page's controls take effect at once, also when the dialog is cancelled.
     connect(RadioGroup1Items, &QButtonGroup::idClicked, this, &TsetzparaForm::RadioGroup1Click);
     connect(RadioGroup2Items, &QButtonGroup::idClicked, this, &TsetzparaForm::RadioGroup2Click);
-    connect(VBewertcb, &QCheckBox::toggled, this, [](bool on) { Settings.mitvbew = on; });
-    connect(LBewertCB, &QCheckBox::toggled, this, [](bool on) { Settings.mitlbew = on; });
-    connect(mittagcb, &QCheckBox::toggled, this, [](bool on) { Settings.Mittagstest = on; });
+    connect(VBewertcb, &QCheckBox::toggled, this, [](bool on) { programState().Settings.mitvbew = on; });
+    connect(LBewertCB, &QCheckBox::toggled, this, [](bool on) { programState().Settings.mitlbew = on; });
+    connect(mittagcb, &QCheckBox::toggled, this, [](bool on) { programState().Settings.Mittagstest = on; });
     connect(vbewspin, &QSpinBox::valueChanged, this, [](int value) { placementServices().PoolBewertungsgrenze = value; });
 
     PageControl1->setCurrentWidget(m_mode == 2 ? AutoParaPage : SetzTestsPage);
@@ -312,9 +312,9 @@ void TsetzparaForm::okBtnClick()
 {
     const std::uint32_t tests = testsFromBoxes();
     const std::uint16_t options = optionsFromBoxes();
-    Settings.auchklzpruefen = stammraumCB->isChecked();
-    Settings.Schuelerkoll = schuelkollcb->isChecked();
-    Settings.ZweiTagestufe = static_cast<std::uint8_t>(std::max(1, RadioGroup2Items->checkedId() + 1));
+    programState().Settings.auchklzpruefen = stammraumCB->isChecked();
+    programState().Settings.Schuelerkoll = schuelkollcb->isChecked();
+    programState().Settings.ZweiTagestufe = static_cast<std::uint8_t>(std::max(1, RadioGroup2Items->checkedId() + 1));
     m_tests = tests;
     m_options = options;
     accept();
@@ -329,9 +329,9 @@ void TsetzparaForm::tickAllTests(bool ticked)
 
 void TsetzparaForm::showFolgetage()
 {
-    const int item = std::min(static_cast<int>(Settings.ZweiTage) / 5, kFolgetageForbidden);
+    const int item = std::min(static_cast<int>(programState().Settings.ZweiTage) / 5, kFolgetageForbidden);
     checkItem(RadioGroup1Items, item);
-    checkItem(RadioGroup2Items, Settings.ZweiTagestufe - 1);
+    checkItem(RadioGroup2Items, programState().Settings.ZweiTagestufe - 1);
     RadioGroup2->setVisible(item == kFolgetageForbidden);
 }
 
@@ -339,13 +339,13 @@ void TsetzparaForm::RadioGroup1Click(int item)
 {
     if (item < 0 || item > kFolgetageForbidden)
         return;
-    Settings.ZweiTage = kFolgetageValues[item];
+    programState().Settings.ZweiTage = kFolgetageValues[item];
     showFolgetage();
 }
 
 void TsetzparaForm::RadioGroup2Click(int item)
 {
-    Settings.ZweiTagestufe = static_cast<std::uint8_t>(std::max(1, item + 1));
+    programState().Settings.ZweiTagestufe = static_cast<std::uint8_t>(std::max(1, item + 1));
 }
 
 bool ShowPlacementTestSettings(QWidget* owner, std::uint32_t& tests, std::uint16_t& options, int mode)
@@ -357,13 +357,13 @@ bool ShowPlacementTestSettings(QWidget* owner, std::uint32_t& tests, std::uint16
 
 void EditTestsOrPoolOptions(QWidget* owner)
 {
-    if (!PoolAktiv) {
+    if (!programState().PoolAktiv) {
         std::uint16_t options = 0;
-        ShowPlacementTestSettings(owner, SetzTests, options, 1);
+        ShowPlacementTestSettings(owner, programState().SetzTests, options, 1);
         return;
     }
     // No pool engine recomputes the possibilities yet; the views repaint with the new settings.
-    if (ShowPlacementTestSettings(owner, PoolSetzTests, placementServices().PoolOptionen, 3))
+    if (ShowPlacementTestSettings(owner, programState().PoolSetzTests, placementServices().PoolOptionen, 3))
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 

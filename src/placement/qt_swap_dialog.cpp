@@ -102,8 +102,8 @@ std::size_t stepUnit(const TTauscheintrag& chain, std::size_t k)
 
 void writeIniValue(const char* key, int value)
 {
-    if (MainIniFile)
-        MainIniFile->WriteInteger("Vertauschungen", key, value);
+    if (programState().MainIniFile)
+        programState().MainIniFile->WriteInteger("Vertauschungen", key, value);
 }
 
 } // namespace
@@ -300,17 +300,17 @@ QWidget* TSimpleTauschform2::buildChainPage()
             QToolTip::showText(QCursor::pos() + QPoint(5, 5), hint, DetailGrid);
     });
     connect(sort_combobox, &QComboBox::activated, this, [this](int index) {
-        Settings.sortierung = static_cast<std::uint8_t>(index);
+        programState().Settings.sortierung = static_cast<std::uint8_t>(index);
         writeIniValue("sortierung", index);
         if (!m_plan || swapChainSearch().TauschModus == kSwapTeacherMode || swapChainSearch().TauschkettenZahl == 0)
             return;
-        SortSwapChains(Settings.sortierung);
+        SortSwapChains(programState().Settings.sortierung);
         FillChainList();
     });
     connect(PfeileCB, &QCheckBox::clicked, this, [](bool on) {
-        Settings.Pfeile = on;
-        if (MainIniFile)
-            MainIniFile->WriteBool("Vertauschungen", "Pfeile", on);
+        programState().Settings.Pfeile = on;
+        if (programState().MainIniFile)
+            programState().MainIniFile->WriteBool("Vertauschungen", "Pfeile", on);
     });
     return page;
 }
@@ -371,27 +371,27 @@ void TSimpleTauschform2::showMemos()
 
 void TSimpleTauschform2::ShowParameters()
 {
-    StufenSpinEdit->setValue(Settings.Schritte);
-    VBewSpinEdit->setValue(-static_cast<int>(Settings.vbmax));
-    LBewSpinEdit->setValue(Settings.LBmax);
-    LueckSpinedit->setValue(Settings.lueckaend);
-    Lbgrenzespinedit->setValue(Settings.lbgrenze);
+    StufenSpinEdit->setValue(programState().Settings.Schritte);
+    VBewSpinEdit->setValue(-static_cast<int>(programState().Settings.vbmax));
+    LBewSpinEdit->setValue(programState().Settings.LBmax);
+    LueckSpinedit->setValue(programState().Settings.lueckaend);
+    Lbgrenzespinedit->setValue(programState().Settings.lbgrenze);
     ZeitCB->setChecked(swapChainSearch().TauschTestFlags & kSwapTimeSetting);
     FRaumcb->setChecked(swapChainSearch().TauschFachraeume);
     FixLRaumCB->setChecked(swapChainSearch().TauschLehrerraeume);
     FixUERaumCB->setChecked(swapChainSearch().TauschFixraeume);
     lueckenbox->setChecked(swapChainSearch().TauschLueckenErlaubt);
-    PfeileCB->setChecked(Settings.Pfeile);
-    sort_combobox->setCurrentIndex(std::min<int>(Settings.sortierung, sort_combobox->count() - 1));
+    PfeileCB->setChecked(programState().Settings.Pfeile);
+    sort_combobox->setCurrentIndex(std::min<int>(programState().Settings.sortierung, sort_combobox->count() - 1));
 }
 
 void TSimpleTauschform2::TakeParameters()
 {
-    Settings.Schritte = static_cast<std::uint8_t>(StufenSpinEdit->value());
-    Settings.vbmax = static_cast<std::uint8_t>(-VBewSpinEdit->value());
-    Settings.LBmax = LBewSpinEdit->value();
-    Settings.lueckaend = static_cast<std::uint8_t>(LueckSpinedit->value());
-    Settings.lbgrenze = Lbgrenzespinedit->value();
+    programState().Settings.Schritte = static_cast<std::uint8_t>(StufenSpinEdit->value());
+    programState().Settings.vbmax = static_cast<std::uint8_t>(-VBewSpinEdit->value());
+    programState().Settings.LBmax = LBewSpinEdit->value();
+    programState().Settings.lueckaend = static_cast<std::uint8_t>(LueckSpinedit->value());
+    programState().Settings.lbgrenze = Lbgrenzespinedit->value();
     swapChainSearch().TauschFachraeume = FRaumcb->isChecked();
     swapChainSearch().TauschLehrerraeume = FixLRaumCB->isChecked();
     swapChainSearch().TauschFixraeume = FixUERaumCB->isChecked();
@@ -399,7 +399,7 @@ void TSimpleTauschform2::TakeParameters()
                       (swapChainSearch().TauschFachraeume || swapChainSearch().TauschLehrerraeume || swapChainSearch().TauschFixraeume ? kSwapRoomTests : 0);
     ApplySwapRoomSwitches();
     if (m_mode != kSwapDialogTeachers) {
-        Settings.Pfeile = PfeileCB->isChecked();
+        programState().Settings.Pfeile = PfeileCB->isChecked();
         swapChainSearch().TauschLueckenErlaubt = lueckenbox->isChecked();
     }
 }
@@ -594,7 +594,7 @@ void TSimpleTauschform2::ShowChainStep(int n, std::size_t step, std::size_t teac
             BroadcastFormMessage(MsgKettenMarken, static_cast<std::uint16_t>(chain.step[s].target + 0x600),
                                  chain.step[s].source + 0x200);
     }
-    if (!Settings.Pfeile)
+    if (!programState().Settings.Pfeile)
         return;
     for (std::size_t s = 1; s <= chain.steps; ++s) {
         const std::size_t u = stepUnit(chain, s);
@@ -620,7 +620,7 @@ void TSimpleTauschform2::ExecuteClick()
     }
     if (!ConfirmYesNo("Den Tausch wirklich ausf\xFChren ?"))
         return;
-    swapChainSearch().TauschUndoStart = UndoPosition;
+    swapChainSearch().TauschUndoStart = programState().UndoPosition;
     CarryOutSwapChain(*m_plan, swapChainSearch().Tauschketten[static_cast<std::size_t>(m_current)], false, false);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     askForRestart();
@@ -633,7 +633,7 @@ void TSimpleTauschform2::UndoClick()
     if (!ConfirmUndoLastStep(*m_plan))
         return;
     UndoLastStep(*m_plan, -1);
-    swapChainSearch().TauschUndoStart = UndoPosition;
+    swapChainSearch().TauschUndoStart = programState().UndoPosition;
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     askForRestart();
 }
@@ -734,26 +734,26 @@ void TSimpleTauschform2::closeEvent(QCloseEvent* event)
 void TSimpleTauschform2::LoadLayout()
 {
     resize(900, 560);
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    RestoreFormPlacement(*MainIniFile, *this, kSwapLayoutSection);
+    RestoreFormPlacement(*programState().MainIniFile, *this, kSwapLayoutSection);
     if (const QScreen* screen = this->screen())
         if (height() > screen->geometry().height() - 50)
             resize(width(), screen->geometry().height() - 50);
     if (auto* split = TauschPage->findChild<QSplitter*>()) {
-        const int list = MainIniFile->ReadInteger(kSwapLayoutSection, "TF_kette", 560);
+        const int list = programState().MainIniFile->ReadInteger(kSwapLayoutSection, "TF_kette", 560);
         split->setSizes({list, std::max(width() - list, 100)});
     }
 }
 
 void TSimpleTauschform2::SaveLayout()
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSwapLayoutSection);
+    SaveFormPlacement(*programState().MainIniFile, *this, kSwapLayoutSection);
     if (auto* split = TauschPage->findChild<QSplitter*>(); split && !split->sizes().isEmpty())
-        MainIniFile->WriteInteger(kSwapLayoutSection, "TF_kette", split->sizes().front());
-    MainIniFile->WriteInteger(kSwapLayoutSection, "TF_klauswahl", KlassenMemo->width());
+        programState().MainIniFile->WriteInteger(kSwapLayoutSection, "TF_kette", split->sizes().front());
+    programState().MainIniFile->WriteInteger(kSwapLayoutSection, "TF_klauswahl", KlassenMemo->width());
 }
 
 void ShowSwapSearchDialog(QWidget* owner, tdaten2& plan, int mode, std::size_t slot, std::size_t entity,

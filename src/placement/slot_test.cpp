@@ -49,7 +49,7 @@ int nextBlockOf(const tdaten2& plan, std::size_t unit)
 {
     const int L = blockSizeOf(plan, unit);
     const TEinheit* e = plan.unit(unit);
-    if (!e || Settings.Zuoft)
+    if (!e || programState().Settings.Zuoft)
         return L;
     const int open = e->Wochenstunden - e->Verplant;
     return open > 0 ? std::min(L, open) : L;
@@ -480,7 +480,7 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
         dayRules != 0 && found(dayRules))
         return result;
 
-    if (Settings.Schuelerkoll) {
+    if (programState().Settings.Schuelerkoll) {
         TAuswahlMenge coupling;
         CollectCouplingPupils(plan, u, coupling);
         if (!IsSetEmpty(coupling)) {

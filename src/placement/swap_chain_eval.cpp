@@ -62,7 +62,7 @@ bool IsUnitOnConsecutiveDays(const tdaten2& plan, std::size_t unit)
 
 void EvaluateSwapChains(const tdaten2& plan)
 {
-    if (PoolAktiv || swapChainSearch().TauschkettenZahl == 0)
+    if (programState().PoolAktiv || swapChainSearch().TauschkettenZahl == 0)
         return;
     auto copy = std::make_unique<tdaten2>();
     if (!CopyPlanData(plan, *copy)) {
@@ -71,14 +71,14 @@ void EvaluateSwapChains(const tdaten2& plan)
     }
     // The trial steps go through the program's one ring; what they overwrite is put back after.
     std::unique_ptr<TUndoRing> savedRing;
-    if (UndoRing)
-        savedRing = std::make_unique<TUndoRing>(*UndoRing);
-    const std::int32_t savedPosition = UndoPosition;
+    if (programState().UndoRing)
+        savedRing = std::make_unique<TUndoRing>(*programState().UndoRing);
+    const std::int32_t savedPosition = programState().UndoPosition;
     for (std::size_t c = 1; c <= swapChainSearch().TauschkettenZahl; ++c) {
         TTauscheintrag& chain = swapChainSearch().Tauschketten[c];
         for (std::size_t i = 1; i < chain.units.size(); ++i)
             chain.units[i].problemsBefore = unitProblems(*copy, static_cast<std::size_t>(chain.units[i].lead));
-        swapChainSearch().TauschUndoStart = UndoPosition;
+        swapChainSearch().TauschUndoStart = programState().UndoPosition;
         CarryOutSwapChain(*copy, chain, true, true);
         for (std::size_t i = 1; i < chain.units.size(); ++i) {
             const auto lead = static_cast<std::size_t>(chain.units[i].lead);
@@ -87,12 +87,12 @@ void EvaluateSwapChains(const tdaten2& plan)
         }
         for (std::size_t i = 1; i < chain.teachers.size(); ++i)
             chain.teachers[i].after = EvaluateTeacherPlan(*copy, static_cast<std::size_t>(chain.teachers[i].teacher));
-        if (UndoPosition != swapChainSearch().TauschUndoStart)
+        if (programState().UndoPosition != swapChainSearch().TauschUndoStart)
             UndoLastStep(*copy, -1);
     }
     if (savedRing)
-        *UndoRing = *savedRing;
-    UndoPosition = savedPosition;
+        *programState().UndoRing = *savedRing;
+    programState().UndoPosition = savedPosition;
 }
 
 void RateSwapChain(const tdaten2& plan, TTauscheintrag& chain)
@@ -123,7 +123,7 @@ std::int32_t SwapTeacherTerm(const tdaten2& plan, std::size_t teacher, std::int3
         return 0;
     std::int32_t term = b < 30 ? (b - c) / 6 : (b - c) / 3;
     if (b >= c)
-        term -= std::max(0, (c - b - Settings.LBmax) / 2);
+        term -= std::max(0, (c - b - programState().Settings.LBmax) / 2);
     return term;
 }
 
@@ -140,7 +140,7 @@ void SortSwapChains(std::uint8_t order)
 
 bool CarryOutSwapChain(tdaten2& plan, const TTauscheintrag& chain, bool withoutQuestion, bool trial)
 {
-    const std::int32_t start = UndoPosition;
+    const std::int32_t start = programState().UndoPosition;
     bool fixed = false;
     for (std::size_t k = 1; k <= chain.steps; ++k) {
         const auto u = static_cast<std::size_t>(std::max<std::int16_t>(chain.step[k].unit, 0));
@@ -177,18 +177,18 @@ bool CarryOutSwapChain(tdaten2& plan, const TTauscheintrag& chain, bool withoutQ
         if (!plan.unit(u))
             continue;
         const auto length = static_cast<std::uint8_t>(blockLength(plan, u));
-        const bool placed = PlaceUnitBlock(plan, u, st.target, length, UndoPosition,
+        const bool placed = PlaceUnitBlock(plan, u, st.target, length, programState().UndoPosition,
                                            trial ? kPlaceSwapTest : kPlaceSwapStep, trial);
         if (!placed && !trial) {
-            if (UndoPosition != start) {
+            if (programState().UndoPosition != start) {
                 MarkUndoGroupEnd(start);
                 UndoLastStep(plan, -1);
             }
-            UndoPosition = start;
+            programState().UndoPosition = start;
             return false;
         }
     }
-    if (UndoPosition != start)
+    if (programState().UndoPosition != start)
         MarkUndoGroupEnd(start);
     return true;
 }

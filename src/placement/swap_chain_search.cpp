@@ -78,7 +78,7 @@ std::size_t unitTeacher(const tdaten2& plan, std::size_t unit)
     return e ? e->Lehrer : 0;
 }
 
-std::int32_t scaledLimit() { return Settings.LBmax * 12 / 10; }
+std::int32_t scaledLimit() { return programState().Settings.LBmax * 12 / 10; }
 
 // Calls visit(slot) for the morning periods of every day, day by day.
 template <class Visit>
@@ -239,8 +239,8 @@ bool fMoveFails(ClassSearch& cs, std::size_t f, std::size_t source, std::size_t 
         exchangeCells(plan, t, klasse, source, target);
         first = false;
         const std::int32_t before = swapChainSearch().TauschLehrerVorher[t];
-        if ((before < after + cs.x && after > Settings.lbgrenze) ||
-            (gradeAfter >= gradeBefore && gradeAfter > Settings.vbmax))
+        if ((before < after + cs.x && after > programState().Settings.lbgrenze) ||
+            (gradeAfter >= gradeBefore && gradeAfter > programState().Settings.vbmax))
             return true;
     }
     return false;
@@ -339,7 +339,7 @@ void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& mov
                     chain.order = static_cast<std::int16_t>(swapChainSearch().TauschkettenZahl);
                     startNextSwapChain(cs.level);
                 }
-            } else if (!freeCell && cs.level < Settings.Schritte && cs.level < kSwapStepsMax) {
+            } else if (!freeCell && cs.level < programState().Settings.Schritte && cs.level < kSwapStepsMax) {
                 ++cs.level;
                 extendSwapChain(cs, t, moveOn);
                 --cs.level;
@@ -580,7 +580,7 @@ bool gradeStaysAllowed(tdaten2& plan, std::size_t unit, std::size_t from, std::s
 {
     std::int32_t oldGrade = 0;
     RateUnitMoveDistribution(plan, unit, from, to, newGrade, oldGrade);
-    return !(oldGrade <= Settings.vbmax && newGrade > Settings.vbmax);
+    return !(oldGrade <= programState().Settings.vbmax && newGrade > programState().Settings.vbmax);
 }
 
 } // namespace
@@ -591,13 +591,13 @@ bool FindTeacherSwapChain(tdaten2& plan, std::size_t teacher, std::size_t a, std
     swapChainSearch().VerwandteKlassenZahl = 0;
     if (teacherEntry(plan, teacher, b) != 0)
         return false;
-    if (-RateTeacherMoveChange(plan, teacher, a, b) < x && EvaluateTeacherPlan(plan, teacher) > Settings.lbgrenze)
+    if (-RateTeacherMoveChange(plan, teacher, a, b) < x && EvaluateTeacherPlan(plan, teacher) > programState().Settings.lbgrenze)
         return false;
     std::size_t c = teacher;
     for (std::size_t k = 1;; ++k) {
         if (k > kTeacherChainClassesMax)
             return false;
-        if (ComputeSwapGapChange(plan, c, a, b) > Settings.lueckaend)
+        if (ComputeSwapGapChange(plan, c, a, b) > programState().Settings.lueckaend)
             return false;
         const int g = teacherEntry(plan, c, a);
         if (g <= 0)
@@ -618,7 +618,7 @@ bool FindTeacherSwapChain(tdaten2& plan, std::size_t teacher, std::size_t a, std
             !gradeStaysAllowed(plan, static_cast<std::size_t>(o), b, a, grade))
             return false;
         const std::size_t c2 = unitTeacher(plan, static_cast<std::size_t>(o));
-        if (ComputeSwapGapChange(plan, c2, b, a) > Settings.lueckaend)
+        if (ComputeSwapGapChange(plan, c2, b, a) > programState().Settings.lueckaend)
             return false;
         const int at = teacherEntry(plan, c2, a);
         if (at != 0) {
@@ -627,7 +627,7 @@ bool FindTeacherSwapChain(tdaten2& plan, std::size_t teacher, std::size_t a, std
             c = c2;
             continue;
         }
-        return !(-RateTeacherMoveChange(plan, c2, b, a) < x || grade > Settings.vbmax);
+        return !(-RateTeacherMoveChange(plan, c2, b, a) < x || grade > programState().Settings.vbmax);
     }
 }
 
@@ -661,7 +661,7 @@ void SearchTeacherSwapChains(tdaten2& plan, std::size_t teacher)
             if (!e || e->Kopplung != 0 || GetUnitBlockSize(plan, static_cast<std::size_t>(u)) > 1 ||
                 !IsPlainSwapClass(plan, e->Klasse))
                 continue;
-            if (ComputeSwapGapChange(plan, teacher, i, j) >= Settings.lueckaend)
+            if (ComputeSwapGapChange(plan, teacher, i, j) >= programState().Settings.lueckaend)
                 continue;
             if (!FindTeacherSwapChain(plan, teacher, j, i))
                 continue;

@@ -73,7 +73,7 @@ void PrepareSwapSearch(const tdaten2& plan, int mode, std::size_t slot, std::siz
         IncludeSetMember(slot, swapChainSearch().TauschStartslots);
     else
         FillSet(swapChainSearch().TauschStartslots);
-    if (!UndoRing)
+    if (!programState().UndoRing)
         CreateUndoRing();
     else if (mode != kSwapDialogPool)
         ClearUndoRing();
@@ -236,7 +236,7 @@ std::string TeacherChangeText(const TTauschLehrer& entry, std::uint32_t& colour)
         colour = kSwapWindowColour;
     } else {
         const std::uint32_t f =
-            static_cast<std::uint32_t>(std::min(255, std::abs(diff) * (entry.before < Settings.lbgrenze ? 2 : 5)));
+            static_cast<std::uint32_t>(std::min(255, std::abs(diff) * (entry.before < programState().Settings.lbgrenze ? 2 : 5)));
         // 0x00BBGGRR: better is greener, worse is redder.
         colour = diff <= 0 ? (255 - f) | (255u << 8) | ((255 - f) << 16) : 255u | ((255 - f) << 8) | ((255 - f) << 16);
     }

@@ -144,7 +144,7 @@ bool swapClosure(tdaten2& plan, std::uint8_t planKind, std::size_t planIndex, st
         });
     else if (planKind == 1)
         IncludeSetMember(planIndex, classes);
-    const TSetzTestFlags tests = (SetzTests | SetzTest::Lehrer) & ~kNotForSwaps;
+    const TSetzTestFlags tests = (programState().SetzTests | SetzTest::Lehrer) & ~kNotForSwaps;
     return canSwapClassSlots(plan, slotA, tests, classes, slotB);
 }
 
@@ -194,11 +194,11 @@ bool PlaceSwappedLesson(tdaten2& plan, std::int32_t unit, std::size_t slot, bool
         kind = 1;
         index = e->Klasse;
     }
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     if (!PlaceUnit(plan, static_cast<std::int16_t>(index), kind, unit, static_cast<std::uint8_t>(slot), false, 0))
         return false;
-    if (UndoRing && UndoPosition != p0) {
-        TUndoEintrag& first = UndoRing->record(p0 + 1);
+    if (programState().UndoRing && programState().UndoPosition != p0) {
+        TUndoEintrag& first = programState().UndoRing->record(p0 + 1);
         first.Uinfo = static_cast<std::uint16_t>((first.Uinfo & 0x7FF) | kUndoWiederverplant);
         if (closeGroup)
             MarkUndoGroupEnd(p0);
@@ -210,7 +210,7 @@ bool SwapTwoLessons(tdaten2& plan, std::uint8_t planKind, std::size_t planIndex,
 {
     if (!plan.isValidSlot(slotA) || !plan.isValidSlot(slotB))
         return false;
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     const int x = planEntry(plan, planKind, planIndex, slotA);
     const int y = planEntry(plan, planKind, planIndex, slotB);
     TAuswahlMenge classes;
@@ -263,7 +263,7 @@ bool SwapTwoLessons(tdaten2& plan, std::uint8_t planKind, std::size_t planIndex,
     if (f != 0 && y > 0) {
         // The order the swap test found: the single lesson first, else the other way round.
         TProblemFeld feld;
-        if (TestUnitAtSlot(plan, true, (SetzTests | SetzTest::Lehrer) & ~kNotForSwaps, y, static_cast<std::uint8_t>(slotA),
+        if (TestUnitAtSlot(plan, true, (programState().SetzTests | SetzTest::Lehrer) & ~kNotForSwaps, y, static_cast<std::uint8_t>(slotA),
                            feld, false) != 0)
             std::swap(toA, fTarget);
     }
@@ -272,7 +272,7 @@ bool SwapTwoLessons(tdaten2& plan, std::uint8_t planKind, std::size_t planIndex,
             return fail();
     if (f != 0 && !PlaceSwappedLesson(plan, f, fTarget, false, planIndex, planKind))
         return fail();
-    if (UndoRing && UndoPosition != p0)
+    if (programState().UndoRing && programState().UndoPosition != p0)
         MarkUndoGroupEnd(p0);
     return true;
 }

@@ -4,9 +4,9 @@
 
 namespace korva {
 
-std::int32_t UndoPositionNow() { return UndoPosition; }
+std::int32_t UndoPositionNow() { return programState().UndoPosition; }
 
-bool UndoWrittenSince(std::int32_t position) { return UndoRing && UndoPosition != position; }
+bool UndoWrittenSince(std::int32_t position) { return programState().UndoRing && programState().UndoPosition != position; }
 
 bool UndoNewestActionSince(tdaten2& plan, std::int32_t position)
 {
@@ -23,9 +23,9 @@ bool UndoEverythingSince(tdaten2& plan, std::int32_t position)
     // Each step moves back by at least one record; a step that does not (an empty record
     // behind the start) ends the loop rather than spinning.
     for (std::int32_t steps = 0; steps < kUndoRingSize && UndoWrittenSince(position); ++steps) {
-        const std::int32_t before = UndoPosition;
+        const std::int32_t before = programState().UndoPosition;
         UndoLastStep(plan, position);
-        if (UndoPosition == before)
+        if (programState().UndoPosition == before)
             break;
     }
     return true;
@@ -36,11 +36,11 @@ void DropUndoHistory() { ClearUndoRing(); }
 void MarkRecordsForLessonStack(bool open)
 {
     if (open) {
-        UndoSetzInfo |= kUndoStapel;
-        UndoLoeschInfo |= kUndoStapel;
+        programState().UndoSetzInfo |= kUndoStapel;
+        programState().UndoLoeschInfo |= kUndoStapel;
     } else {
-        UndoSetzInfo &= static_cast<std::uint16_t>(~kUndoStapel);
-        UndoLoeschInfo &= static_cast<std::uint16_t>(~kUndoStapel);
+        programState().UndoSetzInfo &= static_cast<std::uint16_t>(~kUndoStapel);
+        programState().UndoLoeschInfo &= static_cast<std::uint16_t>(~kUndoStapel);
     }
 }
 
@@ -53,7 +53,7 @@ std::vector<LessonStackRecord> LessonStackRecordsSince(std::int32_t position)
     // At most one turn of the ring, so a damaged position cannot keep the walk going.
     for (std::int32_t steps = 0; steps < kUndoRingSize; ++steps) {
         p = p % kUndoRingSize + 1;
-        const TUndoEintrag& r = UndoRing->record(p);
+        const TUndoEintrag& r = programState().UndoRing->record(p);
         if (r.Uinfo & kUndoStapel) {
             LessonStackRecord s;
             s.removal = (r.Uinfo & 3) == kUndoGeloescht;
@@ -66,7 +66,7 @@ std::vector<LessonStackRecord> LessonStackRecordsSince(std::int32_t position)
             s.planIndex = r.un_rr[2];
             records.push_back(s);
         }
-        if (p == UndoPosition)
+        if (p == programState().UndoPosition)
             break;
     }
     return records;

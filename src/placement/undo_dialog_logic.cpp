@@ -115,17 +115,17 @@ std::string DescribeUndoEntry(const tdaten2& plan, const TUndoEintrag& r)
 std::vector<std::string> DescribeLastUndoAction(const tdaten2& plan)
 {
     std::vector<std::string> lines;
-    if (!UndoRing)
+    if (!programState().UndoRing)
         return lines;
-    std::int32_t p = UndoPosition;
+    std::int32_t p = programState().UndoPosition;
     for (int n = CountUndoActionRecords(); n > 0; --n, p = previousPosition(p))
-        lines.push_back(DescribeUndoEntry(plan, UndoRing->record(p)));
+        lines.push_back(DescribeUndoEntry(plan, programState().UndoRing->record(p)));
     return lines;
 }
 
 bool ConfirmUndoLastStep(const tdaten2& plan)
 {
-    if (!UndoRing || UndoRing->record(UndoPosition).Uinfo == 0)
+    if (!programState().UndoRing || programState().UndoRing->record(programState().UndoPosition).Uinfo == 0)
         return false;
     UndoDialogContent content;
     content.caption = "Letzte Verplanungen oder L\xF6schungen r\xFC" "ckg\xE4ngig machen";

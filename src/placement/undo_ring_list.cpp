@@ -47,11 +47,11 @@ std::string teacherLine(const tdaten2& plan, const TUndoEintrag& r, std::size_t 
 
 std::vector<std::string> UndoRingDebugLines(const tdaten2& plan)
 {
-    if (!UndoRing)
+    if (!programState().UndoRing)
         return {"UND0=NIL"};
-    std::vector<std::string> lines{"upo=" + std::to_string(UndoPosition)};
+    std::vector<std::string> lines{"upo=" + std::to_string(programState().UndoPosition)};
     for (std::int32_t i = 1; i <= kUndoRingSize; ++i) {
-        const TUndoEintrag& r = UndoRing->record(i);
+        const TUndoEintrag& r = programState().UndoRing->record(i);
         if (r.Uinfo == 0)
             continue;
         std::string head = "unr=" + std::to_string(i) + ": Uinfo= ";

@@ -1,6 +1,6 @@
 #include "plandata/coupling_rings.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
@@ -345,7 +345,7 @@ std::uint16_t CompareUnitSettings(const tdaten2& plan, const TAuswahlMenge& unit
                 result |= SettingDifference::TeacherDeputatFlag;
             if (x.Klasse == y.Klasse && (x.Flags & 0x20) != (y.Flags & 0x20))
                 result |= SettingDifference::ClassDeputatFlag;
-            if (!Settings.ZweifachErlaubt && x.Lehrer == y.Lehrer && x.Klasse == y.Klasse)
+            if (!programState().Settings.ZweifachErlaubt && x.Lehrer == y.Lehrer && x.Klasse == y.Klasse)
                 result |= SettingDifference::SameTeacherAndClass;
         }
     return result;
@@ -511,17 +511,17 @@ std::uint32_t GetCouplingColor(const tdaten2& plan, bool isCoupling, std::size_t
 {
     if (isCoupling) {
         const TKopplung* c = number == 0 ? nullptr : plan.coupling(number);
-        return useCouplingColour && c && c->Farbe != 0 ? c->Farbe : pcKopplung;
+        return useCouplingColour && c && c->Farbe != 0 ? c->Farbe : programState().pcKopplung;
     }
     const TEinheit* e = plan.unit(number);
     if (!e)
-        return pcKopplung;
-    const std::uint32_t colour = (e->Flags & 0x300) != 0 ? Colors.pcPlBetreut : pcKopplung;
+        return programState().pcKopplung;
+    const std::uint32_t colour = (e->Flags & 0x300) != 0 ? programState().Colors.pcPlBetreut : programState().pcKopplung;
     const std::uint16_t k = CouplingOfUnit(plan, number);
     if (!useCouplingColour || k == 0)
         return colour;
     const TKopplung* c = plan.coupling(k);
-    return Settings.Kopplungsfarbe && c && c->Farbe != 0 ? c->Farbe : pcKopplung;
+    return programState().Settings.Kopplungsfarbe && c && c->Farbe != 0 ? c->Farbe : programState().pcKopplung;
 }
 
 void CollectCouplingClassGroups(const tdaten2& plan, std::size_t unit, int& classGroups, bool& hasSecondUnits,

@@ -53,9 +53,9 @@ void RememberDialogFolder(std::string_view kind, const std::filesystem::path& ch
 
 std::filesystem::path OpenPlanFile()
 {
-    const std::filesystem::path file = PathFromSettingsText(Settings.aktplan);
+    const std::filesystem::path file = PathFromSettingsText(programState().Settings.aktplan);
     std::error_code ec;
-    return !Settings.aktplan.empty() && std::filesystem::is_regular_file(file, ec) ? file : std::filesystem::path();
+    return !programState().Settings.aktplan.empty() && std::filesystem::is_regular_file(file, ec) ? file : std::filesystem::path();
 }
 
 void ForgetDialogFolders()

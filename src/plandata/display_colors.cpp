@@ -11,91 +11,91 @@ using namespace colors;
 constexpr std::optional<Color> Unchanged = std::nullopt;
 
 const ColorEntry kPlanColors[] = {
-    {"pcText", "pcText", "Schrift", WindowText, WindowText, &Colors.pcText},
-    {"pcBackV", "pcBackV", "Hintergrund Vormittag", WindowBackground, WindowBackground, &Colors.pcBackV},
-    {"pcBackM", "pcBackM", "Hintergrund Mittagspause", WindowBackground, WindowBackground, &Colors.pcBackM},
-    {"pcBackN", "pcBackN", "Hintergrund Nachmittag", WindowBackground, WindowBackground, &Colors.pcBackN},
-    {"pcRandSchrift", "pcRandSchrift", "Randleistenschrift", WindowText, WindowText, &Colors.pcRandSchrift},
-    {"pcRand", "pcRand", "Randleisten", Silver, Silver, &Colors.pcRand},
-    {"pcMarkRahmen", "pcMarkRahmen", "Aktive Stunde (Rahmen)", Blue, Blue, &Colors.pcMarkRahmen},
-    {"pcAktV", "pcAktV", "Aktive Einheit", Red, Red, &Colors.pcAktV},
-    {"pcLinien", "pcLinien", "Markierung der Pausen", Silver, Silver, &Colors.pcLinien},
-    {"pcKopplung", "pcKopplung", "Kopplungssymbol", Silver, Silver, &pcKopplung},
-    {"pcLuecken", "pcLuecken", "L\xFC" "ckenmarkierung", Green, Green, &Colors.pcLuecken},
-    {"pcFix", "pcFix", "fixierte Stunde", Teal, Teal, &Colors.pcFix},
-    {"pcPseudo", "pcPseudo", "Pseudoeinheit", Navy, Navy, &Colors.pcPseudo},
-    {"pcAufsicht", "pcAufsicht", "Aufsichten Textfarbe", Green, Green, &Colors.pcAufsicht},
-    {"pcAufback", "pcAufback", "Aufsichten Hintergrund", Silver, Silver, &Colors.pcAufback},
-    {"pcEingabeAktiv", "pcEingabeAktiv", "Rahmen bei aktiver Eingabe", Green, Green, &Colors.pcEingabeAktiv},
-    {"pcVPanelBack", "pcVPanelBack", "Hintergrund des Setzrechtecks 1", Blue, Blue, &Colors.pcVPanelBack},
-    {"", "", "Hintergrund des Setzrechtecks 2", Black, Green, &Colors.pcVPanelBack2},
-    {"pcVPanelText", "pcVPanelText", "Textfarbe des Setzrechtecks", Yellow, Yellow, &Colors.pcVPanelText},
-    {"pcSetzMoegl", "pcSetzMoegl", "Verplanungsm\xF6glichkeiten", Yellow, Yellow, &Colors.pcSetzMoegl},
-    {"pcTauschMoegl", "pcTauschMoegl", "Tauschm\xF6glichkeiten", Green, Green, &Colors.pcTauschMoegl},
-    {"pcaktiverplan", "pcaktiverplan", "Markieren des aktiven Plans", Lime, Lime, &Colors.pcaktiverplan},
-    {"pcPlTabMark", "pcPlTabMark", "Plantabelle markierte Zellen", Fuchsia, Fuchsia, &Colors.pcPlTabMark},
-    {"pcPlTabZeile1", "pcPlTabZeile1", "Plantabelle Rahmen 1.Zeile", Green, Green, &Colors.pcPlTabZeile1},
-    {"pcPlTabAktuell", "pcPlTabAktuell", "Plantabelle aktuelle Zeile/Spalte", Aqua, Aqua, &Colors.pcPlTabAktuell},
-    {"pcPlBetreut", "pcPlBetreut", "Betreuter Unterricht", Grey, Grey, &Colors.pcPlBetreut},
-    {"pcLTausch", "pcLTausch", "Markierte Lehrkraft", Red, Red, &Colors.pcLTausch},
-    {"pcfraum1", "pcfraum1", "Fachraum verf\xFC" "gbar 1", Olive, MoneyGreen, &Colors.pcfraum1},
-    {"pcfraum2", "pcfraum2", "Fachraum verf\xFC" "gbar 2", MoneyGreen, Olive, &Colors.pcfraum2},
+    {"pcText", "pcText", "Schrift", WindowText, WindowText, &programState().Colors.pcText},
+    {"pcBackV", "pcBackV", "Hintergrund Vormittag", WindowBackground, WindowBackground, &programState().Colors.pcBackV},
+    {"pcBackM", "pcBackM", "Hintergrund Mittagspause", WindowBackground, WindowBackground, &programState().Colors.pcBackM},
+    {"pcBackN", "pcBackN", "Hintergrund Nachmittag", WindowBackground, WindowBackground, &programState().Colors.pcBackN},
+    {"pcRandSchrift", "pcRandSchrift", "Randleistenschrift", WindowText, WindowText, &programState().Colors.pcRandSchrift},
+    {"pcRand", "pcRand", "Randleisten", Silver, Silver, &programState().Colors.pcRand},
+    {"pcMarkRahmen", "pcMarkRahmen", "Aktive Stunde (Rahmen)", Blue, Blue, &programState().Colors.pcMarkRahmen},
+    {"pcAktV", "pcAktV", "Aktive Einheit", Red, Red, &programState().Colors.pcAktV},
+    {"pcLinien", "pcLinien", "Markierung der Pausen", Silver, Silver, &programState().Colors.pcLinien},
+    {"pcKopplung", "pcKopplung", "Kopplungssymbol", Silver, Silver, &programState().pcKopplung},
+    {"pcLuecken", "pcLuecken", "L\xFC" "ckenmarkierung", Green, Green, &programState().Colors.pcLuecken},
+    {"pcFix", "pcFix", "fixierte Stunde", Teal, Teal, &programState().Colors.pcFix},
+    {"pcPseudo", "pcPseudo", "Pseudoeinheit", Navy, Navy, &programState().Colors.pcPseudo},
+    {"pcAufsicht", "pcAufsicht", "Aufsichten Textfarbe", Green, Green, &programState().Colors.pcAufsicht},
+    {"pcAufback", "pcAufback", "Aufsichten Hintergrund", Silver, Silver, &programState().Colors.pcAufback},
+    {"pcEingabeAktiv", "pcEingabeAktiv", "Rahmen bei aktiver Eingabe", Green, Green, &programState().Colors.pcEingabeAktiv},
+    {"pcVPanelBack", "pcVPanelBack", "Hintergrund des Setzrechtecks 1", Blue, Blue, &programState().Colors.pcVPanelBack},
+    {"", "", "Hintergrund des Setzrechtecks 2", Black, Green, &programState().Colors.pcVPanelBack2},
+    {"pcVPanelText", "pcVPanelText", "Textfarbe des Setzrechtecks", Yellow, Yellow, &programState().Colors.pcVPanelText},
+    {"pcSetzMoegl", "pcSetzMoegl", "Verplanungsm\xF6glichkeiten", Yellow, Yellow, &programState().Colors.pcSetzMoegl},
+    {"pcTauschMoegl", "pcTauschMoegl", "Tauschm\xF6glichkeiten", Green, Green, &programState().Colors.pcTauschMoegl},
+    {"pcaktiverplan", "pcaktiverplan", "Markieren des aktiven Plans", Lime, Lime, &programState().Colors.pcaktiverplan},
+    {"pcPlTabMark", "pcPlTabMark", "Plantabelle markierte Zellen", Fuchsia, Fuchsia, &programState().Colors.pcPlTabMark},
+    {"pcPlTabZeile1", "pcPlTabZeile1", "Plantabelle Rahmen 1.Zeile", Green, Green, &programState().Colors.pcPlTabZeile1},
+    {"pcPlTabAktuell", "pcPlTabAktuell", "Plantabelle aktuelle Zeile/Spalte", Aqua, Aqua, &programState().Colors.pcPlTabAktuell},
+    {"pcPlBetreut", "pcPlBetreut", "Betreuter Unterricht", Grey, Grey, &programState().Colors.pcPlBetreut},
+    {"pcLTausch", "pcLTausch", "Markierte Lehrkraft", Red, Red, &programState().Colors.pcLTausch},
+    {"pcfraum1", "pcfraum1", "Fachraum verf\xFC" "gbar 1", Olive, MoneyGreen, &programState().Colors.pcfraum1},
+    {"pcfraum2", "pcfraum2", "Fachraum verf\xFC" "gbar 2", MoneyGreen, Olive, &programState().Colors.pcfraum2},
 };
 
 const ColorEntry kMoveViewColors[] = {
-    {"vcForm", "vcForm", "Formular", ButtonFace, ButtonFace, &Colors.vcForm},
-    {"vcFormText", "vcFormText", "Formulartext", WindowText, WindowText, &Colors.vcFormText},
-    {"vcStart", "vcStart", "Verlegungsstart", Teal, Teal, &Colors.vcStart},
-    {"vcZiel", "vcZiel", "Verlegungsziel", Fuchsia, Fuchsia, &Colors.vcZiel},
-    {"vcPfeil", "vcPfeil", "Pfeile", Black, Unchanged, &Colors.vcPfeil},
-    {"vcText", "vcText", "Gittertextfarbe", WindowText, WindowText, &Colors.vcText},
-    {"vcBack", "vcBack", "Gitterhintergrund", WindowBackground, WindowBackground, &Colors.vcBack},
-    {"vcRaum", "vcRaum", "Raumprobleme", Yellow, Purple, &Colors.vcRaum},
-    {"vcStufe", "vcStufe", "Stufenmarkierung #", Green, Navy, &Colors.vcStufe},
-    {"vcDoppel", "vcDoppel", "Doppelstundenproblem", Aqua, Aqua, &Colors.vcDoppel},
+    {"vcForm", "vcForm", "Formular", ButtonFace, ButtonFace, &programState().Colors.vcForm},
+    {"vcFormText", "vcFormText", "Formulartext", WindowText, WindowText, &programState().Colors.vcFormText},
+    {"vcStart", "vcStart", "Verlegungsstart", Teal, Teal, &programState().Colors.vcStart},
+    {"vcZiel", "vcZiel", "Verlegungsziel", Fuchsia, Fuchsia, &programState().Colors.vcZiel},
+    {"vcPfeil", "vcPfeil", "Pfeile", Black, Unchanged, &programState().Colors.vcPfeil},
+    {"vcText", "vcText", "Gittertextfarbe", WindowText, WindowText, &programState().Colors.vcText},
+    {"vcBack", "vcBack", "Gitterhintergrund", WindowBackground, WindowBackground, &programState().Colors.vcBack},
+    {"vcRaum", "vcRaum", "Raumprobleme", Yellow, Purple, &programState().Colors.vcRaum},
+    {"vcStufe", "vcStufe", "Stufenmarkierung #", Green, Navy, &programState().Colors.vcStufe},
+    {"vcDoppel", "vcDoppel", "Doppelstundenproblem", Aqua, Aqua, &programState().Colors.vcDoppel},
 };
 
 const ColorEntry kSelectionColors[] = {
-    {"vgcFenster", "vgcFenster", "Farbe des Fensters", ButtonFace, ButtonFace, &Colors.vgcFenster},
-    {"vgcGewaehlt", "vgcGewaehlt", "Ausgew\xE4hlte Zellen", Red, Red, &Colors.vgcGewaehlt},
-    {"vgcexaktgesetzt", "vgcexaktgesetzt", "Vollst\xE4ndig verplante Einheiten", Grey, Grey, &Colors.vgcexaktgesetzt},
-    {"vgczuviel", "vgczuviel", "Zu oft verplante Einheiten", Red, Red, &Colors.vgczuviel},
-    {"vgczuwenig", "vgczuwenig", "noch nicht voll verplante Einh.", WindowText, WindowText, &Colors.vgczuwenig},
-    {"vgcmarkiert", "vgcmarkiert", "Hintergrund der markierten Felder", Yellow, Unchanged, &Colors.vgcmarkiert},
+    {"vgcFenster", "vgcFenster", "Farbe des Fensters", ButtonFace, ButtonFace, &programState().Colors.vgcFenster},
+    {"vgcGewaehlt", "vgcGewaehlt", "Ausgew\xE4hlte Zellen", Red, Red, &programState().Colors.vgcGewaehlt},
+    {"vgcexaktgesetzt", "vgcexaktgesetzt", "Vollst\xE4ndig verplante Einheiten", Grey, Grey, &programState().Colors.vgcexaktgesetzt},
+    {"vgczuviel", "vgczuviel", "Zu oft verplante Einheiten", Red, Red, &programState().Colors.vgczuviel},
+    {"vgczuwenig", "vgczuwenig", "noch nicht voll verplante Einh.", WindowText, WindowText, &programState().Colors.vgczuwenig},
+    {"vgcmarkiert", "vgcmarkiert", "Hintergrund der markierten Felder", Yellow, Unchanged, &programState().Colors.vgcmarkiert},
 };
 
 const ColorEntry kOverviewColors[] = {
-    {"ubcPool", "ubcPool", "Pooleinheiten", Blue, Blue, &Colors.ubcPool},
-    {"ubcNichtPool", "ubcNichtPool", "Nicht-PoolEinheiten", Teal, Teal, &Colors.ubcNichtPool},
-    {"ubcVerplantbc", "ubcVerplantbc", "Verplant    (Hintergrund)", Grey, Grey, &Colors.ubcVerplantbc},
+    {"ubcPool", "ubcPool", "Pooleinheiten", Blue, Blue, &programState().Colors.ubcPool},
+    {"ubcNichtPool", "ubcNichtPool", "Nicht-PoolEinheiten", Teal, Teal, &programState().Colors.ubcNichtPool},
+    {"ubcVerplantbc", "ubcVerplantbc", "Verplant    (Hintergrund)", Grey, Grey, &programState().Colors.ubcVerplantbc},
     {"ubcverplanttc", "ubcverplanttc", "Verplant   (Schrift)", WindowBackground, WindowBackground,
-     &Colors.ubcverplanttc},
-    {"ubcVorschlag", "ubcvorschlag", "N\xE4" "chster Pool-Vorschlag", Aqua, Aqua, &Colors.ubcVorschlag},
+     &programState().Colors.ubcverplanttc},
+    {"ubcVorschlag", "ubcvorschlag", "N\xE4" "chster Pool-Vorschlag", Aqua, Aqua, &programState().Colors.ubcVorschlag},
 };
 
 const ColorEntry kQualityColors[] = {
-    {"wc0", "wc0", "Ohne Probleme", WindowText, WindowText, &Colors.wc0},
-    {"wc1", "wc1", "Stundenqualit\xE4t -1", Teal, Teal, &Colors.wc1},
-    {"wc2", "wc2", "Stundenqualit\xE4t -2", Purple, Maroon, &Colors.wc2},
-    {"wc3", "wc3", "Stundenqualit\xE4t -3", Maroon, Fuchsia, &Colors.wc3},
-    {"wc4", "wc4", "Stundenqualit\xE4t -4", Red, Red, &Colors.wc4},
-    {"wc5", "wc5", "Aufeinanderfolgende Tage", Fuchsia, Fuchsia, &Colors.wc5},
+    {"wc0", "wc0", "Ohne Probleme", WindowText, WindowText, &programState().Colors.wc0},
+    {"wc1", "wc1", "Stundenqualit\xE4t -1", Teal, Teal, &programState().Colors.wc1},
+    {"wc2", "wc2", "Stundenqualit\xE4t -2", Purple, Maroon, &programState().Colors.wc2},
+    {"wc3", "wc3", "Stundenqualit\xE4t -3", Maroon, Fuchsia, &programState().Colors.wc3},
+    {"wc4", "wc4", "Stundenqualit\xE4t -4", Red, Red, &programState().Colors.wc4},
+    {"wc5", "wc5", "Aufeinanderfolgende Tage", Fuchsia, Fuchsia, &programState().Colors.wc5},
 };
 
 const ColorEntry kPoolColors[] = {
-    {"PoolUe", "PoolUe", "Pooleinheiten", Blue, Blue, &Colors.PoolUe},
-    {"PoolMgl", "PoolMgl", "Setzm\xF6glichkeit", Aqua, Aqua, &Colors.PoolMgl},
-    {"PoolMglNr", "PoolMglNr", "Nummer der Setzm\xF6gl.", Blue, Blue, &Colors.PoolMglNr},
-    {"PoolAktuell", "PoolAktuell", "aktuelle Vorschlagsverplanung", Lime, Lime, &Colors.PoolAktuell},
-    {"PoolZwang", "PoolZwang", "Erzwungene Verplanung", Green, Green, &Colors.PoolZwang},
+    {"PoolUe", "PoolUe", "Pooleinheiten", Blue, Blue, &programState().Colors.PoolUe},
+    {"PoolMgl", "PoolMgl", "Setzm\xF6glichkeit", Aqua, Aqua, &programState().Colors.PoolMgl},
+    {"PoolMglNr", "PoolMglNr", "Nummer der Setzm\xF6gl.", Blue, Blue, &programState().Colors.PoolMglNr},
+    {"PoolAktuell", "PoolAktuell", "aktuelle Vorschlagsverplanung", Lime, Lime, &programState().Colors.PoolAktuell},
+    {"PoolZwang", "PoolZwang", "Erzwungene Verplanung", Green, Green, &programState().Colors.PoolZwang},
 };
 
 const ColorEntry kRoomColors[] = {
-    {"RaumAlle", "RaumAlle", "F\xFCr alle Stunden verf\xFC" "gbar", Lime, Lime, &Colors.RaumAlle},
-    {"RaumOffen", "RaumOffen", "F\xFCr alle offenen Stunden", Green, Green, &Colors.RaumOffen},
-    {"RaumEinzel", "RaumEinzel", "Nur f\xFCr Einzelstunde", Teal, Teal, &Colors.RaumEinzel},
-    {"RaumFremd", "RaumFremd", "Rahmen bei Fremdraumbelegung", Teal, Teal, &Colors.RaumFremd},
-    {"aktRaum", "aktRaum", "Rahmen:Aktuell gew\xE4hlter Raum", Fuchsia, Fuchsia, &Colors.aktRaum},
+    {"RaumAlle", "RaumAlle", "F\xFCr alle Stunden verf\xFC" "gbar", Lime, Lime, &programState().Colors.RaumAlle},
+    {"RaumOffen", "RaumOffen", "F\xFCr alle offenen Stunden", Green, Green, &programState().Colors.RaumOffen},
+    {"RaumEinzel", "RaumEinzel", "Nur f\xFCr Einzelstunde", Teal, Teal, &programState().Colors.RaumEinzel},
+    {"RaumFremd", "RaumFremd", "Rahmen bei Fremdraumbelegung", Teal, Teal, &programState().Colors.RaumFremd},
+    {"aktRaum", "aktRaum", "Rahmen:Aktuell gew\xE4hlter Raum", Fuchsia, Fuchsia, &programState().Colors.aktRaum},
 };
 
 constexpr ColorGroup kAllGroups[] = {ColorGroup::Plan,          ColorGroup::MoveView, ColorGroup::SelectionWindow,
@@ -160,7 +160,7 @@ const FontEntry kSubstitutionFonts[] = {
 void loadFonts(const tnewinifile& ini, std::span<const FontEntry> entries)
 {
     for (const FontEntry& e : entries) {
-        DisplayFont& f = Fonts.*e.member;
+        DisplayFont& f = programState().Fonts.*e.member;
         f.size = ini.ReadInteger("Fonts", e.sizeKey, e.load.size);
         f.name = ini.ReadString("Fonts", e.nameKey, e.load.name);
     }
@@ -169,7 +169,7 @@ void loadFonts(const tnewinifile& ini, std::span<const FontEntry> entries)
 void saveFonts(tnewinifile& ini, std::span<const FontEntry> entries)
 {
     for (const FontEntry& e : entries) {
-        const DisplayFont& f = Fonts.*e.member;
+        const DisplayFont& f = programState().Fonts.*e.member;
         ini.WriteString("Fonts", e.writtenNameKey, f.name);
         ini.WriteInteger("Fonts", e.writtenSizeKey, f.size);
     }
@@ -284,36 +284,36 @@ void ResetRoomColors() { resetGroup(ColorGroup::RoomWindow); }
 
 void BuildPlacementColorScale()
 {
-    Colors.PlacementScale.fill(Colors.pcSetzMoegl);
-    if (Colors.pcSetzMoegl != Yellow)
+    programState().Colors.PlacementScale.fill(programState().Colors.pcSetzMoegl);
+    if (programState().Colors.pcSetzMoegl != Yellow)
         return;
     // Pale yellow for improvements, yellow for no change, towards orange for worsenings.
     for (int i = 6; i <= 9; ++i)
-        Colors.PlacementScale[i] = 0xFF | static_cast<Color>(255 - 6 * (i - 5)) << 8;
+        programState().Colors.PlacementScale[i] = 0xFF | static_cast<Color>(255 - 6 * (i - 5)) << 8;
     for (int i = 0; i <= 4; ++i)
-        Colors.PlacementScale[i] = 0xFFFF | static_cast<Color>(((5 - i) * (11 * i + 38)) % 256) << 16;
+        programState().Colors.PlacementScale[i] = 0xFFFF | static_cast<Color>(((5 - i) * (11 * i + 38)) % 256) << 16;
 }
 
 void CreateDisplayFonts()
 {
-    Fonts.plF = {"Arial", 9};
-    Fonts.EplF = {"Arial", 9};
-    Fonts.mplF = {"Arial", 8};
-    Fonts.StatBoxF = {"Arial", 9};
-    Fonts.DynamBoxF = {"Arial", 7};
-    Fonts.AuswahlF = {"Arial", 8};
-    Fonts.aufF = {"Arial", 7};
-    Fonts.grundF = {"Arial", 11};
-    Fonts.ueberF = {"Arial", 10};
-    Fonts.pltab = {"Arial", 9};
-    Fonts.freitextF = {"Courier New", 10};
-    Fonts.beschriftungF = {"MS Sans Serif", 10};
-    Fonts.spare = {"Arial", 9};
+    programState().Fonts.plF = {"Arial", 9};
+    programState().Fonts.EplF = {"Arial", 9};
+    programState().Fonts.mplF = {"Arial", 8};
+    programState().Fonts.StatBoxF = {"Arial", 9};
+    programState().Fonts.DynamBoxF = {"Arial", 7};
+    programState().Fonts.AuswahlF = {"Arial", 8};
+    programState().Fonts.aufF = {"Arial", 7};
+    programState().Fonts.grundF = {"Arial", 11};
+    programState().Fonts.ueberF = {"Arial", 10};
+    programState().Fonts.pltab = {"Arial", 9};
+    programState().Fonts.freitextF = {"Courier New", 10};
+    programState().Fonts.beschriftungF = {"MS Sans Serif", 10};
+    programState().Fonts.spare = {"Arial", 9};
 }
 
 void FreeDisplayFonts()
 {
-    Fonts = DisplayFonts{};
+    programState().Fonts = DisplayFonts{};
 }
 
 void LoadFontSettings(const tnewinifile& ini)
@@ -329,17 +329,17 @@ void SaveFontSettings(tnewinifile& ini)
 void LoadSubstitutionColorSettings(const tnewinifile& ini)
 {
     for (const SubstColorEntry& e : kSubstColors)
-        SubstColors.*e.member = readColor(ini, "Farben", e.key, e.load);
-    keepVisible(SubstColors.Edittext, SubstColors.Editback);
-    keepVisible(SubstColors.Edittext2, SubstColors.Editback);
-    keepVisible(SubstColors.Plantext, SubstColors.Planback);
-    keepVisible(SubstColors.Aufsichttext, SubstColors.Aufsichtback);
+        programState().SubstColors.*e.member = readColor(ini, "Farben", e.key, e.load);
+    keepVisible(programState().SubstColors.Edittext, programState().SubstColors.Editback);
+    keepVisible(programState().SubstColors.Edittext2, programState().SubstColors.Editback);
+    keepVisible(programState().SubstColors.Plantext, programState().SubstColors.Planback);
+    keepVisible(programState().SubstColors.Aufsichttext, programState().SubstColors.Aufsichtback);
 }
 
 void SaveSubstitutionColorSettings(tnewinifile& ini)
 {
     for (const SubstColorEntry& e : kSubstColors)
-        writeColor(ini, "Farben", e.key, SubstColors.*e.member);
+        writeColor(ini, "Farben", e.key, programState().SubstColors.*e.member);
 }
 
 void LoadSubstitutionFontSettings(const tnewinifile& ini)

@@ -1,7 +1,7 @@
 #include "plandata/entity_kinds.h"
 
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -77,9 +77,9 @@ std::string subjectRoomGroupText(const tdaten2& plan, std::size_t n)
 
 std::string adHocName(std::size_t n)
 {
-    if (!AdHocNameList || n < 1 || n > std::min<std::size_t>(AdHocNameList->Anzahl, 2047))
+    if (!programState().AdHocNameList || n < 1 || n > std::min<std::size_t>(programState().AdHocNameList->Anzahl, 2047))
         return {};
-    return AdHocNameList->Namen[n];
+    return programState().AdHocNameList->Namen[n];
 }
 
 // The entries of the short-name lookup: how many, and the name of entry i.
@@ -102,7 +102,7 @@ std::uint16_t lookupCount(const tdaten2& plan, TKLRArt kind)
     case EntityKind::TimeWishTables: return std::min<std::uint16_t>(plan.ZeitwunschtabellenZahl, kMaxZeitwunschtabellen);
     case EntityKind::Pupils: return plan.BedingungenZahl;
     case EntityKind::SchoolTypes: return plan.SchultypenZahl;
-    case EntityKind::AdHocNames: return AdHocNameList ? AdHocNameList->Anzahl : 0;
+    case EntityKind::AdHocNames: return programState().AdHocNameList ? programState().AdHocNameList->Anzahl : 0;
     }
     return 0;
 }
@@ -202,7 +202,7 @@ std::uint16_t CountEntitiesOfKind(const tdaten2& plan, TKLRArt kind)
     case EntityKind::SubjectRoomGroups: return plan.FachraumgruppenZahl;
     case EntityKind::FixedList20: return 20;
     case EntityKind::Pupils: return plan.SchuelerZahl;
-    case EntityKind::AdHocNames: return AdHocNameList ? AdHocNameList->Anzahl : 0;
+    case EntityKind::AdHocNames: return programState().AdHocNameList ? programState().AdHocNameList->Anzahl : 0;
     }
     return 0;
 }
@@ -234,7 +234,7 @@ std::uint16_t FindEntityByShortName(const tdaten2& plan, TKLRArt kind, std::stri
         platform::dialogs().message(message);
         return 0;
     }
-    const bool fold = !Grossklein;
+    const bool fold = !programState().Grossklein;
     const std::string wanted = fold ? UpperCaseGerman(text) : std::string(text);
     auto same = [&](std::string name) { return (fold ? UpperCaseGerman(name) : name) == wanted; };
     const std::uint16_t count = lookupCount(plan, kind);
@@ -257,7 +257,7 @@ std::uint16_t FindEntityByNamePrefix(const tdaten2& plan, TKLRArt kind, std::str
 {
     if (text.empty())
         return 0;
-    const bool fold = kind > 4 || !Grossklein;
+    const bool fold = kind > 4 || !programState().Grossklein;
     const std::string wanted = fold ? UpperCaseGerman(text) : std::string(text);
     std::uint16_t count = 0;
     switch (kind) {

@@ -73,10 +73,10 @@ std::string FileIOErrorCause(std::uint8_t code)
 
 bool CheckFileIOResult()
 {
-    LastIOResult = TakeIOResult();
-    if (LastIOResult == 0 || !FileErrorQuestion)
+    programState().LastIOResult = TakeIOResult();
+    if (programState().LastIOResult == 0 || !programState().FileErrorQuestion)
         return true;
-    const std::string text = " Dateifehler in\r" + FileErrorName + "\r " + FileIOErrorCause(LastIOResult) +
+    const std::string text = " Dateifehler in\r" + programState().FileErrorName + "\r " + FileIOErrorCause(programState().LastIOResult) +
                              "\r Wiederholen ??";
     return !ConfirmYesNo(text);
 }

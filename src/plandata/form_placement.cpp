@@ -39,7 +39,7 @@ void SaveFormPlacement(tnewinifile& ini, const platform::PlaceableWindow& form, 
     const platform::WindowPlacement p = form.currentPlacement();
     ini.WriteBool(section, "Maximized", p.maximized);
     ini.WriteBool(section, "Minimized", p.minimized);
-    ini.WriteInteger(section, "Left", section == MainWindowSection ? p.left : p.left - MainWindowLeft);
+    ini.WriteInteger(section, "Left", section == MainWindowSection ? p.left : p.left - programState().MainWindowLeft);
     ini.WriteInteger(section, "Top", p.top);
     ini.WriteInteger(section, "Width", p.width);
     ini.WriteInteger(section, "Height", p.height);
@@ -62,7 +62,7 @@ void RestoreFormPlacement(const tnewinifile& ini, platform::PlaceableWindow& for
     // suits its contents and leaves the main strip free.
     const platform::WindowPlacement defaults = form.defaultPlacement();
     form.applyPlacement(ComputeRestoredPlacement(stored, defaults, form.placementMinimumWidth(),
-                                                 form.placementDesktop(), section, MainWindowLeft, MainWindowWidth,
+                                                 form.placementDesktop(), section, programState().MainWindowLeft, programState().MainWindowWidth,
                                                  form.placementFrame()));
 }
 

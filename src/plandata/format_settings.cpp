@@ -23,7 +23,7 @@ std::string twoDigits(int v)
 
 void SetGermanFormats()
 {
-    Formats = FormatSettings{};
+    programState().Formats = FormatSettings{};
 }
 
 std::string FormatNumber(double value, int decimals, bool thousands)
@@ -47,12 +47,12 @@ std::string FormatNumber(double value, int decimals, bool thousands)
     std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
     if (thousands) {
         for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
-            whole.insert(static_cast<std::size_t>(i), 1, Formats.ThousandSeparator);
+            whole.insert(static_cast<std::size_t>(i), 1, programState().Formats.ThousandSeparator);
     }
     std::string out = negative && !zero ? "-" : "";
     out += whole;
     if (!fraction.empty())
-        out += Formats.DecimalSeparator + fraction;
+        out += programState().Formats.DecimalSeparator + fraction;
     return out;
 }
 
@@ -83,7 +83,7 @@ std::string FormatDate(std::string_view pattern, int year, int month, int day)
             break;
         default:
             run = 1;
-            out += c == '/' ? Formats.DateSeparator : c;
+            out += c == '/' ? programState().Formats.DateSeparator : c;
             break;
         }
         i += run;
@@ -93,12 +93,12 @@ std::string FormatDate(std::string_view pattern, int year, int month, int day)
 
 std::string FormatShortDateText(int year, int month, int day)
 {
-    return FormatDate(Formats.ShortDateFormat, year, month, day);
+    return FormatDate(programState().Formats.ShortDateFormat, year, month, day);
 }
 
 std::string FormatLongDateText(int year, int month, int day)
 {
-    return FormatDate(Formats.LongDateFormat, year, month, day);
+    return FormatDate(programState().Formats.LongDateFormat, year, month, day);
 }
 
 } // namespace korva

@@ -233,15 +233,15 @@ bool CheckLongAfternoonRule(const tdaten2& plan, std::size_t unit, std::size_t f
     const std::size_t from = detail::slotDay(plan, fromSlot);
     if (from == to)
         return true;
-    if (e->Wochenstunden == 1 || e->Wochenstunden > Settings.LangerNachmittagWS || e->Verplant == 1)
+    if (e->Wochenstunden == 1 || e->Wochenstunden > programState().Settings.LangerNachmittagWS || e->Verplant == 1)
         return true;
     const TFach* subject = plan.subject(e->Fach);
-    if (!subject || (subject->Fachflags & 7) < Settings.LangerNachmittagKonz)
+    if (!subject || (subject->Fachflags & 7) < programState().Settings.LangerNachmittagKonz)
         return true;
 
     const std::size_t lastDay = daysPerWeek(plan);
     auto longFrom = [&](std::size_t day) {
-        return day >= 1 && day <= lastDay && AreCouplingClassesBusyFrom(plan, unit, day, Settings.LangerNachmittag);
+        return day >= 1 && day <= lastDay && AreCouplingClassesBusyFrom(plan, unit, day, programState().Settings.LangerNachmittag);
     };
     const int block = std::max(1, GetUnitBlockSize(plan, unit));
     if (adding) {

@@ -50,9 +50,9 @@ int subjectRatingOf(const tdaten2& plan, std::size_t subject)
 
 std::int32_t CombinePlacementRatings(std::int32_t v, std::int32_t l)
 {
-    const std::int64_t divisor = std::max<std::int64_t>(1, Settings.faktor_d);
+    const std::int64_t divisor = std::max<std::int64_t>(1, programState().Settings.faktor_d);
     const std::int64_t combined =
-        std::int64_t{Settings.faktor_v} * v * std::abs(std::int64_t{v}) + (l / divisor) * Settings.faktor_l;
+        std::int64_t{programState().Settings.faktor_v} * v * std::abs(std::int64_t{v}) + (l / divisor) * programState().Settings.faktor_l;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(combined, INT32_MIN, INT32_MAX));
 }
 
@@ -60,7 +60,7 @@ std::int32_t RateUnitPlacement(tdaten2& plan, std::size_t unit, std::size_t slot
                                std::int32_t& teacherValue, bool& neighbourDays, bool& longAfternoon,
                                std::int32_t slotWish, bool forceTeacherRating, bool recompute)
 {
-    if (Settings.mitvbew) {
+    if (programState().Settings.mitvbew) {
         std::int32_t oldGrade = std::abs(distributionValue);
         distributionValue =
             RateUnitInsertDistribution(plan, unit, slot, recompute, longAfternoon, neighbourDays, oldGrade);
@@ -71,7 +71,7 @@ std::int32_t RateUnitPlacement(tdaten2& plan, std::size_t unit, std::size_t slot
         neighbourDays = false;
         longAfternoon = false;
     }
-    if (Settings.mitlbew) {
+    if (programState().Settings.mitlbew) {
         const std::int32_t fill = TeacherFillLevel(plan, unit);
         teacherValue = forceTeacherRating || fill > 0
                            ? GetWorstTeacherPlanChange(plan, unit, slot, false) * std::max(0, fill) / 10
@@ -290,7 +290,7 @@ bool CanMoveClassLessonWithoutGap(const tdaten2& plan, std::size_t klasse, std::
     const std::int16_t moved = classEntry(plan, *k, from);
     if (classEntry(plan, *k, to) > 0 || moved <= 0 || (k->Klassenflags & kClassPseudo))
         return true;
-    if (plan.SlotStunde[from] < Kernstundengrenze)
+    if (plan.SlotStunde[from] < programState().Kernstundengrenze)
         return false;
 
     // The class plan as it would be after the move, read without writing it.
@@ -356,7 +356,7 @@ bool HasClassGaps(const tdaten2& plan, std::size_t klasse)
     if (!k)
         return false;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
-        if (plan.SlotStunde[s] < Kernstundengrenze && classEntry(plan, *k, s) == 0)
+        if (plan.SlotStunde[s] < programState().Kernstundengrenze && classEntry(plan, *k, s) == 0)
             return true;
         if (IsClassGapAt(plan, klasse, s))
             return true;
@@ -370,7 +370,7 @@ bool HasCouplingRoomRequirement(const tdaten2& plan, std::size_t unit, int mask)
     if (!named)
         return false;
     const tkla2* k = plan.schoolClass(named->Klasse);
-    const bool teacherRooms = Settings.LRaumfix != 0 && (mask & 4) && k && (k->Klassenflags & kClassTeacherRooms);
+    const bool teacherRooms = programState().Settings.LRaumfix != 0 && (mask & 4) && k && (k->Klassenflags & kClassTeacherRooms);
     bool required = false;
     ForEachRingUnit(plan, unit, [&](std::size_t r) {
         const TEinheit* u = plan.unit(r);

@@ -69,7 +69,7 @@ void recordTeacherRooms(const tdaten2& plan, TUndoEintrag& r, std::size_t teache
 ClearOutcome clearSpecialEntry(tdaten2& plan, int kind, std::size_t index, std::size_t slot, std::int16_t& entry)
 {
     const int old = entry;
-    TUndoEintrag* r = StartUndoRecord(UndoLoeschInfo | kSpecialEntryRecord);
+    TUndoEintrag* r = StartUndoRecord(programState().UndoLoeschInfo | kSpecialEntryRecord);
     if (r) {
         r->ts = static_cast<std::uint8_t>(slot);
         r->un_eintrag = old;
@@ -110,7 +110,7 @@ bool PlaceCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, bool
     std::int16_t* own = u ? slots::teacherEntry(plan, u->Lehrer, slot) : nullptr;
     if (!own || *own != 0 || !plan.isValidSlot(slot))
         return false;
-    std::uint16_t uinfo = UndoSetzInfo;
+    std::uint16_t uinfo = programState().UndoSetzInfo;
     if (isFirst)
         uinfo |= kUndoStart;
     if (isLast)
@@ -159,7 +159,7 @@ void RemoveCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, boo
     if (!plan.unit(unit) || !plan.isValidSlot(slot) || !couplingStandsAt(plan, unit, slot))
         return;
     const bool fixed = IsUnitFixedAtSlot(plan, unit, slot);
-    std::uint16_t uinfo = UndoLoeschInfo;
+    std::uint16_t uinfo = programState().UndoLoeschInfo;
     if (isFirst)
         uinfo |= kUndoStart;
     if (isLast)
@@ -306,7 +306,7 @@ bool WriteSpecialEntryWithUndo(tdaten2& plan, int kind, std::size_t index, std::
         return false;
     if (ClearPlanEntryWithUndo(plan, kind, index, slot) == ClearOutcome::Fixed)
         return false;
-    if (TUndoEintrag* r = StartUndoRecord(UndoSetzInfo)) {
+    if (TUndoEintrag* r = StartUndoRecord(programState().UndoSetzInfo)) {
         r->ts = static_cast<std::uint8_t>(slot);
         r->un_eintrag = code;
         r->un_rr[1] = kind;

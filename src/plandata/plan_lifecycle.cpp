@@ -1,6 +1,6 @@
 #include "plandata/plan_lifecycle.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -246,7 +246,7 @@ int AddCoupling(tdaten2& plan, std::uint16_t& number)
     TKopplung* k = plan.Kopplungen.append(plan.KopplungenZahl);
     if (!k)
         return 0;
-    k->Farbe = pcKopplung;
+    k->Farbe = programState().pcKopplung;
     number = plan.KopplungenZahl;
     return 1;
 }

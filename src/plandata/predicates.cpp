@@ -112,22 +112,22 @@ bool HasSubjectCollisionAtSlot(const tdaten2& plan, std::size_t unit, std::size_
 
 void BuildTimeSettingSlotSets(const tdaten2& plan)
 {
-    for (TSlotSet* set : {&MorningSlots, &MiddaySlots, &AfternoonSlots, &MorningEdgeSlots, &MorningEndSlots})
+    for (TSlotSet* set : {&programState().MorningSlots, &programState().MiddaySlots, &programState().AfternoonSlots, &programState().MorningEdgeSlots, &programState().MorningEndSlots})
         ClearSet(*set);
     const std::size_t slotCount = std::min<std::size_t>(plan.SlotZahl, kMaxSlots);
     for (std::size_t s = 1; s <= slotCount; ++s) {
         const std::uint8_t art = plan.Stundenart[plan.SlotTag[s]][plan.SlotStunde[s]];
-        AssignSetMember(s, MorningSlots, art & 1);
-        AssignSetMember(s, AfternoonSlots, art & 2);
-        AssignSetMember(s, MiddaySlots, art & 4);
+        AssignSetMember(s, programState().MorningSlots, art & 1);
+        AssignSetMember(s, programState().AfternoonSlots, art & 2);
+        AssignSetMember(s, programState().MiddaySlots, art & 4);
     }
     const std::size_t morning = std::min<std::size_t>(plan.MorgenSlotZahl, slotCount);
     for (std::size_t s = 1; s <= morning; ++s) {
         if (s == 1 || plan.SlotTag[s] != plan.SlotTag[s - 1])
-            IncludeSetMember(s, MorningEdgeSlots);
+            IncludeSetMember(s, programState().MorningEdgeSlots);
         if (s == morning || plan.SlotTag[s] != plan.SlotTag[s + 1]) {
-            IncludeSetMember(s, MorningEdgeSlots);
-            IncludeSetMember(s, MorningEndSlots);
+            IncludeSetMember(s, programState().MorningEdgeSlots);
+            IncludeSetMember(s, programState().MorningEndSlots);
         }
     }
 }
@@ -144,9 +144,9 @@ bool IsSlotAllowedByTimeSetting(const tdaten2& plan, std::size_t unit, std::size
     const int day = slots::dayOfSlot(plan, slot);
     const int period = slots::periodOfSlot(plan, slot);
     if (flags & (kZeitMorgens | kZeitMittags | kZeitNachmittags | kZeitGleicherTag)) {
-        const bool inPart = (IsSetMember(slot, MorningSlots) && (flags & kZeitMorgens)) ||
-                            (IsSetMember(slot, MiddaySlots) && (flags & kZeitMittags)) ||
-                            (IsSetMember(slot, AfternoonSlots) && (flags & kZeitNachmittags));
+        const bool inPart = (IsSetMember(slot, programState().MorningSlots) && (flags & kZeitMorgens)) ||
+                            (IsSetMember(slot, programState().MiddaySlots) && (flags & kZeitMittags)) ||
+                            (IsSetMember(slot, programState().AfternoonSlots) && (flags & kZeitNachmittags));
         if (!inPart)
             return false;
         if ((flags & kZeitTage) && value != 0)
@@ -155,9 +155,9 @@ bool IsSlotAllowedByTimeSetting(const tdaten2& plan, std::size_t unit, std::size
     }
     switch (flags & (kZeitRandstunde | kZeitRandstundeMittags | kZeitStunden | kZeitTage | kZeitSlot | kZeitFilter)) {
     case kZeitRandstunde:
-        return IsSetMember(slot, MorningEdgeSlots);
+        return IsSetMember(slot, programState().MorningEdgeSlots);
     case kZeitRandstundeMittags:
-        return IsSetMember(slot, MorningEndSlots);
+        return IsSetMember(slot, programState().MorningEndSlots);
     case kZeitStunden:
         return value == 0 || bitOf(value, period - 1);
     case kZeitTage:

@@ -41,8 +41,8 @@ struct Entry {
 const Entry kEntries[] = {
     KEY("Parameter", "BrowserIntern", BrowserIntern),
     KEY("Parameter", "Backupmodus", Backupmodus),
-    GLOBAL("Parameter", "Def_KlStaerke", Def_KlStaerke, 32),
-    GLOBAL("Parameter", "Def_Raumgr", Def_Raumgr, 33),
+    GLOBAL("Parameter", "Def_KlStaerke", programState().Def_KlStaerke, 32),
+    GLOBAL("Parameter", "Def_Raumgr", programState().Def_Raumgr, 33),
     KEY("Parameter", "Def_Koppl", Def_Koppl),
     KEY("Parameter", "Doppelstundenmodell", Doppelstundenmodell),
     KEY("Parameter", "Showhint", Showhint),
@@ -78,7 +78,7 @@ const Entry kEntries[] = {
     KEY("Parameter", "CryptS", CryptS),
     KEY("Parameter", "LWuenscheLaden0", LWuenscheLaden0),
     KEY("Parameter", "LWuenschePruefen0", LWuenschePruefen0),
-    GLOBAL("Parameter", "Grossklein", Grossklein, 1),
+    GLOBAL("Parameter", "Grossklein", programState().Grossklein, 1),
     KEY("Parameter", "Raumtausch", Raumtausch),
     KEY("Parameter", "schuelerabspeichern", schuelerabspeichern),
     READ_ONLY("Parameter", "ZweifachErlaubt", ZweifachErlaubt),
@@ -224,13 +224,13 @@ void readEntry(const tnewinifile& ini, const Entry& e)
                 else
                     *member = static_cast<T>(ini.ReadInteger(e.section, e.key, e.globalDefault));
             } else {
-                using T = std::remove_reference_t<decltype(Settings.*member)>;
+                using T = std::remove_reference_t<decltype(programState().Settings.*member)>;
                 if constexpr (std::is_same_v<T, bool>)
-                    Settings.*member = ini.ReadBool(e.section, e.key, d.*member);
+                    programState().Settings.*member = ini.ReadBool(e.section, e.key, d.*member);
                 else if constexpr (std::is_same_v<T, std::string>)
-                    Settings.*member = ini.ReadString(e.section, e.key, d.*member);
+                    programState().Settings.*member = ini.ReadString(e.section, e.key, d.*member);
                 else // bytes and 16-bit values keep the low bits of what the file holds
-                    Settings.*member = static_cast<T>(ini.ReadInteger(e.section, e.key, d.*member));
+                    programState().Settings.*member = static_cast<T>(ini.ReadInteger(e.section, e.key, d.*member));
             }
         },
         e.member);
@@ -244,7 +244,7 @@ void writeEntry(tnewinifile& ini, const Entry& e)
                 if constexpr (std::is_pointer_v<decltype(member)>)
                     return *member;
                 else
-                    return Settings.*member;
+                    return programState().Settings.*member;
             }();
             using T = std::remove_cvref_t<decltype(value)>;
             if constexpr (std::is_same_v<T, bool>)
@@ -260,7 +260,7 @@ void writeEntry(tnewinifile& ini, const Entry& e)
 void setFixedSubjectNames()
 {
     for (int i = 0; i < FixedSubjectNamePairs; ++i)
-        Settings.Faecher[i + 1].external = kFixedSubjects[i].external;
+        programState().Settings.Faecher[i + 1].external = kFixedSubjects[i].external;
 }
 
 // The part after the last folder separator.
@@ -292,36 +292,36 @@ void LoadParameterSettings(const tnewinifile& ini)
 {
     for (const Entry& e : kEntries)
         readEntry(ini, e);
-    Settings.Doppelstundenmodell = std::min<std::uint8_t>(Settings.Doppelstundenmodell, 2);
-    Settings.Suchzeit = std::clamp(Settings.Suchzeit, 1000, 30000);
-    Settings.sortierung = std::min<std::uint8_t>(Settings.sortierung, 1);
-    if (Settings.divZWunsch == 0)
-        Settings.divZWunsch = 1;
+    programState().Settings.Doppelstundenmodell = std::min<std::uint8_t>(programState().Settings.Doppelstundenmodell, 2);
+    programState().Settings.Suchzeit = std::clamp(programState().Settings.Suchzeit, 1000, 30000);
+    programState().Settings.sortierung = std::min<std::uint8_t>(programState().Settings.sortierung, 1);
+    if (programState().Settings.divZWunsch == 0)
+        programState().Settings.divZWunsch = 1;
 
-    Settings.aktplan = ini.ReadString("Dateien", "aktplan", SettingsTextFromPath(platform::programFolder() / "demo.bal"));
+    programState().Settings.aktplan = ini.ReadString("Dateien", "aktplan", SettingsTextFromPath(platform::programFolder() / "demo.bal"));
     ClearRecentFiles();
     int filled = 0;
     for (int n = 1; n <= RecentFileCount; ++n) {
         std::string name = ini.ReadString("Dateien", "Datei" + std::to_string(n), "");
         if (!name.empty())
-            Settings.Datei[++filled] = std::move(name);
+            programState().Settings.Datei[++filled] = std::move(name);
     }
-    Settings.Wunschdatei = ini.ReadString("Dateien", "Wunschdatei", "");
-    Settings.Backupordner = ini.ReadString("Dateien", "Backupordner", "");
-    Settings.Schuelerdatei = cutIniValue(ini.ReadString("Dateien", "Schuelerdatei", ""), kPupilFileLength);
+    programState().Settings.Wunschdatei = ini.ReadString("Dateien", "Wunschdatei", "");
+    programState().Settings.Backupordner = ini.ReadString("Dateien", "Backupordner", "");
+    programState().Settings.Schuelerdatei = cutIniValue(ini.ReadString("Dateien", "Schuelerdatei", ""), kPupilFileLength);
 
     for (int i = 0; i < FixedSubjectNamePairs; ++i) {
         const FixedSubject& f = kFixedSubjects[i];
-        Settings.Faecher[i + 1].plan = cutIniValue(ini.ReadString("Faecher", f.key, f.plan), kSubjectNameLength);
+        programState().Settings.Faecher[i + 1].plan = cutIniValue(ini.ReadString("Faecher", f.key, f.plan), kSubjectNameLength);
     }
     // The lines after the fixed ones are free pairs "outside name=plan name".
     std::vector<std::string> lines;
     ini.ReadSectionValues("Faecher", lines);
-    Settings.FaecherZahl = FixedSubjectNamePairs;
+    programState().Settings.FaecherZahl = FixedSubjectNamePairs;
     for (std::size_t i = FixedSubjectNamePairs; i < lines.size() && i < MaxSubjectNamePairs; ++i) {
         const std::string& line = lines[i];
         const std::size_t eq = line.find('=');
-        SubjectNamePair& pair = Settings.Faecher[++Settings.FaecherZahl];
+        SubjectNamePair& pair = programState().Settings.Faecher[++programState().Settings.FaecherZahl];
         pair.external = cutIniValue(line.substr(0, eq), kSubjectNameLength);
         pair.plan = eq == std::string::npos ? std::string() : cutIniValue(line.substr(eq + 1), kSubjectNameLength);
     }
@@ -333,21 +333,21 @@ void SaveParameterSettings(tnewinifile& ini)
         if (e.writtenKey)
             writeEntry(ini, e);
     }
-    ini.WriteString("Dateien", "aktplan", Settings.aktplan);
+    ini.WriteString("Dateien", "aktplan", programState().Settings.aktplan);
     for (int n = 1; n <= RecentFileCount; ++n) {
         const std::string key = "Datei" + std::to_string(n);
-        if (Settings.Datei[n].empty())
+        if (programState().Settings.Datei[n].empty())
             ini.DeleteKey("Dateien", key);
         else
-            ini.WriteString("Dateien", key, Settings.Datei[n]);
+            ini.WriteString("Dateien", key, programState().Settings.Datei[n]);
     }
-    ini.WriteString("Dateien", "Wunschdatei", Settings.Wunschdatei);
-    ini.WriteString("Dateien", "Schuelerdatei", Settings.Schuelerdatei);
-    ini.WriteString("Dateien", "Backupordner", Settings.Backupordner);
+    ini.WriteString("Dateien", "Wunschdatei", programState().Settings.Wunschdatei);
+    ini.WriteString("Dateien", "Schuelerdatei", programState().Settings.Schuelerdatei);
+    ini.WriteString("Dateien", "Backupordner", programState().Settings.Backupordner);
 
     ini.EraseSection("Faecher");
-    for (int i = 1; i <= Settings.FaecherZahl; ++i)
-        ini.WriteString("Faecher", Settings.Faecher[i].external, Settings.Faecher[i].plan);
+    for (int i = 1; i <= programState().Settings.FaecherZahl; ++i)
+        ini.WriteString("Faecher", programState().Settings.Faecher[i].external, programState().Settings.Faecher[i].plan);
 }
 
 void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgument, std::int32_t screenWidth)
@@ -356,12 +356,12 @@ void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgumen
     // The weights dialog of the automatic may have changed them in a former start of the
     // main window; each start begins with the default row on every day.
     ResetPeriodWeights();
-    Settings = ProgramSettings{};
-    Grossklein = true;
-    Def_KlStaerke = 32;
-    Def_Raumgr = 33;
+    programState().Settings = ProgramSettings{};
+    programState().Grossklein = true;
+    programState().Def_KlStaerke = 32;
+    programState().Def_Raumgr = 33;
     ResetWindowAndSearchState();
-    Settings.aktplan = SettingsTextFromPath(platform::programFolder() / "demo.bal");
+    programState().Settings.aktplan = SettingsTextFromPath(platform::programFolder() / "demo.bal");
     ClearRecentFiles();
 
     LoadColorSettings(ini);
@@ -374,24 +374,24 @@ void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgumen
     }
 
     // Both are written at close but do not survive a restart.
-    Settings.Raumtausch = true;
-    Settings.Zusatzfarben = 0;
+    programState().Settings.Raumtausch = true;
+    programState().Settings.Zusatzfarben = 0;
 
     BuildPlacementColorScale();
 
-    HtmlStart.Head = "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\"></link>"
+    programState().HtmlStart.Head = "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\"></link>"
                      "<script src=\"korva.js\" type=\"text/javascript\"></script><title>KORVA</title></head>";
-    HtmlStart.DocType = "<!DOCTYPE html>";
-    HtmlStart.BodyStart = "<body>";
+    programState().HtmlStart.DocType = "<!DOCTYPE html>";
+    programState().HtmlStart.BodyStart = "<body>";
 
-    MainWindowLeft = 0;
-    MainWindowWidth = screenWidth;
+    programState().MainWindowLeft = 0;
+    programState().MainWindowWidth = screenWidth;
 
     CreateDisplayFonts();
     setFixedSubjectNames();
 
-    if (fileNamePart(Settings.Wunschdatei).empty())
-        Settings.LWuenscheLaden0 = 0;
+    if (fileNamePart(programState().Settings.Wunschdatei).empty())
+        programState().Settings.LWuenscheLaden0 = 0;
 }
 
 } // namespace korva

@@ -20,8 +20,8 @@ constexpr int kMaxSubstituteHours = 200;
 
 void listSubstituteTeacher(std::size_t teacher)
 {
-    SubstituteTeachers.Lehrer[++SubstituteTeachers.Anzahl] = static_cast<std::uint16_t>(teacher);
-    IncludeSetMember(teacher, SubstituteTeachers.Menge);
+    programState().SubstituteTeachers.Lehrer[++programState().SubstituteTeachers.Anzahl] = static_cast<std::uint16_t>(teacher);
+    IncludeSetMember(teacher, programState().SubstituteTeachers.Menge);
 }
 
 } // namespace
@@ -94,12 +94,12 @@ std::size_t FindPupilUnitAt(const tdaten2& plan, std::size_t pupil, std::size_t 
 
 void CollectSubstituteTeachers(const tdaten2& plan)
 {
-    SubstituteTeachers = TSubstituteTeachers{};
+    programState().SubstituteTeachers = TSubstituteTeachers{};
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
         const TLehrer* l = plan.teacher(t);
         if (!l || l->Kuerzel.empty() || l->Kuerzel[0] != '?')
             continue;
-        if (SubstituteTeachers.Anzahl < kMaxSubstituteTeachers)
+        if (programState().SubstituteTeachers.Anzahl < kMaxSubstituteTeachers)
             listSubstituteTeacher(t);
         else
             ShowPlainMessage("Zuviele Ersatzlehrer");
@@ -108,13 +108,13 @@ void CollectSubstituteTeachers(const tdaten2& plan)
 
 bool AddSubstituteTeacher(tdaten2& plan)
 {
-    if (SubstituteTeachers.Anzahl >= kMaxSubstituteTeachers) {
+    if (programState().SubstituteTeachers.Anzahl >= kMaxSubstituteTeachers) {
         ShowPlainMessage("Zuviele Ersatzlehrer");
         return false;
     }
     // Every teacher can block one number, so one of the next LehrerZahl + 1 numbers is free.
     std::string name;
-    for (std::size_t n = SubstituteTeachers.Anzahl + 1u; n <= SubstituteTeachers.Anzahl + 1u + plan.LehrerZahl; ++n) {
+    for (std::size_t n = programState().SubstituteTeachers.Anzahl + 1u; n <= programState().SubstituteTeachers.Anzahl + 1u + plan.LehrerZahl; ++n) {
         name = "??" + std::to_string(n);
         if (FindEntityByShortName(plan, EntityKind::Teachers, name) == 0)
             break;
@@ -130,13 +130,13 @@ int PickSubstituteTeacher(tdaten2& plan, std::size_t unit, std::size_t first)
     const TEinheit* e = plan.unit(unit);
     if (!e)
         return 0;
-    for (std::size_t i = std::max<std::size_t>(first, 1); i <= SubstituteTeachers.Anzahl; ++i)
-        if (const TLehrer* l = plan.teacher(SubstituteTeachers.Lehrer[i]);
+    for (std::size_t i = std::max<std::size_t>(first, 1); i <= programState().SubstituteTeachers.Anzahl; ++i)
+        if (const TLehrer* l = plan.teacher(programState().SubstituteTeachers.Lehrer[i]);
             l && l->Wochenstunden + e->Wochenstunden <= kMaxSubstituteHours)
             return static_cast<int>(i);
-    if (SubstituteTeachers.Anzahl + 1u < kMaxSubstituteTeachers) {
+    if (programState().SubstituteTeachers.Anzahl + 1u < kMaxSubstituteTeachers) {
         if (AddSubstituteTeacher(plan))
-            return SubstituteTeachers.Anzahl;
+            return programState().SubstituteTeachers.Anzahl;
         ShowPlainMessage("Die maximale Lehrerzahl ist erreicht!\rEs kann kein weiterer Ersatzlehrer angelegt werden!");
         return 0;
     }

@@ -9,15 +9,15 @@ namespace korva {
 
 void ClearRecentFiles()
 {
-    for (std::string& entry : Settings.Datei)
+    for (std::string& entry : programState().Settings.Datei)
         entry.clear();
 }
 
 void AddRecentFile(const std::string& fileName)
 {
-    if (fileName == Settings.aktplan)
+    if (fileName == programState().Settings.aktplan)
         return;
-    auto& list = Settings.Datei;
+    auto& list = programState().Settings.Datei;
     bool listed = false;
     for (int n = 1; n <= RecentFileCount; ++n) {
         if (list[n] != fileName)
@@ -30,26 +30,26 @@ void AddRecentFile(const std::string& fileName)
         for (int k = RecentFileCount; k >= 2; --k)
             list[k] = list[k - 1];
     }
-    list[1] = Settings.aktplan;
-    Settings.aktplan = fileName;
+    list[1] = programState().Settings.aktplan;
+    programState().Settings.aktplan = fileName;
 }
 
 void MakeCurrentPlanFile(const std::string& fileName)
 {
     std::error_code ec;
-    const std::string& current = Settings.aktplan;
+    const std::string& current = programState().Settings.aktplan;
     if (!current.empty() && std::filesystem::is_regular_file(PathFromSettingsText(current), ec)) {
         AddRecentFile(fileName);
         return;
     }
-    auto& list = Settings.Datei;
+    auto& list = programState().Settings.Datei;
     std::size_t kept = 1;
     for (std::size_t n = 1; n <= RecentFileCount; ++n)
         if (list[n] != fileName)
             list[kept++] = list[n];
     for (; kept <= RecentFileCount; ++kept)
         list[kept].clear();
-    Settings.aktplan = fileName;
+    programState().Settings.aktplan = fileName;
 }
 
 } // namespace korva

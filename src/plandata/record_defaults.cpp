@@ -1,6 +1,6 @@
 #include "plandata/record_defaults.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
@@ -100,7 +100,7 @@ void InitClass(tdaten2& plan, std::size_t klasse)
     fresh.Plan = std::move(k->Plan);
     fresh.Slotflags = std::move(k->Slotflags);
     *k = std::move(fresh);
-    k->Schuelerzahl = Def_KlStaerke;
+    k->Schuelerzahl = programState().Def_KlStaerke;
     k->SchuelerzahlWeiblich = static_cast<std::uint16_t>(k->Schuelerzahl / 2);
     k->SchuelerzahlMaennlich = static_cast<std::uint16_t>(k->Schuelerzahl - k->SchuelerzahlWeiblich);
     k->MittagspauseMin = 1;
@@ -120,7 +120,7 @@ void InitRoom(tdaten2& plan, std::size_t room)
     TRaum fresh;
     fresh.Belegung = std::move(r->Belegung);
     *r = std::move(fresh);
-    r->Platzzahl = Def_Raumgr;
+    r->Platzzahl = programState().Def_Raumgr;
     r->BisJahrgang = 255;
     ClearRoomSlotOccupation(plan, room);
     setNoWishes(r->Zeitwuensche);

@@ -14,7 +14,7 @@ namespace korva {
 
 namespace {
 
-bool recording(int undoFlags) { return (undoFlags & kRoomUndoRecord) && UndoRing; }
+bool recording(int undoFlags) { return (undoFlags & kRoomUndoRecord) && programState().UndoRing; }
 
 // The record this operation writes into: a new one with the advance flag, else the current.
 TUndoEintrag* roomRecord(int undoFlags, std::uint16_t uinfo)
@@ -32,7 +32,7 @@ TUndoEintrag* roomRecord(int undoFlags, std::uint16_t uinfo)
 // An operation asked to stand as an action of its own marks its first record.
 void closeGroup(int undoFlags, std::int32_t positionBefore)
 {
-    if ((undoFlags & kRoomUndoClose) && recording(undoFlags) && UndoPosition != positionBefore)
+    if ((undoFlags & kRoomUndoClose) && recording(undoFlags) && programState().UndoPosition != positionBefore)
         MarkUndoGroupEnd(positionBefore);
 }
 
@@ -146,7 +146,7 @@ int AssignRoomAtSlot(tdaten2& plan, std::size_t room, std::size_t teacher, std::
     TRaumbelegung* occ = slots::roomOccupation(plan, room, slot);
     if (room == 0 || teacher == 0 || slot == 0 || !list || !occ)
         return 0;
-    const std::int32_t positionBefore = UndoPosition;
+    const std::int32_t positionBefore = programState().UndoPosition;
     int result = 0;
     if (!(mode & (kRoomModeAdd | kRoomModeAdd2))) {
         if (list->Anzahl > 0 || occ->Lehrer != 0) {
@@ -211,7 +211,7 @@ void RemoveTeacherRoomAtSlot(tdaten2& plan, std::size_t teacher, std::size_t slo
             found = pos;
     if (found == 0)
         return;
-    const std::int32_t positionBefore = UndoPosition;
+    const std::int32_t positionBefore = programState().UndoPosition;
     TRaumbelegung* occ = slots::roomOccupation(plan, room, slot);
     if (TUndoEintrag* r = roomRecord(undoFlags, kUndoRaumEntfernt)) {
         r->ts = static_cast<std::uint8_t>(slot);
@@ -243,7 +243,7 @@ void RemoveTeacherRoomsAtSlot(tdaten2& plan, std::size_t teacher, std::size_t sl
     TRaumliste* list = slots::teacherRooms(plan, teacher, slot);
     if (!list)
         return;
-    const std::int32_t positionBefore = UndoPosition;
+    const std::int32_t positionBefore = programState().UndoPosition;
     for (std::size_t pos = slots::roomCount(*list); pos >= 1; --pos) {
         const std::size_t room = list->Raum[pos];
         if (room >= 1 && room <= plan.RaeumeZahl)
@@ -258,7 +258,7 @@ void ClearRoomAtSlot(tdaten2& plan, std::size_t room, std::size_t slot, bool all
     TRaumbelegung* occ = slots::roomOccupation(plan, room, slot);
     if (room == 0 || slot == 0 || !plan.isValidSlot(slot) || !occ || occ->Lehrer == 0)
         return;
-    const std::int32_t positionBefore = UndoPosition;
+    const std::int32_t positionBefore = programState().UndoPosition;
     if (occ->Lehrer > 0) {
         const int removalFlags = recording(undoFlags) ? kRoomUndoRecord | kRoomUndoAdvance : 0;
         if (allUsers) {
@@ -425,19 +425,19 @@ TAuswahlMenge BuildRoomSpecialHourSet(const tdaten2& plan)
     for (std::size_t hour = 21; hour <= highest; ++hour)
         if (!(plan.Sonderstunden[hour].Flags & kSonderL))
             ExcludeSetMember(hour + 1, set);
-    RoomableSpecialHours = set;
+    programState().RoomableSpecialHours = set;
     return set;
 }
 
 void LoadSpecialHoursWithRoom(const tdaten2& plan, tnewinifile& ini)
 {
     const std::string text = ini.ReadString("Verplanen", "SonderMitRaum", "");
-    DecodeSelectionSet(plan, text, EntityKind::SpecialHours, SpecialHoursWithRoom);
+    DecodeSelectionSet(plan, text, EntityKind::SpecialHours, programState().SpecialHoursWithRoom);
 }
 
 void SaveSpecialHoursWithRoom(const tdaten2& plan, tnewinifile& ini)
 {
-    ini.WriteString("Verplanen", "SonderMitRaum", EncodeSelectionSet(plan, SpecialHoursWithRoom, EntityKind::SpecialHours));
+    ini.WriteString("Verplanen", "SonderMitRaum", EncodeSelectionSet(plan, programState().SpecialHoursWithRoom, EntityKind::SpecialHours));
 }
 
 } // namespace korva

@@ -226,8 +226,8 @@ void SetFlaggedTeachersSpecialHour(tdaten2& plan, std::size_t slot, int entry, b
         if (l->Plan[slot] > 0)
             continue;
         l->Plan[slot] = static_cast<std::int16_t>(entry);
-        if (undo && UndoRing) {
-            TUndoEintrag* record = StartUndoRecord(UndoSetzInfo);
+        if (undo && programState().UndoRing) {
+            TUndoEintrag* record = StartUndoRecord(programState().UndoSetzInfo);
             record->ts = static_cast<std::uint8_t>(slot);
             record->un_eintrag = entry;
             record->un_rr[1] = 2;

@@ -84,11 +84,11 @@ void gapPass(const tdaten2& plan, std::size_t teacher, std::size_t day, int from
 
 bool isLocationChangeAcceptable(const tdaten2& plan, std::size_t day, int earlier, int later, std::size_t other, int d)
 {
-    if (d < Settings.Lagegrenze1)
+    if (d < programState().Settings.Lagegrenze1)
         return true;
-    if (d < Settings.Lagegrenze2)
+    if (d < programState().Settings.Lagegrenze2)
         return HasBreakBetween(plan, day, earlier, later, 1, static_cast<int>(other));
-    if (d < Settings.Lagegrenze3)
+    if (d < programState().Settings.Lagegrenze3)
         return later - earlier > 1;
     return false;
 }
@@ -217,7 +217,7 @@ void UpdateLocationCheckFlag(const tdaten2& plan)
         highest = std::max(highest, location);
         lowest = std::min(lowest, location);
     }
-    LocationChecksActive = highest - lowest >= Settings.Lagegrenze1;
+    programState().LocationChecksActive = highest - lowest >= programState().Settings.Lagegrenze1;
 }
 
 bool CheckRoomLocationDistance(const tdaten2& plan, std::size_t roomA, std::size_t roomB, std::size_t day,
@@ -228,11 +228,11 @@ bool CheckRoomLocationDistance(const tdaten2& plan, std::size_t roomA, std::size
     if (!a || !b || a->Lage == 0 || b->Lage == 0)
         return true;
     const int d = std::abs(a->Lage - b->Lage);
-    if (d < Settings.Lagegrenze1)
+    if (d < programState().Settings.Lagegrenze1)
         return true;
-    if (d < Settings.Lagegrenze2)
+    if (d < programState().Settings.Lagegrenze2)
         return HasMainGridBreakBetween(plan, day, periodA, periodB);
-    if (d >= Settings.Lagegrenze3)
+    if (d >= programState().Settings.Lagegrenze3)
         return false;
     return std::abs(periodA - periodB) > 1;
 }
@@ -254,7 +254,7 @@ bool CheckTeacherLocationChanges(const tdaten2& plan, std::size_t teacher, std::
                                  int start, int length)
 {
     const TEinheit* e = plan.unit(unit);
-    if (!LocationChecksActive || !e || e->Fachraumgruppe != 0)
+    if (!programState().LocationChecksActive || !e || e->Fachraumgruppe != 0)
         return true;
     const int a = GetClassHomeRoomLocation(plan, e->Klasse);
     if (a == 0)

@@ -207,7 +207,7 @@ void scanWeek(const tdaten2& plan, const TLehrer& t, const TeacherFigures& fig, 
         closeBlock();
 
         const bool bothHalves = lastMorningLesson != 0 && firstAfternoonLesson != 0;
-        if (Settings.LB_nachmittag && noonRule && bothHalves && firstAfternoonLesson - lastMorningLesson - 2 > 0) {
+        if (programState().Settings.LB_nachmittag && noonRule && bothHalves && firstAfternoonLesson - lastMorningLesson - 2 > 0) {
             w.middayExcess[day] = firstAfternoonLesson - lastMorningLesson - 2;
             ++w.middayDays;
         }
@@ -441,7 +441,7 @@ std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, Teache
 
 std::int32_t EvaluateTeacherPlan(const tdaten2& plan, std::size_t teacher)
 {
-    return Settings.AlteLPlanbewertung ? RateTeacherPlanOld(plan, teacher) : RateTeacherPlan(plan, teacher);
+    return programState().Settings.AlteLPlanbewertung ? RateTeacherPlanOld(plan, teacher) : RateTeacherPlan(plan, teacher);
 }
 
 } // namespace korva

@@ -28,40 +28,40 @@ std::int32_t previousPosition(std::int32_t p)
 
 bool CreateUndoRing()
 {
-    if (!UndoRing)
-        UndoRing = new (std::nothrow) TUndoRing();
+    if (!programState().UndoRing)
+        programState().UndoRing = new (std::nothrow) TUndoRing();
     ClearUndoRing();
-    return UndoRing != nullptr;
+    return programState().UndoRing != nullptr;
 }
 
 void FreeUndoRing()
 {
-    delete UndoRing;
-    UndoRing = nullptr;
+    delete programState().UndoRing;
+    programState().UndoRing = nullptr;
 }
 
 void ClearUndoRing()
 {
-    if (UndoRing)
+    if (programState().UndoRing)
         for (std::int32_t n = 1; n <= kUndoRingSize; ++n)
-            UndoRing->record(n).Uinfo = 0;
-    UndoPosition = kUndoRingSize;
+            programState().UndoRing->record(n).Uinfo = 0;
+    programState().UndoPosition = kUndoRingSize;
 }
 
 void AdvanceUndoRing()
 {
-    if (!UndoRing)
+    if (!programState().UndoRing)
         return;
-    UndoPosition = nextPosition(UndoPosition);
-    TUndoEintrag& first = UndoRing->record(UndoPosition);
+    programState().UndoPosition = nextPosition(programState().UndoPosition);
+    TUndoEintrag& first = programState().UndoRing->record(programState().UndoPosition);
     if (first.Uinfo == 0)
         return;
     // The oldest action leaves the ring whole: its first record and every record up to the
     // next action's first record (or a free one).
     first.Uinfo = 0;
-    std::int32_t p = nextPosition(UndoPosition);
+    std::int32_t p = nextPosition(programState().UndoPosition);
     for (std::int32_t i = 1; i < kUndoRingSize; ++i, p = nextPosition(p)) {
-        TUndoEintrag& r = UndoRing->record(p);
+        TUndoEintrag& r = programState().UndoRing->record(p);
         if (IsUndoActionBoundary(r.Uinfo))
             break;
         r.Uinfo = 0;
@@ -70,33 +70,33 @@ void AdvanceUndoRing()
 
 void MarkUndoGroupEnd(std::int32_t position)
 {
-    if (UndoRing)
-        UndoRing->record(nextPosition(position)).Uinfo |= kUndoAbschluss;
+    if (programState().UndoRing)
+        programState().UndoRing->record(nextPosition(position)).Uinfo |= kUndoAbschluss;
 }
 
 void ClearUndoEntry(TUndoEintrag& entry) { entry = TUndoEintrag{}; }
 
 TUndoEintrag* StartUndoRecord(std::uint16_t uinfo)
 {
-    if (!UndoRing)
+    if (!programState().UndoRing)
         return nullptr;
     AdvanceUndoRing();
-    TUndoEintrag& r = UndoRing->record(UndoPosition);
+    TUndoEintrag& r = programState().UndoRing->record(programState().UndoPosition);
     ClearUndoEntry(r);
     r.Uinfo = uinfo;
     return &r;
 }
 
-TUndoEintrag* CurrentUndoRecord() { return UndoRing ? &UndoRing->record(UndoPosition) : nullptr; }
+TUndoEintrag* CurrentUndoRecord() { return programState().UndoRing ? &programState().UndoRing->record(programState().UndoPosition) : nullptr; }
 
 int CountUndoActionRecords()
 {
-    if (!UndoRing)
+    if (!programState().UndoRing)
         return 0;
     int n = 0;
-    std::int32_t p = UndoPosition;
+    std::int32_t p = programState().UndoPosition;
     for (std::int32_t i = 0; i < kUndoRingSize; ++i, p = previousPosition(p)) {
-        const std::uint16_t u = UndoRing->record(p).Uinfo;
+        const std::uint16_t u = programState().UndoRing->record(p).Uinfo;
         if (u == 0)
             break;
         ++n;
@@ -387,15 +387,15 @@ void takeBack(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
 void UndoLastStepCollect(tdaten2& plan, std::int32_t stopPos, UndoResult& result)
 {
     result = UndoResult{};
-    if (!UndoRing || UndoPosition == 0 || UndoPosition == stopPos)
+    if (!programState().UndoRing || programState().UndoPosition == 0 || programState().UndoPosition == stopPos)
         return;
     for (std::int32_t i = 0; i < kUndoRingSize; ++i) {
-        TUndoEintrag& r = UndoRing->record(UndoPosition);
+        TUndoEintrag& r = programState().UndoRing->record(programState().UndoPosition);
         takeBack(plan, r, result);
         const bool end = IsUndoActionBoundary(r.Uinfo);
         r.Uinfo = 0;
-        UndoPosition = previousPosition(UndoPosition);
-        if (end || UndoPosition == stopPos)
+        programState().UndoPosition = previousPosition(programState().UndoPosition);
+        if (end || programState().UndoPosition == stopPos)
             break;
     }
 }

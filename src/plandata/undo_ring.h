@@ -120,9 +120,9 @@ void UndoLastStep(tdaten2& plan, std::int32_t stopPos);
 // first record when something was written, rollback takes back everything written since.
 class UndoAction {
 public:
-    UndoAction() : m_start(UndoPosition) {}
+    UndoAction() : m_start(programState().UndoPosition) {}
     std::int32_t start() const { return m_start; }
-    bool wroteRecords() const { return UndoRing && UndoPosition != m_start; }
+    bool wroteRecords() const { return programState().UndoRing && programState().UndoPosition != m_start; }
     void commit() const
     {
         if (wroteRecords())

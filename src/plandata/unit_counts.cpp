@@ -183,7 +183,7 @@ int CountedHoursByLevel(const tdaten2& plan, std::size_t unit, int level)
         return 0;
     const TFach* subject = plan.subject(e->Fach);
     const tkla2* klasse = plan.schoolClass(e->Klasse);
-    const bool upper = (subject && subject->Wissenschaftlich != 0) || (klasse && klasse->Jahrgangsstufe >= Settings.WissJgst);
+    const bool upper = (subject && subject->Wissenschaftlich != 0) || (klasse && klasse->Jahrgangsstufe >= programState().Settings.WissJgst);
     return (upper ? 1 : 0) == level ? e->LehrerDeputat : 0;
 }
 

@@ -23,7 +23,7 @@ DayPeriodGrid<std::int32_t> StartPeriodWeights()
     return grid;
 }
 
-void ResetPeriodWeights() { PeriodWeights = StartPeriodWeights(); }
+void ResetPeriodWeights() { programState().PeriodWeights = StartPeriodWeights(); }
 
 namespace {
 
@@ -59,7 +59,7 @@ std::array<bool, kMaxTage + 1> longAfternoonDays(const tdaten2& plan, std::size_
     std::array<bool, kMaxTage + 1> days{};
     const std::size_t dayCount = std::min<std::size_t>(plan.TageZahl, kMaxTage);
     const std::size_t periods = std::min<std::size_t>(plan.StundenProTag, kMaxStunden);
-    const std::size_t from = std::max<std::size_t>(1, Settings.LangerNachmittag);
+    const std::size_t from = std::max<std::size_t>(1, programState().Settings.LangerNachmittag);
     ForEachRingUnit(plan, unit, [&](std::size_t r) {
         const tkla2* k = plan.schoolClass(plan.unit(r)->Klasse);
         if (!k)
@@ -169,7 +169,7 @@ std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit,
     std::array<std::size_t, kUnitListSize> list{unit, 0, 0};
     int listSize = 1;
     st.hours = U->Wochenstunden;
-    if (subject && subject->Fachgruppe != 0 && Settings.FGBew && couplingHasRatedSubject(plan, unit)) {
+    if (subject && subject->Fachgruppe != 0 && programState().Settings.FGBew && couplingHasRatedSubject(plan, unit)) {
         for (std::size_t k = 1; k <= plan.FaecherZahl && listSize < kUnitListSize; ++k) {
             const TFach* other = plan.subject(k);
             if (k == U->Fach || !other || other->Fachgruppe != subject->Fachgruppe)
@@ -222,7 +222,7 @@ std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit,
             st.periodSum += std::min(period, 6);
             if (period > 4)
                 ++st.lateCount;
-            st.hourWeightSum += PeriodWeights[d][p];
+            st.hourWeightSum += programState().PeriodWeights[d][p];
             if (firstDay == 0) {
                 firstDay = d;
                 lastNeighbourDay = d;

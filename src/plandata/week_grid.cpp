@@ -1,6 +1,6 @@
 #include "plandata/week_grid.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
@@ -146,15 +146,15 @@ std::uint16_t NormalizeHourTimes(tdaten2& plan)
 void SetNoonBounds(tdaten2& plan)
 {
     const bool fixed = plan.MittagspauseMin != 0 && plan.MittagspauseMax >= plan.MittagspauseMin;
-    NoonLastMorning.fill(0);
-    NoonFirstAfternoon.fill(0);
+    programState().NoonLastMorning.fill(0);
+    programState().NoonFirstAfternoon.fill(0);
     for (std::size_t day = 1; day <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++day) {
         if (fixed) {
-            NoonLastMorning[day] = static_cast<std::uint8_t>(plan.MittagspauseMin);
-            NoonFirstAfternoon[day] = static_cast<std::uint8_t>(plan.MittagspauseMax);
+            programState().NoonLastMorning[day] = static_cast<std::uint8_t>(plan.MittagspauseMin);
+            programState().NoonFirstAfternoon[day] = static_cast<std::uint8_t>(plan.MittagspauseMax);
         } else {
-            NoonLastMorning[day] = plan.Tage[day].Vormittagsende;
-            NoonFirstAfternoon[day] = static_cast<std::uint8_t>(plan.Tage[day].Vormittagsende + 1);
+            programState().NoonLastMorning[day] = plan.Tage[day].Vormittagsende;
+            programState().NoonFirstAfternoon[day] = static_cast<std::uint8_t>(plan.Tage[day].Vormittagsende + 1);
         }
     }
 }

@@ -19,13 +19,13 @@ constexpr std::uintmax_t kMaxBinaryPlanBytes = 64u << 20;
 bool ReadBinaryFileWith(const std::string& fileName,
                         const std::function<bool(std::string_view bytes, std::string& error)>& read)
 {
-    FileErrorName = fileName;
+    programState().FileErrorName = fileName;
     for (;;) {
         std::string bytes;
         SetIOResult(ReadWholeFileWithIOResult(fileName, kMaxBinaryPlanBytes, bytes));
         if (!CheckFileIOResult())
             continue;
-        if (LastIOResult != 0)
+        if (programState().LastIOResult != 0)
             return false;
 
         std::string error;
@@ -33,11 +33,11 @@ bool ReadBinaryFileWith(const std::string& fileName,
             return true;
         if (error == binary_messages::kTruncated) {
             // A record that cannot be read is asked about even while opening is not.
-            const bool asked = FileErrorQuestion;
-            FileErrorQuestion = true;
+            const bool asked = programState().FileErrorQuestion;
+            programState().FileErrorQuestion = true;
             SetIOResult(IOReadError);
             const bool giveUp = CheckFileIOResult();
-            FileErrorQuestion = asked;
+            programState().FileErrorQuestion = asked;
             if (giveUp)
                 return false;
             continue;

@@ -1,7 +1,7 @@
 #include "planfile/binary_gen2.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plain_message.h"
@@ -153,7 +153,7 @@ bool readImage(std::string_view bytes, Image& image, std::string& error)
     if (!readHeader(record, image.header, error))
         return false;
     const Header& h = image.header;
-    Grossklein = !h.caseFlag;
+    programState().Grossklein = !h.caseFlag;
 
     if (!reader.skip(1) || !reader.next(record) || !reader.next(second))
         return refuse(truncated);
@@ -542,7 +542,7 @@ void convertPartialClasses(tdaten2& plan)
 
 void askAboutSchoolTypes(tdaten2& plan)
 {
-    if (ProgrammArt != 1)
+    if (programState().ProgrammArt != 1)
         return;
     bool any = false;
     for (std::size_t c = 1; c <= plan.KlassenZahl; ++c)
@@ -623,7 +623,7 @@ bool convert(tdaten2& plan, Image& image)
             k.Farbe = static_cast<std::uint32_t>(data.int32(0));
             k.Wert = data.int32(4);
         } else {
-            k.Farbe = pcKopplung;
+            k.Farbe = programState().pcKopplung;
             k.Wert = 0;
         }
     }

@@ -9,7 +9,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/file_io_check.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/message_boxes.h"
 #include "plandata/lesson_forms.h"
@@ -48,7 +48,7 @@ bool loadFileBytes(const fs::path& file, std::string& bytes)
     do
         SetIOResult(ReadWholeFileWithIOResult(file, kMaxPlanFileBytes, bytes));
     while (!CheckFileIOResult());
-    return LastIOResult == 0;
+    return programState().LastIOResult == 0;
 }
 
 // The binary readers read the file themselves and show their own refusals, as a warning or
@@ -56,9 +56,9 @@ bool loadFileBytes(const fs::path& file, std::string& bytes)
 bool readBinaryPlanFile(tdaten2& plan, const fs::path& file, std::string_view header)
 {
     const unsigned version = BinaryPlanVersion(header);
-    const std::string errorName = FileErrorName;
+    const std::string errorName = programState().FileErrorName;
     const bool ok = ReadBinaryPlanFile(plan, file.string());
-    FileErrorName = errorName;
+    programState().FileErrorName = errorName;
     if (ok) {
         // The first generation's reader builds the sequence itself.
         if (version >= 200)
@@ -85,12 +85,12 @@ void RunPlanLoadPasses(tdaten2& plan)
     ReorderUnitsByCoupling(plan);
     UpdateAllPupilSums(plan);
     NormalizeUnitBlockSettings(plan);
-    if (!Grossklein)
-        Grossklein = !CheckNamesDifferOnlyInCase(plan, true, 0);
-    if (Settings.Pl_sort)
+    if (!programState().Grossklein)
+        programState().Grossklein = !CheckNamesDifferOnlyInCase(plan, true, 0);
+    if (programState().Settings.Pl_sort)
         NormalizeSlotEntries(plan);
     BuildRoomSpecialHourSet(plan);
-    if (Settings.Ladetests & 1)
+    if (programState().Settings.Ladetests & 1)
         CheckAllCouplingSettings(plan);
     UpdateLocationCheckFlag(plan);
     DropInvalidUnitConditions(plan);
@@ -105,7 +105,7 @@ void RunPlanLoadPasses(tdaten2& plan)
 
 static bool readAnyPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages, bool* incomplete)
 {
-    FileErrorName = SettingsTextFromPath(file);
+    programState().FileErrorName = SettingsTextFromPath(file);
     if (file.empty())
         return false;
     ClearUndoRing();
@@ -156,10 +156,10 @@ fs::path PlanBackupPath(const fs::path& file)
     const std::string name = file.filename().string();
     const std::string extension = file.extension().string();
     std::string base = extension.empty() ? name : name.substr(0, name.find(extension));
-    if (Settings.Backupmodus == 2)
+    if (programState().Settings.Backupmodus == 2)
         base += "_" + FormatFileTimeForBackup(file);
     base += ".BAK";
-    const fs::path folder = Settings.Backupordner.empty() ? file.parent_path() : PathFromSettingsText(Settings.Backupordner);
+    const fs::path folder = programState().Settings.Backupordner.empty() ? file.parent_path() : PathFromSettingsText(programState().Settings.Backupordner);
     return folder / base;
 }
 
@@ -195,15 +195,15 @@ bool SavePlanFile(const tdaten2& plan, const fs::path& file, bool backup)
     if (!saved.written())
         return false;
     // The backup is taken of the old file while the new one waits beside it.
-    if (backup && Settings.Backupmodus != 0)
+    if (backup && programState().Settings.Backupmodus != 0)
         MakePlanBackup(file);
     return saved.commit().ok;
 }
 
 fs::path AutosaveFilePath(const fs::path& currentPlanFile)
 {
-    fs::path folder = Settings.Backupordner.empty() ? currentPlanFile.parent_path()
-                                                    : PathFromSettingsText(Settings.Backupordner);
+    fs::path folder = programState().Settings.Backupordner.empty() ? currentPlanFile.parent_path()
+                                                    : PathFromSettingsText(programState().Settings.Backupordner);
     if (folder.empty())
         folder = platform::programFolder();
     return folder / "AUTOSAVE.BAL";

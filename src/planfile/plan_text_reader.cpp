@@ -9,7 +9,6 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
 #include "plandata/groups_schools.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/plan_lifecycle.h"
@@ -65,7 +64,7 @@ bool PlanTextReader::read(std::string_view text)
 {
     FreePlanData(m_plan);
     InitPlanData(m_plan);
-    Grossklein = true;
+    programState().Grossklein = true;
 
     // Only the T and S lines of the file define days and periods.
     tdaten2& p = m_plan;
@@ -123,7 +122,7 @@ bool PlanTextReader::read(std::string_view text)
     else if (!m_incomplete)
         checkEndOfTables(std::max(lastRecordLine, m_lineNumber));
 
-    if (ProgrammArt == 1 && !m_ambiguityNotice.empty()) {
+    if (programState().ProgrammArt == 1 && !m_ambiguityNotice.empty()) {
         platform::Message box;
         box.text = "Wegen gleicher K\xFCrzel gibt es Uneindeutigkeiten.\r"
                    "Sie sollten die K\xFCrzel in den Grunddaten \xE4ndern und die genannten Raumbelegungen pr\xFC"
@@ -811,7 +810,7 @@ bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>
     PlanTextReader reader(plan, messages);
     const bool ok = reader.read(text);
     if (ok)
-        Kernstundengrenze = static_cast<std::uint8_t>(reader.coreHourLimit());
+        programState().Kernstundengrenze = static_cast<std::uint8_t>(reader.coreHourLimit());
     if (incomplete)
         *incomplete = reader.incomplete();
     return ok;
@@ -835,7 +834,7 @@ bool ReadPlanTextFile(tdaten2& plan, const std::filesystem::path& file, std::vec
     if (!data) {
         FreePlanData(plan);
         InitPlanData(plan);
-        Grossklein = true;
+        programState().Grossklein = true;
         plan.StundenProTag = 0;
         plan.TageZahl = 0;
         return false;

@@ -897,10 +897,10 @@ std::string BuildCurriculumText(const tdaten2& plan)
 PlanFileSettings CurrentPlanFileSettings()
 {
     PlanFileSettings settings;
-    settings.scrambleRemarks = Settings.Crypt;
-    settings.scramblePupilNames = Settings.CryptS;
-    settings.writePupils = Settings.schuelerabspeichern;
-    settings.coreHourLimit = Kernstundengrenze;
+    settings.scrambleRemarks = programState().Settings.Crypt;
+    settings.scramblePupilNames = programState().Settings.CryptS;
+    settings.writePupils = programState().Settings.schuelerabspeichern;
+    settings.coreHourLimit = programState().Kernstundengrenze;
     return settings;
 }
 

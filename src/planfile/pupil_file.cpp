@@ -220,11 +220,11 @@ std::string ReloadPupilFile(tdaten2& plan, bool showResult)
         !ConfirmYesNo("Es sind bereits " + std::to_string(plan.SchuelerZahl) + " Sch\xFCler geladen.\r" +
                       "Dennoch Sch\xFCler laden?"))
         return {};
-    const std::filesystem::path file = PathFromSettingsText(Settings.Schuelerdatei);
+    const std::filesystem::path file = PathFromSettingsText(programState().Settings.Schuelerdatei);
     std::string result;
     std::error_code ec;
-    if (Settings.Schuelerdatei.empty() || !std::filesystem::is_regular_file(file, ec)) {
-        result = "Die Datei " + Settings.Schuelerdatei + " wurde nicht gefunden!\r\r" +
+    if (programState().Settings.Schuelerdatei.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        result = "Die Datei " + programState().Settings.Schuelerdatei + " wurde nicht gefunden!\r\r" +
                  "Legen Sie unter EINSTELLUNGEN eine andere Datei fest oder verwenden Sie\r" +
                  "den Men\xFCpunkt SCH\xDCLERDATEI LADEN UND BEARBEITEN !";
     } else {

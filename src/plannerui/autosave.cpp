@@ -36,8 +36,8 @@ bool AutosaveSchedule::isDue() const
 bool AutosaveStep(const tdaten2& plan, AutosaveSchedule& schedule, const AutosaveBlockers& blockers,
                   const AutosaveWriter& write, const AutosaveEditorHooks& editor)
 {
-    Settings.Autosavezeit = std::max<std::int32_t>(1, Settings.Autosavezeit);
-    schedule.armIfUnset(Settings.Autosavezeit);
+    programState().Settings.Autosavezeit = std::max<std::int32_t>(1, programState().Settings.Autosavezeit);
+    schedule.armIfUnset(programState().Settings.Autosavezeit);
     if (blockers.poolOpen || blockers.searchActive || !blockers.allowed || blockers.inputActive)
         return true;
     if (!schedule.isDue())
@@ -46,17 +46,17 @@ bool AutosaveStep(const tdaten2& plan, AutosaveSchedule& schedule, const Autosav
     if (plannerServices().GrundformOffen && editor.takeOverEdits)
         editor.takeOverEdits();
     const bool written = write && write(plan);
-    schedule.arm(Settings.Autosavezeit);
+    schedule.arm(programState().Settings.Autosavezeit);
     if (plannerServices().GrundformOffen && editor.showPlanAgain)
         editor.showPlanAgain();
 
     if (!written && ConfirmYesNo("Das automatische Speichern ist gescheitert.\r"
                                  "Soll die automatische Speicherfunktion deaktiviert werden?")) {
-        Settings.Autosave = false;
+        programState().Settings.Autosave = false;
         schedule.clear();
         return false;
     }
-    return Settings.Autosave;
+    return programState().Settings.Autosave;
 }
 
 } // namespace korva

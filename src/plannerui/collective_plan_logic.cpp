@@ -645,7 +645,7 @@ bool CoupleMarkedUnits(tdaten2& plan, const std::vector<TMarkEntry>& marks)
 
 bool RoomSwapAgreed(const tdaten2& plan, int room1, int room2, int slot)
 {
-    if (!Settings.Raumtausch)
+    if (!programState().Settings.Raumtausch)
         return true;
     std::string text;
     for (int pass = 1; pass <= 2; ++pass) {
@@ -682,7 +682,7 @@ std::vector<int> CollectSwapSlots(tdaten2& plan, int kind, int entity, int slot)
     else
         IncludeSetMember(static_cast<std::size_t>(entity), classes);
     // The rules that count over the day or the week do not stop an exchange; teachers must be free.
-    const TSetzTestFlags tests = (SetzTests & ~TSetzTestFlags{0x00805903}) | SetzTest::Lehrer;
+    const TSetzTestFlags tests = (programState().SetzTests & ~TSetzTestFlags{0x00805903}) | SetzTest::Lehrer;
     for (int i = 1; i <= plan.SlotZahl; ++i) {
         if (i == slot)
             continue;

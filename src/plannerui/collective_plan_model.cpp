@@ -176,7 +176,7 @@ CollectivePlanModel::CollectivePlanModel(tdaten2& plan, ColourGridModel* shownGr
     TakeTestFlags();
 }
 
-void CollectivePlanModel::TakeTestFlags() { testFlags = SetzTests | 0x5003u; }
+void CollectivePlanModel::TakeTestFlags() { testFlags = programState().SetzTests | 0x5003u; }
 
 void CollectivePlanModel::ApplySettings(const CollectivePlanSettings& s)
 {
@@ -548,14 +548,14 @@ void CollectivePlanModel::applyCellLook(int col, int row, int kind, int entity, 
                          text == KeepColor ? look.textColor : text);
     const bool unit = kind != 3 && c.entry > 0;
     const Color coupling = unit ? GetCouplingColor(*m_plan, false, c.entry, true) : KeepColor;
-    if ((c.flags & cellflag::Coupled) && unit && Settings.MitKopplMark)
+    if ((c.flags & cellflag::Coupled) && unit && programState().Settings.MitKopplMark)
         m_grid.AddCellMarker(col, row, true, coupling, KeepColor, KeepColor, 0, 0, 0, marker::TopLeft,
                              marker::Layer4);
     if (c.flags & cellflag::Fixed)
-        m_grid.AddCellMarker(col, row, true, coupling, KeepColor, Colors.pcFix, 1, 3, 100, marker::Right,
+        m_grid.AddCellMarker(col, row, true, coupling, KeepColor, programState().Colors.pcFix, 1, 3, 100, marker::Right,
                              marker::Layer1);
     if (c.flags & cellflag::Pseudo)
-        m_grid.AddCellMarker(col, row, true, coupling, Colors.pcPseudo, m_grid.FixedColor(), 1, 1, 0, marker::TopRight,
+        m_grid.AddCellMarker(col, row, true, coupling, programState().Colors.pcPseudo, m_grid.FixedColor(), 1, 1, 0, marker::TopRight,
                              marker::Layer2);
     if (c.flags & cellflag::RoomShared)
         m_grid.AddCellMarker(col, row, true, KeepColor, KeepColor, 0x00FF0000, 1, 3, 100, marker::Right,
@@ -793,7 +793,7 @@ void CollectivePlanModel::ApplyHighlights(int kind, int slot, std::int32_t entry
                 !AreInSameCoupling(*m_plan, static_cast<std::size_t>(ref.entry), static_cast<std::size_t>(entry)))
                 continue;
             if (unitBits == 1)
-                setBack(c, r, KeepColor, Colors.pcAktV);
+                setBack(c, r, KeepColor, programState().Colors.pcAktV);
             else if (unitBits == 2)
                 setBack(c, r, 0x008080F0, KeepColor);
             else
@@ -1039,7 +1039,7 @@ std::vector<OpenUnitItem> CollectivePlanModel::OpenUnits(int kind, int entity, i
                               u, syscolor::WindowText};
             if (slot >= 1 && slot <= p.SlotZahl && CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot))) {
                 const int score = ScoreTeacherPlanChange(*m_plan, u, slot) - 20;
-                item.background = Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
+                item.background = programState().Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
             }
             items.push_back(std::move(item));
         }
@@ -1186,7 +1186,7 @@ CollectivePlanModel::Possibility CollectivePlanModel::testPossibility(int unit, 
     r.allowed = true;
     r.size = std::max(1, 20 * RateSlotDemand(unit, slot));
     const int score = ScoreTeacherPlanChange(*m_plan, static_cast<std::size_t>(unit), static_cast<std::size_t>(slot)) - 20;
-    r.background = Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
+    r.background = programState().Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
     return r;
 }
 

@@ -233,8 +233,8 @@ CourseSwapResult FindCourseSwaps(const tdaten2& plan, int teacher, int slot, std
     }
     // Pupil collisions would forbid every exchange within a course rail; they are what this
     // search weighs itself.
-    const bool pupilTest = Settings.Schuelerkoll;
-    Settings.Schuelerkoll = false;
+    const bool pupilTest = programState().Settings.Schuelerkoll;
+    programState().Settings.Schuelerkoll = false;
     const std::uint32_t word = tests & kCourseSwapTestMask;
     auto passes = [&](int v, std::size_t at) {
         TProblemFeld feld;
@@ -280,7 +280,7 @@ CourseSwapResult FindCourseSwaps(const tdaten2& plan, int teacher, int slot, std
                                     static_cast<std::int32_t>(i * 200 + t)});
         }
     }
-    Settings.Schuelerkoll = pupilTest;
+    programState().Settings.Schuelerkoll = pupilTest;
     return result;
 }
 

@@ -45,7 +45,7 @@ void resetToEmptyPlan(tdaten2& plan)
 {
     FreePlanData(plan);
     CreateTimeGrid(plan, 0);
-    Settings.aktplan = kNoPlanFile;
+    programState().Settings.aktplan = kNoPlanFile;
 }
 
 bool confirmReplacingLoadedPlan()
@@ -135,13 +135,13 @@ bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
 {
     plannerServices().incompleteFile.clear();
     plannerServices().unreadStartupFile.clear();
-    const std::string file = Settings.aktplan;
+    const std::string file = programState().Settings.aktplan;
     // A save killed in a former run left a whole plan copy beside the file.
     if (file != kNoPlanFile)
         RemoveStalePlanTemporaryFiles(PathFromSettingsText(file));
-    FileErrorQuestion = false;
+    programState().FileErrorQuestion = false;
     const PlanReadResult read = ReadPlanFileResult(plan, PathFromSettingsText(file));
-    FileErrorQuestion = true;
+    programState().FileErrorQuestion = true;
     if (!read.ok) {
         // A damaged or foreign file is named; its name stays in the settings, so that the
         // next start (or the planner) can still find the plan once the file is mended.
@@ -156,8 +156,8 @@ bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
             *messages = read.messages;
     }
 
-    if (MainIniFile)
-        LoadSpecialHoursWithRoom(plan, *MainIniFile);
+    if (programState().MainIniFile)
+        LoadSpecialHoursWithRoom(plan, *programState().MainIniFile);
     RecountAllHours(plan);
     BuildTimeSettingSlotSets(plan);
     MarkPlanUnchanged(plan);
@@ -171,11 +171,11 @@ bool PlanReadIncomplete()
 
 void SavePlanFileSettings(tnewinifile& ini)
 {
-    const std::string current = Settings.aktplan;
+    const std::string current = programState().Settings.aktplan;
     if (current == kNoPlanFile && !plannerServices().unreadStartupFile.empty())
-        Settings.aktplan = plannerServices().unreadStartupFile;
+        programState().Settings.aktplan = plannerServices().unreadStartupFile;
     SaveParameterSettings(ini);
-    Settings.aktplan = current;
+    programState().Settings.aktplan = current;
 }
 
 bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
@@ -210,14 +210,14 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
 
 void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost& host)
 {
-    if (PoolAktiv && host.PoolAutomaticRunning()) {
+    if (programState().PoolAktiv && host.PoolAutomaticRunning()) {
         ShowPlainMessage("Zuerst die Automatik beenden");
         return;
     }
     // A recent file that is gone is reported before anything else happens to the open plan.
     std::string recent;
     if (tag >= 1 && tag <= RecentFileCount) {
-        recent = Settings.Datei[static_cast<std::size_t>(tag)];
+        recent = programState().Settings.Datei[static_cast<std::size_t>(tag)];
         if (recent.empty())
             return;
         if (!fileReadable(recent)) {
@@ -228,20 +228,20 @@ void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost
     if (!mayReplaceOpenPlan(plan, usablePlanLoaded, host))
         return;
     host.ClosePlanWindows();
-    if (PoolAktiv) {
+    if (programState().PoolAktiv) {
         ShowPlainMessage("Der angelegte Einheitenpool wird geschlossen");
         // A pool that stays open would keep working on the plan about to be replaced.
         if (!host.ClosePool())
             return;
-        PoolAktiv = false;
+        programState().PoolAktiv = false;
     }
 
     if (!recent.empty()) {
         LoadPlanFile(plan, recent, host);
         return;
     }
-    const std::string initialFile = fileExists(Settings.aktplan) ? Settings.aktplan : std::string("*.bal");
-    const std::string initialFolder = SettingsTextFromPath(PathFromSettingsText(Settings.aktplan).parent_path());
+    const std::string initialFile = fileExists(programState().Settings.aktplan) ? programState().Settings.aktplan : std::string("*.bal");
+    const std::string initialFolder = SettingsTextFromPath(PathFromSettingsText(programState().Settings.aktplan).parent_path());
     std::string chosen;
     if (host.AskOpenFileName(initialFile, initialFolder, chosen))
         LoadPlanFile(plan, chosen, host);
@@ -251,10 +251,10 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
 {
     const bool checked = CheckPlanBeforeSave(plan);
     // A plan without a file has no name to save under, so even a plain save asks for one.
-    const bool askForName = !checked || !plainSave || Settings.aktplan == kNoPlanFile || Settings.aktplan.empty();
-    std::string file = Settings.aktplan;
+    const bool askForName = !checked || !plainSave || programState().Settings.aktplan == kNoPlanFile || programState().Settings.aktplan.empty();
+    std::string file = programState().Settings.aktplan;
     if (askForName) {
-        if (!host.AskSaveFileName(Settings.aktplan, file))
+        if (!host.AskSaveFileName(programState().Settings.aktplan, file))
             return false;
         if (fileExists(file)
             && !ConfirmYesNo("Die Datei\r" + file + "\r" + "existiert bereits!" + "\r" + "Die Datei \xFC" "berschreiben?"))
@@ -266,7 +266,7 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
     if (overIncompleteFile && !confirmSavingIncompletePlan(file))
         return false;
     MakeCurrentPlanFile(file);
-    const fs::path target = PathFromSettingsText(Settings.aktplan);
+    const fs::path target = PathFromSettingsText(programState().Settings.aktplan);
     std::error_code ec;
     const bool keepBackup = overIncompleteFile && fs::exists(PlanBackupPath(target), ec);
     const bool saved = SavePlanFile(plan, target, !keepBackup);
@@ -283,22 +283,22 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
 
 void DetachPlanFromItsFile()
 {
-    if (Settings.aktplan == kNoPlanFile || Settings.aktplan.empty()) {
-        Settings.aktplan = kNoPlanFile;
+    if (programState().Settings.aktplan == kNoPlanFile || programState().Settings.aktplan.empty()) {
+        programState().Settings.aktplan = kNoPlanFile;
         return;
     }
     // The old file stays one click away in the recent-files list.
     AddRecentFile(kNoPlanFile);
     for (std::size_t n = 1; n <= RecentFileCount; ++n)
-        if (Settings.Datei[n] == kNoPlanFile)
-            Settings.Datei[n].clear();
+        if (programState().Settings.Datei[n] == kNoPlanFile)
+            programState().Settings.Datei[n].clear();
 }
 
 std::vector<RecentFileEntry> RecentFileEntries()
 {
     std::vector<RecentFileEntry> entries;
     for (int n = 1; n <= RecentFileCount; ++n) {
-        const std::string& path = Settings.Datei[static_cast<std::size_t>(n)];
+        const std::string& path = programState().Settings.Datei[static_cast<std::size_t>(n)];
         if (!path.empty())
             entries.push_back({n, std::to_string(n) + " " + path});
     }
@@ -307,7 +307,7 @@ std::vector<RecentFileEntry> RecentFileEntries()
 
 std::string PlanCaption()
 {
-    return " KORVA     " + Settings.aktplan;
+    return " KORVA     " + programState().Settings.aktplan;
 }
 
 bool ConfirmCloseWithSave(tdaten2& plan, PlanFileHost& host)
@@ -316,7 +316,7 @@ bool ConfirmCloseWithSave(tdaten2& plan, PlanFileHost& host)
     if (!PlanHasChanges(plan))
         return true;
     platform::Message m;
-    m.text = "Soll die aktuelle Stundenplandatei \r\r" + Settings.aktplan + "\r" + "\r" + "gespeichert werden?";
+    m.text = "Soll die aktuelle Stundenplandatei \r\r" + programState().Settings.aktplan + "\r" + "\r" + "gespeichert werden?";
     m.icon = platform::MessageIcon::Question;
     m.buttons = {platform::Button::Yes, platform::Button::No, platform::Button::Cancel};
     m.defaultButton = platform::Button::Yes;

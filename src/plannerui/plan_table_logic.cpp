@@ -167,7 +167,7 @@ bool SwapRoomsInPlanTable(PlanTableModel& table, int shown1, int shown2)
     const PlanTableMark first = table.Marks()[0];
     const PlanTableMark second = table.Marks()[1];
     const int slot = first.slot;
-    if (Settings.Raumtausch && !RoomSwapAgreed(table, first.entity, second.entity, slot))
+    if (programState().Settings.Raumtausch && !RoomSwapAgreed(table, first.entity, second.entity, slot))
         return false;
     const PlanCommandResult result =
         SwapRoomsAtSlot(table.plan(), n(std::max(shown1, 0)), n(std::max(shown2, 0)), true, n(slot),

@@ -327,7 +327,7 @@ void PlanTableModel::setColours(ColourGridModel& grid) const
         for (int r = 0; r < gridRows; ++r) {
             if (c == 0 || r < 2) {
                 const bool firstName = c == 0 && r == 2 && (m_kind == 4 || m_kind == 5);
-                grid.SetCellColors(c, r, 0, syscolor::BtnFace, firstName ? Colors.pcPlTabZeile1 : syscolor::BtnFace,
+                grid.SetCellColors(c, r, 0, syscolor::BtnFace, firstName ? programState().Colors.pcPlTabZeile1 : syscolor::BtnFace,
                                    syscolor::WindowText);
                 continue;
             }
@@ -337,13 +337,13 @@ void PlanTableModel::setColours(ColourGridModel& grid) const
             std::uint8_t frame = 0;
             Color frameColour = syscolor::BtnFace;
             if ((attr & pltabattr::LowBits) == pltabattr::SharedLesson)
-                text = Colors.pcAktV;
+                text = programState().Colors.pcAktV;
             if ((attr & pltabattr::LowBits) == pltabattr::FirstRow) {
                 frame = 2;
-                frameColour = Colors.pcPlTabZeile1;
+                frameColour = programState().Colors.pcPlTabZeile1;
             }
             if (attr & pltabattr::Fixed)
-                back = Colors.pcFix;
+                back = programState().Colors.pcFix;
             grid.SetCellColors(c, r, frame, frameColour, back, text);
         }
 }
@@ -355,10 +355,10 @@ void PlanTableModel::ShowCrosshair(ColourGridModel& grid, int col, int gridRow) 
     if (gridRow >= 2 && gridRow < gridRows)
         for (int c = 1; c <= ColumnCount(); ++c)
             grid.SetCellColors(c, gridRow, grid.GetCellColors(c, gridRow).frameWidth, KeepColor,
-                               Colors.pcPlTabAktuell, KeepColor);
+                               programState().Colors.pcPlTabAktuell, KeepColor);
     if (col >= 1 && col <= ColumnCount())
         for (int r = 2; r < gridRows; ++r)
-            grid.SetCellColors(col, r, grid.GetCellColors(col, r).frameWidth, KeepColor, Colors.pcPlTabAktuell, KeepColor);
+            grid.SetCellColors(col, r, grid.GetCellColors(col, r).frameWidth, KeepColor, programState().Colors.pcPlTabAktuell, KeepColor);
     if (col >= 1 && col <= ColumnCount() && gridRow >= 2 && gridRow < gridRows)
         grid.SetCellColors(col, gridRow, grid.GetCellColors(col, gridRow).frameWidth, KeepColor, syscolor::ActiveCaption,
                            CaptionText);
@@ -375,7 +375,7 @@ void PlanTableModel::MarkRow(ColourGridModel& grid, int gridRow)
         return;
     m_markedRow = gridRow - 1;
     for (int c = 0; c <= ColumnCount(); ++c)
-        grid.SetCellColors(c, gridRow, 0, KeepColor, Colors.pcPlTabMark, KeepColor);
+        grid.SetCellColors(c, gridRow, 0, KeepColor, programState().Colors.pcPlTabMark, KeepColor);
 }
 
 bool PlanTableModel::RemoveMarkedRow()
@@ -421,7 +421,7 @@ void PlanTableModel::DrawMarks(ColourGridModel& grid) const
         const int col = ColumnOfSlot(m.slot);
         const int row = GridRowOf(m.entity, m.kind);
         if (col > 0 && row > 1)
-            grid.SetCellColors(col, row, 2, Colors.pcPlTabMark, KeepColor, KeepColor);
+            grid.SetCellColors(col, row, 2, programState().Colors.pcPlTabMark, KeepColor, KeepColor);
     }
 }
 

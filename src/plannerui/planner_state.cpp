@@ -13,7 +13,7 @@ bool IsPlanUsable(const tdaten2& plan)
 void ResetPlannerState()
 {
     ResetPlannerServices();
-    MoveSearchActive = false;
+    programState().MoveSearchActive = false;
 }
 
 } // namespace korva

@@ -49,7 +49,7 @@ Thintergrund::Thintergrund(QWidget* mainWindow)
     const QRect full = screen ? screen->geometry() : QRect(0, 0, 800, 600);
     const QRect desktop = screen ? screen->virtualGeometry() : full;
     const BackgroundPlacement placement = InitialBackgroundPlacement(
-        desktop.width(), full.height(), TaskbarTop(screen), Settings.Taskbar, MainWindowLeft, MainWindowWidth);
+        desktop.width(), full.height(), TaskbarTop(screen), programState().Settings.Taskbar, programState().MainWindowLeft, programState().MainWindowWidth);
     if (placement.maximise) {
         // Set the working area directly, so that it also holds where no window manager maximises.
         setGeometry(screen ? screen->availableGeometry() : full);
@@ -58,7 +58,7 @@ Thintergrund::Thintergrund(QWidget* mainWindow)
         setGeometry(r.left, r.top, r.width, r.height);
         plannerServices().ArbeitsflaecheUnten = r.top + r.height;
     }
-    if (Settings.Hintergrund)
+    if (programState().Settings.Hintergrund)
         show();
     if (mainWindow) {
         mainWindow->raise();

@@ -211,15 +211,15 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
     resize(770, 400);
     move(10, 10);
     CollectivePlanSettings settings;
-    if (MainIniFile)
-        settings = ReadCollectivePlanSettings(*MainIniFile);
+    if (programState().MainIniFile)
+        settings = ReadCollectivePlanSettings(*programState().MainIniFile);
     m_model->ApplySettings(settings);
     // The first opening shows every class; a stored choice, an empty one too, stays.
-    if (!MainIniFile || !HoldsCollectivePlanChoice(*MainIniFile))
+    if (!programState().MainIniFile || !HoldsCollectivePlanChoice(*programState().MainIniFile))
         FillSet(m_model->selection(1));
     putSettingsIntoControls();
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kPlacementSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kPlacementSection);
     m_ready = true;
     InitForPlan();
     show();
@@ -691,7 +691,7 @@ void TSammelplan::putSettingsIntoControls()
 void TSammelplan::InitForPlan()
 {
     m_model->TakeTestFlags();
-    LWuensche->setChecked(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+    LWuensche->setChecked(programState().Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
     LoadTeacherWishFileIfNeeded(*m_plan);
     rebuildClassMenu();
     (m_model->ausrichtung == 1 ? Horizontal : Vertikal)->setChecked(true);
@@ -1116,7 +1116,7 @@ void TSammelplan::showHint(QObject* watched, QEvent* event)
 
 void TSammelplan::CheckTeacherWishes(bool on)
 {
-    if (on && WunschZahl() == 0 && !LoadTeacherWishFile(*m_plan, Settings.Wunschdatei, true, false)) {
+    if (on && WunschZahl() == 0 && !LoadTeacherWishFile(*m_plan, programState().Settings.Wunschdatei, true, false)) {
         const QSignalBlocker quiet(LWuensche);
         LWuensche->setChecked(false);
         on = false;
@@ -1162,11 +1162,11 @@ void TSammelplan::resizeEvent(QResizeEvent* event)
 void TSammelplan::closeEvent(QCloseEvent* event)
 {
     Tabelle->StopBlinking(1);
-    if (MainIniFile) {
+    if (programState().MainIniFile) {
         // "Klasse1" comes with the settings: the lowest class shown with its teachers, else 1.
         const CollectivePlanSettings s = m_model->CurrentSettings();
-        WriteCollectivePlanSettings(*MainIniFile, s);
-        SaveFormPlacement(*MainIniFile, *this, kPlacementSection);
+        WriteCollectivePlanSettings(*programState().MainIniFile, s);
+        SaveFormPlacement(*programState().MainIniFile, *this, kPlacementSection);
     }
     m_model->ClearPossibilities();
     FormWindow<QMainWindow>::closeEvent(event);

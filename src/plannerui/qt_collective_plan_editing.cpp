@@ -164,7 +164,7 @@ void TSammelplan::buildEditButtons()
     CellPopup->setObjectName("CellPopup");
     ListPopup = new QMenu(this);
     ListPopup->setObjectName("ListPopup");
-    SetEditingEnabled(!PoolAktiv);
+    SetEditingEnabled(!programState().PoolAktiv);
     updateMarkButtons();
     UpdateUndoButton();
 }
@@ -338,7 +338,7 @@ void TSammelplan::ToggleFixCurrent()
 
 void TSammelplan::UndoStep()
 {
-    if (!UndoRing || !ConfirmUndoLastStep(*m_plan))
+    if (!programState().UndoRing || !ConfirmUndoLastStep(*m_plan))
         return;
     UndoLastStep(*m_plan, -1);
     BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
@@ -348,7 +348,7 @@ void TSammelplan::UndoStep()
 void TSammelplan::UpdateUndoButton()
 {
     if (UndoButton)
-        UndoButton->setText(UndoRing && UndoPosition != kUndoRingSize ? QStringLiteral("+") : QStringLiteral("-"));
+        UndoButton->setText(programState().UndoRing && programState().UndoPosition != kUndoRingSize ? QStringLiteral("+") : QStringLiteral("-"));
 }
 
 void TSammelplan::showMarks()
@@ -830,7 +830,7 @@ void TSammelplan::ShowSwapPossibilities()
     resetHighlights();
     frameCell(c.kind, c.entity, c.slot, kSwapFrame, 2);
     const std::vector<std::pair<int, int>> plans = shownPlans();
-    const Color swapColour = Colors.pcTauschMoegl;
+    const Color swapColour = programState().Colors.pcTauschMoegl;
     if (c.entry > 0)
         for (const auto& [kind, entity] : plans)
             if (UnitBelongsToPlan(*m_plan, c.entry, kind, entity)) {

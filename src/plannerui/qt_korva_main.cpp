@@ -68,7 +68,6 @@
 #include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
@@ -168,15 +167,15 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     std::error_code ec;
     std::filesystem::current_path(plannerServices().Programmordner, ec);
     m_ini = std::make_unique<tnewinifile>(platform::settingsFolder("korva2") / "korva0.ini");
-    MainIniFile = m_ini.get();
+    programState().MainIniFile = m_ini.get();
     m_ini->warnIfLoadFailed();
-    ProgrammArt = 1;
+    programState().ProgrammArt = 1;
     InitProgramSettings(*m_ini, firstArgument, screenRectOf(*this).width());
     // The move searches work on their own settings record, taken from the settings once.
     MoveSearchParametersFromSettings();
     InstallMoveProposalWindow();
     placementServices().poolAfterChain = [](tdaten2&) {
-        if (PoolAktiv && viewServices().pool) {
+        if (programState().PoolAktiv && viewServices().pool) {
             viewServices().pool->RecalculatePossibilities();
             viewServices().pool->ClearStepStack();
         }
@@ -187,16 +186,16 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     ProgramPrinter();
     ReadPrinterMetrics();
     RebuildPrintMenus();
-    AktuellerPlan = &m_plan;
-    command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);
-    command(QStringLiteral("Hilfe/Standardbrowser"))->setChecked(!Settings.BrowserIntern);
+    programState().AktuellerPlan = &m_plan;
+    command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(programState().Settings.BrowserIntern);
+    command(QStringLiteral("Hilfe/Standardbrowser"))->setChecked(!programState().Settings.BrowserIntern);
 
     const QRect screen = screenRectOf(*this);
     move(screen.topLeft());
     resize(screen.size());
     RestoreFormPlacement(*m_ini, *this, std::string(MainWindowSection));
-    MainWindowWidth = width();
-    MainWindowLeft = x();
+    programState().MainWindowWidth = width();
+    programState().MainWindowLeft = x();
     FreeUndoRing();
     Privat->menuAction()->setVisible(plannerServices().DeveloperToolsEnabled);
     FreePlanData(m_plan);
@@ -217,22 +216,22 @@ TForm1::~TForm1()
         InstallPoolEngine(nullptr);
         automaticServices().ShowPoolProblemWindow = nullptr;
         automaticServices().ShowPoolLinesWindow = nullptr;
-        PoolAktiv = false;
+        programState().PoolAktiv = false;
         m_pool.reset();
     }
     // The strip is gone; windows of a later run must not align to it.
     platform::setMainStripBottom(0);
-    MainWindowLeft = 0;
-    MainWindowWidth = 0;
+    programState().MainWindowLeft = 0;
+    programState().MainWindowWidth = 0;
     m_hauptplan.reset();
     m_background.reset();
-    MainIniFile = nullptr;
+    programState().MainIniFile = nullptr;
     m_ini.reset();
     FreeUndoRing();
     FreeDisplayFonts();
     FreePlanData(m_plan);
-    if (AktuellerPlan == &m_plan)
-        AktuellerPlan = nullptr;
+    if (programState().AktuellerPlan == &m_plan)
+        programState().AktuellerPlan = nullptr;
 }
 
 void TForm1::starttimerTimer()
@@ -263,7 +262,7 @@ void TForm1::starttimerTimer()
     SetAutosaveAllowed(true);
     // The autosave runs from the start whenever the setting is on, not only after the
     // settings dialog was used.
-    if (Settings.Autosave)
+    if (programState().Settings.Autosave)
         Autosavetimer->start();
 
     m_background = std::make_unique<Thintergrund>(this);
@@ -281,9 +280,9 @@ void TForm1::FormResize()
 {
     const QRect screen = screenRectOf(*this);
     const StripLayout strip = LayoutBelowStrip(x(), y(), width(), screen.height(),
-                                               Thintergrund::TaskbarTop(this->screen()), Settings.Taskbar);
-    MainWindowLeft = strip.stripLeft;
-    MainWindowWidth = strip.stripWidth;
+                                               Thintergrund::TaskbarTop(this->screen()), programState().Settings.Taskbar);
+    programState().MainWindowLeft = strip.stripLeft;
+    programState().MainWindowWidth = strip.stripWidth;
     plannerServices().ArbeitsflaecheUnten = strip.workAreaBottom;
     // Windows without a stored placement open below the strip; its frame counts.
     platform::setMainStripBottom(y() + frameGeometry().height());
@@ -326,7 +325,7 @@ bool TForm1::FormCloseQuery()
         ShowPlainMessage("Zuerst die Automatik beenden");
         return false;
     }
-    if (PoolAktiv && !ClosePool())
+    if (programState().PoolAktiv && !ClosePool())
         return false;
     return ConfirmCloseWithSave(m_plan, *this);
 }
@@ -335,7 +334,7 @@ bool TForm1::FormClose()
 {
     if (!CloseAutomatikWindow())
         return false;
-    if (PoolAktiv && !ClosePool())
+    if (programState().PoolAktiv && !ClosePool())
         return false;
     if (m_ini) {
         SaveFormPlacement(*m_ini, *this, std::string(MainWindowSection));
@@ -493,7 +492,7 @@ bool TForm1::ClosePool()
 {
     // Without the engine a pool flagged open cannot be closed; refusing keeps the plan as
     // the pool left it.
-    if (!PoolAktiv)
+    if (!programState().PoolAktiv)
         return true;
     return m_pool && m_pool->ClosePool();
 }
@@ -502,8 +501,8 @@ bool TForm1::ClosePool()
 
 void TForm1::SetAutosaveAllowed(bool allowed)
 {
-    if (Settings.Autosave) {
-        AutosaveErlaubt = allowed;
+    if (programState().Settings.Autosave) {
+        programState().AutosaveErlaubt = allowed;
     } else {
         m_autosave.clear();
         Autosavetimer->stop();
@@ -516,12 +515,12 @@ void TForm1::AutosavetimerTimer()
     // second step from its own event loop.
     Autosavetimer->stop();
     AutosaveBlockers blockers;
-    blockers.poolOpen = PoolAktiv;
-    blockers.searchActive = MoveSearchActive;
-    blockers.allowed = AutosaveErlaubt;
+    blockers.poolOpen = programState().PoolAktiv;
+    blockers.searchActive = programState().MoveSearchActive;
+    blockers.allowed = programState().AutosaveErlaubt;
     blockers.inputActive = QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
     const bool keepRunning = AutosaveStep(m_plan, m_autosave, blockers, [](const tdaten2& plan) {
-        return WriteAutosaveFile(plan, PathFromSettingsText(Settings.aktplan));
+        return WriteAutosaveFile(plan, PathFromSettingsText(programState().Settings.aktplan));
     });
     if (keepRunning && !m_closing)
         Autosavetimer->start();
@@ -535,7 +534,7 @@ void TForm1::UndoCommand(bool shiftHeld)
         return;
     // An open pool takes the step back itself, so that its records follow the plan; without
     // the engine nothing is undone.
-    if (PoolAktiv) {
+    if (programState().PoolAktiv) {
         if (!m_pool)
             return;
         m_pool->UndoStepAndRefresh(m_plan, viewServices().HauptplanKlasse);
@@ -562,7 +561,7 @@ void TForm1::PlacementOverviewCommand()
 
 void TForm1::InputModeCommand()
 {
-    if (EingabeModus) {
+    if (programState().EingabeModus) {
         if (m_hauptplan) {
             m_hauptplan->vPanel_k->hide();
             m_hauptplan->vpanel_l->hide();
@@ -638,7 +637,7 @@ void TForm1::connectFormMessages()
             return;
         const bool open = m.lparam == 1;
         SetAutosaveAllowed(!open);
-        UpdateCommandState(true, MoveSearchActive, open);
+        UpdateCommandState(true, programState().MoveSearchActive, open);
     });
     onFormMessage(MsgPoolVorschlag, [this](platform::FormMessage&) { UpdatePoolStepHints(); });
     onFormMessage(MsgSpeichern, [this](platform::FormMessage& m) { SaveCommand(m.wparam == 1); });
@@ -1061,8 +1060,8 @@ void TForm1::buildPupilsAndHelpMenus()
     addItem(hilfe, h, "&Inhalt", kAlways, [] { ShowManualTopic(kContentsPage); });
     addItem(hilfe, h, "zum Hauptdialog", kAlways, [] { ShowManualTopic("k_hauptdialog.html"); });
     auto* browsers = new QActionGroup(this);
-    QAction* intern = addItem(hilfe, h, "Interner Browser", kAlways, [] { Settings.BrowserIntern = true; });
-    QAction* standard = addItem(hilfe, h, "Standardbrowser", kAlways, [] { Settings.BrowserIntern = false; });
+    QAction* intern = addItem(hilfe, h, "Interner Browser", kAlways, [] { programState().Settings.BrowserIntern = true; });
+    QAction* standard = addItem(hilfe, h, "Standardbrowser", kAlways, [] { programState().Settings.BrowserIntern = false; });
     for (QAction* a : {intern, standard}) {
         a->setCheckable(true);
         browsers->addAction(a);

@@ -60,7 +60,7 @@ void TForm1::SettingsCommand()
     // The dialog switches autosave and its interval at once, even when cancelled; the timer
     // follows them, and a new interval counts from now.
     m_autosave.clear();
-    if (Settings.Autosave)
+    if (programState().Settings.Autosave)
         Autosavetimer->start();
     else
         Autosavetimer->stop();
@@ -82,7 +82,7 @@ void TForm1::SchoolDataCommand()
 void TForm1::AsvInterfaceCommand()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
-    const std::string file = Settings.aktplan == kNoPlanFile ? std::string() : Settings.aktplan;
+    const std::string file = programState().Settings.aktplan == kNoPlanFile ? std::string() : programState().Settings.aktplan;
     bool replaced = false;
     if (exchange::Tasvles::execute(m_plan, file, this, &replaced)) {
         // The plan was replaced: the old undo steps name units it no longer has.
@@ -141,7 +141,7 @@ void TForm1::AsvPupilNumbersCommand()
 void TForm1::WinLdImportCommand()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
-    const std::string file = Settings.aktplan == kNoPlanFile ? std::string() : Settings.aktplan;
+    const std::string file = programState().Settings.aktplan == kNoPlanFile ? std::string() : programState().Settings.aktplan;
     if (exchange::Tbayldat::execute(m_plan, file, this)) {
         // The built plan is a new one, whichever plan file it started from.
         DetachPlanFromItsFile();

@@ -139,7 +139,7 @@ void TStapelform::Refresh()
         return;
     m_stack.Rebuild(*m_plan, inputKind());
     showLines();
-    if (m_stack.Count() > 0 && Settings.Stapelsofort)
+    if (m_stack.Count() > 0 && programState().Settings.Stapelsofort)
         if (const int newest = m_stack.NewestUnitEntry(); newest >= 0)
             VPanelsetzen(newest);
 }

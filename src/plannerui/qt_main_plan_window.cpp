@@ -488,17 +488,17 @@ void THauptplan::buildMenus()
         a->setCheckable(true);
     view->addSeparator();
     LueckenItem = add(view, "L\xFC" "cken im Lehrerplan hervorheben", [this] {
-        Settings.MitLueckenmarkierung = !Settings.MitLueckenmarkierung;
-        LueckenItem->setChecked(Settings.MitLueckenmarkierung);
+        programState().Settings.MitLueckenmarkierung = !programState().Settings.MitLueckenmarkierung;
+        LueckenItem->setChecked(programState().Settings.MitLueckenmarkierung);
         lplan1->UpdateView(141);
     });
     LueckenItem->setCheckable(true);
     HinweisItem = add(view, "Hinweisanzeige aktivieren/deaktivieren", [this] {
-        Settings.Showhint = !Settings.Showhint;
-        HinweisItem->setChecked(Settings.Showhint);
+        programState().Settings.Showhint = !programState().Settings.Showhint;
+        HinweisItem->setChecked(programState().Settings.Showhint);
     });
     HinweisItem->setCheckable(true);
-    HinweisItem->setChecked(Settings.Showhint);
+    HinweisItem->setChecked(programState().Settings.Showhint);
     QMenu* urgent = bar->addMenu(QStringLiteral("Dringende Verplanungen"));
     add(urgent, "Unterrichtseinheiten mit wenig Setzm\xF6glichkeiten", [this] { BuildUrgentList(); });
     add(urgent, "Klassenstunden mit wenig M\xF6glichkeiten", [this] { BuildBottleneckList(); });
@@ -647,7 +647,7 @@ void THauptplan::connectControls()
         connect(grid, &tstundenplan::planDropped, this, [this] { planDropFinished(); });
         connect(grid, &tstundenplan::dragFinished, this, [this] { planDragFinished(); });
         connect(grid, &tstundenplan::dragMovedOver, this, [this, grid](QPoint at) {
-            if (Settings.MitDragDrop)
+            if (programState().Settings.MitDragDrop)
                 moveDragPanel(grid, at);
         });
         connect(grid, &tstundenplan::cornerPressed, this,
@@ -693,14 +693,14 @@ void THauptplan::connectFormMessages()
                 grid->SetCursorNow(m.lparam);
     });
     onFormMessage(MsgSchriftenRefresh, [this](FormMessage&) {
-        vbox1->setFont(PlanDisplayFont(Fonts.StatBoxF));
-        vinfolistbox->setFont(PlanDisplayFont(Fonts.DynamBoxF));
-        DringendLB->setFont(PlanDisplayFont(Fonts.DynamBoxF));
+        vbox1->setFont(PlanDisplayFont(programState().Fonts.StatBoxF));
+        vinfolistbox->setFont(PlanDisplayFont(programState().Fonts.DynamBoxF));
+        DringendLB->setFont(PlanDisplayFont(programState().Fonts.DynamBoxF));
         for (TALLListBox* list : {vbox1, vinfolistbox})
             list->AdjustItemHeight();
         DringendLB->AdjustItemHeight();
-        m_planFont = PlanDisplayFont(Fonts.plF);
-        m_smallFont = PlanDisplayFont(Fonts.aufF);
+        m_planFont = PlanDisplayFont(programState().Fonts.plF);
+        m_smallFont = PlanDisplayFont(programState().Fonts.aufF);
         attachPlan(kplan1, plankind::Class, kplan1->KLR());
         attachPlan(lplan1, plankind::Teacher, lplan1->KLR());
         update();
@@ -756,9 +756,9 @@ void THauptplan::connectFormMessages()
         tstundenplan* grid = activePlan();
         grid->GridCells().ClearCellFrames();
         if (const int start = static_cast<int>(m.wparam & 0xFF); start != 0)
-            grid->SetSlotFrame(start, Colors.vcStart, 3);
+            grid->SetSlotFrame(start, programState().Colors.vcStart, 3);
         if (m.wparam > 255)
-            grid->SetSlotFrame(static_cast<int>((m.wparam >> 8) & 0xFF), Colors.vcZiel, 3);
+            grid->SetSlotFrame(static_cast<int>((m.wparam >> 8) & 0xFF), programState().Colors.vcZiel, 3);
         grid->UpdateView(refresh::Repaint);
     });
 }
@@ -843,7 +843,7 @@ void THauptplan::sendPlanChanged()
 
 void THauptplan::reportMoveSearchSlot(const tstundenplan* grid, int slot)
 {
-    if (MoveSearchActive)
+    if (programState().MoveSearchActive)
         BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(slot), grid->art() * 65536 + grid->KLR());
 }
 
@@ -877,11 +877,11 @@ void THauptplan::OpenOn(int kind, int number)
 {
     DringendLB->ClearAll();
     Listenmodus = 0;
-    DringendLB->setFont(PlanDisplayFont(Fonts.DynamBoxF));
+    DringendLB->setFont(PlanDisplayFont(programState().Fonts.DynamBoxF));
     DringendLB->AdjustItemHeight();
-    DringendLB->setVisible(Settings.DringendAnzeige);
+    DringendLB->setVisible(programState().Settings.DringendAnzeige);
     OpenPlansOf(kind, number);
-    hppoolausbtn->setEnabled(PoolAktiv);
+    hppoolausbtn->setEnabled(programState().PoolAktiv);
 }
 
 void THauptplan::OpenPlansOf(int kind, int number)
@@ -891,8 +891,8 @@ void THauptplan::OpenPlansOf(int kind, int number)
     viewServices().HauptplanKlasse = 0;
     viewServices().HauptplanLehrer = 0;
     DringendEinheit = 0;
-    m_planFont = PlanDisplayFont(Fonts.plF);
-    m_smallFont = PlanDisplayFont(Fonts.aufF);
+    m_planFont = PlanDisplayFont(programState().Fonts.plF);
+    m_smallFont = PlanDisplayFont(programState().Fonts.aufF);
     for (tstundenplan* grid : {lplan1, kplan1}) {
         grid->tsakt = 0;
         grid->Setvakt(0);
@@ -905,15 +905,15 @@ void THauptplan::OpenPlansOf(int kind, int number)
         while (TabControl1->count() > 0)
             TabControl1->removeTab(0);
     }
-    vbox1->setFont(PlanDisplayFont(Fonts.StatBoxF));
-    vinfolistbox->setFont(PlanDisplayFont(Fonts.DynamBoxF));
+    vbox1->setFont(PlanDisplayFont(programState().Fonts.StatBoxF));
+    vinfolistbox->setFont(PlanDisplayFont(programState().Fonts.DynamBoxF));
     vbox1->AdjustItemHeight();
     vinfolistbox->AdjustItemHeight();
 
     // 3: the remark strips.
-    Panel6->setVisible(Settings.Lehrerbemerung);
-    LBemerk_panel->setVisible(Settings.Lehrerbemerung);
-    if (Settings.Lehrerbemerung)
+    Panel6->setVisible(programState().Settings.Lehrerbemerung);
+    LBemerk_panel->setVisible(programState().Settings.Lehrerbemerung);
+    if (programState().Settings.Lehrerbemerung)
         resize(width(), mainplan::OpeningWindowHeight(height(), p.StundenProTag, lplan1->DefaultRowHeight(),
                                                       mainplan::RemarkStripHeight(TabControl1->sizeHint().height())));
 
@@ -921,7 +921,7 @@ void THauptplan::OpenPlansOf(int kind, int number)
     LayoutPanels();
     viewServices().AnalyseModus = false;
     AnalyseBtn->setStyleSheet(QString());
-    LueckenItem->setChecked(Settings.MitLueckenmarkierung);
+    LueckenItem->setChecked(programState().Settings.MitLueckenmarkierung);
     for (tstundenplan* grid : {kplan1, lplan1}) {
         grid->SetInteraction(true);
         grid->SetPlanTyp({TPlanTypen::PlStandard, TPlanTypen::PlHaupt});
@@ -961,7 +961,7 @@ void THauptplan::OpenPlansOf(int kind, int number)
     viewServices().inputPlan = active;
     {
         const QSignalBlocker block(kltestcb);
-        kltestcb->setChecked((SetzTests & (kind == 1 ? 1u : 2u)) != 0);
+        kltestcb->setChecked((programState().SetzTests & (kind == 1 ? 1u : 2u)) != 0);
     }
 
     // 9-10: refresh, follow, tabs, remarks and lists.
@@ -1070,7 +1070,7 @@ void THauptplan::ClassTabChanged(int index)
 
 void THauptplan::FormClicked()
 {
-    if (EingabeModus || placementServices().StapelAktiv || plannerServices().ListenEingabe) {
+    if (programState().EingabeModus || placementServices().StapelAktiv || plannerServices().ListenEingabe) {
         for (tstundenplan* grid : {kplan1, lplan1}) {
             grid->Vsetzaendern(grid->art() + 5, kNoSource, 0);
             grid->SetCursorNow(kCursorDefault);
@@ -1092,14 +1092,14 @@ void THauptplan::PlanClicked(bool classPlan)
         if (!clicked->IsActive())
             clicked->SetActive(true);
         viewServices().inputPlan = clicked;
-        SetzTests = mainplan::TestsAfterSideChange(SetzTests, Settings.Testanpassung);
+        programState().SetzTests = mainplan::TestsAfterSideChange(programState().SetzTests, programState().Settings.Testanpassung);
         refillUnitList(clicked->art() + 5);
         lehrertab->setText(q(classPlan ? "Alle Lehrerpl\xE4ne der Klasse" : "Alle Klassenpl\xE4ne der Lehrkraft"));
     } else if (dependsOnSlot(vbox1->WahlArt())) {
         refillUnitList(vbox1->WahlArt());
     }
     const std::int32_t unit = clicked->Getvakt();
-    clicked->BestimmeMoegl(SetzTests, unit);
+    clicked->BestimmeMoegl(programState().SetzTests, unit);
     clicked->UpdateView(refresh::Repaint);
     Plan2_anpassen(3 - clicked->art(), unit, true, clicked->tsakt);
     if (unit > 0)
@@ -1193,7 +1193,7 @@ void THauptplan::PopupEntityList(bool classPlan, QPoint globalPosition)
         grid->SetActive(true);
     viewServices().inputPlan = grid;
     if (changed)
-        SetzTests = mainplan::TestsAfterSideChange(SetzTests, Settings.Testanpassung);
+        programState().SetzTests = mainplan::TestsAfterSideChange(programState().SetzTests, programState().Settings.Testanpassung);
     FillModeBox(grid->art());
     Namensliste.clear();
     const int kind = classPlan ? 1 : 2;
@@ -1281,13 +1281,13 @@ void THauptplan::handleChainMarks(std::uint32_t wparam, std::int32_t lparam)
         if (lparam & 0x100)
             kplan1->DrawArrow(from, to, 1, 0, 2, 0x0000FF);
         else
-            kplan1->DrawArrow(from, to, 1, 0, 1, Colors.vcPfeil);
+            kplan1->DrawArrow(from, to, 1, 0, 1, programState().Colors.vcPfeil);
     } else if (lparam & 0x200) {
-        lplan1->SetSlotFrame(from, Colors.vcStart, 2);
-        lplan1->SetSlotFrame(to, Colors.vcZiel, 2);
+        lplan1->SetSlotFrame(from, programState().Colors.vcStart, 2);
+        lplan1->SetSlotFrame(to, programState().Colors.vcZiel, 2);
         lplan1->Repaint();
     } else {
-        lplan1->DrawArrow(from, to, 1, 0, 1, Colors.vcPfeil);
+        lplan1->DrawArrow(from, to, 1, 0, 1, programState().Colors.vcPfeil);
     }
 }
 
@@ -1345,9 +1345,9 @@ void THauptplan::placeBelowStrip()
     // and both remark fields are in reach.
     const int top = std::max(desktop.availableTop, desktop.stripBottom);
     platform::WindowPlacement p;
-    p.left = MainWindowLeft;
+    p.left = programState().MainWindowLeft;
     p.top = top;
-    p.width = std::max(MainWindowWidth, 400) - frame.left - frame.right;
+    p.width = std::max(programState().MainWindowWidth, 400) - frame.left - frame.right;
     p.height = desktop.availableHeight > 0 ? desktop.availableTop + desktop.availableHeight - top - frame.top - frame.bottom
                                            : 278;
     p = platform::KeepOnAvailableArea(p, desktop, frame);

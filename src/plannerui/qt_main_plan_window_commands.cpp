@@ -121,15 +121,15 @@ void THauptplan::buildListCommands()
     item(vboxmenu, "Zusammensetzung der aktiven Einheit", [](int) { return 100; });
     QMenu* all = vboxmenu->addMenu(commandsQ("Alle Unterrichtseinheiten d. Klasse/Lehrkraft"));
     connect(item(all, "mit Sonderstunden", [](int art) { return art + 5; }), &QAction::triggered, this,
-            [] { Settings.PlusSonder = true; });
+            [] { programState().Settings.PlusSonder = true; });
     connect(item(all, "ohne Sonderstunden", [](int art) { return art + 5; }), &QAction::triggered, this,
-            [] { Settings.PlusSonder = false; });
+            [] { programState().Settings.PlusSonder = false; });
     // The setting must be in place before the list fills, so it moves to the front.
     for (QAction* a : all->actions()) {
         const bool with = a->text().startsWith(QStringLiteral("mit"));
         disconnect(a, &QAction::triggered, this, nullptr);
         connect(a, &QAction::triggered, this, [this, with] {
-            Settings.PlusSonder = with;
+            programState().Settings.PlusSonder = with;
             if (m_menuList)
                 FillListOfKind(m_menuList, activePlan()->art() + 5);
         });
@@ -200,7 +200,7 @@ void THauptplan::buildListCommands()
         enableUnitCommands(tstundenplan::ActiveInputPlan());
         // The pool itself is opened from the main window's pool commands; here it keeps its caption only.
         if (PoolItem)
-            PoolItem->setText(commandsQ(mainplan::PoolItemCaption(plan(), KlassenplanAktiv ? shownClass() : 0, PoolAktiv)));
+            PoolItem->setText(commandsQ(mainplan::PoolItemCaption(plan(), KlassenplanAktiv ? shownClass() : 0, programState().PoolAktiv)));
         if (PoolBanItem) {
             const auto [unit, slot] = GetPoolBanCandidate();
             PoolBanItem->setVisible(unit > 0);
@@ -218,8 +218,8 @@ void THauptplan::colourUnitList()
     const int slot = activePlan()->tsakt;
     for (int line = 0; line < vbox1->Count(); ++line) {
         const EntityLineRecord r = vbox1->Record(line);
-        const bool fits = r.entity > 0 && EntityListModel::CanPlaceAt(plan(), 1, slot, r.entity, SetzTests);
-        vbox1->SetItemColors(line, 0, fits ? Colors.pcSetzMoegl : colors::WindowBackground, 0, r.frameWidth);
+        const bool fits = r.entity > 0 && EntityListModel::CanPlaceAt(plan(), 1, slot, r.entity, programState().SetzTests);
+        vbox1->SetItemColors(line, 0, fits ? programState().Colors.pcSetzMoegl : colors::WindowBackground, 0, r.frameWidth);
     }
     vbox1->viewport()->update();
 }
@@ -227,8 +227,8 @@ void THauptplan::colourUnitList()
 void THauptplan::ShowListMenu(TALLListBox* list, QPoint globalPosition)
 {
     m_menuList = list;
-    PoolUnitsItem->setEnabled(PoolAktiv);
-    PoolRelatedItem->setEnabled(PoolAktiv);
+    PoolUnitsItem->setEnabled(programState().PoolAktiv);
+    PoolRelatedItem->setEnabled(programState().PoolAktiv);
     vboxmenu->popup(globalPosition);
 }
 
@@ -251,7 +251,7 @@ void THauptplan::ShowRoomOccupationList()
 
 void THauptplan::ShowLowerList(bool on)
 {
-    Settings.DringendAnzeige = on;
+    programState().Settings.DringendAnzeige = on;
     DringendLB->setVisible(on);
 }
 
@@ -259,8 +259,8 @@ void THauptplan::BuildUrgentList()
 {
     if (!DringendLB->isVisible())
         ShowLowerList(true);
-    const auto entries = mainplan::FindUrgentUnits(plan(), Settings.DringendZahl, DringendKlassenfilter,
-                                                   DringendFaecherfilter);
+    const auto entries = mainplan::FindUrgentUnits(plan(), programState().Settings.DringendZahl, programState().DringendKlassenfilter,
+                                                   programState().DringendFaecherfilter);
     DringendLB->ClearItems();
     Listenmodus = mainplan::LowerUrgent;
     fillLower(DringendLB, mainplan::UrgentLines(plan(), entries));
@@ -270,8 +270,8 @@ void THauptplan::BuildBottleneckList()
 {
     if (!DringendLB->isVisible())
         ShowLowerList(true);
-    const auto entries = mainplan::FindBottlenecks(plan(), Settings.DringendZahl, DringendKlassenfilter,
-                                                   DringendFaecherfilter, SetzTests);
+    const auto entries = mainplan::FindBottlenecks(plan(), programState().Settings.DringendZahl, programState().DringendKlassenfilter,
+                                                   programState().DringendFaecherfilter, programState().SetzTests);
     DringendLB->ClearItems();
     Listenmodus = mainplan::LowerBottlenecks;
     fillLower(DringendLB, mainplan::BottleneckLines(plan(), entries));
@@ -292,7 +292,7 @@ void THauptplan::ShowSwapPossibilities()
         other->ClearSlotMarks();
         TauschStunde = grid->tsakt;
         other->UpdateView(44);
-        other->SetSlotFrame(TauschStunde, Colors.pcTauschMoegl, 2);
+        other->SetSlotFrame(TauschStunde, programState().Colors.pcTauschMoegl, 2);
         std::array<std::int16_t, 145> marks{};
         for (int s = 1; s <= 144; ++s)
             marks[static_cast<std::size_t>(s)] = grid->SlotMark(s);
@@ -311,7 +311,7 @@ void THauptplan::SearchCourseSwaps()
         ShowPlainMessage("Bisher nur f\xFCr den Lehrerplan implementiert");
         return;
     }
-    const mainplan::CourseSwapResult found = mainplan::FindCourseSwaps(plan(), shownTeacher(), lplan1->tsakt, SetzTests);
+    const mainplan::CourseSwapResult found = mainplan::FindCourseSwaps(plan(), shownTeacher(), lplan1->tsakt, programState().SetzTests);
     if (!found.message.empty()) {
         ShowPlainMessage(found.message);
         return;
@@ -387,7 +387,7 @@ void THauptplan::LowerListClicked(int line)
         lplan1->SetSlotMarks(marks);
         lplan1->PaintSlotMarks();
         if (TauschStunde != 0)
-            lplan1->SetSlotFrame(TauschStunde, viewServices().inputPlan == lplan1 ? Colors.pcMarkRahmen : Colors.pcTauschMoegl, 2);
+            lplan1->SetSlotFrame(TauschStunde, viewServices().inputPlan == lplan1 ? programState().Colors.pcMarkRahmen : programState().Colors.pcTauschMoegl, 2);
         lplan1->UpdateView(128);
     }
 }
@@ -415,22 +415,22 @@ void THauptplan::SolveLowerLine(int line)
 
 void THauptplan::EditLowerFilter(bool classes)
 {
-    TAuswahlMenge chosen = classes ? DringendKlassenfilter : DringendFaecherfilter;
+    TAuswahlMenge chosen = classes ? programState().DringendKlassenfilter : programState().DringendFaecherfilter;
     if (SelectEntitySet(plan(), classes ? EntityKind::Classes : EntityKind::Subjects, chosen))
-        (classes ? DringendKlassenfilter : DringendFaecherfilter) = chosen;
+        (classes ? programState().DringendKlassenfilter : programState().DringendFaecherfilter) = chosen;
 }
 
 void THauptplan::RaiseLowerCount()
 {
-    ++Settings.DringendZahl;
+    ++programState().Settings.DringendZahl;
 }
 
 void THauptplan::LowerLowerCount()
 {
-    const mainplan::CountChange change = mainplan::LowerCount(Settings.DringendZahl);
+    const mainplan::CountChange change = mainplan::LowerCount(programState().Settings.DringendZahl);
     if (!change.message.empty())
         ShowPlainMessage(change.message);
-    Settings.DringendZahl = static_cast<std::uint16_t>(change.count);
+    programState().Settings.DringendZahl = static_cast<std::uint16_t>(change.count);
 }
 
 // --- the analysis mode ---
@@ -457,15 +457,15 @@ void THauptplan::AnalyseSlot(int slot)
     const tstundenplan* grid = tstundenplan::ActiveInputPlan();
     if (!grid || !ownsPlan(grid))
         return;
-    const std::uint32_t tests = PoolAktiv ? PoolSetzTests : (SetzTests | 3u);
+    const std::uint32_t tests = programState().PoolAktiv ? programState().PoolSetzTests : (programState().SetzTests | 3u);
     const auto lines =
-        mainplan::AnalyseUnitAtSlot(plan(), LetzteEinheit, slot, grid->art(), grid->KLR(), tests, PoolAktiv ? viewServices().pool : nullptr);
+        mainplan::AnalyseUnitAtSlot(plan(), LetzteEinheit, slot, grid->art(), grid->KLR(), tests, programState().PoolAktiv ? viewServices().pool : nullptr);
     vinfolistbox->ShowList(shownClass(), shownTeacher(), LetzteEinheit, slot, 109, KlassenplanAktiv);
     if (lines.size() > 1)
         vinfolistbox->SetHint("Analyse der Setzprobleme");
     appendLines(vinfolistbox, lines);
     appendLines(vinfolistbox, mainplan::UnitsAvailableAtSlot(plan(), slot, KlassenplanAktiv, shownClass(),
-                                                             shownTeacher(), SetzTests));
+                                                             shownTeacher(), programState().SetzTests));
 }
 
 void THauptplan::AnalyseCellAt(tstundenplan* grid, QPoint at)

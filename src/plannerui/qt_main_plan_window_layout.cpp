@@ -261,7 +261,7 @@ std::string THauptplan::PlanCellHint(const tstundenplan* grid, QPoint at) const
     if (slot == 0 || grid->KLR() == 0)
         return {};
     if (grid == kplan1)
-        return Settings.Doppelklassenhinweis ? mainplan::ClassCellHint(plan(), grid->KLR(), slot) : std::string();
+        return programState().Settings.Doppelklassenhinweis ? mainplan::ClassCellHint(plan(), grid->KLR(), slot) : std::string();
     return mainplan::TeacherCellHint(plan(), grid->KLR(), slot);
 }
 
@@ -269,7 +269,7 @@ std::string THauptplan::PlanCellHint(const tstundenplan* grid, QPoint at) const
 
 void THauptplan::applyColourMode(bool classPlan, int value)
 {
-    std::int32_t& mode = classPlan ? Settings.kFarbmodus : Settings.LFarbmodus;
+    std::int32_t& mode = classPlan ? programState().Settings.kFarbmodus : programState().Settings.LFarbmodus;
     mode = mainplan::ToggleColourMode(mode, value);
     UpdateColourChecks();
     (classPlan ? kplan1 : lplan1)->UpdateView(refresh::AllButFonts);
@@ -279,10 +279,10 @@ void THauptplan::UpdateColourChecks()
 {
     if (ColourItems.size() < 4)
         return;
-    ColourItems[0]->setChecked(Settings.kFarbmodus == 1);
-    ColourItems[1]->setChecked(Settings.kFarbmodus == 2);
-    ColourItems[2]->setChecked(Settings.LFarbmodus == 1);
-    ColourItems[3]->setChecked(Settings.LFarbmodus == 3);
+    ColourItems[0]->setChecked(programState().Settings.kFarbmodus == 1);
+    ColourItems[1]->setChecked(programState().Settings.kFarbmodus == 2);
+    ColourItems[2]->setChecked(programState().Settings.LFarbmodus == 1);
+    ColourItems[3]->setChecked(programState().Settings.LFarbmodus == 3);
 }
 
 void THauptplan::FillModeBox(int kind)
@@ -299,10 +299,10 @@ void THauptplan::FillModeBox(int kind)
     const QSignalBlocker block(kltestcb);
     if (kind == 1) {
         kltestcb->setToolTip(layoutQ("Klassenverf\xFC" "gbarkeit bei der Anzeige der Setzm\xF6glichkeiten testen"));
-        kltestcb->setChecked((SetzTests & 1u) != 0);
+        kltestcb->setChecked((programState().SetzTests & 1u) != 0);
     } else {
         kltestcb->setToolTip(layoutQ("Lehkraftverf\xFC" "gbarkeit bei der Anzeige der Setzm\xF6glichkeiten testen"));
-        kltestcb->setChecked((SetzTests & 2u) != 0);
+        kltestcb->setChecked((programState().SetzTests & 2u) != 0);
     }
     LayoutButtons();
 }
@@ -321,8 +321,8 @@ void THauptplan::SetDisplayMode(int mode)
         panel1->hide();
         return;
     }
-    setLabelColour(Label3, Colors.vcStart);
-    setLabelColour(Label4, Colors.vcZiel);
+    setLabelColour(Label3, programState().Colors.vcStart);
+    setLabelColour(Label4, programState().Colors.vcZiel);
     Label3->setVisible(mode != 3);
     Label4->setVisible(mode != 3);
     GroupBox2->setVisible(mode == 3);
@@ -336,15 +336,15 @@ void THauptplan::SetDisplayMode(int mode)
         panel1->setGeometry(nav_panel->x(), 0, nav_panel->width(), std::max(1, klplanpanel->height() - 2));
     }
     if (mode == 3) {
-        const std::array<Color, 4> levels{Colors.wc1, Colors.wc2, Colors.wc3, Colors.wc4};
+        const std::array<Color, 4> levels{programState().Colors.wc1, programState().Colors.wc2, programState().Colors.wc3, programState().Colors.wc4};
         const std::array<const char*, 4> names{"Stufe-1", "Stufe-2", "Stufe-3", "Stufe-4"};
         for (std::size_t i = 0; i < 4; ++i)
             if (auto* label = GroupBox2->findChild<QLabel*>(QString::fromLatin1(names[i])))
                 setLabelColour(label, levels[i]);
         if (auto* label = GroupBox3->findChild<QLabel*>(QStringLiteral("RahmenT")))
-            setLabelColour(label, Colors.wc5);
+            setLabelColour(label, programState().Colors.wc5);
         if (auto* label = GroupBox3->findChild<QLabel*>(QStringLiteral("RahmenD")))
-            setLabelColour(label, Colors.vcDoppel);
+            setLabelColour(label, programState().Colors.vcDoppel);
     }
     panel1->show();
     panel1->raise();

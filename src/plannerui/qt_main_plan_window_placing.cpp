@@ -95,8 +95,8 @@ TDragPanel::TDragPanel(THauptplan& owner, QWidget* parent, const char* name) : Q
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, platform::toQColor(Colors.pcVPanelBack));
-    palette.setColor(QPalette::WindowText, platform::toQColor(Colors.pcVPanelText));
+    palette.setColor(QPalette::Window, platform::toQColor(programState().Colors.pcVPanelBack));
+    palette.setColor(QPalette::WindowText, platform::toQColor(programState().Colors.pcVPanelText));
     setPalette(palette);
     hide();
 }
@@ -104,7 +104,7 @@ TDragPanel::TDragPanel(THauptplan& owner, QWidget* parent, const char* name) : Q
 void TDragPanel::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position().toPoint();
-    m_mayDrag = event->button() == Qt::LeftButton && (EingabeModus || plannerServices().ListenEingabe);
+    m_mayDrag = event->button() == Qt::LeftButton && (programState().EingabeModus || plannerServices().ListenEingabe);
     QLabel::mousePressEvent(event);
 }
 
@@ -149,7 +149,7 @@ void TDragPanel::dragEnterEvent(QDragEnterEvent* event)
 void TDragPanel::dragMoveEvent(QDragMoveEvent* event)
 {
     event->acceptProposedAction();
-    if (tstundenplan* grid = tstundenplan::ActiveInputPlan(); grid && m_owner.ownsPlan(grid) && Settings.MitDragDrop) {
+    if (tstundenplan* grid = tstundenplan::ActiveInputPlan(); grid && m_owner.ownsPlan(grid) && programState().Settings.MitDragDrop) {
         const QPoint inGrid = grid->viewport()->mapFromGlobal(mapToGlobal(event->position().toPoint()));
         m_owner.moveDragPanel(grid, inGrid);
     }
@@ -188,7 +188,7 @@ void THauptplan::handleSource(std::uint32_t wparam, std::int32_t lparam)
         VPanelPlatzieren(grid->art(), 0);
         if (lparam > 0 && lparam <= plan().EinheitenZahl) {
             LetzteEinheit = lparam;
-            grid->BestimmeMoegl(SetzTests, lparam);
+            grid->BestimmeMoegl(programState().SetzTests, lparam);
             const TEinheit& unit = *plan().unit(static_cast<std::size_t>(lparam));
             const int followerKind = 3 - grid->art();
             const int entity = followerKind == plankind::Class ? unit.Klasse : unit.Lehrer;
@@ -287,7 +287,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
     if (value < 1 || value > plan().EinheitenZahl) {
         if (value == kNoSource)
             return;
-        grid->BestimmeMoegl(SetzTests, value);
+        grid->BestimmeMoegl(programState().SetzTests, value);
         plannerServices().ListenEingabe = doubleClick;
         if (doubleClick)
             BroadcastFormMessage(MsgSetzquelle, static_cast<std::uint16_t>(kind + ListSender), value);
@@ -310,7 +310,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
             grid->Setvakt(value);
         }
         grid->UpdateView(refresh::AllButFonts);
-        grid->BestimmeMoegl(SetzTests, value);
+        grid->BestimmeMoegl(programState().SetzTests, value);
         refreshInfoList();
         Plan2_anpassen(3 - grid->art(), value, true, grid->tsakt);
     }
@@ -360,7 +360,7 @@ void THauptplan::VPanelPlatzieren(int kind, int slot)
     VPanel->setText(placingQ(unit ? FormatUnitText(plan(), source) : grid->SourceText()));
     QPalette palette = VPanel->palette();
     palette.setColor(QPalette::Window, Qt::red);
-    palette.setColor(QPalette::WindowText, platform::toQColor(Colors.pcVPanelText));
+    palette.setColor(QPalette::WindowText, platform::toQColor(programState().Colors.pcVPanelText));
     VPanel->setPalette(palette);
     VPanel->resize(std::max(8, grid->ColWidth(1) - 2), height);
     VPanel->move(grid->viewport()->mapTo(VPanel->parentWidget(), at));
@@ -377,8 +377,8 @@ void THauptplan::moveDragPanel(tstundenplan* grid, QPoint at)
     TDragPanel* panel = panelOf(grid);
     QPalette palette = panel->palette();
     const bool copying = grid->DragMode() == 1;
-    palette.setColor(QPalette::Window, copying ? QColor(0, 0x80, 0) : platform::toQColor(Colors.pcVPanelBack));
-    palette.setColor(QPalette::WindowText, platform::toQColor(Colors.pcVPanelText));
+    palette.setColor(QPalette::Window, copying ? QColor(0, 0x80, 0) : platform::toQColor(programState().Colors.pcVPanelBack));
+    palette.setColor(QPalette::WindowText, platform::toQColor(programState().Colors.pcVPanelText));
     panel->setPalette(palette);
     panel->setText(placingQ(grid->SourceText()));
     int height = std::max(8, grid->DefaultRowHeight() - 2);
@@ -409,7 +409,7 @@ void THauptplan::dragPanelPressed()
     if (!grid || !ownsPlan(grid))
         return;
     if (!sourcekind::isRoom(grid->SourceKind()))
-        grid->BestimmeMoegl(SetzTests, grid->Source());
+        grid->BestimmeMoegl(programState().SetzTests, grid->Source());
     grid->UpdateView(refresh::Repaint);
 }
 
@@ -437,7 +437,7 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
 {
     int col = 0, row = 0;
     const int target = grid->MouseToCell(at.x(), at.y(), col, row) && col >= 1 && row >= 1 ? grid->SlotOfCell(col, row) : 0;
-    if (MoveSearchActive) {
+    if (programState().MoveSearchActive) {
         BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(target * 256 + grid->PressedSlot()),
                              grid->art() * 65536 + grid->KLR());
         return true;
@@ -454,8 +454,8 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
     if (source.isFrom(grid) && unitSource && from != 0 && target != 0 && from != target) {
         if (held.shift) {
             BroadcastFormMessage(MsgZiehenEnde, 0, 0);
-            grid->SetSlotFrame(from, Colors.vcStart, 3);
-            grid->SetSlotFrame(target, Colors.vcZiel, 3);
+            grid->SetSlotFrame(from, programState().Colors.vcStart, 3);
+            grid->SetSlotFrame(target, programState().Colors.vcZiel, 3);
             grid->UpdateView(refresh::Repaint);
             // A drop with Shift asks for a chain of moves that frees the target slot.
             RunMoveChainSearch(plan(), static_cast<std::size_t>(sourceUnit), static_cast<std::size_t>(from),
@@ -474,10 +474,10 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
     }
     if (source.isFrom(vbox1) && held.shift && unitSource && target != 0) {
         const TEinheit& unit = *plan().unit(static_cast<std::size_t>(sourceUnit));
-        if (!CanPlaceUnitAtSlot(plan(), SetzTests | 3u, sourceUnit, static_cast<std::uint8_t>(target)) &&
+        if (!CanPlaceUnitAtSlot(plan(), programState().SetzTests | 3u, sourceUnit, static_cast<std::uint8_t>(target)) &&
             unit.Verplant < unit.Wochenstunden) {
             BroadcastFormMessage(MsgZiehenEnde, 0, 0);
-            grid->SetSlotFrame(target, Colors.vcZiel, 3);
+            grid->SetSlotFrame(target, programState().Colors.vcZiel, 3);
             grid->UpdateView(refresh::Repaint);
             RunMoveChainSearch(plan(), static_cast<std::size_t>(sourceUnit), 0, static_cast<std::size_t>(target));
             return true;
@@ -500,7 +500,7 @@ void THauptplan::planDropFinished()
 void THauptplan::planDragFinished()
 {
     hideDragPanels();
-    if (placementServices().StapelAktiv && Settings.Stapelsofort)
+    if (placementServices().StapelAktiv && programState().Settings.Stapelsofort)
         BroadcastFormMessage(MsgStapelRefresh, 1, 0);
     QToolTip::hideText();
     BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
@@ -553,7 +553,7 @@ void THauptplan::planReleased(tstundenplan* grid, QMouseEvent* event)
     int col = 0, row = 0;
     const QPoint at = event->position().toPoint();
     const int slot = grid->MouseToCell(at.x(), at.y(), col, row) && col >= 1 && row >= 1 ? grid->SlotOfCell(col, row) : 0;
-    if (MoveSearchActive) {
+    if (programState().MoveSearchActive) {
         if (slot != 0 && slot == grid->PressedSlot())
             BroadcastFormMessage(MsgStartZiel, grid->tsakt, grid->art() * 65536 + grid->KLR());
         return;
@@ -570,7 +570,7 @@ void THauptplan::planReleased(tstundenplan* grid, QMouseEvent* event)
     viewServices().inputPlan = grid;
     grid->SetMainPlanMark(true);
     grid->GridCells().ClearCellFrames();
-    grid->SetSlotFrame(slot, Colors.pcMarkRahmen, 2);
+    grid->SetSlotFrame(slot, programState().Colors.pcMarkRahmen, 2);
     grid->Repaint();
     if (grid->KLR() != 0)
         openPlanPopup(grid, event->globalPosition().toPoint() + QPoint(15, 8));
@@ -584,7 +584,7 @@ void THauptplan::openPlanPopup(tstundenplan* grid, QPoint globalPosition)
                        IsRingFixedAtSlot(plan(), static_cast<std::size_t>(unit), grid->tsakt);
     FixPopupItem->setText(placingQ(fixed ? "Fixierung aufheben" : "Aktive Stunde fixieren"));
     VerschPopupItem->setEnabled(unit > 0 && grid->tsakt != 0);
-    VerbesserungPopupItem->setVisible(!PoolAktiv && !MoveSearchActive && shownTeacher() > 0);
+    VerbesserungPopupItem->setVisible(!programState().PoolAktiv && !programState().MoveSearchActive && shownTeacher() > 0);
     HPPopupMenu->popup(globalPosition);
 }
 
@@ -651,7 +651,7 @@ void THauptplan::EditTests()
 {
     EditTestsOrPoolOptions(this);
     const QSignalBlocker block(kltestcb);
-    kltestcb->setChecked((SetzTests & (KlassenplanAktiv ? 1u : 2u)) != 0);
+    kltestcb->setChecked((programState().SetzTests & (KlassenplanAktiv ? 1u : 2u)) != 0);
 }
 
 void THauptplan::TestCheckToggled(bool on)
@@ -660,11 +660,11 @@ void THauptplan::TestCheckToggled(bool on)
         return;
     KltestSperre = true;
     const std::uint32_t bit = KlassenplanAktiv ? 1u : 2u;
-    SetzTests = on ? (SetzTests | bit) : (SetzTests & ~bit);
+    programState().SetzTests = on ? (programState().SetzTests | bit) : (programState().SetzTests & ~bit);
     const int unit = vbox1->AktListWert();
     if (vbox1->WahlArt() == 6 && unit > 0 && unit <= plan().EinheitenZahl && KlassenplanAktiv &&
         DoesRingContainClass(plan(), kplan1->KLR(), static_cast<std::size_t>(unit))) {
-        kplan1->BestimmeMoegl(SetzTests, unit);
+        kplan1->BestimmeMoegl(programState().SetzTests, unit);
         kplan1->Repaint();
     }
     KltestSperre = false;
@@ -739,7 +739,7 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDragMoveEvent*>(event);
                 const PlanDragSource source = ReadPlanDragData(drag->mimeData(), drag->source());
-                if (!MoveSearchActive && !AcceptsDrag(grid, source)) {
+                if (!programState().MoveSearchActive && !AcceptsDrag(grid, source)) {
                     drag->ignore();
                     return true;
                 }
@@ -808,7 +808,7 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
             return false;
         case QEvent::ToolTip:
             // "Hinweisanzeige aktivieren/deaktivieren" switches the lists' hints on and off.
-            return !Settings.Showhint;
+            return !programState().Settings.Showhint;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);

@@ -33,7 +33,7 @@ TAuswahlMenge onlyClass(std::size_t klasse)
 
 std::pair<int, std::size_t> THauptplan::GetPoolBanCandidate() const
 {
-    if (!automaticServices().Pool || !PoolAktiv)
+    if (!automaticServices().Pool || !programState().PoolAktiv)
         return {0, 0};
     const tstundenplan* grid = KlassenplanAktiv ? kplan1 : lplan1;
     const int shown = KlassenplanAktiv ? shownClass() : shownTeacher();
@@ -56,18 +56,18 @@ void THauptplan::ClassPoolCommand()
 {
     if (!automaticServices().Pool)
         return;
-    if (PoolAktiv) {
+    if (programState().PoolAktiv) {
         ClosePoolCommand();
         return;
     }
     const int klasse = shownClass();
     if (klasse <= 0 || !ConfirmDiscardPool())
         return;
-    std::uint32_t tests = PoolSetzTests;
+    std::uint32_t tests = programState().PoolSetzTests;
     std::uint16_t options = static_cast<std::uint16_t>(placementServices().PoolOptionen | kPoolOptionDependentUnits);
     if (!ShowPlacementTestSettings(this, tests, options, 2))
         return;
-    PoolSetzTests = tests;
+    programState().PoolSetzTests = tests;
     placementServices().PoolOptionen = options;
     const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
     if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
@@ -76,7 +76,7 @@ void THauptplan::ClassPoolCommand()
 
 void THauptplan::AutomaticClassPoolCommand()
 {
-    if (!automaticServices().Pool || PoolAktiv)
+    if (!automaticServices().Pool || programState().PoolAktiv)
         return;
     const int klasse = shownClass();
     if (klasse <= 0)
@@ -88,8 +88,8 @@ void THauptplan::AutomaticClassPoolCommand()
     if (!BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
         return;
     ShowAutomatikDialog(*automaticServices().Pool, plan());
-    hpautopoolbtn->setEnabled(!PoolAktiv);
-    hppoolausbtn->setEnabled(PoolAktiv);
+    hpautopoolbtn->setEnabled(!programState().PoolAktiv);
+    hppoolausbtn->setEnabled(programState().PoolAktiv);
 }
 
 void THauptplan::ClosePoolCommand()

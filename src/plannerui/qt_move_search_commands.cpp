@@ -22,7 +22,7 @@ namespace korva {
 void TForm1::MoveProposalCommand()
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
-    if (EingabeModus) {
+    if (programState().EingabeModus) {
         if (m_hauptplan) {
             m_hauptplan->vPanel_k->hide();
             m_hauptplan->vpanel_l->hide();
@@ -58,7 +58,7 @@ void THauptplan::SearchMoveFromSlot()
 
 void THauptplan::SearchPlanImprovements()
 {
-    if (PoolAktiv || MoveSearchActive)
+    if (programState().PoolAktiv || programState().MoveSearchActive)
         return;
     NotifyPlanDataChanged(1);
     viewServices().AnalyseModus = false;

@@ -13,7 +13,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
@@ -53,7 +53,7 @@ constexpr int ClassRow = 1, TeacherRow = 2, RoomRow = 3;
 } // namespace
 
 TPlanTabForm::TPlanTabForm(QWidget* owner, tdaten2& plan)
-    : FormWindow<QMainWindow>(owner), m_openPlan(AktuellerPlan), m_model(plan)
+    : FormWindow<QMainWindow>(owner), m_openPlan(programState().AktuellerPlan), m_model(plan)
 {
     setObjectName("TPlanTabForm");
     setWindowFlag(Qt::Tool, true);
@@ -135,7 +135,7 @@ void TPlanTabForm::buildControls()
     raumgrid->SetFixedCols(1);
     raumgrid->viewport()->installEventFilter(this);
     raumgrid->viewport()->setMouseTracking(false);
-    const QFont font = PlanDisplayFont(Fonts.pltab);
+    const QFont font = PlanDisplayFont(programState().Fonts.pltab);
     raumgrid->setFont(font);
     const QFontMetrics metrics(font);
     raumgrid->SetDefaultRowHeight(metrics.height() + 2);
@@ -241,19 +241,19 @@ void TPlanTabForm::loadSettings()
     design.width = 1192;
     design.height = 315;
     applyPlacement(design);
-    if (MainIniFile) {
+    if (programState().MainIniFile) {
         RestoreWindowPlacement(*this, kPlanTableSection);
-        m_model.LoadSettings(*MainIniFile);
+        m_model.LoadSettings(*programState().MainIniFile);
     }
     (m_model.Below() ? Untereinander : Nebeneinander)->setChecked(true);
 }
 
 void TPlanTabForm::saveSettings()
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
     SaveWindowPlacement(*this, kPlanTableSection);
-    m_model.SaveSettings(*MainIniFile);
+    m_model.SaveSettings(*programState().MainIniFile);
 }
 
 void TPlanTabForm::BuildTable(int kind, const TAuswahlMenge& classes, const TAuswahlMenge& teachers,
@@ -320,7 +320,7 @@ void TPlanTabForm::refreshFromPlan()
         return;
     // A replaced plan record, or rows whose numbers the plan no longer has, would make the
     // table read entities that are gone.
-    if (AktuellerPlan != m_openPlan || !m_model.RowsValid()) {
+    if (programState().AktuellerPlan != m_openPlan || !m_model.RowsValid()) {
         closeWithMessage();
         return;
     }
@@ -354,7 +354,7 @@ void TPlanTabForm::showRoomMode()
 void TPlanTabForm::showRoomSwapTests()
 {
     Raumtausch->setText(
-        tableQ(Settings.Raumtausch ? "Tests beim Raumtausch ausschalten" : "Tests beim Raumtausch aktivieren"));
+        tableQ(programState().Settings.Raumtausch ? "Tests beim Raumtausch ausschalten" : "Tests beim Raumtausch aktivieren"));
 }
 
 void TPlanTabForm::showInMainPlan(int entity, int kind, int slot)
@@ -499,7 +499,7 @@ void TPlanTabForm::ToggleRoomMode()
 
 void TPlanTabForm::ToggleRoomSwapTests()
 {
-    Settings.Raumtausch = !Settings.Raumtausch;
+    programState().Settings.Raumtausch = !programState().Settings.Raumtausch;
     showRoomSwapTests();
 }
 
@@ -727,7 +727,7 @@ bool TPlanTabForm::eventFilter(QObject* watched, QEvent* event)
 void TPlanTabForm::closeEvent(QCloseEvent* event)
 {
     saveSettings();
-    const bool announce = !m_closing && AktuellerPlan == m_openPlan;
+    const bool announce = !m_closing && programState().AktuellerPlan == m_openPlan;
     m_closing = true;
     m_setMenu->clear();
     // The table's changes are in the open plan already; the other views show them.

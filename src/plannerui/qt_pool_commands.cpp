@@ -61,7 +61,7 @@ void TForm1::BuildPoolCommand(PoolChoice choice)
     TAuswahlMenge classes;
     TAuswahlMenge units;
     std::uint8_t poolKind = poolart::Auswahl;
-    std::uint32_t tests = PoolSetzTests;
+    std::uint32_t tests = programState().PoolSetzTests;
     std::uint16_t options = placementServices().PoolOptionen;
     switch (choice) {
     case PoolChoice::Classes:
@@ -137,7 +137,7 @@ void TForm1::BuildPoolCommand(PoolChoice choice)
         if (!ShowPlacementTestSettings(this, tests, options, 2))
             return;
     }
-    PoolSetzTests = tests;
+    programState().PoolSetzTests = tests;
     placementServices().PoolOptionen = options;
     if (!BuildPoolOfUnits(*m_pool, m_plan, units, poolKind, classes))
         return;
@@ -148,7 +148,7 @@ void TForm1::OpenOverviewCommand()
 {
     const bool visible = m_hauptplan && m_hauptplan->isVisible();
     const OverviewStart start =
-        ChooseOverviewStart(m_plan, PoolAktiv ? m_pool.get() : nullptr, visible,
+        ChooseOverviewStart(m_plan, programState().PoolAktiv ? m_pool.get() : nullptr, visible,
                             visible && m_hauptplan->KlassenplanAktiv,
                             static_cast<std::uint16_t>(visible ? std::max(0, m_hauptplan->shownClass()) : 0),
                             static_cast<std::uint16_t>(visible ? std::max(0, m_hauptplan->shownTeacher()) : 0));
@@ -175,7 +175,7 @@ void TForm1::ShowPoolAfterBuild(std::size_t klasse)
 
 void TForm1::PoolStepCommand(PoolStep step)
 {
-    if (!m_pool || !PoolAktiv)
+    if (!m_pool || !programState().PoolAktiv)
         return;
     Tpool& pool = *m_pool;
     const std::uint16_t klasse = viewServices().HauptplanKlasse;
@@ -195,7 +195,7 @@ void TForm1::PoolStepCommand(PoolStep step)
         pool.ResetPlacements(pool.PoolStartMark(), false, klasse);
         break;
     case PoolStep::SetResetMark:
-        pool.SetRestMark(UndoPosition);
+        pool.SetRestMark(programState().UndoPosition);
         break;
     case PoolStep::ToResetMark:
         pool.ResetPlacements(pool.RestMark(), false, klasse);
@@ -219,7 +219,7 @@ void TForm1::PoolStepCommand(PoolStep step)
         pool.StoredProblems().Anzahl = 0;
         break;
     case PoolStep::Options:
-        if (ShowPlacementTestSettings(this, PoolSetzTests, placementServices().PoolOptionen, 3)) {
+        if (ShowPlacementTestSettings(this, programState().PoolSetzTests, placementServices().PoolOptionen, 3)) {
             pool.RecalculatePossibilities();
             if (klasse != 0)
                 pool.ProposeNextPlacement(klasse);
@@ -238,7 +238,7 @@ void TForm1::PoolStepCommand(PoolStep step)
 
 void TForm1::UpdatePoolStepHints()
 {
-    if (!m_pool || !PoolAktiv)
+    if (!m_pool || !programState().PoolAktiv)
         return;
     const PoolStepHints hints = MakePoolStepHints(*m_pool, m_plan);
     if (QToolButton* b = toolButton(QStringLiteral("SetBtn")))

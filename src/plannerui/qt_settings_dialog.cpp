@@ -577,8 +577,8 @@ void TEinstellungenForm::addWishFileRows(QWidget* owner, QVBoxLayout* layout)
 
     auto* wishRow = new QHBoxLayout;
     LWuenscheAutoCB = new QCheckBox(QStringLiteral("Automatisch laden"), owner);
-    LWuenscheAutoCB->setChecked(Settings.LWuenscheLaden0 != 0);
-    connect(LWuenscheAutoCB, &QCheckBox::toggled, this, [](bool on) { Settings.LWuenscheLaden0 = on ? 255 : 0; });
+    LWuenscheAutoCB->setChecked(programState().Settings.LWuenscheLaden0 != 0);
+    connect(LWuenscheAutoCB, &QCheckBox::toggled, this, [](bool on) { programState().Settings.LWuenscheLaden0 = on ? 255 : 0; });
     wishRow->addWidget(LWuenscheAutoCB);
     WishRemoveButton = new QPushButton(QStringLiteral("Entfernen"), owner);
     connect(WishRemoveButton, &QPushButton::clicked, this, &TEinstellungenForm::removeWishList);
@@ -593,7 +593,7 @@ void TEinstellungenForm::addWishFileRows(QWidget* owner, QVBoxLayout* layout)
     for (const char* item : {"Modul zur Deputatverteilung", "Unterrichtsverteilung in den Grunddaten",
                              "\xC4ndern der Lehrerzuordnung im Sammelplan", "Ersatzlehrersuche", "Planeditor"}) {
         auto* box = new QCheckBox(platform::toQString(item), owner);
-        box->setChecked((Settings.LWuenschePruefen0 & bit) != 0);
+        box->setChecked((programState().Settings.LWuenschePruefen0 & bit) != 0);
         connect(box, &QCheckBox::clicked, this, [bit](bool on) { SetWishCheckEnabled(bit, on); });
         layout->addWidget(box);
         LWCb.push_back(box);
@@ -604,7 +604,7 @@ void TEinstellungenForm::addWishFileRows(QWidget* owner, QVBoxLayout* layout)
 
 void TEinstellungenForm::showWishFile()
 {
-    const std::filesystem::path file(platform::toQString(Settings.Wunschdatei).toStdString());
+    const std::filesystem::path file(platform::toQString(programState().Settings.Wunschdatei).toStdString());
     WishFolderLabel->setText(QString::fromStdString(file.parent_path().string()));
     WishFileEdit->setText(QString::fromStdString(file.filename().string()));
 }
@@ -615,18 +615,18 @@ void TEinstellungenForm::chooseWishFile()
     choose.setObjectName(QStringLiteral("WunschdateiAuswahl"));
     choose.setOption(QFileDialog::DontUseNativeDialog);
     choose.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!Settings.Wunschdatei.empty())
-        choose.selectFile(platform::toQString(Settings.Wunschdatei));
+    if (!programState().Settings.Wunschdatei.empty())
+        choose.selectFile(platform::toQString(programState().Settings.Wunschdatei));
     if (platform::dialogs().modal({"WunschdateiAuswahl", &choose, [&choose] { return choose.exec(); }}) !=
             QDialog::Accepted ||
         choose.selectedFiles().isEmpty())
         return;
     const QString file = choose.selectedFiles().first();
-    Settings.Wunschdatei = platform::fromQString(file);
+    programState().Settings.Wunschdatei = platform::fromQString(file);
     showWishFile();
     if (std::filesystem::path(file.toStdString()).filename().empty()) {
         // No file to load: loading it at start would only fail.
-        Settings.LWuenscheLaden0 = 0;
+        programState().Settings.LWuenscheLaden0 = 0;
         LWuenscheAutoCB->setChecked(false);
         return;
     }
@@ -638,9 +638,9 @@ void TEinstellungenForm::removeWishList()
 {
     ClearWishList();
     distributionServices().WunschpruefungAktiv = false;
-    Settings.LWuenscheLaden0 = 0;
+    programState().Settings.LWuenscheLaden0 = 0;
     LWuenscheAutoCB->setChecked(false);
-    Settings.Wunschdatei.clear();
+    programState().Settings.Wunschdatei.clear();
     showWishFile();
 }
 
@@ -952,32 +952,32 @@ constexpr StoredSplit kStoredSplits[] = {
 
 void TEinstellungenForm::restoreLayout()
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    if (MainIniFile->ReadInteger(kDialogSection, "Width", -1) > 0)
-        RestoreFormPlacement(*MainIniFile, *this, kDialogSection);
+    if (programState().MainIniFile->ReadInteger(kDialogSection, "Width", -1) > 0)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kDialogSection);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         resize(std::min(width(), area.width()), std::min(height(), area.height() - 30));
     }
     for (const StoredSplit& s : kStoredSplits)
-        restoreFirstPart(this->*s.splitter, MainIniFile->ReadInteger(kDialogSection, s.key, 0),
+        restoreFirstPart(this->*s.splitter, programState().MainIniFile->ReadInteger(kDialogSection, s.key, 0),
                          s.horizontal ? width() - 40 : height() - 160);
-    const int colours = MainIniFile->ReadInteger(kDialogSection, "Reg_Farben", 0);
+    const int colours = programState().MainIniFile->ReadInteger(kDialogSection, "Reg_Farben", 0);
     if (FarbenPages && colours >= 0 && colours < FarbenPages->count())
         FarbenPages->setCurrentIndex(colours);
 }
 
 void TEinstellungenForm::saveLayout()
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kDialogSection);
+    SaveFormPlacement(*programState().MainIniFile, *this, kDialogSection);
     for (const StoredSplit& s : kStoredSplits)
         if (const int size = firstPart(this->*s.splitter); size > 0)
-            MainIniFile->WriteInteger(kDialogSection, s.key, size);
+            programState().MainIniFile->WriteInteger(kDialogSection, s.key, size);
     if (FarbenPages)
-        MainIniFile->WriteInteger(kDialogSection, "Reg_Farben", FarbenPages->currentIndex());
+        programState().MainIniFile->WriteInteger(kDialogSection, "Reg_Farben", FarbenPages->currentIndex());
 }
 
 bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
@@ -985,8 +985,8 @@ bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
     TEinstellungenForm form(plan, owner);
     platform::centreBelowStrip(form);
     form.restoreLayout();
-    if (MainIniFile) {
-        const int stored = MainIniFile->ReadInteger(kDialogSection, "Register", 0);
+    if (programState().MainIniFile) {
+        const int stored = programState().MainIniFile->ReadInteger(kDialogSection, "Register", 0);
         for (int tab = 0; tab < static_cast<int>(std::size(kPages)); ++tab)
             if (kPages[tab].stored == stored)
                 form.PageControl1->setCurrentIndex(tab);
@@ -994,8 +994,8 @@ bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
     const bool ok = platform::dialogs().modal({kSettingsFormName, &form, [&form] { return form.exec(); }})
                     == QDialog::Accepted;
     form.saveLayout();
-    if (MainIniFile)
-        MainIniFile->WriteInteger(kDialogSection, "Register", kPages[std::max(0, form.PageControl1->currentIndex())].stored);
+    if (programState().MainIniFile)
+        programState().MainIniFile->WriteInteger(kDialogSection, "Register", kPages[std::max(0, form.PageControl1->currentIndex())].stored);
     if (ok)
         BroadcastFormMessage(MsgSchriftenRefresh, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);

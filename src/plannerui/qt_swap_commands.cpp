@@ -26,7 +26,7 @@ namespace {
 void leaveEditing(THauptplan* window)
 {
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
-    if (EingabeModus) {
+    if (programState().EingabeModus) {
         if (window) {
             window->vPanel_k->hide();
             window->vpanel_l->hide();
@@ -64,7 +64,7 @@ void THauptplan::SearchSwapsForClass()
     const int klasse = shownClass();
     if (klasse <= 0)
         return;
-    ShowSwapSearchDialog(this, plan(), PoolAktiv ? 3 : 1, 0, static_cast<std::size_t>(klasse), true);
+    ShowSwapSearchDialog(this, plan(), programState().PoolAktiv ? 3 : 1, 0, static_cast<std::size_t>(klasse), true);
 }
 
 void THauptplan::SearchSwapsFromSlot()

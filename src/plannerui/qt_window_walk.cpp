@@ -91,12 +91,12 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
         main->ToggleStack();
     }
     // The automatic on a pool of every open unit; it runs to its end before the walk goes on.
-    if (automaticServices().Pool && !PoolAktiv &&
+    if (automaticServices().Pool && !programState().PoolAktiv &&
         BuildPoolOfUnits(*automaticServices().Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}))
         ShowAutomatikDialog(*automaticServices().Pool, plan);
     // The overview on the pool the automatic left open.
     form.OpenOverviewCommand();
-    Settings.BrowserIntern = true;
+    programState().Settings.BrowserIntern = true;
     ShowManualTopic(kContentsPage);
     QApplication::processEvents();
 

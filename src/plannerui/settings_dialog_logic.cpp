@@ -1,6 +1,5 @@
 #include "plannerui/settings_dialog_logic.h"
 
-#include "plandata/globals.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
 #include "plandata/ini_file.h"
@@ -215,25 +214,25 @@ SpinBounds LongAfternoonBounds(const tdaten2& plan)
 }
 
 SettingsDialogModel::SettingsDialogModel(tdaten2& plan)
-    : m_plan(&plan), m_draft(Settings), m_defKlStaerke(Def_KlStaerke), m_defRaumgr(Def_Raumgr), m_longAfternoon(LongAfternoonBounds(plan))
+    : m_plan(&plan), m_draft(programState().Settings), m_defKlStaerke(programState().Def_KlStaerke), m_defRaumgr(programState().Def_Raumgr), m_longAfternoon(LongAfternoonBounds(plan))
 {
     using N = SettingsNumber;
-    setNumber(N::Lagegrenze1, std::max<std::int32_t>(1, Settings.Lagegrenze1));
-    setNumber(N::Lagegrenze2, std::max<std::int32_t>(2, Settings.Lagegrenze2));
-    setNumber(N::Lagegrenze3, std::max<std::int32_t>(54, Settings.Lagegrenze3));
-    setNumber(N::Autosavezeit, Settings.Autosavezeit);
-    setNumber(N::LangerNachmittagKonz, Settings.LangerNachmittagKonz);
-    setNumber(N::LangerNachmittagWS, Settings.LangerNachmittagWS);
-    setCouplingNames(Settings.Kopplungsbezeichner);
+    setNumber(N::Lagegrenze1, std::max<std::int32_t>(1, programState().Settings.Lagegrenze1));
+    setNumber(N::Lagegrenze2, std::max<std::int32_t>(2, programState().Settings.Lagegrenze2));
+    setNumber(N::Lagegrenze3, std::max<std::int32_t>(54, programState().Settings.Lagegrenze3));
+    setNumber(N::Autosavezeit, programState().Settings.Autosavezeit);
+    setNumber(N::LangerNachmittagKonz, programState().Settings.LangerNachmittagKonz);
+    setNumber(N::LangerNachmittagWS, programState().Settings.LangerNachmittagWS);
+    setCouplingNames(programState().Settings.Kopplungsbezeichner);
     const SpinBounds b = m_longAfternoon;
-    const std::int32_t afternoon = Settings.LangerNachmittag;
+    const std::int32_t afternoon = programState().Settings.LangerNachmittag;
     if (afternoon < b.min || afternoon > b.max)
         setNumber(N::LangerNachmittag, std::min(b.min + 2, b.max));
     for (std::size_t g = 0; g < m_colors.size(); ++g)
         loadColors(static_cast<ColorGroup>(g));
     for (std::size_t r = 0; r < m_fonts.size(); ++r)
-        m_fonts[r] = Fonts.*kFontRows[r].font;
-    setNumber(N::Kernstundengrenze, std::max<std::int32_t>(1, Kernstundengrenze));
+        m_fonts[r] = programState().Fonts.*kFontRows[r].font;
+    setNumber(N::Kernstundengrenze, std::max<std::int32_t>(1, programState().Kernstundengrenze));
     m_ownNoon = plan.MittagspauseMin != 0 && plan.MittagspauseMax != 0;
     if (m_ownNoon) {
         setNoonFrom(plan.MittagspauseMin);
@@ -315,7 +314,7 @@ void SettingsDialogModel::setCheck(const SettingsCheck& c, bool on)
 {
     m_draft.*c.member = on;
     if (c.when == TakesEffect::AtOnce)
-        Settings.*c.member = on;
+        programState().Settings.*c.member = on;
 }
 
 SpinBounds SettingsDialogModel::bounds(SettingsNumber id) const
@@ -344,7 +343,7 @@ std::int32_t SettingsDialogModel::number(SettingsNumber id) const
     case N::LangerNachmittag: return m_draft.LangerNachmittag;
     case N::LangerNachmittagKonz: return m_draft.LangerNachmittagKonz;
     case N::LangerNachmittagWS: return m_draft.LangerNachmittagWS;
-    case N::Kernstundengrenze: return Kernstundengrenze;
+    case N::Kernstundengrenze: return programState().Kernstundengrenze;
     }
     return 0;
 }
@@ -356,33 +355,33 @@ void SettingsDialogModel::setNumber(SettingsNumber id, std::int32_t value)
     const auto u8 = static_cast<std::uint8_t>(v);
     const auto u16 = static_cast<std::uint16_t>(v);
     switch (id) {
-    case N::Lagegrenze1: m_draft.Lagegrenze1 = Settings.Lagegrenze1 = v; break;
-    case N::Lagegrenze2: m_draft.Lagegrenze2 = Settings.Lagegrenze2 = v; break;
-    case N::Lagegrenze3: m_draft.Lagegrenze3 = Settings.Lagegrenze3 = v; break;
+    case N::Lagegrenze1: m_draft.Lagegrenze1 = programState().Settings.Lagegrenze1 = v; break;
+    case N::Lagegrenze2: m_draft.Lagegrenze2 = programState().Settings.Lagegrenze2 = v; break;
+    case N::Lagegrenze3: m_draft.Lagegrenze3 = programState().Settings.Lagegrenze3 = v; break;
     case N::DefKlStaerke: m_defKlStaerke = u8; break;
     case N::DefRaumgr: m_defRaumgr = u8; break;
     case N::DefKoppl: m_draft.Def_Koppl = u8; break;
-    case N::Autosavezeit: m_draft.Autosavezeit = Settings.Autosavezeit = v; break;
-    case N::LangerNachmittag: m_draft.LangerNachmittag = Settings.LangerNachmittag = u16; break;
-    case N::Kernstundengrenze: Kernstundengrenze = u8; break;
-    case N::LangerNachmittagKonz: m_draft.LangerNachmittagKonz = Settings.LangerNachmittagKonz = u16; break;
-    case N::LangerNachmittagWS: m_draft.LangerNachmittagWS = Settings.LangerNachmittagWS = u16; break;
+    case N::Autosavezeit: m_draft.Autosavezeit = programState().Settings.Autosavezeit = v; break;
+    case N::LangerNachmittag: m_draft.LangerNachmittag = programState().Settings.LangerNachmittag = u16; break;
+    case N::Kernstundengrenze: programState().Kernstundengrenze = u8; break;
+    case N::LangerNachmittagKonz: m_draft.LangerNachmittagKonz = programState().Settings.LangerNachmittagKonz = u16; break;
+    case N::LangerNachmittagWS: m_draft.LangerNachmittagWS = programState().Settings.LangerNachmittagWS = u16; break;
     }
 }
 
-bool SettingsDialogModel::caseSensitive() const { return Grossklein; }
+bool SettingsDialogModel::caseSensitive() const { return programState().Grossklein; }
 
 bool SettingsDialogModel::setCaseSensitive(bool on)
 {
-    Grossklein = on;
+    programState().Grossklein = on;
     if (!on && !CheckNamesDifferOnlyInCase(*m_plan, true, 1))
-        Grossklein = true;
-    return Grossklein;
+        programState().Grossklein = true;
+    return programState().Grossklein;
 }
 
 void SettingsDialogModel::setCouplingNames(int mode)
 {
-    m_draft.Kopplungsbezeichner = Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(std::clamp(mode, 0, 2));
+    m_draft.Kopplungsbezeichner = programState().Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(std::clamp(mode, 0, 2));
 }
 
 void SettingsDialogModel::setTeacherRoomBit(int bit, bool on)
@@ -392,7 +391,7 @@ void SettingsDialogModel::setTeacherRoomBit(int bit, bool on)
 
 void SettingsDialogModel::setBackupMode(int mode)
 {
-    m_draft.Backupmodus = Settings.Backupmodus = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));
+    m_draft.Backupmodus = programState().Settings.Backupmodus = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));
 }
 
 void SettingsDialogModel::setDoubleLessonModel(int model)
@@ -402,7 +401,7 @@ void SettingsDialogModel::setDoubleLessonModel(int model)
 
 bool SettingsDialogModel::canClose() const
 {
-    return PositionBoundsValid(Settings.Lagegrenze1, Settings.Lagegrenze2, Settings.Lagegrenze3);
+    return PositionBoundsValid(programState().Settings.Lagegrenze1, programState().Settings.Lagegrenze2, programState().Settings.Lagegrenze3);
 }
 
 namespace {
@@ -434,13 +433,13 @@ std::string SettingsDialogModel::teacherRoomText() const
     return DescribeSelectionSet(*m_plan, EntityKind::Classes, teacherRoomClasses());
 }
 
-const TAuswahlMenge& SettingsDialogModel::specialHoursWithRoom() const { return SpecialHoursWithRoom; }
+const TAuswahlMenge& SettingsDialogModel::specialHoursWithRoom() const { return programState().SpecialHoursWithRoom; }
 
 void SettingsDialogModel::setSpecialHoursWithRoom(const TAuswahlMenge& hours)
 {
-    IntersectSets(hours, BuildRoomSpecialHourSet(*m_plan), SpecialHoursWithRoom);
-    if (MainIniFile)
-        SaveSpecialHoursWithRoom(*m_plan, *MainIniFile);
+    IntersectSets(hours, BuildRoomSpecialHourSet(*m_plan), programState().SpecialHoursWithRoom);
+    if (programState().MainIniFile)
+        SaveSpecialHoursWithRoom(*m_plan, *programState().MainIniFile);
 }
 
 void SettingsDialogModel::setBackupFolder(const std::string& folder)
@@ -449,23 +448,23 @@ void SettingsDialogModel::setBackupFolder(const std::string& folder)
     const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
     if (!text.empty() && text.back() != separator)
         text += separator;
-    Settings.Backupordner = text;
+    programState().Settings.Backupordner = text;
 }
 
 void SettingsDialogModel::apply() const
 {
     for (const SettingsCheck& c : SettingsCheckBoxes())
-        Settings.*c.member = m_draft.*c.member;
-    Settings.Def_Koppl = m_draft.Def_Koppl;
-    Settings.mitfachraum = m_draft.mitfachraum;
-    Settings.Ladetests = m_draft.Ladetests;
-    Settings.LRaumfix = m_draft.LRaumfix;
-    Settings.Doppelstundenmodell = m_draft.Doppelstundenmodell;
-    Settings.kFarbmodus = m_draft.kFarbmodus;
-    Settings.rFarbmodus = m_draft.rFarbmodus;
-    Settings.LFarbmodus = m_draft.LFarbmodus;
-    Def_KlStaerke = m_defKlStaerke;
-    Def_Raumgr = m_defRaumgr;
+        programState().Settings.*c.member = m_draft.*c.member;
+    programState().Settings.Def_Koppl = m_draft.Def_Koppl;
+    programState().Settings.mitfachraum = m_draft.mitfachraum;
+    programState().Settings.Ladetests = m_draft.Ladetests;
+    programState().Settings.LRaumfix = m_draft.LRaumfix;
+    programState().Settings.Doppelstundenmodell = m_draft.Doppelstundenmodell;
+    programState().Settings.kFarbmodus = m_draft.kFarbmodus;
+    programState().Settings.rFarbmodus = m_draft.rFarbmodus;
+    programState().Settings.LFarbmodus = m_draft.LFarbmodus;
+    programState().Def_KlStaerke = m_defKlStaerke;
+    programState().Def_Raumgr = m_defRaumgr;
     for (std::size_t g = 0; g < m_colors.size(); ++g) {
         const auto entries = ColorGroupEntries(static_cast<ColorGroup>(g));
         for (std::size_t i = 0; i < entries.size() && i < m_colors[g].size(); ++i)
@@ -473,7 +472,7 @@ void SettingsDialogModel::apply() const
     }
     BuildPlacementColorScale();
     for (std::size_t r = 0; r < m_fonts.size(); ++r)
-        Fonts.*kFontRows[r].font = m_fonts[r];
+        programState().Fonts.*kFontRows[r].font = m_fonts[r];
     m_plan->MittagspauseMin = static_cast<std::uint16_t>(m_ownNoon ? m_noonFrom : 0);
     m_plan->MittagspauseMax = static_cast<std::uint16_t>(m_ownNoon ? m_noonTo : 0);
     SetNoonBounds(*m_plan);

@@ -139,7 +139,7 @@ public:
     void setSpecialHoursWithRoom(const TAuswahlMenge& hours);
     // "Verzeichnis für die Sicherheitskopien", at once: the chosen folder with a closing
     // separator.
-    const std::string& backupFolder() const { return Settings.Backupordner; }
+    const std::string& backupFolder() const { return programState().Settings.Backupordner; }
     void setBackupFolder(const std::string& folder);
 
     // "Farbmodi", on OK: the selected item of each group (its value is stored).

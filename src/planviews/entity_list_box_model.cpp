@@ -5,7 +5,6 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/format_settings.h"
-#include "plandata/globals.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
@@ -50,7 +49,7 @@ bool inPool(const TEinheit& e)
 
 bool poolOpen()
 {
-    return PoolAktiv && viewServices().pool;
+    return programState().PoolAktiv && viewServices().pool;
 }
 
 bool listTeacherMayHaveSpecialHour(const tdaten2& plan, int teacher, int hour)
@@ -182,7 +181,7 @@ std::uint8_t EntityListModel::Aktlistart() const
 bool EntityListModel::IsBoldLine(int line) const
 {
     const EntityLineRecord r = Record(line);
-    return (m_wahlArt == 6 || m_wahlArt == 7) && r.entity > 0 && r.text == Colors.vgczuwenig;
+    return (m_wahlArt == 6 || m_wahlArt == 7) && r.entity > 0 && r.text == programState().Colors.vgczuwenig;
 }
 
 bool EntityListModel::IsItalicLine(int line) const
@@ -217,8 +216,8 @@ void EntityListModel::SetWahlArt(std::uint8_t kind)
     ResetEntries();
     m_wahlArt = kind;
     m_texts.clear();
-    if (AktuellerPlan)
-        fill(*AktuellerPlan);
+    if (programState().AktuellerPlan)
+        fill(*programState().AktuellerPlan);
     m_selected = Count() > 0 ? 0 : -1;
     if (kind == 6 || kind == 7 || kind == 16 || kind == 17)
         m_hint = "LMB-Klick  : Unterrichtseinheit aktivieren\rDoppelklick: Zu verplanende Einheit aktivieren\r"
@@ -371,7 +370,7 @@ bool EntityListModel::CanPlaceAt(const tdaten2& plan, int mode, int slot, int un
 {
     if (unit < 1 || unit > plan.EinheitenZahl || slot < 1 || slot > plan.SlotZahl)
         return false;
-    if (PoolAktiv)
+    if (programState().PoolAktiv)
         return viewServices().pool && viewServices().pool->IsSlotPossibleForUnit(unit, slot);
     return viewServices().slotTest && viewServices().slotTest(plan, mode, tests, unit, slot) == 0;
 }
@@ -414,7 +413,7 @@ void EntityListModel::fillUnitList(const tdaten2& plan, bool teacherList)
         switch (kind % 10 == 6 || kind % 10 == 7 ? kind / 10 : -1) {
         case 0: taken = true; break;
         case 1: taken = hasHoursLeft(*e); break;
-        case 4: taken = Slot != 0 && CanPlaceAt(plan, 1, Slot, u, SetzTests); break;
+        case 4: taken = Slot != 0 && CanPlaceAt(plan, 1, Slot, u, programState().SetzTests); break;
         case 5: case 6: taken = inPool(*e); break;
         }
         if (!taken)
@@ -429,18 +428,18 @@ void EntityListModel::fillUnitList(const tdaten2& plan, bool teacherList)
                 return true;
             });
         }
-        Color color = e->Verplant > e->Wochenstunden ? Colors.vgczuviel
-                    : e->Verplant == e->Wochenstunden ? Colors.vgcexaktgesetzt
-                                                      : Colors.vgczuwenig;
+        Color color = e->Verplant > e->Wochenstunden ? programState().Colors.vgczuviel
+                    : e->Verplant == e->Wochenstunden ? programState().Colors.vgcexaktgesetzt
+                                                      : programState().Colors.vgczuwenig;
         if (inPool(*e) && hasHoursLeft(*e))
-            color = Colors.PoolUe;
+            color = programState().Colors.PoolUe;
         addLine(std::string(), shown, 0, color);
     }
     if (Count() > 1)
         sortUnits(plan, Count() - 1);
     for (int line = 0; line < Count(); ++line)
         m_texts[static_cast<std::size_t>(line)] = FormatUnitLine(plan, Record(line).entity, teacherList);
-    if (Settings.PlusSonder) {
+    if (programState().Settings.PlusSonder) {
         for (int n = 1; n <= specialHourMax(plan); ++n) {
             const bool allowed = teacherList ? listTeacherMayHaveSpecialHour(plan, LWert, n)
                                              : (plan.Sonderstunden[static_cast<std::size_t>(n)].Flags & kSonderK) != 0;
@@ -495,8 +494,8 @@ void EntityListModel::fillPoolUnits(const tdaten2& plan)
         const TEinheit* e = texts.unit(static_cast<std::size_t>(u));
         if (!e)
             continue;
-        const Color color = e->Verplant > e->Wochenstunden ? Colors.vgczuviel
-                          : e->Verplant == e->Wochenstunden ? Colors.vgcexaktgesetzt
+        const Color color = e->Verplant > e->Wochenstunden ? programState().Colors.vgczuviel
+                          : e->Verplant == e->Wochenstunden ? programState().Colors.vgcexaktgesetzt
                                                             : colors::WindowText;
         addLine(FormatUnitText(texts, u) + " " + std::to_string(e->Verplant) + "/" + std::to_string(e->Wochenstunden), u,
                 0, color);
@@ -538,7 +537,7 @@ void EntityListModel::addUnitLines(const tdaten2& plan, int unit)
     }
     ForEachRingUnit(plan, static_cast<std::size_t>(unit), [&](std::size_t u) { mark(m_listedRingUnits, static_cast<int>(u)); });
     const TEinheit* e = plan.unit(static_cast<std::size_t>(unit));
-    if (Settings.Durchschnitt && e && e->Verplant > 0)
+    if (programState().Settings.Durchschnitt && e && e->Verplant > 0)
         addLine("DS:" + PadToWidth(FormatNumber(ComputeUnitAverageHour(plan, static_cast<std::size_t>(unit)), 1), 4), 0);
 }
 
@@ -584,7 +583,7 @@ void EntityListModel::fillComposition(const tdaten2& plan)
         const int count = viewServices().pool->PossibleUnitCount(KWert, Slot);
         for (int i = 1; i <= count; ++i) {
             const int u = viewServices().pool->PossibleUnitAt(KWert, Slot, i);
-            addLine(FormatUnitText(plan, u), u, 6, Colors.PoolMglNr);
+            addLine(FormatUnitText(plan, u), u, 6, programState().Colors.PoolMglNr);
         }
         return;
     }
@@ -596,9 +595,9 @@ void EntityListModel::fillComposition(const tdaten2& plan)
                 continue;
             const bool ring = ClassMode ? DoesRingContainClass(plan, static_cast<std::size_t>(KWert), static_cast<std::size_t>(u))
                                         : DoesRingContainTeacher(plan, static_cast<std::size_t>(LWert), static_cast<std::size_t>(u));
-            if (!ring || (PoolAktiv && !inPool(*e)) || !CanPlaceAt(plan, 1, Slot, u, SetzTests))
+            if (!ring || (programState().PoolAktiv && !inPool(*e)) || !CanPlaceAt(plan, 1, Slot, u, programState().SetzTests))
                 continue;
-            addLine(FormatUnitText(plan, u), u, 6, PoolAktiv ? Colors.PoolMglNr : 0);
+            addLine(FormatUnitText(plan, u), u, 6, programState().PoolAktiv ? programState().Colors.PoolMglNr : 0);
         }
         return;
     }
@@ -608,11 +607,11 @@ void EntityListModel::fillComposition(const tdaten2& plan)
 
 void EntityListModel::fillPoolProtocol(const tdaten2& plan)
 {
-    addLine("verplant:", 0, 0, 0, Colors.PoolAktuell);
+    addLine("verplant:", 0, 0, 0, programState().Colors.PoolAktuell);
     m_listedClasses.clear();
     m_listedRingUnits.clear();
     addUnitLines(plan, vWert);
-    addLine("erzwungen:", 0, 0, colors::WindowText, Colors.PoolZwang);
+    addLine("erzwungen:", 0, 0, colors::WindowText, programState().Colors.PoolZwang);
     if (!viewServices().pool)
         return;
     for (const UnitPoolView::Placing& p : viewServices().pool->Placings())

@@ -141,7 +141,7 @@ void PlacementOverviewModel::FillGrid(ColourGridModel& grid)
     m_mostHours = 0;
     for (int u : m_units)
         m_mostHours = std::max<int>(m_mostHours, p.unit(static_cast<std::size_t>(u))->Wochenstunden);
-    const bool average = Settings.Durchschnitt;
+    const bool average = programState().Settings.Durchschnitt;
     const int cols = std::min(kOverviewMaxColumns, m_mostHours + 3) + (average ? 1 : 0);
     const int rows = std::max<int>(1, static_cast<int>(m_units.size()));
     grid.SetFixedRows(0);
@@ -181,20 +181,20 @@ void PlacementOverviewModel::fillRow(ColourGridModel& grid, int row, int unit)
     const UnitDistributionGrade grade = GradeUnitWeekDistribution(p, static_cast<std::size_t>(unit), false);
     const int g = std::clamp(grade.grade, 0, 4);
     flags |= static_cast<std::uint8_t>(g);
-    const std::array<Color, 5> gradeColours{0, Colors.wc1, Colors.wc2, Colors.wc3, Colors.wc4};
+    const std::array<Color, 5> gradeColours{0, programState().Colors.wc1, programState().Colors.wc2, programState().Colors.wc3, programState().Colors.wc4};
     if (g >= 1)
         grid.SetCellColors(0, row, 0, KeepColor, gradeColours[static_cast<std::size_t>(g)], syscolor::Window);
     else
         grid.SetCellColors(0, row, 0, KeepColor, syscolor::BtnFace, syscolor::WindowText);
 
     grid.SetCells(1, row, std::to_string(e.Verplant) + "/" + std::to_string(e.Wochenstunden));
-    Color placedColour = Colors.vgcexaktgesetzt;
+    Color placedColour = programState().Colors.vgcexaktgesetzt;
     if (e.Verplant > e.Wochenstunden) {
         flags |= overviewrow::TooOften;
-        placedColour = Colors.vgczuviel;
+        placedColour = programState().Colors.vgczuviel;
     } else if (e.Verplant < e.Wochenstunden) {
         flags |= overviewrow::TooFew;
-        placedColour = Colors.vgczuwenig;
+        placedColour = programState().Colors.vgczuwenig;
     }
     if (placedColour != 0)
         grid.SetCellColors(1, row, 0, KeepColor, KeepColor, placedColour);

@@ -19,7 +19,6 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/groups_schools.h"
 #include "plandata/message_boxes.h"
 #include "plandata/placement_ratings.h"
@@ -73,7 +72,7 @@ void refreshAfterSlotChange(tstundenplan& grid)
 {
     BroadcastFormMessage(MsgEinheitenliste, 0, 0);
     grid.UpdateView(refresh::AllButFonts);
-    if (PoolAktiv && viewServices().pool)
+    if (programState().PoolAktiv && viewServices().pool)
         viewServices().pool->RecalculatePossibilities();
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
 }
@@ -128,7 +127,7 @@ void tstundenplan::setHint(std::string text, bool show)
 void tstundenplan::frameSelectedSlot()
 {
     if (tsakt != 0)
-        SetSlotFrame(tsakt, EingabeModus ? Colors.pcEingabeAktiv : Colors.pcMarkRahmen, 2);
+        SetSlotFrame(tsakt, programState().EingabeModus ? programState().Colors.pcEingabeAktiv : programState().Colors.pcMarkRahmen, 2);
 }
 
 void tstundenplan::selectEntryAt(int slot)
@@ -159,7 +158,7 @@ void tstundenplan::SetActive(bool on)
     m_sourceText.clear();
     m_sourceKind = 0;
     setHint({}, false);
-    if (EingabeModus)
+    if (programState().EingabeModus)
         setHint("Einheit im Auswahlfenster anklicken!", true);
 }
 
@@ -191,7 +190,7 @@ void tstundenplan::Vsetzaendern(int kind, std::int32_t entry, int marker)
     if (entry > 0 && kind == sourcekind::Teacher)
         MarkOccupiedSlots(entry, 0);
     else if (!sourcekind::isRoom(kind))
-        BestimmeMoegl(SetzTests, entry);
+        BestimmeMoegl(programState().SetzTests, entry);
     const tdaten2* plan = GetPlanData();
     if (entry == kNoSource) {
         viewServices().StapelQuelle = false;
@@ -224,12 +223,12 @@ bool tstundenplan::Verplane(std::int32_t entry, int slot, bool checkFull)
     bool placed = false;
     if (!sourcekind::isRoom(m_sourceKind)) {
         const TEinheit* unit = entry > 0 ? plan->unit(static_cast<std::size_t>(entry)) : nullptr;
-        if (PoolAktiv && viewServices().pool && isClassOrTeacherGrid() && unit && viewServices().pool->IsUnitInPool(entry, 6) &&
+        if (programState().PoolAktiv && viewServices().pool && isClassOrTeacherGrid() && unit && viewServices().pool->IsUnitInPool(entry, 6) &&
             viewServices().pool->IsSlotAllowedForPoolUnit(entry, slot)) {
             placed = viewServices().pool->PlaceAsStep(unit->Klasse, entry, slot);
         } else {
             placed = PlaceEntryFromList(*plan, art(), KLR(), entry, slot, checkFull);
-            if (PoolAktiv && viewServices().pool)
+            if (programState().PoolAktiv && viewServices().pool)
                 viewServices().pool->RecalculatePossibilities();
         }
     } else {
@@ -240,13 +239,13 @@ bool tstundenplan::Verplane(std::int32_t entry, int slot, bool checkFull)
         return placed;
     }
     setFocus();
-    if (!PoolAktiv) {
+    if (!programState().PoolAktiv) {
         if (m_sourceKind == 6 || m_sourceKind == 7)
-            BestimmeMoegl(SetzTests, m_source);
+            BestimmeMoegl(programState().SetzTests, m_source);
         else if (m_sourceKind == sourcekind::Teacher)
             MarkOccupiedSlots(m_source, 0);
     }
-    if (EingabeModus)
+    if (programState().EingabeModus)
         UpdateInputSelection(*plan, m_sourceKind == sourcekind::Teacher ? 3 : selectionKind(), KLR(), slot);
     if (placed) {
         tsakt = s;
@@ -271,7 +270,7 @@ void tstundenplan::dropWithinGrid(int slot)
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, unit);
         if (placementServices().StapelAktiv && unit != 0)
             BroadcastFormMessage(MsgStapelRefresh, 2, 0);
-        if (PoolAktiv && viewServices().pool) {
+        if (programState().PoolAktiv && viewServices().pool) {
             viewServices().pool->ClearStepStack();
             viewServices().pool->NotePlanChange(unit, unit, slot, oldSlot);
         }
@@ -334,7 +333,7 @@ void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
     if (!plan)
         return;
     const TEinheit* u = unit > 0 ? plan->unit(static_cast<std::size_t>(unit)) : nullptr;
-    const bool poolUnit = PoolAktiv && viewServices().pool && u && (u->Poolstatus & 1);
+    const bool poolUnit = programState().PoolAktiv && viewServices().pool && u && (u->Poolstatus & 1);
     const int block = u ? std::max(1, GetUnitBlockSize(*plan, static_cast<std::size_t>(unit))) : 1;
     for (int s = 1; s <= plan->SlotZahl; ++s) {
         if (unit <= 0 || !u) {
@@ -370,7 +369,7 @@ void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
 
 void tstundenplan::ShowPlacePossibilities()
 {
-    BestimmeMoegl(SetzTests, Getvakt());
+    BestimmeMoegl(programState().SetzTests, Getvakt());
     Repaint();
 }
 
@@ -379,7 +378,7 @@ void tstundenplan::ComputeSwapMarks(std::int32_t unit, int slot, TSlotSet& resul
     ClearSet(result);
     m_marks.fill(0);
     if (tdaten2* plan = GetPlanData())
-        korva::ComputeSwapMarks(*plan, art(), KLR(), unit, slot, SetzTests, m_marks, result);
+        korva::ComputeSwapMarks(*plan, art(), KLR(), unit, slot, programState().SetzTests, m_marks, result);
 }
 
 void tstundenplan::ShowSwapPossibilities(TSlotSet& result)
@@ -445,17 +444,17 @@ void tstundenplan::PaintSlotMarks()
             continue;
         }
         switch (a) {
-        case 1: SetSlotBackground(s, Colors.pcSetzMoegl); break;
-        case 2: SetSlotFrame(s, Colors.pcSetzMoegl, 3); break;
-        case 3: SetSlotBackground(s, Colors.PoolMgl); break;
-        case 4: SetSlotFrame(s, Colors.PoolMgl, 3); break;
-        case 5: SetSlotBackground(s, Colors.pcTauschMoegl); break;
-        case 6: SetSlotBackground(s, Colors.pcfraum1); break;
-        case 7: SetSlotBackground(s, Colors.pcfraum2); break;
-        case 8: SetSlotFrame(s, Colors.pcTauschMoegl, 3); break;
+        case 1: SetSlotBackground(s, programState().Colors.pcSetzMoegl); break;
+        case 2: SetSlotFrame(s, programState().Colors.pcSetzMoegl, 3); break;
+        case 3: SetSlotBackground(s, programState().Colors.PoolMgl); break;
+        case 4: SetSlotFrame(s, programState().Colors.PoolMgl, 3); break;
+        case 5: SetSlotBackground(s, programState().Colors.pcTauschMoegl); break;
+        case 6: SetSlotBackground(s, programState().Colors.pcfraum1); break;
+        case 7: SetSlotBackground(s, programState().Colors.pcfraum2); break;
+        case 8: SetSlotFrame(s, programState().Colors.pcTauschMoegl, 3); break;
         default:
             if (a >= 20 && a <= 29)
-                SetSlotBackground(s, Colors.PlacementScale[static_cast<std::size_t>(a - 20)]);
+                SetSlotBackground(s, programState().Colors.PlacementScale[static_cast<std::size_t>(a - 20)]);
             break;
         }
         if (m_active && s == tsakt)
@@ -649,31 +648,31 @@ void tstundenplan::MarkSwapChain(const ShownMoveChain& chain, std::int32_t unit,
         if (ringHasShown(step.unit))
             for (int from : {step.from, step.from2})
                 if (from > 0)
-                    SetSlotTextColor(from, Colors.vcStart);
+                    SetSlotTextColor(from, programState().Colors.vcStart);
     }
     for (int i = 0; i < targets; ++i) {
         const ShownMoveChain::Step& step = chain.steps[static_cast<std::size_t>(i)];
         for (int to : {step.to, step.to2}) {
             if (to <= 0)
                 continue;
-            if (!classGrid && GetSlotTextColor(to) == Colors.vcStart)
-                SetSlotBackground(to, Colors.vcStart);
-            SetSlotTextColor(to, Colors.vcZiel);
+            if (!classGrid && GetSlotTextColor(to) == programState().Colors.vcStart)
+                SetSlotBackground(to, programState().Colors.vcStart);
+            SetSlotTextColor(to, programState().Colors.vcZiel);
         }
     }
     Repaint();
-    if (!Settings.VerschPfeile)
+    if (!programState().Settings.VerschPfeile)
         return;
     for (int i = 0; i < sources; ++i) {
         const ShownMoveChain::Step& step = chain.steps[static_cast<std::size_t>(i)];
-        DrawArrow(step.from, step.to, 1, 0, 1, Colors.vcPfeil);
+        DrawArrow(step.from, step.to, 1, 0, 1, programState().Colors.vcPfeil);
         if (step.from2 > 0 && step.to2 > 0)
-            DrawArrow(step.from2, step.to2, 1, 0, 1, Colors.vcPfeil);
+            DrawArrow(step.from2, step.to2, 1, 0, 1, programState().Colors.vcPfeil);
     }
     if (!classGrid)
         for (int i = 0; i < targets; ++i) {
             const ShownMoveChain::Step& step = chain.steps[static_cast<std::size_t>(i)];
-            DrawArrow(step.from, step.to, 1, 0, 1, Colors.vcPfeil);
+            DrawArrow(step.from, step.to, 1, 0, 1, programState().Colors.vcPfeil);
         }
     viewport()->update();
 }
@@ -714,25 +713,25 @@ void tstundenplan::ApplyStandardColors(std::uint32_t flags)
         if (e > 0 && isClassOrTeacherGrid()) {
             const TEinheit& unit = *plan->unit(static_cast<std::size_t>(e));
             if (unit.Flags & 0x80)
-                SetSlotTextColor(s, Colors.pcPseudo);
+                SetSlotTextColor(s, programState().Colors.pcPseudo);
             const int selected = Getvakt();
             if (!viewServices().ZielstundenModus && selected > 0 &&
                 (e == selected || AreInSameCoupling(*plan, static_cast<std::size_t>(e), static_cast<std::size_t>(selected))))
-                SetSlotTextColor(s, Colors.pcAktV);
+                SetSlotTextColor(s, programState().Colors.pcAktV);
             if (IsUnitFixedAtSlot(*plan, static_cast<std::size_t>(e), static_cast<std::size_t>(s)))
-                SetSlotTextColor(s, Colors.pcFix);
+                SetSlotTextColor(s, programState().Colors.pcFix);
         }
-        if (e <= 0 && teacherGrid && Settings.MitLueckenmarkierung &&
+        if (e <= 0 && teacherGrid && programState().Settings.MitLueckenmarkierung &&
             (e == GapEntry || IsTeacherGapAtSlot(*plan, KLR(), static_cast<std::size_t>(s))))
-            SetSlotTextColor(s, Colors.pcLuecken);
-        if (e == 0 && PoolAktiv && isClassOrTeacherGrid())
-            SetSlotTextColor(s, Colors.PoolMglNr);
-        if (e > 0 && PoolAktiv && viewServices().pool && isClassOrTeacherGrid()) {
+            SetSlotTextColor(s, programState().Colors.pcLuecken);
+        if (e == 0 && programState().PoolAktiv && isClassOrTeacherGrid())
+            SetSlotTextColor(s, programState().Colors.PoolMglNr);
+        if (e > 0 && programState().PoolAktiv && viewServices().pool && isClassOrTeacherGrid()) {
             const int mark = viewServices().pool->GetLastStepMark(e, s);
             if (mark == 1)
-                SetSlotBackground(s, Colors.PoolAktuell);
+                SetSlotBackground(s, programState().Colors.PoolAktuell);
             else if (mark == 2)
-                SetSlotBackground(s, Colors.PoolZwang);
+                SetSlotBackground(s, programState().Colors.PoolZwang);
         }
     }
     // Marks that a refresh of the backgrounds did not clear stay visible.
@@ -746,13 +745,13 @@ std::string tstundenplan::GetCellText(int col, int row)
 {
     const tdaten2* plan = PlanOfColumn(col);
     const int slot = SlotOfCell(col, row);
-    if (plan && slot != 0 && art() == plankind::Teacher && Settings.MitLueckenmarkierung &&
+    if (plan && slot != 0 && art() == plankind::Teacher && programState().Settings.MitLueckenmarkierung &&
         Entry(col, row).entry == 0 && Entry(col, row).kind == 2 &&
         IsTeacherGapAtSlot(*plan, KLR(), static_cast<std::size_t>(slot)))
         SetSlotEntry(slot, 2, GapEntry);
     std::string text = teinfachplan3::GetCellText(col, row);
     const int entry = Entry(col, row).entry;
-    if (plan && slot != 0 && PoolAktiv && viewServices().pool && (entry == 0 || entry == GapEntry)) {
+    if (plan && slot != 0 && programState().PoolAktiv && viewServices().pool && (entry == 0 || entry == GapEntry)) {
         if (art() == plankind::Class)
             text = viewServices().pool->FormatSlotPossibilityCount(*plan, KLR(), slot);
         else if (art() == plankind::Teacher && viewServices().HauptplanKlasse != 0)
@@ -773,7 +772,7 @@ void tstundenplan::DrawCell(QPainter& painter, int col, int row, const GridRect&
 {
     teinfachplan3::DrawCell(painter, col, row, rect);
     const tdaten2* plan = PlanOfColumn(col);
-    if (ProgrammArt != 1 || !plan || !plan->ZeitrasterAktiv || !plan->timeGrid(0) || col < 1 || row < 1)
+    if (programState().ProgrammArt != 1 || !plan || !plan->ZeitrasterAktiv || !plan->timeGrid(0) || col < 1 || row < 1)
         return;
     if (const int slot = SlotOfCell(col, row); slot != 0 && !IsSpacerRow(row))
         DrawTimeOverlapMarks(*plan, painter, rect, slot, art(), KLR(), 3);
@@ -820,7 +819,7 @@ void tstundenplan::mouseMoveEvent(QMouseEvent* event)
     viewServices().AnalyseModus = false;
     if (viewServices().ZielstundenModus) {
         ApplyColors(refresh::Frames);
-        SetSlotFrame(m_pressedSlot, Colors.vcStart, 3);
+        SetSlotFrame(m_pressedSlot, programState().Colors.vcStart, 3);
         Repaint();
         setHint("Zielstunde festlegen  Start=" + FormatSlotLabel(*plan, m_pressedSlot), true);
         startDrag(kCursorTargetSlot);
@@ -837,7 +836,7 @@ void tstundenplan::mouseMoveEvent(QMouseEvent* event)
     m_sourceText = FormatUnitText(*plan, selected);
     m_sourceKind = static_cast<std::uint8_t>(selected < 1 ? art() * 10 + 8 : art() + 5);
     ApplyColors(refresh::Frames);
-    SetSlotFrame(m_pressedSlot, Colors.vcStart, 3);
+    SetSlotFrame(m_pressedSlot, programState().Colors.vcStart, 3);
     Repaint();
     const Qt::KeyboardModifiers keys = event->modifiers();
     m_dragMode = (keys & Qt::ControlModifier) && !(keys & Qt::AltModifier) ? 1 : 2;
@@ -876,7 +875,7 @@ void tstundenplan::mouseReleaseEvent(QMouseEvent* event)
             m_releasedRow = row;
             m_releasedSlot = static_cast<std::uint8_t>(slot);
             if (viewServices().ZielstundenModus) {
-                SetSlotFrame(slot, Colors.vcZiel, 3);
+                SetSlotFrame(slot, programState().Colors.vcZiel, 3);
                 Repaint();
             } else if (m_active) {
                 viewport()->unsetCursor();
@@ -886,7 +885,7 @@ void tstundenplan::mouseReleaseEvent(QMouseEvent* event)
     teinfachplan3::mouseReleaseEvent(event);
     if (!m_dragging) {
         m_pressed = false;
-        if (!EingabeModus)
+        if (!programState().EingabeModus)
             setHint(m_hint, false);
     }
 }
@@ -910,15 +909,15 @@ void tstundenplan::Click()
     }
     if (PlanTyp().contains(TPlanTypen::PlStandard)) {
         ApplyStandardColors(refresh::Everything);
-        if (EingabeModus) {
+        if (programState().EingabeModus) {
             if (art() == plankind::Room && tsakt != 0) {
                 UpdateInputSelection(*plan, 3, KLR(), tsakt);
                 MarkOccupiedSlots(m_sourceKind == sourcekind::Teacher && m_source > 0 ? m_source : 0, 0);
             } else if (isClassOrTeacherGrid()) {
-                BestimmeMoegl(SetzTests, m_source);
+                BestimmeMoegl(programState().SetzTests, m_source);
             }
         } else if (isClassOrTeacherGrid()) {
-            BestimmeMoegl(SetzTests, Getvakt());
+            BestimmeMoegl(programState().SetzTests, Getvakt());
         }
     }
     Repaint();
@@ -934,7 +933,7 @@ void tstundenplan::DblClick()
     teinfachplan3::DblClick();
     if (placementServices().StapelAktiv) {
         ShowPlainMessage("Vor dem Aktivieren der Eingabe muss \rzun\xE4" "chst der Stapel geschlossen werden.");
-    } else if (!EingabeModus && !PoolAktiv && !PlanTyp().contains(TPlanTypen::pltemp)) {
+    } else if (!programState().EingabeModus && !programState().PoolAktiv && !PlanTyp().contains(TPlanTypen::pltemp)) {
         OpenInputSelection(window(), *plan, art(), mapToGlobal(QPoint(0, height())).y(), tsakt, KLR());
     }
     m_pressedCol = m_pressedRow = 0;

@@ -2,7 +2,7 @@
 
 #include "planviews/manual_window_logic.h"
 #include "plandata/form_placement.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
@@ -94,8 +94,8 @@ THandbuch::THandbuch(QWidget* parent) : FormWindow<QWidget>(parent), m_browser(n
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(800, 600);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kSection);
 }
 
 THandbuch::~THandbuch()
@@ -166,8 +166,8 @@ void THandbuch::followLink(const QUrl& url)
 
 void THandbuch::closeEvent(QCloseEvent* event)
 {
-    if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kSection);
+    if (programState().MainIniFile)
+        SaveFormPlacement(*programState().MainIniFile, *this, kSection);
     if (g_manualWindow == this)
         g_manualWindow = nullptr;
     FormWindow<QWidget>::closeEvent(event);
@@ -188,7 +188,7 @@ void OpenManualPage(int program, std::string_view topic)
                     + (viewServices().HandbuchAdresse.empty() ? DefaultManualAddress() : viewServices().HandbuchAdresse));
         return;
     }
-    if (Settings.BrowserIntern) {
+    if (programState().Settings.BrowserIntern) {
         showInManualWindow(*address);
         return;
     }
@@ -241,7 +241,7 @@ void LaunchInDesktopBrowser(const std::string& address, std::function<void()> fa
 
 void ShowManualTopic(std::string_view topic)
 {
-    OpenManualPage(ProgrammArt, topic);
+    OpenManualPage(programState().ProgrammArt, topic);
 }
 
 } // namespace korva

@@ -12,7 +12,6 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
@@ -76,7 +75,7 @@ TKlasseninfoform* TKlasseninfoform::CreateForPlan(QWidget* owner, tdaten2& plan,
     window->m_model.SetShownClass(1);
     window->refreshExtraColourControls();
     // The list box lists the open plan's classes; a window on another plan gets its names.
-    if (&plan == AktuellerPlan)
+    if (&plan == programState().AktuellerPlan)
         window->Klassenbox->ShowList(0, 0, 0, 0, 1, false);
     else
         for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
@@ -182,7 +181,7 @@ void TKlasseninfoform::buildMenus()
     connect(Klasseninfo1, &QAction::triggered, this, [this] { SetSelection(1, 1); });
     Pooleinheiten1 = choose->addAction(q("Pooleinheiten"));
     // Follows the pool as it is when the window opens.
-    Pooleinheiten1->setEnabled(PoolAktiv && viewServices().pool);
+    Pooleinheiten1->setEnabled(programState().PoolAktiv && viewServices().pool);
     connect(Pooleinheiten1, &QAction::triggered, this, [this] { SetSelection(0, 2); });
     // The unit filter dialog sits above the plan views and is reached through their services.
     Filterauswahl1 = choose->addAction(q("Einheiten \xFC" "ber Filter ausw\xE4hlen"));
@@ -220,10 +219,10 @@ void TKlasseninfoform::restoreGeometry()
 {
     int gridWidth = 350;
     int listHeight = 115;
-    if (MainIniFile && MainIniFile->SectionExists(Section)) {
+    if (programState().MainIniFile && programState().MainIniFile->SectionExists(Section)) {
         RestoreWindowPlacement(*this, Section);
-        gridWidth = MainIniFile->ReadInteger(Section, "KiF_links", 350);
-        listHeight = MainIniFile->ReadInteger(Section, "KiF_Klassen", 115);
+        gridWidth = programState().MainIniFile->ReadInteger(Section, "KiF_links", 350);
+        listHeight = programState().MainIniFile->ReadInteger(Section, "KiF_Klassen", 115);
     } else {
         // The first time the table shows its columns whole beside a mini plan whose cells can
         // be read, below the strip.
@@ -243,11 +242,11 @@ void TKlasseninfoform::restoreGeometry()
 
 void TKlasseninfoform::saveGeometry()
 {
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
     SaveWindowPlacement(*this, Section);
-    MainIniFile->WriteInteger(Section, "KiF_links", Vgrid->width());
-    MainIniFile->WriteInteger(Section, "KiF_Klassen", Klassenbox->height());
+    programState().MainIniFile->WriteInteger(Section, "KiF_links", Vgrid->width());
+    programState().MainIniFile->WriteInteger(Section, "KiF_Klassen", Klassenbox->height());
 }
 
 void TKlasseninfoform::closeEvent(QCloseEvent* event)
@@ -289,8 +288,8 @@ void TKlasseninfoform::SetSelection(int klasse, int mode)
         Button1->setMinimumWidth(widest + margins + 2);
     }
 
-    const QFont normal = Fonts.mplF.name.empty() ? pl0->font() : PlanDisplayFont(Fonts.mplF);
-    const QFont small = Fonts.aufF.name.empty() ? pl0->SmallFont() : PlanDisplayFont(Fonts.aufF);
+    const QFont normal = programState().Fonts.mplF.name.empty() ? pl0->font() : PlanDisplayFont(programState().Fonts.mplF);
+    const QFont small = programState().Fonts.aufF.name.empty() ? pl0->SmallFont() : PlanDisplayFont(programState().Fonts.aufF);
     if (mode == 1) {
         pl0->AttachPlanData(&plan, 1, &small, &normal, 1, m_model.ShownClass());
     } else {
@@ -302,7 +301,7 @@ void TKlasseninfoform::SetSelection(int klasse, int mode)
     pl0->SetDefaultRowHeight(std::max(12, pl0->ClientHeight() / (plan.StundenProTag + 1) - 2));
     pl0->FitColumnsToWidth();
     pl0->FitRowsToHeight();
-    if (Settings.Zusatzfarben != 0)
+    if (programState().Settings.Zusatzfarben != 0)
         applyExtraColours();
     pl0->Repaint();
 
@@ -335,7 +334,7 @@ void TKlasseninfoform::ShowSelectedUnit()
     for (int s = 1; s <= plan.SlotZahl; ++s)
         if (IsUnitPlacedAt(plan, static_cast<std::size_t>(m_selectedUnit), static_cast<std::size_t>(s)))
             pl0->SetSlotFrame(s, SlotFrameRed, 1);
-    if (Settings.Zusatzfarben != 0)
+    if (programState().Settings.Zusatzfarben != 0)
         applyExtraColours();
     pl0->Repaint();
     Button1->setText(q(FormatUnitText(plan, m_selectedUnit) + " durchbl\xE4ttern"));
@@ -389,7 +388,7 @@ void TKlasseninfoform::StepThroughCoupling()
 
 void TKlasseninfoform::refreshExtraColourControls()
 {
-    const int mode = Settings.Zusatzfarben;
+    const int mode = programState().Settings.Zusatzfarben;
     Merkmal1->setChecked(mode & 1);
     Bewertung1->setChecked(mode & 2);
     KeineFarben1->setChecked(mode == 0);
@@ -398,12 +397,12 @@ void TKlasseninfoform::refreshExtraColourControls()
 
 void TKlasseninfoform::applyExtraColours()
 {
-    m_model.ApplyExtraColors(*pl0, Settings.Zusatzfarben);
+    m_model.ApplyExtraColors(*pl0, programState().Settings.Zusatzfarben);
 }
 
 void TKlasseninfoform::SetExtraColourMode(int mode)
 {
-    Settings.Zusatzfarben = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));
+    programState().Settings.Zusatzfarben = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));
     refreshExtraColourControls();
     if (m_model.Mode() == 1 && pl0->art() == 1 && pl0->KLR() != 0) {
         if (mode == 0)
@@ -416,9 +415,9 @@ void TKlasseninfoform::SetExtraColourMode(int mode)
 
 void TKlasseninfoform::CycleExtraColourMode()
 {
-    Settings.Zusatzfarben = static_cast<std::uint8_t>((Settings.Zusatzfarben + 1) % 3);
+    programState().Settings.Zusatzfarben = static_cast<std::uint8_t>((programState().Settings.Zusatzfarben + 1) % 3);
     refreshExtraColourControls();
-    if (Settings.Zusatzfarben == 0)
+    if (programState().Settings.Zusatzfarben == 0)
         pl0->UpdateView(0x08);
     else
         applyExtraColours();

@@ -21,7 +21,7 @@ void ApplyLabelFont(QWidget& window)
 {
     // The name as stored, without a stand-in: Qt's own font matching picks the nearest face. A
     // name or size the settings lack (not read yet) leaves the window's own one in place.
-    const DisplayFont& label = Fonts.beschriftungF;
+    const DisplayFont& label = programState().Fonts.beschriftungF;
     QFont font = window.font();
     if (!label.name.empty())
         font.setFamily(platform::toQString(label.name));

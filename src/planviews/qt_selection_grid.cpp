@@ -19,8 +19,8 @@ namespace {
 
 QFont selectionFont()
 {
-    if (!Fonts.AuswahlF.name.empty())
-        return PlanDisplayFont(Fonts.AuswahlF);
+    if (!programState().Fonts.AuswahlF.name.empty())
+        return PlanDisplayFont(programState().Fonts.AuswahlF);
     QFont font(QStringLiteral("Arial"));
     if (!QFontDatabase::hasFamily(font.family()))
         font.setFamily(QStringLiteral("DejaVu Sans"));
@@ -139,7 +139,7 @@ void TAuswahl::paintEvent(QPaintEvent*)
             painter.drawText(r.left() + 2, r.top() + 1 + m_fontMetrics.ascent(), platform::toQString(CellText(col, row)));
             painter.restore();
             if (HasPseudoMark(p))
-                painter.fillRect(QRect(r.right() - 5, r.top() + 1, 5, 4), platform::toQColor(Colors.pcPseudo));
+                painter.fillRect(QRect(r.right() - 5, r.top() + 1, 5, 4), platform::toQColor(programState().Colors.pcPseudo));
             painter.fillRect(QRect(r.right() + 1, r.top(), kLineWidth, h), lines);
             painter.fillRect(QRect(r.left(), r.bottom() + 1, ColWidth() + kLineWidth, kLineWidth), lines);
         }

@@ -7,7 +7,6 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -39,7 +38,7 @@ namespace korva {
 
 std::int32_t& KLRBreite()
 {
-    return Settings.KLR_einBreite;
+    return programState().Settings.KLR_einBreite;
 }
 
 namespace {
@@ -90,7 +89,7 @@ TKLR_ein::TKLR_ein(QWidget* owner, tdaten2* plan) : FormWindow<QDialog>(owner), 
 TKLR_ein::~TKLR_ein()
 {
     if (property(kInputWindowProperty).toBool()) {
-        EingabeModus = false;
+        programState().EingabeModus = false;
         if (viewServices().Eingabefenster == this)
             viewServices().Eingabefenster = nullptr;
     }
@@ -246,11 +245,11 @@ void TKLR_ein::Init(tdaten2* plan, TKLRArt kind, const TAuswahlMenge& filter, bo
                     int teacher, int klasse, bool multiple, TKLRArt secondKind)
 {
     m_plan = plan;
-    fillWith(this, Colors.vgcFenster);
+    fillWith(this, programState().Colors.vgcFenster);
     for (QWidget* panel : {m_panel1, m_panel2, m_panel3, static_cast<QWidget*>(m_groupBox1), m_panel4})
-        fillWith(panel, Colors.vgcFenster);
+        fillWith(panel, programState().Colors.vgcFenster);
     QPalette p1 = m_edit1->palette();
-    p1.setColor(QPalette::Text, platform::toQColor(Colors.vgcGewaehlt));
+    p1.setColor(QPalette::Text, platform::toQColor(programState().Colors.vgcGewaehlt));
     m_edit1->setPalette(p1);
     QPalette p2 = m_edit2->palette();
     p2.setColor(QPalette::Text, platform::toQColor(colors::WindowText));
@@ -567,7 +566,7 @@ void TKLR_ein::markRange()
         const int low = std::min(m_rangeStart, m_rangeEnd);
         const int high = std::max(m_rangeStart, m_rangeEnd);
         for (int p = std::max(low, 1); p <= high; ++p)
-            m_grid1->SetBackground(p, Colors.vgcmarkiert);
+            m_grid1->SetBackground(p, programState().Colors.vgcmarkiert);
     }
 }
 
@@ -669,7 +668,7 @@ void TKLR_ein::formClose()
     m_closed = true;
     KLRBreite() = width();
     if (property(kInputWindowProperty).toBool()) {
-        EingabeModus = false;
+        programState().EingabeModus = false;
         if (viewServices().Eingabefenster == this)
             viewServices().Eingabefenster = nullptr;
     }
@@ -724,7 +723,7 @@ void TKLR_ein::arrangeGrids()
 void TKLR_ein::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        OpenManualPage(ProgrammArt, m_groupBox1->isVisibleTo(this) ? "k_fenster.html#mehrfach" : "k_fenster.html#einfach");
+        OpenManualPage(programState().ProgrammArt, m_groupBox1->isVisibleTo(this) ? "k_fenster.html#mehrfach" : "k_fenster.html#einfach");
         return;
     }
     FormWindow<QDialog>::keyPressEvent(event);
@@ -852,12 +851,12 @@ bool SelectByLetterCode(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, char 
         return SelectEntitySetOwned(owner, plan, set, kind);
     // The list is ours for this one selection; a list someone else holds comes back after it.
     std::unique_ptr<TAdHocNameList> dates(new (std::nothrow) TAdHocNameList());
-    TAdHocNameList* previous = AdHocNameList;
-    AdHocNameList = dates.get();
+    TAdHocNameList* previous = programState().AdHocNameList;
+    programState().AdHocNameList = dates.get();
     if (dates && viewServices().dayRange)
         FillDateList(*dates, *viewServices().dayRange);
     const bool ok = SelectEntitySetOwned(owner, plan, set, kind);
-    AdHocNameList = previous;
+    programState().AdHocNameList = previous;
     return ok;
 }
 
@@ -910,7 +909,7 @@ void ShowSelectionInMemo(const tdaten2& plan, QPlainTextEdit& memo, TKLRArt kind
 
 void OpenInputSelection(QWidget* owner, tdaten2& plan, int planKind, int top, int slot, int entity)
 {
-    if (EingabeModus)
+    if (programState().EingabeModus)
         return;
     if (!viewServices().inputPlan) {
         ShowPlainMessage("Es muss zuerst ein Plan durch Anklicken\raktiviert werden !");
@@ -923,7 +922,7 @@ void OpenInputSelection(QWidget* owner, tdaten2& plan, int planKind, int top, in
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setProperty(kInputWindowProperty, true);
     viewServices().Eingabefenster = window;
-    EingabeModus = true;
+    programState().EingabeModus = true;
     UpdateInputSelection(plan, kind, entity, slot);
     window->adjustSize();
     window->move(window->x(), top + (planKind == 3 ? 50 : 3));
@@ -933,7 +932,7 @@ void OpenInputSelection(QWidget* owner, tdaten2& plan, int planKind, int top, in
 void UpdateInputSelection(tdaten2& plan, int kind, int entity, int slot)
 {
     const std::optional<InputSelectionSetup> setup = InputSelectionFor(kind, entity, slot);
-    if (!setup || !EingabeModus || !viewServices().Eingabefenster)
+    if (!setup || !programState().EingabeModus || !viewServices().Eingabefenster)
         return;
     TKLR_ein& window = *viewServices().Eingabefenster;
     TAuswahl& grid = *window.FirstGrid();
@@ -952,7 +951,7 @@ void UpdateInputSelection(tdaten2& plan, int kind, int entity, int slot)
 
 void CloseInputSelection()
 {
-    if (EingabeModus && viewServices().Eingabefenster)
+    if (programState().EingabeModus && viewServices().Eingabefenster)
         viewServices().Eingabefenster->close();
 }
 

@@ -102,7 +102,7 @@ TSourcePanel::TSourcePanel(TEinzelplan& owner, QWidget* parent) : QLabel(parent)
 void TSourcePanel::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position().toPoint();
-    m_mayDrag = event->button() == Qt::LeftButton && (viewServices().StapelQuelle || EingabeModus);
+    m_mayDrag = event->button() == Qt::LeftButton && (viewServices().StapelQuelle || programState().EingabeModus);
     QLabel::mousePressEvent(event);
 }
 
@@ -326,8 +326,8 @@ void TEinzelplan::buildMenus()
     Luecken1 = view->addAction("&L\u00FC" "cken");
     Luecken1->setCheckable(true);
     connect(Luecken1, &QAction::triggered, this, [this] {
-        Settings.MitLueckenmarkierung = !Settings.MitLueckenmarkierung;
-        Luecken1->setChecked(Settings.MitLueckenmarkierung);
+        programState().Settings.MitLueckenmarkierung = !programState().Settings.MitLueckenmarkierung;
+        Luecken1->setChecked(programState().Settings.MitLueckenmarkierung);
         plan0->UpdateView(141);
     });
 
@@ -341,7 +341,7 @@ void TEinzelplan::buildMenus()
     WelcheTests1 = marks->addAction("Welche Tests?");
     connect(WelcheTests1, &QAction::triggered, this, [this] {
         std::uint16_t options = 0;
-        ShowPlacementTestSettings(this, SetzTests, options, 1);
+        ShowPlacementTestSettings(this, programState().SetzTests, options, 1);
         plan0->ShowPlacePossibilities();
     });
     Hilfe1 = bar->addAction("Hilfe");
@@ -438,7 +438,7 @@ void TEinzelplan::connectMessages()
             plan0->SetCursorNow(m.lparam);
     });
     onFormMessage(MsgSchriftenRefresh, [this](FormMessage&) {
-        const QFont font = singlePlanFont(Fonts.EplF, plan0->NormalFont());
+        const QFont font = singlePlanFont(programState().Fonts.EplF, plan0->NormalFont());
         plan0->SetFonts(&font, nullptr);
         plan0->UpdateView(0x1080);
     });
@@ -491,10 +491,10 @@ void TEinzelplan::init(tdaten2& plan, int kind, int index)
     m_tabs.clear();
     VPanel->hide();
     DeakBtn->setEnabled(false);
-    Luecken1->setChecked(Settings.MitLueckenmarkierung);
+    Luecken1->setChecked(programState().Settings.MitLueckenmarkierung);
     plan0->SetPlanTyp({TPlanTypen::PlStandard, TPlanTypen::PlEinzel});
-    const QFont normal = singlePlanFont(Fonts.EplF, plan0->font());
-    const QFont small = singlePlanFont(Fonts.aufF, plan0->SmallFont());
+    const QFont normal = singlePlanFont(programState().Fonts.EplF, plan0->font());
+    const QFont small = singlePlanFont(programState().Fonts.aufF, plan0->SmallFont());
     plan0->AttachPlanData(&plan, static_cast<std::uint8_t>(kind), &small, &normal, index);
     const int first = FindFirstOccupiedSlot(plan, kind, static_cast<std::size_t>(std::max(index, 0)));
     plan0->tsakt = static_cast<std::uint8_t>(first);
@@ -511,7 +511,7 @@ void TEinzelplan::init(tdaten2& plan, int kind, int index)
         caption = plan.room(index)->Kuerzel;
     setWindowTitle(singlePlanQ(caption));
     Luecken1->setEnabled(kind == plankind::Teacher);
-    Luecken1->setChecked(kind == plankind::Teacher && Settings.MitLueckenmarkierung);
+    Luecken1->setChecked(kind == plankind::Teacher && programState().Settings.MitLueckenmarkierung);
 }
 
 void TEinzelplan::Init1(tdaten2& plan, int kind, int index, const TAuswahlMenge& set, bool modal)
@@ -613,7 +613,7 @@ void TEinzelplan::TabPlanAnwahl()
             showEntity(kind, index);
             plan0->Setvakt(GetEntityEntryAtSlot(plan(), plan0->tsakt, kind, static_cast<std::size_t>(index)));
             plan0->UpdateView(refresh::AllButFonts);
-            if (Settings.HabSoll2 && kind == plankind::Room && plan().TageZahl >= 1)
+            if (programState().Settings.HabSoll2 && kind == plankind::Room && plan().TageZahl >= 1)
                 plan0->SetCells(plan().TageZahl, 0, plan().Tage[plan().TageZahl].Kuerzel);
         }
         UpdateInputSelection(plan(), kind == plankind::Room ? 3 : kind + 5, index, plan0->tsakt);
@@ -733,7 +733,7 @@ void TEinzelplan::EinaktivBtnClick()
 {
     if (plan0->art() < 1 || plan0->art() > 3)
         return;
-    if (EingabeModus) {
+    if (programState().EingabeModus) {
         VPanel->hide();
         CloseInputSelection();
         return;
@@ -746,12 +746,12 @@ void TEinzelplan::EinaktivBtnClick()
 void TEinzelplan::followDrag(QPoint gridPosition)
 {
     const std::int32_t source = plan0->Source();
-    if (!isActiveInputPlan() || !Settings.MitDragDrop || source == 0 || source == kNoSource)
+    if (!isActiveInputPlan() || !programState().Settings.MitDragDrop || source == 0 || source == kNoSource)
         return;
     QPalette palette = VPanel->palette();
     palette.setColor(QPalette::Window,
-                     platform::toQColor(plan0->DragMode() == 1 ? Colors.pcVPanelBack2 : Colors.pcVPanelBack));
-    palette.setColor(QPalette::WindowText, platform::toQColor(Colors.pcVPanelText));
+                     platform::toQColor(plan0->DragMode() == 1 ? programState().Colors.pcVPanelBack2 : programState().Colors.pcVPanelBack));
+    palette.setColor(QPalette::WindowText, platform::toQColor(programState().Colors.pcVPanelText));
     VPanel->setPalette(palette);
     VPanel->setText(singlePlanQ(plan0->SourceText()));
     const QPoint at = plan0->viewport()->mapTo(VPanel->parentWidget(), gridPosition);
@@ -908,7 +908,7 @@ void TEinzelplan::updateRoomHint(QPoint gridPosition, QPoint globalPosition)
 
 bool TEinzelplan::shiftDropSearches(QDropEvent* drop)
 {
-    if (!(drop->modifiers() & Qt::ShiftModifier) || MoveSearchActive)
+    if (!(drop->modifiers() & Qt::ShiftModifier) || programState().MoveSearchActive)
         return false;
     const PlanDragSource source = ReadPlanDragData(drop->mimeData(), drop->source());
     tdaten2* data = plan0->GetPlanData();
@@ -924,8 +924,8 @@ bool TEinzelplan::shiftDropSearches(QDropEvent* drop)
         return false;
     drop->acceptProposedAction();
     BroadcastFormMessage(MsgZiehenEnde, 0, 0);
-    plan0->SetSlotFrame(from, Colors.vcStart, 3);
-    plan0->SetSlotFrame(target, Colors.vcZiel, 3);
+    plan0->SetSlotFrame(from, programState().Colors.vcStart, 3);
+    plan0->SetSlotFrame(target, programState().Colors.vcZiel, 3);
     plan0->UpdateView(refresh::Repaint);
     // As in the main plan window: a drop with Shift asks for a chain of moves that frees the target.
     RunMoveChainSearch(*data, static_cast<std::size_t>(unit), static_cast<std::size_t>(from),

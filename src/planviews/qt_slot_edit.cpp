@@ -1,6 +1,6 @@
 #include "planviews/qt_slot_edit.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "platform/qt_text.h"
@@ -28,14 +28,14 @@ TStundenedit::TStundenedit(QWidget* parent) : QLineEdit(parent)
 
 void TStundenedit::SetStunde(int slot)
 {
-    const bool valid = AktuellerPlan && slot >= 1 && slot <= std::min<int>(AktuellerPlan->SlotZahl, kMaxSlots);
+    const bool valid = programState().AktuellerPlan && slot >= 1 && slot <= std::min<int>(programState().AktuellerPlan->SlotZahl, kMaxSlots);
     m_stunde = valid ? static_cast<std::uint8_t>(slot) : 0;
-    setText(platform::toQString(AktuellerPlan ? FormatSlotLabel(*AktuellerPlan, m_stunde) : std::string("?")));
+    setText(platform::toQString(programState().AktuellerPlan ? FormatSlotLabel(*programState().AktuellerPlan, m_stunde) : std::string("?")));
 }
 
 void TStundenedit::ParseText()
 {
-    SetStunde(AktuellerPlan ? FindSlotByLabel(*AktuellerPlan, platform::fromQString(text())) : 0);
+    SetStunde(programState().AktuellerPlan ? FindSlotByLabel(*programState().AktuellerPlan, platform::fromQString(text())) : 0);
 }
 
 void TStundenedit::keyPressEvent(QKeyEvent* event)

@@ -102,7 +102,7 @@ void teinfachplan3::updateBarPolicy()
 void teinfachplan3::AttachPlanData(tdaten2* plan, std::uint8_t kind, const QFont* smallFont, const QFont* normalFont,
                                    std::uint8_t breakDisplayMode, int number)
 {
-    QFont normal = normalFont ? *normalFont : !Fonts.EplF.name.empty() ? PlanDisplayFont(Fonts.EplF) : font();
+    QFont normal = normalFont ? *normalFont : !programState().Fonts.EplF.name.empty() ? PlanDisplayFont(programState().Fonts.EplF) : font();
     QFont small = normal;
     if (smallFont)
         small = *smallFont;

@@ -21,7 +21,7 @@ std::string germanNotation(std::string text)
 {
     for (char& c : text) {
         if (c == '.')
-            c = Formats.DecimalSeparator;
+            c = programState().Formats.DecimalSeparator;
         else if (c == 'e')
             c = 'E';
     }
@@ -83,7 +83,7 @@ std::optional<double> ParseGermanReal(std::string_view text)
         c += text[i++];
         ++digits;
     }
-    if (i < text.size() && text[i] == Formats.DecimalSeparator) {
+    if (i < text.size() && text[i] == programState().Formats.DecimalSeparator) {
         c += '.';
         ++i;
         while (i < text.size() && isDigit(text[i])) {
@@ -162,7 +162,7 @@ bool RealSpinValue::IsValidChar(char key) const
     const bool control = c < 32;
     if (!EditorEnabled)
         return control && c != 13 && c != 8;
-    return isDigit(key) || key == '+' || key == '-' || key == 'E' || key == 'e' || key == Formats.DecimalSeparator
+    return isDigit(key) || key == '+' || key == '-' || key == 'E' || key == 'e' || key == programState().Formats.DecimalSeparator
         || (control && c != 13);
 }
 

@@ -2,7 +2,7 @@
 
 #include "planviews/view_services.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
@@ -149,7 +149,7 @@ void SelectionGridModel::BuildMemberList()
             break;
         case 42: {
             const int entry = slots::teacherEntryValue(plan, j, m_slot);
-            if (entry > 0 || (entry < 0 && IsSetMember(static_cast<std::size_t>(-entry + 1), RoomableSpecialHours)))
+            if (entry > 0 || (entry < 0 && IsSetMember(static_cast<std::size_t>(-entry + 1), programState().RoomableSpecialHours)))
                 append(j);
             break;
         }
@@ -260,7 +260,7 @@ std::string SelectionGridModel::ColumnSample(TKLRArt kind, bool shortRoomNames)
 void SelectionGridModel::ArrangeLayout(int maxHeight)
 {
     m_rowHeight = m_metrics.textHeight();
-    m_colWidth = m_metrics.textWidth(ColumnSample(m_kind, Settings.Raumauswahl_kurz));
+    m_colWidth = m_metrics.textWidth(ColumnSample(m_kind, programState().Settings.Raumauswahl_kurz));
     // The sample suits the usual names; a longer member text ("Spm/Wag (1/2)") widens the
     // columns, with the two pixels the cell text stands in from each edge.
     for (int p = 1; p <= m_count; ++p)
@@ -284,7 +284,7 @@ std::string SelectionGridModel::MemberText(int p) const
     case 1: return shortName(plan, 1, um);
     case 2: return shortName(plan, 2, um);
     case 3:
-        if (Settings.Raumauswahl_kurz)
+        if (programState().Settings.Raumauswahl_kurz)
             if (const TRaum* r = plan.room(um))
                 return r->Planname;
         return shortName(plan, 3, um);
@@ -361,8 +361,8 @@ std::string SelectionGridModel::MemberText(int p) const
             return s->Name;
         return std::to_string(m);
     case 250:
-        if (AdHocNameList && p >= 1 && p < static_cast<int>(AdHocNameList->Namen.size()))
-            return AdHocNameList->Namen[static_cast<std::size_t>(p)];
+        if (programState().AdHocNameList && p >= 1 && p < static_cast<int>(programState().AdHocNameList->Namen.size()))
+            return programState().AdHocNameList->Namen[static_cast<std::size_t>(p)];
         return {};
     }
     return {};
@@ -374,10 +374,10 @@ Color SelectionGridModel::unitColor(std::int32_t unit) const
     if (!e)
         return colors::WindowText;
     if (e->Wochenstunden > e->Verplant)
-        return Colors.vgczuwenig;
+        return programState().Colors.vgczuwenig;
     if (e->Wochenstunden == e->Verplant)
-        return Colors.vgcexaktgesetzt;
-    return Colors.vgczuviel;
+        return programState().Colors.vgcexaktgesetzt;
+    return programState().Colors.vgczuviel;
 }
 
 void SelectionGridModel::FillCells()
@@ -385,7 +385,7 @@ void SelectionGridModel::FillCells()
     std::fill(m_cells.begin(), m_cells.end(), std::string());
     const int shown = std::min(m_count, static_cast<int>(m_cells.size()));
     for (int p = 1; p <= shown; ++p) {
-        Color color = m_multi && IsSetMember(static_cast<std::size_t>(p), m_chosen) ? Colors.vgcGewaehlt
+        Color color = m_multi && IsSetMember(static_cast<std::size_t>(p), m_chosen) ? programState().Colors.vgcGewaehlt
                                                                                       : colors::WindowText;
         if (isUnitKind(m_kind) && !m_multi)
             color = unitColor(Member(p));
@@ -400,7 +400,7 @@ void SelectionGridModel::SetChosenSet(const TAuswahlMenge& set)
     m_chosen = set;
     for (int p = 1; p <= std::min(m_count, kPositions); ++p)
         m_textColors[static_cast<std::size_t>(p)] =
-            IsSetMember(static_cast<std::size_t>(p), set) && m_multi ? Colors.vgcGewaehlt : colors::WindowText;
+            IsSetMember(static_cast<std::size_t>(p), set) && m_multi ? programState().Colors.vgcGewaehlt : colors::WindowText;
 }
 
 const std::string& SelectionGridModel::CellText(int col, int row) const

@@ -1,7 +1,7 @@
 #include "planviews/selection_window_logic.h"
 
 #include "planviews/view_services.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 

@@ -97,7 +97,7 @@ void MarkOccupiedSlots(const tdaten2& plan, int teacher, std::int32_t unitFilter
             mark = unitFilter <= 0 || entry == unitFilter ||
                    AreInSameCoupling(plan, static_cast<std::size_t>(entry), static_cast<std::size_t>(unitFilter));
         else if (entry < 0)
-            mark = IsSetMember(static_cast<std::size_t>(-entry) + 1, RoomableSpecialHours);
+            mark = IsSetMember(static_cast<std::size_t>(-entry) + 1, programState().RoomableSpecialHours);
         if (mark)
             marks[static_cast<std::size_t>(s)] = 1;
     }

@@ -71,7 +71,7 @@ std::vector<OverlapShape> TimeOverlapShapesAt(const tdaten2& plan, const GridRec
         return {};
     const TimeOverlapMarks marks =
         ComputeTimeOverlapMarks(plan, static_cast<std::size_t>(slot), kind, static_cast<std::size_t>(index),
-                                directions, Settings.AllePfeile);
+                                directions, programState().Settings.AllePfeile);
     return TimeOverlapShapes(cell, marks);
 }
 

@@ -8,7 +8,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
@@ -65,7 +65,7 @@ std::string specialHourName(const tdaten2& plan, int n)
 
 PlanCellColors planCellColors()
 {
-    return PlanCellColors{Colors.pcRand, Colors.pcBackM, Colors.pcBackN, Colors.pcBackV};
+    return PlanCellColors{programState().Colors.pcRand, programState().Colors.pcBackM, programState().Colors.pcBackN, programState().Colors.pcBackV};
 }
 
 } // namespace
@@ -76,7 +76,7 @@ WeekPlanModel::WeekPlanModel(ColourGridModel& grid) : m_grid(grid)
     m_grid.SetColCount(6);
     m_grid.SetRowCount(11);
     m_grid.SetTextParts(2);
-    m_grid.SetFixedColor(Colors.pcRand);
+    m_grid.SetFixedColor(programState().Colors.pcRand);
     resizeEntries();
 }
 
@@ -190,8 +190,8 @@ void WeekPlanModel::AttachPlanData(tdaten2* plan, std::uint8_t kind, std::uint8_
                 const int row = RowOfPeriod(k);
                 if (row == 0)
                     continue;
-                bool line = Settings.Pausenmark && (plan->Tage[1].Pausen & (1u << (k - 1)));
-                if (Settings.Mittagmark) {
+                bool line = programState().Settings.Pausenmark && (plan->Tage[1].Pausen & (1u << (k - 1)));
+                if (programState().Settings.Mittagmark) {
                     const std::uint8_t kindK = plan->Stundenart[1][k];
                     if (kindK & kStundenartMittagspause)
                         line = true;
@@ -199,7 +199,7 @@ void WeekPlanModel::AttachPlanData(tdaten2* plan, std::uint8_t kind, std::uint8_
                         line = true;
                 }
                 if (line)
-                    m_grid.SetRowLine(row, 2, Colors.pcLinien);
+                    m_grid.SetRowLine(row, 2, programState().Colors.pcLinien);
             }
         }
     } else {
@@ -491,7 +491,7 @@ void WeekPlanModel::LoadCellEntry(int col, int row)
     const int period = RowByte(row) & 0x7F;
     const int slot = plan->slotAt(col, period);
     const std::uint16_t mask = PhaseMask(col);
-    auto blockedAsFree = [&](int entry) { return entry == kEintragBlockiert && !Settings.MitSperrungen ? 0 : entry; };
+    auto blockedAsFree = [&](int entry) { return entry == kEintragBlockiert && !programState().Settings.MitSperrungen ? 0 : entry; };
 
     switch (m_art) {
     case plankind::Class:
@@ -705,12 +705,12 @@ void WeekPlanModel::RefreshTexts()
     for (int c = 1; c <= days; ++c)
         m_grid.SetCells(c, 0, plan->Tage[c].Kuerzel);
     m_grid.SetCells(0, 0, m_art >= 1 && m_art <= 3 ? GetEntityShortName(*plan, m_art, m_klr) : std::string());
-    if (ProgrammArt != 1 || days < 1)
+    if (programState().ProgrammArt != 1 || days < 1)
         return;
-    if (Settings.LBew_anzeige && m_art == plankind::Teacher && days >= 2 && plan->teacher(m_klr))
+    if (programState().Settings.LBew_anzeige && m_art == plankind::Teacher && days >= 2 && plan->teacher(m_klr))
         m_grid.SetCells(days - 1, 0,
                         m_grid.Cells(days - 1, 0) + " " + std::to_string(EvaluateTeacherPlan(*plan, m_klr)));
-    if (m_planTyp.contains(TPlanTypen::PLEinfach) || !Settings.HabSoll2)
+    if (m_planTyp.contains(TPlanTypen::PLEinfach) || !programState().Settings.HabSoll2)
         return;
     int placed = 0, weekly = 0, target = 0;
     if (m_art == plankind::Class && plan->schoolClass(m_klr)) {
@@ -727,7 +727,7 @@ void WeekPlanModel::RefreshTexts()
         return;
     }
     std::string header = m_grid.Cells(days, 0) + " " + std::to_string(placed) + "/" + std::to_string(weekly);
-    if (Settings.Deputat && target != weekly)
+    if (programState().Settings.Deputat && target != weekly)
         header += " (" + std::to_string(target) + ")";
     m_grid.SetCells(days, 0, header);
 }
@@ -736,76 +736,76 @@ Color WeekPlanModel::periodBackground(int col, int row) const
 {
     const tdaten2* plan = PlanOfColumn(col);
     if (!plan)
-        return Colors.pcBackV;
+        return programState().Colors.pcBackV;
     return GetPlanCellBackColor(*plan, col, RowByte(row) & 0x7F, planCellColors());
 }
 
 void WeekPlanModel::ResetColors()
 {
-    m_grid.SetFixedColor(Colors.pcRand);
+    m_grid.SetFixedColor(programState().Colors.pcRand);
     m_grid.ResetCellColors();
     m_grid.ClearAllMarkers();
     if (m_mainPlanMark)
         m_grid.SetCellColors(0, 0, 0, KeepColor, MainPlanGreen, KeepColor);
     for (taufsichtp& label : m_labels)
-        label.look = TZellFarben{Colors.pcAufsicht, Colors.pcAufback, Colors.pcAufback, 0, 2};
+        label.look = TZellFarben{programState().Colors.pcAufsicht, programState().Colors.pcAufback, programState().Colors.pcAufback, 0, 2};
     for (int c = 1; c < m_grid.GetColCount(); ++c)
-        m_grid.SetCellColors(c, 0, 0, KeepColor, KeepColor, Colors.pcRandSchrift);
+        m_grid.SetCellColors(c, 0, 0, KeepColor, KeepColor, programState().Colors.pcRandSchrift);
     for (int r = 1; r < m_grid.GetRowCount(); ++r) {
         for (int c = 1; c < m_grid.GetColCount(); ++c) {
             if (IsSpacerRow(r))
-                m_grid.SetCellColors(c, r, 0, KeepColor, Colors.pcBackM, KeepColor);
+                m_grid.SetCellColors(c, r, 0, KeepColor, programState().Colors.pcBackM, KeepColor);
             else
-                m_grid.SetCellColors(c, r, 0, KeepColor, periodBackground(c, r), Colors.pcText);
+                m_grid.SetCellColors(c, r, 0, KeepColor, periodBackground(c, r), programState().Colors.pcText);
         }
     }
     for (int r = 0; r < m_grid.GetRowCount(); ++r)
-        m_grid.SetCellColors(0, r, 0, KeepColor, KeepColor, Colors.pcRandSchrift);
+        m_grid.SetCellColors(0, r, 0, KeepColor, KeepColor, programState().Colors.pcRandSchrift);
 }
 
 void WeekPlanModel::ApplyColors(std::uint32_t flags)
 {
     if (flags & refresh::Backgrounds) {
-        m_grid.SetFixedColor(Colors.pcRand);
+        m_grid.SetFixedColor(programState().Colors.pcRand);
         m_grid.SetFixedArea(m_grid.FixedCols(), m_grid.FixedRows(), KeepColor);
     }
     if (flags & refresh::Frames)
         m_grid.ClearCellFrames();
     const TZellFarben corner = m_grid.GetCellColors(0, 0);
-    m_grid.SetCellColors(0, 0, corner.frameWidth, KeepColor, m_mainPlanMark ? Colors.pcaktiverplan : Colors.pcRand,
+    m_grid.SetCellColors(0, 0, corner.frameWidth, KeepColor, m_mainPlanMark ? programState().Colors.pcaktiverplan : programState().Colors.pcRand,
                          KeepColor);
     for (taufsichtp& label : m_labels) {
         label.look.fontIndex = 2;
         if (flags & refresh::TextColors)
-            label.look.textColor = Colors.pcAufsicht;
+            label.look.textColor = programState().Colors.pcAufsicht;
         if (flags & (refresh::Backgrounds | refresh::Frames))
-            label.look.background = Colors.pcAufback;
+            label.look.background = programState().Colors.pcAufback;
         if (flags & refresh::Frames)
             label.look.frameWidth = 0;
     }
     std::int32_t colourMode = 0;
     if (m_planTyp.contains(TPlanTypen::PlHaupt) || m_planTyp.contains(TPlanTypen::PlEinzel)) {
         if (m_art == plankind::Class)
-            colourMode = Settings.kFarbmodus;
+            colourMode = programState().Settings.kFarbmodus;
         else if (m_art == plankind::Teacher)
-            colourMode = Settings.LFarbmodus;
+            colourMode = programState().Settings.LFarbmodus;
         else if (m_art == plankind::Room)
-            colourMode = Settings.rFarbmodus;
+            colourMode = programState().Settings.rFarbmodus;
     }
     for (int r = 1; r < m_grid.GetRowCount(); ++r) {
         for (int c = 1; c < m_grid.GetColCount(); ++c) {
             const TZellFarben look = m_grid.GetCellColors(c, r);
             if (IsSpacerRow(r)) {
                 if (flags & refresh::Backgrounds)
-                    m_grid.SetCellColors(c, r, look.frameWidth, KeepColor, Colors.pcBackM, KeepColor);
+                    m_grid.SetCellColors(c, r, look.frameWidth, KeepColor, programState().Colors.pcBackM, KeepColor);
                 continue;
             }
             const bool supervision = Entry(c, r).kind == 4;
             Color background = KeepColor, text = KeepColor;
             if (flags & refresh::Backgrounds)
-                background = supervision ? Colors.pcAufback : periodBackground(c, r);
+                background = supervision ? programState().Colors.pcAufback : periodBackground(c, r);
             if (flags & refresh::TextColors)
-                text = supervision ? Colors.pcAufsicht : Colors.pcText;
+                text = supervision ? programState().Colors.pcAufsicht : programState().Colors.pcText;
             if (colourMode > 0 && SlotOfCell(c, r) != 0) {
                 if (colourMode <= 10 && (flags & refresh::Backgrounds))
                     background = GetEntryColor(c, r, background, false);
@@ -819,10 +819,10 @@ void WeekPlanModel::ApplyColors(std::uint32_t flags)
     if (flags & refresh::TextColors) {
         for (int c = 1; c < m_grid.GetColCount(); ++c)
             m_grid.SetCellColors(c, 0, m_grid.GetCellColors(c, 0).frameWidth, KeepColor, KeepColor,
-                                 Colors.pcRandSchrift);
+                                 programState().Colors.pcRandSchrift);
         for (int r = 0; r < m_grid.GetRowCount(); ++r)
             m_grid.SetCellColors(0, r, m_grid.GetCellColors(0, r).frameWidth, KeepColor, KeepColor,
-                                 Colors.pcRandSchrift);
+                                 programState().Colors.pcRandSchrift);
     }
 }
 
@@ -834,9 +834,9 @@ Color WeekPlanModel::GetEntryColor(int col, int row, Color defaultColor, bool te
     const TPlanZelle& e = Entry(col, row);
     std::int32_t mode = 0;
     switch (e.kind) {
-    case 1: mode = Settings.kFarbmodus; break;
-    case 2: mode = Settings.LFarbmodus; break;
-    case 3: mode = Settings.rFarbmodus; break;
+    case 1: mode = programState().Settings.kFarbmodus; break;
+    case 2: mode = programState().Settings.LFarbmodus; break;
+    case 3: mode = programState().Settings.rFarbmodus; break;
     default: return defaultColor;
     }
     if (textMode)
@@ -892,7 +892,7 @@ void WeekPlanModel::AddEntryMarkers()
                                      0, 0, marker::TopLeft, marker::Layer4);
             const int slot = SlotOfCell(c, r);
             if (mainOrSingle && m_art == plankind::Class && HasClassPseudoFlagAtSlot(*plan, m_klr, slot))
-                m_grid.AddCellMarker(c, r, true, KeepColor, Colors.pcPseudo, KeepColor, 0, 0, 4, marker::TopRight,
+                m_grid.AddCellMarker(c, r, true, KeepColor, programState().Colors.pcPseudo, KeepColor, 0, 0, 4, marker::TopRight,
                                      marker::Layer2);
         }
     }
@@ -922,11 +922,11 @@ void WeekPlanModel::MarkSupervisionSlot(int slot, int position, int kind)
         if (kind == 0)
             for (int i = 1; i <= m_labelCount; ++i) {
                 m_labels[i].look.frameWidth = 0;
-                m_labels[i].look.frameColor = Colors.pcAufback;
+                m_labels[i].look.frameColor = programState().Colors.pcAufback;
             }
         return;
     }
-    const Color frame = kind == 1 ? Colors.pcMarkRahmen : kind == 2 ? Colors.vcStart : Colors.vcZiel;
+    const Color frame = kind == 1 ? programState().Colors.pcMarkRahmen : kind == 2 ? programState().Colors.vcStart : programState().Colors.vcZiel;
     bool matched = false;
     for (int i = 1; i <= m_labelCount; ++i) {
         taufsichtp& label = m_labels[i];
@@ -935,7 +935,7 @@ void WeekPlanModel::MarkSupervisionSlot(int slot, int position, int kind)
         matched = true;
         if (kind == 0) {
             label.look.frameWidth = 0;
-            label.look.frameColor = Colors.pcAufback;
+            label.look.frameColor = programState().Colors.pcAufback;
             if (i == m_labelCount && label.text.empty())
                 --m_labelCount;
         } else {
@@ -996,10 +996,10 @@ void WeekPlanModel::Setvakt(std::int32_t entry)
         }
     };
     if (m_vakt >= 1)
-        recolour(m_vakt, Colors.pcText);
+        recolour(m_vakt, programState().Colors.pcText);
     m_vakt = entry;
     if (entry >= 1 && !viewServices().ZielstundenModus)
-        recolour(entry, Colors.pcAktV);
+        recolour(entry, programState().Colors.pcAktV);
 }
 
 void WeekPlanModel::UpdateView(std::uint32_t flags)
@@ -1020,7 +1020,7 @@ void WeekPlanModel::UpdateView(std::uint32_t flags)
         if (flags & refresh::Texts) {
             RefreshTexts();
             m_grid.ClearAllMarkers();
-            if (Settings.MitKopplMark)
+            if (programState().Settings.MitKopplMark)
                 AddEntryMarkers();
         }
         if ((flags & refresh::Entries) && tsakt != 0) {
@@ -1043,7 +1043,7 @@ void WeekPlanModel::RebuildPlan()
     ResetColors();
     AssignRowFonts();
     RefreshTexts();
-    if (Settings.MitKopplMark)
+    if (programState().Settings.MitKopplMark)
         AddEntryMarkers();
     if (tsakt != 0)
         Setvakt(GetEntityEntryAtSlot(*m_plans[0], tsakt, m_art, m_klr));

@@ -7,14 +7,14 @@ namespace korva {
 
 void RestoreWindowPlacement(platform::PlaceableWindow& window, const std::string& section)
 {
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, window, section);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, window, section);
 }
 
 void SaveWindowPlacement(const platform::PlaceableWindow& window, const std::string& section)
 {
-    if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, window, section);
+    if (programState().MainIniFile)
+        SaveFormPlacement(*programState().MainIniFile, window, section);
 }
 
 } // namespace korva

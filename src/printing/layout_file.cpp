@@ -372,7 +372,7 @@ void DecodeOldPrintLayout(std::string_view bytes, OldFormatRecords& old)
 
 bool ReadOldPrintLayout(const fs::path& fileName, OldFormatRecords& old)
 {
-    FileErrorName = SettingsTextFromPath(fileName);
+    programState().FileErrorName = SettingsTextFromPath(fileName);
     FILE* f = nullptr;
     for (;;) {
         errno = 0;

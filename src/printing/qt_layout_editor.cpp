@@ -286,9 +286,9 @@ Tdedit::Tdedit(QWidget* owner, tdaten2& plan, bool dayData)
 
     resize(900, 620);
     int split = 200;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kLayoutEditorSection);
-        split = MainIniFile->ReadInteger(kLayoutEditorSection, "Split1", 200);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kLayoutEditorSection);
+        split = programState().MainIniFile->ReadInteger(kLayoutEditorSection, "Split1", 200);
     }
     m_splitter->setSizes({split, std::max(200, width() - split)});
     updateTitle();
@@ -1022,9 +1022,9 @@ void Tdedit::reject()
 {
     if (!m_finished) {
         m_finished = true;
-        if (MainIniFile) {
-            SaveFormPlacement(*MainIniFile, *this, kLayoutEditorSection);
-            MainIniFile->WriteInteger(kLayoutEditorSection, "Split1", m_splitter->sizes().value(0, 200));
+        if (programState().MainIniFile) {
+            SaveFormPlacement(*programState().MainIniFile, *this, kLayoutEditorSection);
+            programState().MainIniFile->WriteInteger(kLayoutEditorSection, "Split1", m_splitter->sizes().value(0, 200));
         }
         CommitPendingEdits();
         askToSave();

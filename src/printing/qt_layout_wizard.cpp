@@ -172,8 +172,8 @@ Tdassi::Tdassi(QWidget* owner, tdaten2& plan, tdruckformat2* caller, int target)
     connect(Button1, &QPushButton::clicked, this, &Tdassi::Weiter);
     connect(Button2, &QPushButton::clicked, this, &Tdassi::Abbruch);
 
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kWizardSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kWizardSection);
     else
         resize(980, 680);
     // The ending entries only when there is a layout to hand over to.
@@ -652,8 +652,8 @@ void Tdassi::reject()
         m_finished = true;
         commitText();
         askToSave();
-        if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kWizardSection);
+        if (programState().MainIniFile)
+            SaveFormPlacement(*programState().MainIniFile, *this, kWizardSection);
     }
     FormWindow<QDialog>::reject();
 }

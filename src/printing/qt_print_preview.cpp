@@ -149,12 +149,12 @@ void Tdvor::build(const tdaten2& plan, bool browser)
 
     resize(900, 700);
     m_logic.ReadZoomSetting(10000);
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kPreviewPlacementSection);
-        m_logic.ReadZoomSetting(MainIniFile->ReadInteger(kPreviewSection, kMassKey, 10000));
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kPreviewPlacementSection);
+        m_logic.ReadZoomSetting(programState().MainIniFile->ReadInteger(kPreviewSection, kMassKey, 10000));
         if (browser)
-            m_splitter->setSizes({std::max(100, width() - MainIniFile->ReadInteger(kPreviewSection, kSplitKey, 200)),
-                                  MainIniFile->ReadInteger(kPreviewSection, kSplitKey, 200)});
+            m_splitter->setSizes({std::max(100, width() - programState().MainIniFile->ReadInteger(kPreviewSection, kSplitKey, 200)),
+                                  programState().MainIniFile->ReadInteger(kPreviewSection, kSplitKey, 200)});
     } else if (browser) {
         m_splitter->setSizes({width() - 200, 200});
     }
@@ -421,11 +421,11 @@ void Tdvor::closeEvent(QCloseEvent* event)
     m_timer->stop();
     if (m_rendering)
         setBusy(false);
-    if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kPreviewPlacementSection);
-        MainIniFile->WriteInteger(kPreviewSection, kMassKey, m_logic.ZoomSetting());
+    if (programState().MainIniFile) {
+        SaveFormPlacement(*programState().MainIniFile, *this, kPreviewPlacementSection);
+        programState().MainIniFile->WriteInteger(kPreviewSection, kMassKey, m_logic.ZoomSetting());
         if (m_browser)
-            MainIniFile->WriteInteger(kPreviewSection, kSplitKey, m_navi->width());
+            programState().MainIniFile->WriteInteger(kPreviewSection, kSplitKey, m_navi->width());
     }
     FormWindow<QMainWindow>::closeEvent(event);
 }

@@ -41,7 +41,7 @@ std::string roomAbbrev(const tdaten2& plan, std::size_t room)
 } // namespace
 
 ManualRoomSession::ManualRoomSession(tdaten2& plan, std::uint16_t criteria)
-    : m_plan(plan), m_criteria(static_cast<std::uint16_t>(criteria | kCritBlocked)), m_startPosition(UndoPosition)
+    : m_plan(plan), m_criteria(static_cast<std::uint16_t>(criteria | kCritBlocked)), m_startPosition(programState().UndoPosition)
 {
 }
 
@@ -57,7 +57,7 @@ bool ManualRoomSession::teachesAt(std::size_t slot) const
 bool ManualRoomSession::open(std::int32_t unit, std::size_t teacher, std::size_t preferredSlot,
                              const TAuswahlMenge& units, bool withCoupling)
 {
-    m_startPosition = UndoPosition;
+    m_startPosition = programState().UndoPosition;
     m_preferredSlot = preferredSlot;
     m_withCoupling = withCoupling;
     m_sameRoom = true;
@@ -401,7 +401,7 @@ bool ManualRoomSession::canCycleRoom() const
     return hasCurrentHour() && GetTeacherRoomCount(m_plan, m_teacher, m_hours[m_current].slot) > 1;
 }
 
-bool ManualRoomSession::canUndo() const { return UndoRing && UndoPosition != m_startPosition; }
+bool ManualRoomSession::canUndo() const { return programState().UndoRing && programState().UndoPosition != m_startPosition; }
 
 RoomCellLook ManualRoomSession::roomLook(std::size_t room) const
 {

@@ -76,8 +76,8 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     // Everything done here starts a fresh undo history: the stages write no undo records.
     ClearUndoRing();
     m_choices = DefaultRoomStageChoices(plan);
-    if (MainIniFile)
-        DecodeSelectionSet(plan, MainIniFile->ReadString("Parameter", "RaumVorzugFaecher", ""), EntityKind::Subjects,
+    if (programState().MainIniFile)
+        DecodeSelectionSet(plan, programState().MainIniFile->ReadString("Parameter", "RaumVorzugFaecher", ""), EntityKind::Subjects,
                            m_choices.preferredSubjects);
 
     auto* outer = new QVBoxLayout(this);
@@ -170,8 +170,8 @@ void TRaumAuto::buildStagesPage()
     LocationLimit = new QSpinBox(stages);
     LocationLimit->setObjectName(QStringLiteral("LocationLimit"));
     LocationLimit->setRange(1, 255);
-    LocationLimit->setValue(std::clamp(Settings.Raumlagegrenze, 1, 255));
-    connect(LocationLimit, &QSpinBox::valueChanged, this, [](int v) { Settings.Raumlagegrenze = v; });
+    LocationLimit->setValue(std::clamp(programState().Settings.Raumlagegrenze, 1, 255));
+    connect(LocationLimit, &QSpinBox::valueChanged, this, [](int v) { programState().Settings.Raumlagegrenze = v; });
     limitRow->addWidget(LocationLimit);
     stageLayout->addLayout(limitRow, row++, 0);
     stageLayout->addWidget(new QLabel(QStringLiteral("In Kopplungen bevorzugte Fächer:"), stages), row++, 0);
@@ -493,8 +493,8 @@ void TRaumAuto::connectSelectionLists()
             showSetList(SubjectExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
         });
     connect(PreferredSubjects, &QListWidget::itemDoubleClicked, this, [this] {
-        if (SelectEntitySetOwned(this, m_plan, m_choices.preferredSubjects, EntityKind::Subjects) && MainIniFile)
-            MainIniFile->WriteString("Parameter", "RaumVorzugFaecher",
+        if (SelectEntitySetOwned(this, m_plan, m_choices.preferredSubjects, EntityKind::Subjects) && programState().MainIniFile)
+            programState().MainIniFile->WriteString("Parameter", "RaumVorzugFaecher",
                                      EncodeSelectionSet(m_plan, m_choices.preferredSubjects, EntityKind::Subjects));
         showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
     });
@@ -731,11 +731,11 @@ void TRaumAuto::pageChanged(int index)
 void TRaumAuto::loadSettings()
 {
     resize(1100, 640);
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    RestoreFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
-    PanelSplitter->setSizes({std::max(1, MainIniFile->ReadInteger(kAutoRoomsSection, "Register", 725)),
-                             std::max(1, MainIniFile->ReadInteger(kAutoRoomsSection, "Pa12_w", 300))});
+    RestoreFormPlacement(*programState().MainIniFile, *this, kAutoRoomsSection);
+    PanelSplitter->setSizes({std::max(1, programState().MainIniFile->ReadInteger(kAutoRoomsSection, "Register", 725)),
+                             std::max(1, programState().MainIniFile->ReadInteger(kAutoRoomsSection, "Pa12_w", 300))});
 }
 
 void TRaumAuto::showEvent(QShowEvent* event)
@@ -749,13 +749,13 @@ void TRaumAuto::saveSettings()
     if (m_saved)
         return;
     m_saved = true;
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
+    SaveFormPlacement(*programState().MainIniFile, *this, kAutoRoomsSection);
     // A window that never showed has no widths of the user's to keep.
     if (m_shown) {
-        MainIniFile->WriteInteger(kAutoRoomsSection, "Register", PanelSplitter->sizes().value(0));
-        MainIniFile->WriteInteger(kAutoRoomsSection, "Pa12_w", PanelSplitter->sizes().value(1));
+        programState().MainIniFile->WriteInteger(kAutoRoomsSection, "Register", PanelSplitter->sizes().value(0));
+        programState().MainIniFile->WriteInteger(kAutoRoomsSection, "Pa12_w", PanelSplitter->sizes().value(1));
     }
 }
 

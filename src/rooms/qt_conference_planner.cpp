@@ -1327,11 +1327,11 @@ void TKonferenzform::restoreLayout()
     int split2 = 240;
     int split3 = 115;
     int split6 = 185;
-    if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kConferenceSection);
-        split2 = clampSplit(MainIniFile->ReadInteger(kConferenceSection, "Split2", 240), 240, 40, width() - 120);
-        split3 = clampSplit(MainIniFile->ReadInteger(kConferenceSection, "Split3", 115), 115, 40, height() - 80);
-        split6 = clampSplit(MainIniFile->ReadInteger(kConferenceSection, "Split6", 185), 185, 40, width() - 120);
+    if (programState().MainIniFile) {
+        RestoreFormPlacement(*programState().MainIniFile, *this, kConferenceSection);
+        split2 = clampSplit(programState().MainIniFile->ReadInteger(kConferenceSection, "Split2", 240), 240, 40, width() - 120);
+        split3 = clampSplit(programState().MainIniFile->ReadInteger(kConferenceSection, "Split3", 115), 115, 40, height() - 80);
+        split6 = clampSplit(programState().MainIniFile->ReadInteger(kConferenceSection, "Split6", 185), 185, 40, width() - 120);
     }
     MeetingSplit->setSizes({std::max(40, width() - split2), split2});
     PageSplit->setSizes({split3, std::max(40, height() - split3)});
@@ -1343,18 +1343,18 @@ void TKonferenzform::saveLayout()
     if (m_saved)
         return;
     m_saved = true;
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kConferenceSection);
+    SaveFormPlacement(*programState().MainIniFile, *this, kConferenceSection);
     const QList<int> meeting = MeetingSplit->sizes();
     const QList<int> page = PageSplit->sizes();
     const QList<int> list = ListSplit->sizes();
     if (meeting.size() == 2)
-        MainIniFile->WriteInteger(kConferenceSection, "Split2", meeting[1]);
+        programState().MainIniFile->WriteInteger(kConferenceSection, "Split2", meeting[1]);
     if (page.size() == 2)
-        MainIniFile->WriteInteger(kConferenceSection, "Split3", page[0]);
+        programState().MainIniFile->WriteInteger(kConferenceSection, "Split3", page[0]);
     if (list.size() == 2)
-        MainIniFile->WriteInteger(kConferenceSection, "Split6", list[1]);
+        programState().MainIniFile->WriteInteger(kConferenceSection, "Split6", list[1]);
 }
 
 void ShowConferencePlanner(QWidget* owner, tdaten2& plan)

@@ -76,13 +76,13 @@ QPushButton* makeManualRoomsButton(QWidget* parent, const char* name, const char
 
 Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     : FormWindow<QDialog>(owner), m_plan(plan),
-      m_session(plan, MainIniFile ? static_cast<std::uint16_t>(MainIniFile->ReadInteger(kManualRoomsSection, "rftests", kDefaultRoomCriteria))
+      m_session(plan, programState().MainIniFile ? static_cast<std::uint16_t>(programState().MainIniFile->ReadInteger(kManualRoomsSection, "rftests", kDefaultRoomCriteria))
                                   : kDefaultRoomCriteria)
 {
     setObjectName(QString::fromLatin1(kManualRoomWindowName));
     setWindowTitle(QStringLiteral("Raumvergabe an Unterrichtseinheiten"));
     setMinimumSize(60, 50);
-    m_columns = Settings.Raumauswahl_kurz ? 10 : 12;
+    m_columns = programState().Settings.Raumauswahl_kurz ? 10 : 12;
 
     auto* outer = new QVBoxLayout(this);
     auto* vertical = PartSplitter = new QSplitter(Qt::Vertical, this);
@@ -347,7 +347,7 @@ void Traum1form::fillRoomGrid()
         const TRaum* room = m_plan.room(static_cast<std::size_t>(r));
         if (!room)
             continue;
-        auto* item = new QTableWidgetItem(manualRoomsQ(Settings.Raumauswahl_kurz ? room->Planname.str() : room->Kuerzel.str()));
+        auto* item = new QTableWidgetItem(manualRoomsQ(programState().Settings.Raumauswahl_kurz ? room->Planname.str() : room->Kuerzel.str()));
         item->setData(Qt::UserRole, r);
         item->setTextAlignment(Qt::AlignCenter);
         RoomGrid->setItem((r - 1) / m_columns, (r - 1) % m_columns, item);
@@ -547,18 +547,18 @@ void Traum1form::closeEvent(QCloseEvent* event)
 void Traum1form::loadSettings()
 {
     resize(1100, 720);
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    RestoreFormPlacement(*MainIniFile, *this, kManualRoomsSection);
+    RestoreFormPlacement(*programState().MainIniFile, *this, kManualRoomsSection);
     // The first part of each splitter gets its stored size, the second the rest of the window.
-    const int upperHeight = std::max(1, MainIniFile->ReadInteger(kManualRoomsSection, "RF_o_h", 270));
-    const int upperLeft = std::max(1, MainIniFile->ReadInteger(kManualRoomsSection, "RF_ol_w", 600));
-    const int lowerLeft = std::max(1, MainIniFile->ReadInteger(kManualRoomsSection, "RF_uli_w", 540));
+    const int upperHeight = std::max(1, programState().MainIniFile->ReadInteger(kManualRoomsSection, "RF_o_h", 270));
+    const int upperLeft = std::max(1, programState().MainIniFile->ReadInteger(kManualRoomsSection, "RF_ol_w", 600));
+    const int lowerLeft = std::max(1, programState().MainIniFile->ReadInteger(kManualRoomsSection, "RF_uli_w", 540));
     PartSplitter->setSizes({upperHeight, std::max(1, height() - upperHeight)});
     UpperSplitter->setSizes({upperLeft, std::max(1, width() - upperLeft)});
     LowerSplitter->setSizes({lowerLeft, std::max(1, width() - lowerLeft)});
     for (int i = 0; i < 5; ++i)
-        m_colours[i] = static_cast<std::uint32_t>(MainIniFile->ReadInteger("Farben", kColourKeys[i], static_cast<std::int32_t>(m_colours[i])));
+        m_colours[i] = static_cast<std::uint32_t>(programState().MainIniFile->ReadInteger("Farben", kColourKeys[i], static_cast<std::int32_t>(m_colours[i])));
 }
 
 void Traum1form::saveSettings()
@@ -567,16 +567,16 @@ void Traum1form::saveSettings()
         return;
     m_closed = true;
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kManualRoomsSection);
-    MainIniFile->WriteInteger(kManualRoomsSection, "rftests", m_session.criteria());
+    SaveFormPlacement(*programState().MainIniFile, *this, kManualRoomsSection);
+    programState().MainIniFile->WriteInteger(kManualRoomsSection, "rftests", m_session.criteria());
     // A window that never showed has no sizes of the user's to keep.
     if (!m_shown)
         return;
-    MainIniFile->WriteInteger(kManualRoomsSection, "RF_o_h", PartSplitter->sizes().value(0));
-    MainIniFile->WriteInteger(kManualRoomsSection, "RF_ol_w", UpperSplitter->sizes().value(0));
-    MainIniFile->WriteInteger(kManualRoomsSection, "RF_uli_w", LowerSplitter->sizes().value(0));
+    programState().MainIniFile->WriteInteger(kManualRoomsSection, "RF_o_h", PartSplitter->sizes().value(0));
+    programState().MainIniFile->WriteInteger(kManualRoomsSection, "RF_ol_w", UpperSplitter->sizes().value(0));
+    programState().MainIniFile->WriteInteger(kManualRoomsSection, "RF_uli_w", LowerSplitter->sizes().value(0));
 }
 
 void ShowManualRoomWindow(QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher,

@@ -103,16 +103,16 @@ Traumdlgform::Traumdlgform(const RoomConflictContent& content, QWidget* parent)
     fillSide(RadioGroupR, ListBoxR, RoomFree, RoomKeep, content.room);
     fillSide(RadioGroupL, ListBoxL, TeacherFree, TeacherKeep, content.teacher);
     resize(720, 320);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kRoomConflictSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kRoomConflictSection);
     else
         platform::centreBelowStrip(*this);
 }
 
 Traumdlgform::~Traumdlgform()
 {
-    if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kRoomConflictSection);
+    if (programState().MainIniFile)
+        SaveFormPlacement(*programState().MainIniFile, *this, kRoomConflictSection);
 }
 
 int Traumdlgform::flags() const

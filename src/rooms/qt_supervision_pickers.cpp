@@ -54,7 +54,7 @@ void buildFrame(Window& w, const char* cancelCaption, int listWidth)
 
 int readInt(const char* section, const char* key, int def)
 {
-    return MainIniFile ? MainIniFile->ReadInteger(section, key, def) : def;
+    return programState().MainIniFile ? programState().MainIniFile->ReadInteger(section, key, def) : def;
 }
 
 } // namespace
@@ -67,8 +67,8 @@ Tauflform::Tauflform(QWidget* owner, std::size_t duty, tdaten2& plan)
     setObjectName(kTeacherPickerName);
     setWindowTitle(toQString(TeacherPickerCaption(plan, duty)));
     buildFrame(*this, "Abbruch", readInt(kTeacherSection, "Split1", 150));
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kTeacherSection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kTeacherSection);
     Plan->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 2, 1);
     Plan->SetModus(2);
     m_lines = TeacherPickerLines(plan, duty);
@@ -125,11 +125,11 @@ bool Tauflform::Commit()
 
 void Tauflform::saveSettings()
 {
-    if (m_saved || !MainIniFile)
+    if (m_saved || !programState().MainIniFile)
         return;
     m_saved = true;
-    SaveFormPlacement(*MainIniFile, *this, kTeacherSection);
-    MainIniFile->WriteInteger(kTeacherSection, "Split1", Splitter->sizes().value(0, 150));
+    SaveFormPlacement(*programState().MainIniFile, *this, kTeacherSection);
+    programState().MainIniFile->WriteInteger(kTeacherSection, "Split1", Splitter->sizes().value(0, 150));
 }
 
 // --- duty picker ---
@@ -140,8 +140,8 @@ Tlaufform::Tlaufform(QWidget* owner, std::size_t position, std::size_t teacher, 
     setObjectName(kDutyPickerName);
     setWindowTitle(toQString(DutyPickerCaption(plan, teacher)));
     buildFrame(*this, "Abbrechen", readInt(kDutySection, "Split1", 180));
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kDutySection);
+    if (programState().MainIniFile)
+        RestoreFormPlacement(*programState().MainIniFile, *this, kDutySection);
     m_planMode = PickerPlanMode(readInt(kDutySection, "Planmodus", 2));
     Plan->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 2, static_cast<int>(teacher));
     Plan->SetModus(m_planMode);
@@ -213,12 +213,12 @@ bool Tlaufform::Commit()
 
 void Tlaufform::saveSettings()
 {
-    if (m_saved || !MainIniFile)
+    if (m_saved || !programState().MainIniFile)
         return;
     m_saved = true;
-    SaveFormPlacement(*MainIniFile, *this, kDutySection);
-    MainIniFile->WriteInteger(kDutySection, "Split1", Splitter->sizes().value(0, 180));
-    MainIniFile->WriteInteger(kDutySection, "Planmodus", m_planMode);
+    SaveFormPlacement(*programState().MainIniFile, *this, kDutySection);
+    programState().MainIniFile->WriteInteger(kDutySection, "Split1", Splitter->sizes().value(0, 180));
+    programState().MainIniFile->WriteInteger(kDutySection, "Planmodus", m_planMode);
 }
 
 bool ShowTeacherPicker(QWidget* owner, tdaten2& plan, std::size_t duty)

@@ -109,7 +109,7 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
 
     RecountPresences(m_plan);
     m_ranking = RankSupervisionTeachers(m_plan);
-    int page = MainIniFile ? MainIniFile->ReadInteger(kSection, "Seite", 4) : 4;
+    int page = programState().MainIniFile ? programState().MainIniFile->ReadInteger(kSection, "Seite", 4) : 4;
     if (page == 4 && m_plan.AufsichtenZahl == 0)
         page = 3;
     if (page == 3 && m_plan.AufsichtsorteZahl == 0)
@@ -231,14 +231,14 @@ void TAufform::pageChanged(int index)
 void TAufform::loadSettings()
 {
     resize(1000, 640);
-    if (!MainIniFile)
+    if (!programState().MainIniFile)
         return;
-    LoadSupervisionRules(*MainIniFile);
-    LoadPresenceWeights(*MainIniFile);
-    RestoreFormPlacement(*MainIniFile, *this, kSection);
-    m_swapLimit = MainIniFile->ReadInteger(kSection, "Tauschgrenze", -5);
-    m_planMode = PickerPlanMode(MainIniFile->ReadInteger(kSection, "Planmodus", 2));
-    DecodeSelectionSet(m_plan, MainIniFile->ReadString(kSection, "OhneTausch", ""), EntityKind::SupervisionTimes,
+    LoadSupervisionRules(*programState().MainIniFile);
+    LoadPresenceWeights(*programState().MainIniFile);
+    RestoreFormPlacement(*programState().MainIniFile, *this, kSection);
+    m_swapLimit = programState().MainIniFile->ReadInteger(kSection, "Tauschgrenze", -5);
+    m_planMode = PickerPlanMode(programState().MainIniFile->ReadInteger(kSection, "Planmodus", 2));
+    DecodeSelectionSet(m_plan, programState().MainIniFile->ReadString(kSection, "OhneTausch", ""), EntityKind::SupervisionTimes,
                        m_swapExcludedTimes);
 }
 
@@ -266,7 +266,7 @@ void TAufform::applyColumnWidths()
     for (std::size_t g = 0; g < std::size(kColumnSettings); ++g) {
         const ColumnSetting& c = kColumnSettings[g];
         std::vector<std::int16_t> widths(c.count);
-        const std::string text = MainIniFile ? MainIniFile->ReadString(c.section, c.key, c.defaults) : c.defaults;
+        const std::string text = programState().MainIniFile ? programState().MainIniFile->ReadString(c.section, c.key, c.defaults) : c.defaults;
         ParseIntegerListDefaultTen(text, widths);
         m_columnWidths[g] = widths;
         grids[g]->horizontalHeader()->setMinimumSectionSize(4);
@@ -278,13 +278,13 @@ void TAufform::applyColumnWidths()
 
 void TAufform::saveSettings()
 {
-    if (m_saved || !MainIniFile)
+    if (m_saved || !programState().MainIniFile)
         return;
     m_saved = true;
-    SaveSupervisionRules(*MainIniFile);
-    SavePresenceWeights(*MainIniFile);
-    SaveFormPlacement(*MainIniFile, *this, kSection);
-    MainIniFile->WriteInteger(kSection, "Seite", Pages->currentIndex() + 1);
+    SaveSupervisionRules(*programState().MainIniFile);
+    SavePresenceWeights(*programState().MainIniFile);
+    SaveFormPlacement(*programState().MainIniFile, *this, kSection);
+    programState().MainIniFile->WriteInteger(kSection, "Seite", Pages->currentIndex() + 1);
     // The teacher list keeps the widths it was given; the other grids store what the user set.
     QTableWidget* grids[] = {PlaceGrid, TimeGrid, DutyList, nullptr, PresenceTeachers};
     for (std::size_t g = 0; g < std::size(kColumnSettings); ++g) {
@@ -292,19 +292,19 @@ void TAufform::saveSettings()
         if (grids[g])
             for (std::size_t col = 0; col < widths.size() && static_cast<int>(col) < grids[g]->columnCount(); ++col)
                 widths[col] = static_cast<std::int16_t>(std::clamp(grids[g]->columnWidth(static_cast<int>(col)), 0, 32767));
-        MainIniFile->WriteString(kColumnSettings[g].section, kColumnSettings[g].key, FormatIntegerList(widths));
+        programState().MainIniFile->WriteString(kColumnSettings[g].section, kColumnSettings[g].key, FormatIntegerList(widths));
     }
     if (const QList<int> sizes = m_gridSplitter->sizes(); sizes.size() == 2 && sizes[1] > 0)
-        MainIniFile->WriteInteger(kSection, "Split1", sizes[1]);
+        programState().MainIniFile->WriteInteger(kSection, "Split1", sizes[1]);
     if (const QList<int> sizes = m_planSplitter->sizes(); sizes.size() == 2 && sizes[1] > 0)
-        MainIniFile->WriteInteger(kSection, "Split2", sizes[1]);
+        programState().MainIniFile->WriteInteger(kSection, "Split2", sizes[1]);
     if (const QList<int> sizes = m_presenceSplitter->sizes(); sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0) {
-        MainIniFile->WriteInteger(kSection, "P11_W", sizes[0]);
-        MainIniFile->WriteInteger(kSection, "P1_W", sizes[1]);
+        programState().MainIniFile->WriteInteger(kSection, "P11_W", sizes[0]);
+        programState().MainIniFile->WriteInteger(kSection, "P1_W", sizes[1]);
     }
-    MainIniFile->WriteInteger(kSection, "Tauschgrenze", m_swapLimit);
-    MainIniFile->WriteInteger(kSection, "Planmodus", m_planMode);
-    MainIniFile->WriteString(kSection, "OhneTausch",
+    programState().MainIniFile->WriteInteger(kSection, "Tauschgrenze", m_swapLimit);
+    programState().MainIniFile->WriteInteger(kSection, "Planmodus", m_planMode);
+    programState().MainIniFile->WriteString(kSection, "OhneTausch",
                              EncodeSelectionSet(m_plan, m_swapExcludedTimes, EntityKind::SupervisionTimes));
 }
 

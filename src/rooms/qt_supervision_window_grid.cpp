@@ -110,8 +110,8 @@ QWidget* TAufform::buildGridPage()
     });
     DutyPlan->setVisible(false);
     sideSplit->setStretchFactor(0, 1);
-    const int buttonWidth = MainIniFile ? MainIniFile->ReadInteger(kSection, "Split1", 180) : 180;
-    const int planHeight = MainIniFile ? MainIniFile->ReadInteger(kSection, "Split2", 160) : 160;
+    const int buttonWidth = programState().MainIniFile ? programState().MainIniFile->ReadInteger(kSection, "Split1", 180) : 180;
+    const int planHeight = programState().MainIniFile ? programState().MainIniFile->ReadInteger(kSection, "Split2", 160) : 160;
     page->setSizes({std::max(width() - buttonWidth, 200), std::max(buttonWidth, 40)});
     sideSplit->setSizes({std::max(height() - planHeight, 200), std::max(planHeight, 40)});
     return page;

@@ -290,8 +290,8 @@ QWidget* TAufform::buildPresencePage()
     auto* doSwap = new QPushButton(toQString("Tausch ausf\xFChren"), page);
     connect(doSwap, &QPushButton::clicked, this, [this] { PerformSelectedExchange(); });
     right->addWidget(doSwap);
-    const int listWidth = MainIniFile ? MainIniFile->ReadInteger(kSection, "P11_W", 200) : 200;
-    const int planWidth = MainIniFile ? MainIniFile->ReadInteger(kSection, "P1_W", 200) : 200;
+    const int listWidth = programState().MainIniFile ? programState().MainIniFile->ReadInteger(kSection, "P11_W", 200) : 200;
+    const int planWidth = programState().MainIniFile ? programState().MainIniFile->ReadInteger(kSection, "P1_W", 200) : 200;
     m_presenceSplitter->setSizes({std::max(listWidth, 40), std::max(planWidth, 40)});
     return page;
 }

@@ -184,7 +184,7 @@ void TAufform::takeParameters()
     m_swapLimit = SwapLimitEdit->value();
     roomsServices().SupervisionSettings.withZeroMaximum = ZeroMaximumBox->isChecked();
     roomsServices().SupervisionSettings.together = TogetherBox->isChecked();
-    Settings.Gemeinsam = roomsServices().SupervisionSettings.together;
+    programState().Settings.Gemeinsam = roomsServices().SupervisionSettings.together;
 }
 
 } // namespace korva

@@ -210,7 +210,7 @@ private:
                     });
                     if (companion)
                         addCandidate(e, room, companion);
-                } else if (GetMaxCouplingLocationDistance(m_plan, room, e.unit) <= Settings.Raumlagegrenze) {
+                } else if (GetMaxCouplingLocationDistance(m_plan, room, e.unit) <= programState().Settings.Raumlagegrenze) {
                     addCandidate(e, room);
                 }
             }

@@ -61,7 +61,7 @@ std::uint32_t GetRoomProblems(const tdaten2& plan, std::uint16_t mask, std::size
         found |= bit;
         return stopAtFirst;
     };
-    if (e && GetMaxCouplingLocationDistance(plan, room, u) >= Settings.Raumlagegrenze && add(rpZuWeit))
+    if (e && GetMaxCouplingLocationDistance(plan, room, u) >= programState().Settings.Raumlagegrenze && add(rpZuWeit))
         return found;
     if (slot > 0 && plan.isValidSlot(slot)) {
         const int occupant = occupantAt(plan, room, slot);
@@ -372,7 +372,7 @@ std::vector<std::size_t> uniformRoomPool(const tdaten2& plan, std::size_t unit, 
             continue;
         if ((criteria & 64) && outsideYearRange(*r, year))
             continue;
-        if (GetMaxCouplingLocationDistance(plan, room, unit) > Settings.Raumlagegrenze)
+        if (GetMaxCouplingLocationDistance(plan, room, unit) > programState().Settings.Raumlagegrenze)
             continue;
         pool.push_back(room);
     }
@@ -506,7 +506,7 @@ void SearchUniformRoom(const tdaten2& plan, int method, std::size_t unit, std::s
 
 void ApplyRoomSolution(tdaten2& plan, const TRaumLoesung& proposal, int undoFlags)
 {
-    const std::int32_t start = UndoPosition;
+    const std::int32_t start = programState().UndoPosition;
     for (std::size_t i = 1; i <= proposal.Anzahl && i <= kMaxRoomSteps; ++i) {
         const TRaumSchritt& step = proposal.Schritte[i];
         const std::size_t slot = static_cast<std::size_t>(step.Slot);
@@ -523,7 +523,7 @@ void ApplyRoomSolution(tdaten2& plan, const TRaumLoesung& proposal, int undoFlag
             AssignRoomAtSlot(plan, static_cast<std::size_t>(step.Alternative),
                              static_cast<std::size_t>(step.Verdraengt), slot, 0, undoFlags);
     }
-    if (undoFlags != 0 && !(undoFlags & kRoomUndoClose) && UndoRing && UndoPosition != start)
+    if (undoFlags != 0 && !(undoFlags & kRoomUndoClose) && programState().UndoRing && programState().UndoPosition != start)
         MarkUndoGroupEnd(start);
 }
 

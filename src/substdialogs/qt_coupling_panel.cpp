@@ -50,7 +50,7 @@ void CouplingPanelWidget::showFor(SubstContext* ctx, TTagesplan* day, std::size_
     m_grid->clear();
     m_grid->setRowCount(rows);
     m_grid->setColumnCount(columns);
-    const QColor head = platform::toQColor(SubstColors.Kopplungsfenster);
+    const QColor head = platform::toQColor(programState().SubstColors.Kopplungsfenster);
     auto put = [&](int r, int c, const std::string& text, QColor back, QColor fore) {
         auto* item = new QTableWidgetItem(platform::toQString(text));
         item->setBackground(back);
@@ -64,9 +64,9 @@ void CouplingPanelWidget::showFor(SubstContext* ctx, TTagesplan* day, std::size_
         put(r, 0, m_panel.rowHeads[static_cast<std::size_t>(r - 1)], head, Qt::black);
         for (int c = 1; c < columns; ++c) {
             const CouplingCell& cell = m_panel.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
-            QColor back = cell.available ? platform::toQColor(SubstColors.Editback) : QColor(0x80, 0x80, 0x80);
+            QColor back = cell.available ? platform::toQColor(programState().SubstColors.Editback) : QColor(0x80, 0x80, 0x80);
             if (cell.marked)
-                back = platform::toQColor(SubstColors.Markiert);
+                back = platform::toQColor(programState().SubstColors.Markiert);
             const QColor fore = cell.substituted ? QColor(Qt::red) : cell.greyText ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black);
             put(r, c, cell.text, back, fore);
         }

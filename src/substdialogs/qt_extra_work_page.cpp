@@ -33,7 +33,7 @@ public:
             return;
         const bool locked = !(index.flags() & Qt::ItemIsEditable);
         painter->save();
-        painter->setPen(locked ? platform::toQColor(SubstColors.Edittext2) : QColor(0, 0, 128));
+        painter->setPen(locked ? platform::toQColor(programState().SubstColors.Edittext2) : QColor(0, 0, 128));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
         painter->restore();
@@ -107,9 +107,9 @@ void ExtraWorkPage::rebuild()
     const int rows = m_day ? static_cast<int>(ExtraWorkRowCount(*m_day)) : 0;
     setRowCount(rows);
     const bool permanent = m_ctx && m_day && IsPermanentPlan(*m_ctx, *m_day);
-    const QColor back = platform::toQColor(permanent ? SubstColors.Editbackd : SubstColors.Editback);
-    const QColor text = platform::toQColor(SubstColors.Edittext);
-    const QColor locked = platform::toQColor(SubstColors.Edittext2);
+    const QColor back = platform::toQColor(permanent ? programState().SubstColors.Editbackd : programState().SubstColors.Editback);
+    const QColor text = platform::toQColor(programState().SubstColors.Edittext);
+    const QColor locked = platform::toQColor(programState().SubstColors.Edittext2);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < ExtraWorkColumn::Count; ++c) {
             const std::size_t record = static_cast<std::size_t>(r) + 1;

@@ -107,7 +107,7 @@ void TStattstunde::highlight(bool on)
 {
     if (!m_weekPlan || m_choice.slot() == 0)
         return;
-    m_plan->SetSlotBackground(static_cast<int>(m_choice.slot()), on ? kSourceMark : SubstColors.Editback);
+    m_plan->SetSlotBackground(static_cast<int>(m_choice.slot()), on ? kSourceMark : programState().SubstColors.Editback);
     m_plan->Repaint();
 }
 

@@ -355,11 +355,11 @@ void Tvertleh::writeGrid()
     const bool highlight = m_minderMark->isChecked() && !m_choice.isSupervision() && !m_choice.isSpecialHour();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const std::size_t teacher = m_choice.candidate(static_cast<std::size_t>(r) + 1).Lehrer;
-        QColor back = platform::toQColor(SubstColors.Editback);
+        QColor back = platform::toQColor(programState().SubstColors.Editback);
         if (highlight && HasPlannedExtraWork(m_ctx, m_day, teacher))
-            back = platform::toQColor(SubstColors.Markiert);
+            back = platform::toQColor(programState().SubstColors.Markiert);
         else if (highlight && HasNegativeHourBalance(m_ctx, m_day, teacher))
-            back = platform::toQColor(SubstColors.Markiert2);
+            back = platform::toQColor(programState().SubstColors.Markiert2);
         for (int c = 0; c < 5 && c < static_cast<int>(rows[r].size()); ++c) {
             auto* item = new QTableWidgetItem(platform::toQString(rows[r][c]));
             item->setBackground(back);

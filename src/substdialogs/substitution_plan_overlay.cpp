@@ -387,19 +387,19 @@ void FillPlanGridWithSubstitutions(SubstContext& ctx, const TTagesplan& referenc
         if (c.state & S::Replaced)
             grid.SetSlotEntry(s, kind, c.replacement);
         if (c.state & S::RoomChange)
-            grid.SetSlotBackground(s, SubstColors.Raumaenderung);
+            grid.SetSlotBackground(s, programState().SubstColors.Raumaenderung);
         if (c.state & S::Cancelled)
-            grid.SetSlotTextColor(s, SubstColors.Ausfall);
+            grid.SetSlotTextColor(s, programState().SubstColors.Ausfall);
         if (c.state & S::Substituted)
-            grid.SetSlotTextColor(s, c.state & S::Exam ? SubstColors.Abi : SubstColors.Vertretung);
+            grid.SetSlotTextColor(s, c.state & S::Exam ? programState().SubstColors.Abi : programState().SubstColors.Vertretung);
         if (c.state & S::InClass)
-            grid.SetSlotTextColor(s, SubstColors.Inklasse);
+            grid.SetSlotTextColor(s, programState().SubstColors.Inklasse);
         if (c.state & S::Freed) {
-            grid.SetSlotTextColor(s, SubstColors.Ansttext);
-            grid.SetSlotBackground(s, SubstColors.Anstback);
+            grid.SetSlotTextColor(s, programState().SubstColors.Ansttext);
+            grid.SetSlotBackground(s, programState().SubstColors.Anstback);
         }
         if (c.state & S::Instead)
-            grid.SetSlotTextColor(s, SubstColors.Statt);
+            grid.SetSlotTextColor(s, programState().SubstColors.Statt);
         if (kind != plankind::Teacher)
             continue;
         // The duties he gives up at this time are greyed, those he takes over are added.
@@ -408,8 +408,8 @@ void FillPlanGridWithSubstitutions(SubstContext& ctx, const TTagesplan& referenc
             if (label.slot != slot || label.position > 2 || !(c.state & S::supervisionCancelled(label.position)))
                 continue;
             TZellFarben look = label.look;
-            look.textColor = SubstColors.Ausfall;
-            look.background = SubstColors.Aufsichtback;
+            look.textColor = programState().SubstColors.Ausfall;
+            look.background = programState().SubstColors.Aufsichtback;
             grid.SetSupervisionLabel(i, "(" + label.text + ")", look);
         }
         for (int position = 0; position <= 2; ++position) {
@@ -419,14 +419,14 @@ void FillPlanGridWithSubstitutions(SubstContext& ctx, const TTagesplan& referenc
             const TAufsicht& a = plan.Aufsichten[duty];
             const TAufsichtsort* place = plan.supervisionPlace(a.Ort);
             TZellFarben look = grid.Label(0).look;
-            look.textColor = SubstColors.Vertretung;
-            look.background = SubstColors.Aufsichtback;
+            look.textColor = programState().SubstColors.Vertretung;
+            look.background = programState().SubstColors.Aufsichtback;
             if (!grid.AddSupervisionLabel(a.Slot, position, place ? std::string(place->Name) : std::string(), look,
                                           static_cast<std::uint16_t>(duty)))
                 break;
             if (position == 1) {
                 grid.SetSlotEntry(s, 4, static_cast<int>(duty));
-                grid.SetSlotColors(s, SubstColors.Vertretung, 0, KeepColor, SubstColors.Aufsichtback);
+                grid.SetSlotColors(s, programState().SubstColors.Vertretung, 0, KeepColor, programState().SubstColors.Aufsichtback);
             }
         }
     }
@@ -434,7 +434,7 @@ void FillPlanGridWithSubstitutions(SubstContext& ctx, const TTagesplan& referenc
         const TVertretungseintrag& e = reference.Eintraege[entry];
         if (e.Slot && !e.isAbsence()) {
             if (!e.has(F::Supervision))
-                grid.SetSlotFrame(static_cast<int>(e.Slot), SubstColors.Planaktiv, 2);
+                grid.SetSlotFrame(static_cast<int>(e.Slot), programState().SubstColors.Planaktiv, 2);
             else if (e.Klasse >= 1 && e.Klasse <= plan.AufsichtenZahl)
                 grid.MarkSupervisionSlot(static_cast<int>(e.Slot), plan.Aufsichten[e.Klasse].Lage, 1);
         }

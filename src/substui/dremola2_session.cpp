@@ -1,6 +1,6 @@
 #include "substui/dremola2_session.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/hour_counts.h"
 #include "plandata/ini_file.h"
@@ -55,7 +55,7 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     : m_env(std::move(environment))
     , m_ctx(2)
 {
-    ProgrammArt = 2;
+    programState().ProgrammArt = 2;
     m_ctx.clock = m_env.today;
     m_ctx.Programmordner = m_env.programFolder;
     m_hooks = std::make_unique<Hooks>(*this);
@@ -67,7 +67,7 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     m_ini = std::make_unique<tnewinifile>(m_env.programFolder / "vertret0.ini");
     m_ini->warnIfLoadFailed();
     m_ctx.VertretIni = m_ini.get();
-    MainIniFile = m_ini.get();
+    programState().MainIniFile = m_ini.get();
     InitProgramSettings(*m_ini, "", m_env.screen.width);
     m_ctx.Optionen.vtpfad = m_env.programFolder / "";
 
@@ -76,7 +76,7 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     InitStandardComments(m_ctx.Listen);
     ReadSettings(m_ctx, *m_ini, m_settings, m_env.screen);
     m_page = m_settings.value("Haupt", "Akt_Seite");
-    Settings.MitAufsicht = m_settings.flag("Plan", "Mitaufsicht");
+    programState().Settings.MitAufsicht = m_settings.flag("Plan", "Mitaufsicht");
     LoadCommentSettings(m_ctx);
     LoadAbsenceReasons(m_ctx);
     LoadSchoolYear(m_ctx);
@@ -105,8 +105,8 @@ Dremola2Session::~Dremola2Session()
 {
     if (!m_shutDown)
         Shutdown();
-    if (MainIniFile == m_ini.get())
-        MainIniFile = nullptr;
+    if (programState().MainIniFile == m_ini.get())
+        programState().MainIniFile = nullptr;
 }
 
 std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::chrono::minutes minimumAge)
@@ -287,7 +287,7 @@ void Dremola2Session::OpenCurrentDay()
     }
     m_planFile = t.Dateiname;
     tdaten2& plan = *t.Plan;
-    CaseSensitiveNames = CheckNamesDifferOnlyInCase(plan, true, 0);
+    programState().Grossklein = CheckNamesDifferOnlyInCase(plan, true, 0);
     RecountAllHours(plan);
     if (DayOfWeek(m_ctx.Arbeitsdatum) > plan.TageZahl)
         NextTimetableWeekday(m_ctx, plan, m_ctx.Arbeitsdatum);

@@ -290,7 +290,7 @@ void SetOptionValue(SubstContext& ctx, SubstitutionSettings& settings, std::stri
             o.MitWarnungen = value != 0;
     }
     if (section == "Plan" && key == "Mitaufsicht")
-        Settings.MitAufsicht = value != 0;
+        programState().Settings.MitAufsicht = value != 0;
     settings.setValue(section, key, value);
 }
 
@@ -365,9 +365,9 @@ void SetHtmlText(SubstitutionSettings& settings, HtmlText which, std::string_vie
     case HtmlText::Head: settings.htmlKopf = std::move(clean); break;
     case HtmlText::Body: settings.htmlBody = std::move(clean); break;
     }
-    HtmlStart.DocType = settings.htmlDoctype;
-    HtmlStart.Head = settings.htmlKopf;
-    HtmlStart.BodyStart = settings.htmlBody;
+    programState().HtmlStart.DocType = settings.htmlDoctype;
+    programState().HtmlStart.Head = settings.htmlKopf;
+    programState().HtmlStart.BodyStart = settings.htmlBody;
 }
 
 const std::string& GetHtmlText(const SubstitutionSettings& settings, HtmlText which)

@@ -1,6 +1,6 @@
 #include "substui/plan_organisation_logic.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/message_boxes.h"

@@ -290,11 +290,11 @@ void DayGrid::rebuild()
     setRowCount(static_cast<int>(m_entries.size()));
     // The colours of "Farben": grey text for locked cells, and a permanent plan on its own
     // background so that it is never taken for a day.
-    const QBrush grey(platform::toQColor(SubstColors.Edittext2));
-    const QBrush black(platform::toQColor(SubstColors.Edittext));
-    const QBrush marked(platform::toQColor(SubstColors.Markiert));
+    const QBrush grey(platform::toQColor(programState().SubstColors.Edittext2));
+    const QBrush black(platform::toQColor(programState().SubstColors.Edittext));
+    const QBrush marked(platform::toQColor(programState().SubstColors.Markiert));
     const bool permanent = m_ctx && m_day && IsPermanentPlan(*m_ctx, *m_day);
-    const QBrush background(platform::toQColor(permanent ? SubstColors.Editbackd : SubstColors.Editback));
+    const QBrush background(platform::toQColor(permanent ? programState().SubstColors.Editbackd : programState().SubstColors.Editback));
     for (int r = 0; r < rowCount(); ++r) {
         const std::size_t e = m_entries[static_cast<std::size_t>(r)];
         for (int c = 0; c < columnCount(); ++c) {

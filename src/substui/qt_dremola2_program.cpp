@@ -1,6 +1,6 @@
 #include "substui/qt_dremola2_program.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/program_settings.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/events.h"
@@ -104,7 +104,7 @@ int RunDremola2(int argc, char** argv)
     static platform::KeychainCredentialStore keychain("dremola2");
     platform::setCredentialStore(&keychain);
     // Gap marking in plan grids is a timetable planner's tool.
-    Settings.MitLueckenmarkierung = false;
+    programState().Settings.MitLueckenmarkierung = false;
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

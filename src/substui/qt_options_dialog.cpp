@@ -271,7 +271,7 @@ void TOptionen::rebuildFonts()
     m_fonts->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         setCell(m_fonts, static_cast<int>(i), 0, rows[i].caption, false);
-        setCell(m_fonts, static_cast<int>(i), 1, DescribeFont(Fonts.*rows[i].font), false);
+        setCell(m_fonts, static_cast<int>(i), 1, DescribeFont(programState().Fonts.*rows[i].font), false);
     }
     m_fonts->resizeColumnsToContents();
 }
@@ -281,7 +281,7 @@ void TOptionen::changeFont(int row)
     const auto rows = FontRows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
-    DisplayFont& font = Fonts.*rows[static_cast<std::size_t>(row)].font;
+    DisplayFont& font = programState().Fonts.*rows[static_cast<std::size_t>(row)].font;
     QFontDialog dialog(platform::toQFont(font.name, font.size), this);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (platform::dialogs().modal({"Zeichensatz", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted)
@@ -301,7 +301,7 @@ QWidget* TOptionen::buildColours()
     m_colours = makeGrid(page, {QStringLiteral("Farbe"), QString()}, "ColourGrid");
     m_colours->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const ColourRow& row : ColourRows())
-        m_colourValues.push_back(SubstColors.*row.colour);
+        m_colourValues.push_back(programState().SubstColors.*row.colour);
     layout->addWidget(m_colours);
     connect(m_colours, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { changeColour(row); });
     rebuildColours();
@@ -907,7 +907,7 @@ void TOptionen::done(int result)
         if (!m_weightsOnly) {
             const auto rows = ColourRows();
             for (std::size_t i = 0; i < rows.size() && i < m_colourValues.size(); ++i)
-                SubstColors.*rows[i].colour = m_colourValues[i];
+                programState().SubstColors.*rows[i].colour = m_colourValues[i];
             auto& widths = m_session.settings().widths("Optionen", "Kom_Spalten");
             widths.resize(6, 10);
             for (int c = 0; c < 6; ++c)

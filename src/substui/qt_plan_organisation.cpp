@@ -2,7 +2,7 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/form_placement.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
@@ -511,13 +511,13 @@ void TStpOrg::editPhaseDays()
     if (!labels || !scratch)
         return;
     FillPhaseDayLabels(m_year, *labels);
-    TAdHocNameList* previous = AdHocNameList;
-    AdHocNameList = labels.get();
+    TAdHocNameList* previous = programState().AdHocNameList;
+    programState().AdHocNameList = labels.get();
     // The window lists only the labels; a timetable closed for the reorganisation is not needed.
     SubstContext& ctx = m_session.context();
     tdaten2* open = ctx.planOf(GetPlanIndexForDate(ctx, ctx.Arbeitsdatum));
     const bool ok = SelectEntitySetOwned(this, open ? *open : *scratch, days, EntityKind::AdHocNames);
-    AdHocNameList = previous;
+    programState().AdHocNameList = previous;
     if (ok)
         m_phaseTexts[phase] = FormatPhaseDaysText(nullptr, m_year, days);
 }

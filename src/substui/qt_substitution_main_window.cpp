@@ -493,9 +493,9 @@ void TDremola2Haupt::applyBrowserChoice()
 {
     // The manual code reads the program-wide flag; the substitution planner keeps it among its
     // options.
-    Settings.BrowserIntern = m_session->settings().flag("Optionen", "BrowserIntern");
-    m_internalBrowser->setChecked(Settings.BrowserIntern);
-    m_defaultBrowser->setChecked(!Settings.BrowserIntern);
+    programState().Settings.BrowserIntern = m_session->settings().flag("Optionen", "BrowserIntern");
+    m_internalBrowser->setChecked(programState().Settings.BrowserIntern);
+    m_defaultBrowser->setChecked(!programState().Settings.BrowserIntern);
 }
 
 void TDremola2Haupt::LockTimerTick()

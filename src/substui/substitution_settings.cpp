@@ -268,11 +268,11 @@ std::vector<std::int16_t>& SubstitutionSettings::widths(std::string_view section
 void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSettings& s, ScreenSize screen)
 {
     LoadSubstitutionColorSettings(ini);
-    Settings.Pausenmark = true;
-    Settings.Mittagmark = true;
-    Settings.MitKopplMark = true;
-    Settings.MitSperrungen = true;
-    Settings.MitLueckenmarkierung = false;
+    programState().Settings.Pausenmark = true;
+    programState().Settings.Mittagmark = true;
+    programState().Settings.MitKopplMark = true;
+    programState().Settings.MitSperrungen = true;
+    programState().Settings.MitLueckenmarkierung = false;
 
     ctx.Gewichte.clear();
     for (const Weight& w : kWeights)
@@ -317,9 +317,9 @@ void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSetting
     s.htmlKopf = ini.ReadString("Optionen", "htmlKopf", kDefaultHtmlHead);
     s.htmlDoctype = ini.ReadString("Optionen", "htmlDoctype", "<!DOCTYPE html>");
     s.htmlBody = ini.ReadString("Optionen", "htmlBody", "<body>");
-    HtmlStart.Head = s.htmlKopf;
-    HtmlStart.DocType = s.htmlDoctype;
-    HtmlStart.BodyStart = s.htmlBody;
+    programState().HtmlStart.Head = s.htmlKopf;
+    programState().HtmlStart.DocType = s.htmlDoctype;
+    programState().HtmlStart.BodyStart = s.htmlBody;
 
     const fs::path defaultExport = o.vtpfad / "Vertretungsplan.txt";
     fs::path exportFile = readPath(ctx, ini, "Exportpfad", defaultExport);

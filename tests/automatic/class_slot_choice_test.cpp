@@ -31,12 +31,12 @@ protected:
         p.LeiteinheitenZahl = p.EinheitenZahl;
         p.Klassen[k]->Zieldeputat = 5;
         p.Lehrer[t2]->Plan[2] = -1;
-        Kernstundengrenze = 3;
+        programState().Kernstundengrenze = 3;
         // Ratings of the teacher plans and the distribution off: the hand computation below
         // then has only the terms of the class record.
-        Settings.mitlbew = false;
-        Settings.mitvbew = false;
-        PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+        programState().Settings.mitlbew = false;
+        programState().Settings.mitvbew = false;
+        programState().PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
         for (std::size_t s = 1; s <= 6; ++s)
             ASSERT_EQ(GetEffectiveTimeWish(p, 1, k, p.SlotStunde[s], p.SlotTag[s]), 0);
         TAuswahlMenge units;

@@ -71,9 +71,9 @@ protected:
             f.unit(t(teacher), klasse, s(subject), hours);
         ReorderUnitsByCoupling(p);
         RecountAllHours(p);
-        Settings.mitlbew = false;
-        Settings.mitvbew = false;
-        Settings.Mittagstest = false;
+        programState().Settings.mitlbew = false;
+        programState().Settings.mitvbew = false;
+        programState().Settings.Mittagstest = false;
     }
 
     // Every open unit (kind 2) or the units of every class (kind 0).

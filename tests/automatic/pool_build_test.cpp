@@ -62,9 +62,9 @@ protected:
         RecountAllHours(p);
         p.Klassen[k5a]->Zieldeputat = 6;
         p.Klassen[k5b]->Zieldeputat = 6;
-        PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
-        Settings.mitlbew = false;
-        Settings.mitvbew = false;
+        programState().PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+        programState().Settings.mitlbew = false;
+        programState().Settings.mitvbew = false;
     }
 
     bool build(std::uint8_t kind, const TAuswahlMenge& units, const TAuswahlMenge& classes, std::uint16_t options = 0)
@@ -91,14 +91,14 @@ TEST_F(PoolTest, ExampleSchoolPoolOffersExactlyTheSlotsOfTheSlotTest)
     RecountAllHours(p);
     for (std::size_t c = 1; c <= p.KlassenZahl; ++c)
         p.Klassen[c]->Zieldeputat = p.Klassen[c]->Deputatstunden;
-    Settings.mitlbew = false; // no rating threshold: the slot test alone decides
-    Settings.mitvbew = false;
+    programState().Settings.mitlbew = false; // no rating threshold: the slot test alone decides
+    programState().Settings.mitvbew = false;
     // Every lesson of 5a has a legal place in the example school: the build reports nothing.
     testing_support::ScriptedDialogs dialogs;
     bool problems = false;
     ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k})));
     EXPECT_FALSE(problems);
-    ASSERT_TRUE(PoolAktiv);
+    ASSERT_TRUE(programState().PoolAktiv);
     ASSERT_GT(pool.UnitRecordCount(), 5u);
     std::size_t checked = 0;
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u) {
@@ -109,7 +109,7 @@ TEST_F(PoolTest, ExampleSchoolPoolOffersExactlyTheSlotsOfTheSlotTest)
         for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
             const std::size_t d = p.SlotTag[s];
             // Afternoons only while every class and teacher of the ring may take one more.
-            const bool expected = CanPlaceUnitAtSlot(p, PoolSetzTests, static_cast<std::int32_t>(u),
+            const bool expected = CanPlaceUnitAtSlot(p, programState().PoolSetzTests, static_cast<std::int32_t>(u),
                                                      static_cast<std::uint8_t>(s)) &&
                                   (s <= p.MorgenSlotZahl || RingMayUseAfternoon(p, u, d));
             EXPECT_EQ(r->IsSlotPossible(s), expected) << "unit " << u << ", slot " << s;
@@ -128,7 +128,7 @@ TEST_F(PoolTest, ExampleSchoolPoolOffersExactlyTheSlotsOfTheSlotTest)
 TEST_F(TwoClassPlan, EmptyUnitSetStillOpensAPool)
 {
     ASSERT_TRUE(build(0, TAuswahlMenge{}, TAuswahlMenge{}));
-    EXPECT_TRUE(PoolAktiv);
+    EXPECT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(pool.UnitRecordCount(), 0u);
     EXPECT_EQ(pool.ProposedUnit(), 0);
 }
@@ -199,10 +199,10 @@ TEST_F(TwoClassPlan, ClosingFreesFreePeriodMarksAndClearsEveryMark)
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Zuerst die Automatik beenden");
     EXPECT_FALSE(pool.ClosePool());
-    EXPECT_TRUE(PoolAktiv);
+    EXPECT_TRUE(programState().PoolAktiv);
     pool.Automatikzustand = 0;
     ASSERT_TRUE(pool.ClosePool());
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_EQ(p.Klassen[k5a]->Plan[3], 0);
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
         EXPECT_EQ(p.Einheiten[u]->Poolstatus, 0) << u;
@@ -217,10 +217,10 @@ TEST_F(TwoClassPlan, ConfirmDiscardPoolAsksOnlyWhenAPoolIsOpen)
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Cancel, "Es existiert bereits ein Pool aus Einheiten!");
     EXPECT_FALSE(ConfirmDiscardPool());
-    EXPECT_TRUE(PoolAktiv);
+    EXPECT_TRUE(programState().PoolAktiv);
     dialogs.answer(platform::Button::Yes, "Soll dieser gel\xF6scht werden?");
     EXPECT_TRUE(ConfirmDiscardPool());
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     automaticServices().Pool = nullptr;
 }
 
@@ -378,12 +378,12 @@ TEST_F(TwoClassPlan, ProblemListHoldsThirtyButCountersStillRise)
     for (int i = 0; i < 31; ++i)
         pool.AddPoolProblemEntry(list, 13, 0, k5a, 4, 0, 0);
     EXPECT_EQ(list.Anzahl, 30);
-    EXPECT_EQ(record.Konflikte[4], before + 31 * Settings.Konfl_std);
+    EXPECT_EQ(record.Konflikte[4], before + 31 * programState().Settings.Konfl_std);
     // Kind 12 names a day and raises every slot of it: Wednesday 1 and 2.
     const std::int32_t wednesday = record.Konflikte[f.slot(3, 2)];
     pool.AddPoolProblemEntry(list, 12, 0, k5a, 3, 0, 0);
-    EXPECT_EQ(record.Konflikte[f.slot(3, 1)], Settings.Konfl_tag);
-    EXPECT_EQ(record.Konflikte[f.slot(3, 2)], wednesday + Settings.Konfl_tag);
+    EXPECT_EQ(record.Konflikte[f.slot(3, 1)], programState().Settings.Konfl_tag);
+    EXPECT_EQ(record.Konflikte[f.slot(3, 2)], wednesday + programState().Settings.Konfl_tag);
 }
 
 TEST_F(PoolTest, TooManyPartitionsLeaveTheSlotsFree)
@@ -413,9 +413,9 @@ TEST_F(PoolTest, TooManyPartitionsLeaveTheSlotsFree)
         p.Klassen[k]->Zieldeputat = 12;
         p.Klassen[k]->Klassenflags = 0x200;
     }
-    PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
-    Settings.mitlbew = false;
-    Settings.mitvbew = false;
+    programState().PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+    programState().Settings.mitlbew = false;
+    programState().Settings.mitvbew = false;
     bool problems = false;
     ASSERT_TRUE(pool.BuildPool(p, units, problems, 0, 0, chosen));
     EXPECT_EQ(pool.ChosenClassCount(), 12u);
@@ -464,7 +464,7 @@ TEST_F(TwoClassPlan, PlacingAPoolUnitByHandIsOneUndoableStep)
 {
     tdaten2& p = f.plan();
     ASSERT_TRUE(build(0, unitsOfClass(p, k5a), setOf({k5a})));
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     ASSERT_TRUE(pool.IsSlotAllowedForPoolUnit(static_cast<int>(d5a), 3));
     EXPECT_TRUE(pool.PlaceAsStep(static_cast<int>(k5a), static_cast<int>(d5a), 3));
     EXPECT_EQ(p.Einheiten[d5a]->Verplant, 1);
@@ -474,10 +474,10 @@ TEST_F(TwoClassPlan, PlacingAPoolUnitByHandIsOneUndoableStep)
     EXPECT_FALSE(pool.UnitRecord(d5a)->IsSlotPossible(3));
     EXPECT_EQ(pool.ClassRecord(k5a)->Anzahl[3], 0);
     EXPECT_EQ(pool.ClassRecord(k5a)->ZuSetzen, 5);
-    EXPECT_NE(UndoPosition, p0);
+    EXPECT_NE(programState().UndoPosition, p0);
     // Undo through the pool: the lesson goes and the records offer slot 3 again.
     pool.UndoStepAndRefresh(p, static_cast<std::uint16_t>(k5a));
-    EXPECT_EQ(UndoPosition, p0);
+    EXPECT_EQ(programState().UndoPosition, p0);
     EXPECT_EQ(p.Klassen[k5a]->Plan[3], 0);
     EXPECT_EQ(p.Einheiten[d5a]->Verplant, 0);
     EXPECT_EQ(pool.UnitRecord(d5a)->OffeneStunden, 4);

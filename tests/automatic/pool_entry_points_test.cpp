@@ -106,14 +106,14 @@ TEST_F(PoolTest, ProposalsBecomeStepsAndTheHintsNameThem)
         testing_support::ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::No, "Den Einheiten-Pool wirklich leeren ?");
         EXPECT_FALSE(ClosePoolWithConfirmation(pool));
-        EXPECT_TRUE(PoolAktiv);
+        EXPECT_TRUE(programState().PoolAktiv);
         pool.Automatikzustand = 2;
         dialogs.answer(platform::Button::Ok, "Zuerst die Automatik beenden");
         EXPECT_FALSE(ClosePoolWithConfirmation(pool));
         pool.Automatikzustand = 0;
         dialogs.answer(platform::Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
         EXPECT_TRUE(ClosePoolWithConfirmation(pool));
-        EXPECT_FALSE(PoolAktiv);
+        EXPECT_FALSE(programState().PoolAktiv);
     }
     InstallPoolEngine(nullptr);
 }

@@ -11,7 +11,6 @@
 #include "planfile/plan_loading.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
 #include "plandata/hour_counts.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -41,14 +40,14 @@ protected:
     void SetUp() override { reset(); ASSERT_TRUE(CreateUndoRing()); }
     void TearDown() override
     {
-        if (PoolAktiv && pool.Plan())
+        if (programState().PoolAktiv && pool.Plan())
             pool.ClosePool();
         FreeUndoRing();
         reset();
     }
     static void reset()
     {
-        Settings = ProgramSettings();
+        programState().Settings = ProgramSettings();
         ResetProgramState();
         ResetPlacementServices();
         ResetAutomaticServices();
@@ -107,10 +106,10 @@ protected:
                 p.Lehrer[artTeacher]->Plan[s] = -1;
         RecountAllHours(p);
         p.Klassen[k]->Zieldeputat = 9;
-        PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
-        Settings.mitlbew = false;
-        Settings.mitvbew = false;
-        Settings.Mittagstest = false;
+        programState().PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+        programState().Settings.mitlbew = false;
+        programState().Settings.mitvbew = false;
+        programState().Settings.Mittagstest = false;
     }
 
     bool build(std::uint8_t kind)

@@ -124,7 +124,7 @@ TEST_F(PoolTest, CleanUpLeavesPlanAndUndoRingAsTheyWereAndOffersNoMoreThanBefore
         return entries;
     };
     const std::vector<int> before = classPlan();
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
     PoolOverviewModel raw;
     raw.Nummer = static_cast<std::uint16_t>(klasse);
     raw.Recompute(p, nullptr);
@@ -133,7 +133,7 @@ TEST_F(PoolTest, CleanUpLeavesPlanAndUndoRingAsTheyWereAndOffersNoMoreThanBefore
     cleaned.Bereinigen = true;
     cleaned.Recompute(p, nullptr);
     EXPECT_EQ(classPlan(), before);
-    EXPECT_EQ(UndoPosition, position);
+    EXPECT_EQ(programState().UndoPosition, position);
     for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
         const TUeberTsMgl& r = cleaned.slotRecords()[s];
         ASSERT_EQ(r.Einheiten.size(), static_cast<std::size_t>(r.Anzahl) + 1) << s;

@@ -18,9 +18,9 @@ protected:
     void SetUp() override
     {
         PoolTest::SetUp();
-        PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
-        Settings.mitlbew = false;
-        Settings.mitvbew = false;
+        programState().PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+        programState().Settings.mitlbew = false;
+        programState().Settings.mitvbew = false;
     }
 
     void build(std::uint8_t kind, std::initializer_list<std::size_t> units, std::initializer_list<std::size_t> classes)
@@ -88,7 +88,7 @@ TEST_F(RecordTest, FullyPlacedUnitKeepsItsSlotsInFoundOrderWithoutUrgency)
 
 TEST_F(RecordTest, RatingThresholdKeepsOnlySlotsWithinIt)
 {
-    Settings.mitvbew = true;
+    programState().Settings.mitvbew = true;
     const std::size_t k = f.klasse("5a");
     const std::size_t u = f.unit(f.teacher("T"), k, f.subject("M"), 3);
     f.plan().Faecher[f.plan().Einheiten[u]->Fach]->Fachflags = 2; // a subject whose spread counts
@@ -162,7 +162,7 @@ TEST_F(RecordTest, ClassRecordVariants)
         p.LeiteinheitenZahl = p.EinheitenZahl;
         p.Klassen[k]->Zieldeputat = c.target;
         p.Klassen[k]->Klassenflags = c.flags;
-        Kernstundengrenze = 3;
+        programState().Kernstundengrenze = 3;
         TAuswahlMenge set;
         for (std::size_t u : units)
             IncludeSetMember(u, set);

@@ -42,15 +42,15 @@ std::unique_ptr<tdaten2> SolvableExampleSchool()
         e.MaxProTag = std::max<std::uint8_t>(e.MaxProTag, 2);
         e.MaxDoppelstunden = std::max<std::uint8_t>(e.MaxDoppelstunden, static_cast<std::uint8_t>(e.Verplant / 2));
     }
-    Settings.mitlbew = false;
-    Settings.mitvbew = false;
+    programState().Settings.mitlbew = false;
+    programState().Settings.mitvbew = false;
     for (std::size_t s = 1; s <= p.SlotZahl; ++s)
         if (const std::int16_t entry = p.Klassen[1]->Plan[s]; entry > 0)
             RemoveUnitFromSlot(p, static_cast<std::size_t>(entry), s);
     RecountAllHours(p);
     // The generator placed the school by these tests alone; the pool's default rules (hours per
     // day, doubles) refuse some of its own lessons.
-    PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer | SetzTest::Raeume;
+    programState().PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer | SetzTest::Raeume;
     return plan;
 }
 
@@ -165,11 +165,11 @@ TEST_F(SmallClass, BacktrackOneLevelUndoesTwoAndPlacesTheLowerOnesNextSlot)
     const int first = r.Kandidaten[1].Slot;
     const int second = r.Kandidaten[2].Slot;
     ASSERT_TRUE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(d), first));
-    const std::int32_t afterFirst = UndoPosition;
+    const std::int32_t afterFirst = programState().UndoPosition;
     const int mSlot = pool.UnitRecord(m)->Kandidaten[1].Slot;
     ASSERT_TRUE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(m), mSlot));
     ASSERT_EQ(pool.StackDepth(), 2);
-    EXPECT_NE(UndoPosition, afterFirst);
+    EXPECT_NE(programState().UndoPosition, afterFirst);
     EXPECT_TRUE(pool.Backtrack(-1));
     ASSERT_EQ(pool.StackDepth(), 1);
     EXPECT_EQ(pool.StackEntry(1).Einheit, static_cast<std::int32_t>(d));
@@ -186,13 +186,13 @@ TEST_F(SmallClass, AFullStackRefusesTheNextStepAndPlacesNothing)
 {
     ASSERT_TRUE(build(1));
     for (std::size_t i = 0; i < kMaxStufen; ++i)
-        ASSERT_TRUE(pool.PushStep(static_cast<std::uint16_t>(k), 0, 0, 0, 0, 0, UndoPosition));
-    EXPECT_FALSE(pool.PushStep(static_cast<std::uint16_t>(k), 0, 0, 0, 0, 0, UndoPosition));
-    const std::int32_t before = UndoPosition;
+        ASSERT_TRUE(pool.PushStep(static_cast<std::uint16_t>(k), 0, 0, 0, 0, 0, programState().UndoPosition));
+    EXPECT_FALSE(pool.PushStep(static_cast<std::uint16_t>(k), 0, 0, 0, 0, 0, programState().UndoPosition));
+    const std::int32_t before = programState().UndoPosition;
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Weitere Schritte sind nicht m\xF6glich");
     EXPECT_FALSE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(d), 1));
-    EXPECT_EQ(UndoPosition, before);
+    EXPECT_EQ(programState().UndoPosition, before);
     EXPECT_EQ(f.plan().Einheiten[d]->Verplant, 0);
     EXPECT_EQ(pool.StackDepth(), kMaxStufen);
 }

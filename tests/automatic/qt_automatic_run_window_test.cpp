@@ -118,7 +118,7 @@ TEST_F(AutomaticWindow, RunsEveryOpenHourAndEndsWithThePoolClosed)
     window->TakeOverAndClosePool();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_EQ(pool.Automatikzustand, 0);
     EXPECT_EQ(OpenHoursOfUnits(*plan, units), 0);
 }
@@ -161,7 +161,7 @@ TEST_F(AutomaticWindow, InterruptStopsAtOnceAndContinueFinishes)
     window->TakeBackAndEnd();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
-    EXPECT_TRUE(PoolAktiv);
+    EXPECT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(OpenHoursOfUnits(*plan, units), before);
 }
 
@@ -200,7 +200,7 @@ TEST_F(AutomaticWindow, WhileTheSearchRunsTheMenusOfferToInterruptAndToEndWithTh
     EXPECT_FALSE(othersEnabled);
     EXPECT_TRUE(searchBroadcast);
     EXPECT_FALSE(window);
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_EQ(pool.Automatikzustand, 0);
     EXPECT_LT(OpenHoursOfUnits(*plan, units), before);
     // The end of the run gives the main window its commands back.

@@ -50,12 +50,12 @@ protected:
     {
         if (window) {
             testing_support::ScriptedDialogs dialogs;
-            if (PoolAktiv)
+            if (programState().PoolAktiv)
                 dialogs.answer(platform::Button::Yes, "Pool");
             window->close();
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (PoolAktiv)
+        if (programState().PoolAktiv)
             pool.ClosePool();
         InstallPoolEngine(nullptr);
         PoolTest::TearDown();
@@ -87,7 +87,7 @@ TEST_F(OverviewWindow, ClassModeShowsOccupiedSlotsAndPlacesByDoubleClick)
     EXPECT_EQ(window->uebergrid->columnCount(), plan->TageZahl * 5 + 1);
     EXPECT_EQ(window->statusText(2).toStdString(), "M\u00F6glichkeitensortierung aktiviert");
     // Every lesson of the class is drawn in the occupied colours with its unit behind it.
-    const QColor occupied = platform::toQColor(Colors.ubcVerplantbc);
+    const QColor occupied = platform::toQColor(programState().Colors.ubcVerplantbc);
     for (std::size_t s = 1; s <= plan->SlotZahl; ++s) {
         const int e = plan->Klassen[klasse]->Plan[s];
         if (e <= 0)
@@ -148,7 +148,7 @@ TEST_F(OverviewWindow, PoolModeShowsTheProposalAndTheCloseQuestionKeepsThePoolOn
     const int row = plan->SlotStunde[slot];
     const int col = (plan->SlotTag[slot] - 1) * 5 + 1;
     EXPECT_EQ(window->cellValue(row, col), pool.ProposedUnit());
-    EXPECT_EQ(window->uebergrid->item(row, col)->background().color(), platform::toQColor(Colors.ubcVorschlag));
+    EXPECT_EQ(window->uebergrid->item(row, col)->background().color(), platform::toQColor(programState().Colors.ubcVorschlag));
     // A double click takes the proposal as a step of the pool.
     const int depth = pool.StackDepth();
     window->ExecuteCell(row, col);
@@ -159,7 +159,7 @@ TEST_F(OverviewWindow, PoolModeShowsTheProposalAndTheCloseQuestionKeepsThePoolOn
     EXPECT_TRUE(window->isVisible());
     dialogs.answer(platform::Button::No, "Auch den Pool");
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(PoolAktiv);
+    EXPECT_TRUE(programState().PoolAktiv);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(CurrentPoolOverview());
 }

@@ -114,11 +114,11 @@ TEST(AnonymisationExampleTest, TheWrittenExampleSchoolHoldsNoneOfItsNames)
     testing_support::ScriptedDialogs dialogs;
     auto owned = std::make_unique<tdaten2>();
     tdaten2& plan = *owned;
-    const bool askedOnFileErrors = FileErrorQuestion;
-    FileErrorQuestion = false;
+    const bool askedOnFileErrors = programState().FileErrorQuestion;
+    programState().FileErrorQuestion = false;
     ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
-    FileErrorQuestion = askedOnFileErrors;
+    programState().FileErrorQuestion = askedOnFileErrors;
     std::set<std::string> names;
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
         const TLehrer& r = *plan.teacher(t);

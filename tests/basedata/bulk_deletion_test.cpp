@@ -53,7 +53,7 @@ TEST_F(BulkDeletionTest, DeletingUnitsTakesTheirLessonsOutAndKeepsTheOthers)
     place(keep, 2);
     place(gone, 3);
     ASSERT_TRUE(AssignRoomAtSlot(plan(), r1, b, 3, 0, kRoomUndoRecord | kRoomUndoAdvance));
-    ASSERT_GT(UndoPosition, 0);
+    ASSERT_GT(programState().UndoPosition, 0);
 
     DeleteLessonUnits(plan(), setOf({gone}));
 
@@ -105,12 +105,12 @@ TEST_F(BulkDeletionTest, RoomStaysWhileAnUnchosenUnitOfTheSameTeacherSharesIt)
     place(z, 6);
     ASSERT_TRUE(AssignRoomAtSlot(plan(), r1, a, 5, 0, 0));
     ASSERT_TRUE(AssignRoomAtSlot(plan(), r2, b, 6, 0, 0));
-    const std::int32_t before = UndoPosition;
+    const std::int32_t before = programState().UndoPosition;
 
     EXPECT_EQ(ClearRoomAssignments(plan(), setOf({x, z})), 1u);
     EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), a, 5, r1));
     EXPECT_FALSE(IsRoomOfTeacherAtSlot(plan(), b, 6, r2));
-    EXPECT_NE(UndoPosition, before);
+    EXPECT_NE(programState().UndoPosition, before);
 
     // The freeing is one undo action.
     UndoLastStep(plan(), before);

@@ -29,10 +29,10 @@ protected:
         k5c = f.klasse("5c", 5);
         fRe = f.subject("Re");
         fEth = f.subject("Eth");
-        Settings.ZweifachErlaubt = false;
-        Settings.Kopplungsbezeichner = 1;
+        programState().Settings.ZweifachErlaubt = false;
+        programState().Settings.Kopplungsbezeichner = 1;
     }
-    void TearDown() override { Settings.ZweifachErlaubt = false; }
+    void TearDown() override { programState().Settings.ZweifachErlaubt = false; }
 
     TAuswahlMenge setOf(std::initializer_list<std::size_t> units)
     {
@@ -107,7 +107,7 @@ TEST_F(CouplingTest, OneTeacherWithTwoSubjectsInAClassOnlyWhenAllowed)
     const std::size_t y = addUnit(1, k5a, fEth, 2);
     dialogs.answer(platform::Button::Ok, "Lehrkraft mit 2 F\xE4" "chern in gleicher Klasse.");
     EXPECT_FALSE(CoupleUnits(plan(), setOf({x, y}), false, false, x));
-    Settings.ZweifachErlaubt = true;
+    programState().Settings.ZweifachErlaubt = true;
     nameCoupling("RE5");
     EXPECT_TRUE(CoupleUnits(plan(), setOf({x, y}), false, false, x));
     EXPECT_NE(unit(x).Kopplung, 0);
@@ -381,7 +381,7 @@ TEST_F(CouplingTest, CouplingNameWindowShowsTheRingAndTheTakenNames)
     EXPECT_EQ(named.editLabel(), "Aktueller Bezeichner:");
     EXPECT_EQ(named.initialText(), "RELIGIO");
     named.setNamingMode(2);
-    EXPECT_EQ(Settings.Kopplungsbezeichner, 2);
+    EXPECT_EQ(programState().Settings.Kopplungsbezeichner, 2);
     named.setNamingMode(1);
 }
 

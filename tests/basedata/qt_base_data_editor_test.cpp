@@ -105,14 +105,14 @@ protected:
         std::vector<std::string> messages;
         ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
+        programState().MainIniFile = ini.get();
         m_beeps = SetBeepHandler(&countBeep);
         s_beeps = 0;
     }
     void TearDown() override
     {
         editor.reset();
-        MainIniFile = nullptr;
+        programState().MainIniFile = nullptr;
         SetBeepHandler(m_beeps);
     }
 
@@ -174,7 +174,7 @@ private:
 
 TEST_F(BaseDataEditorTest, OpeningEmptiesTheUndoRingAndShowsTheClasses)
 {
-    const bool ownRing = !UndoRing;
+    const bool ownRing = !programState().UndoRing;
     if (ownRing) {
         ASSERT_TRUE(CreateUndoRing());
     }

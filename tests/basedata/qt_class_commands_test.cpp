@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         ini = tnewinifile::CreateEmpty(dir.path() / "korva0.ini");
-        MainIniFile = ini.get();
+        programState().MainIniFile = ini.get();
         t = f.teacher("A");
         k5a = f.klasse("5a");
         k5b = f.klasse("5b");
@@ -74,7 +74,7 @@ protected:
         sM = f.subject("M");
         f.unit(t, k5a, sM);
     }
-    void TearDown() override { MainIniFile = nullptr; }
+    void TearDown() override { programState().MainIniFile = nullptr; }
     tdaten2& plan() { return f.plan(); }
 
     testing_support::TempDir dir;

@@ -317,7 +317,7 @@ TEST_F(UnitListPopupTest, ARightClickOnTheClassHeaderFiltersAndALeftClickRestore
     dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
     page->headerRightClicked(classColumn);
     EXPECT_EQ(grid.rowCount(), filtered);
-    Settings.AuswahlReset = true;
+    programState().Settings.AuswahlReset = true;
     page->headerLeftClicked(classColumn);
     EXPECT_EQ(grid.rowCount(), all);
 }
@@ -412,10 +412,10 @@ TEST_F(UnitListPopupTest, TheMatrixShowsTheQualifiedTeachersAndItsOrderMenu)
     testing_support::TempDir dir;
     auto ini = tnewinifile::CreateEmpty(dir.path() / "korva0.ini");
     struct Restore {
-        tnewinifile* before = MainIniFile;
-        ~Restore() { MainIniFile = before; }
+        tnewinifile* before = programState().MainIniFile;
+        ~Restore() { programState().MainIniFile = before; }
     } restore;
-    MainIniFile = ini.get();
+    programState().MainIniFile = ini.get();
     QMenu* order = page->matrixOrderMenu();
     ASSERT_TRUE(order);
     EXPECT_FALSE(order->menuAction()->isVisible());

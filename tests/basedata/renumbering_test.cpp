@@ -6,7 +6,7 @@
 
 #include "failing_new.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/rooms_at_slots.h"
 
@@ -238,24 +238,24 @@ TEST_F(RenumberingTest, DeletingSpecialHour22Of25)
 
 TEST_F(RenumberingTest, TheOpenPlansChoiceOfSpecialHoursWithRoomFollows)
 {
-    const TAuswahlMenge saved = SpecialHoursWithRoom;
-    tdaten2* const open = AktuellerPlan;
-    ClearSet(SpecialHoursWithRoom);
-    IncludeSetMember(ag2 + 1, SpecialHoursWithRoom);
-    IncludeSetMember(ag4 + 1, SpecialHoursWithRoom);
-    AktuellerPlan = &plan();
+    const TAuswahlMenge saved = programState().SpecialHoursWithRoom;
+    tdaten2* const open = programState().AktuellerPlan;
+    ClearSet(programState().SpecialHoursWithRoom);
+    IncludeSetMember(ag2 + 1, programState().SpecialHoursWithRoom);
+    IncludeSetMember(ag4 + 1, programState().SpecialHoursWithRoom);
+    programState().AktuellerPlan = &plan();
     // A trial copy is not the open plan: the choice stays.
     auto trial = testing_support::CopyOf(plan());
     DeleteSpecialHour(*trial, ag1);
-    EXPECT_TRUE(IsSetMember(ag2 + 1, SpecialHoursWithRoom));
-    EXPECT_TRUE(IsSetMember(ag4 + 1, SpecialHoursWithRoom));
+    EXPECT_TRUE(IsSetMember(ag2 + 1, programState().SpecialHoursWithRoom));
+    EXPECT_TRUE(IsSetMember(ag4 + 1, programState().SpecialHoursWithRoom));
     DeleteSpecialHour(plan(), ag1); // AG2 is now ag1, AG4 now ag3
-    EXPECT_TRUE(IsSetMember(ag1 + 1, SpecialHoursWithRoom));
-    EXPECT_TRUE(IsSetMember(ag3 + 1, SpecialHoursWithRoom));
-    EXPECT_FALSE(IsSetMember(ag2 + 1, SpecialHoursWithRoom));
-    EXPECT_FALSE(IsSetMember(ag4 + 1, SpecialHoursWithRoom));
-    AktuellerPlan = open;
-    SpecialHoursWithRoom = saved;
+    EXPECT_TRUE(IsSetMember(ag1 + 1, programState().SpecialHoursWithRoom));
+    EXPECT_TRUE(IsSetMember(ag3 + 1, programState().SpecialHoursWithRoom));
+    EXPECT_FALSE(IsSetMember(ag2 + 1, programState().SpecialHoursWithRoom));
+    EXPECT_FALSE(IsSetMember(ag4 + 1, programState().SpecialHoursWithRoom));
+    programState().AktuellerPlan = open;
+    programState().SpecialHoursWithRoom = saved;
 }
 
 TEST_F(RenumberingTest, BuiltInSpecialHoursAreNeverDeleted)

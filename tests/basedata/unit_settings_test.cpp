@@ -24,12 +24,12 @@ protected:
         partner = addUnit(t2, k2, s, 4);
         f.couple({u, partner});
         basedataServices().UniformPrintNames = true;
-        Settings.Doppelstundenmodell = 0;
+        programState().Settings.Doppelstundenmodell = 0;
     }
     void TearDown() override
     {
         basedataServices().UniformPrintNames = true;
-        Settings.Doppelstundenmodell = 0;
+        programState().Settings.Doppelstundenmodell = 0;
     }
     std::size_t t = 0, t2 = 0, k = 0, k2 = 0, s = 0, sDouble = 0, u = 0, partner = 0;
 };

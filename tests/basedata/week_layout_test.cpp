@@ -450,11 +450,11 @@ TEST(WeekLayoutExampleTest, TheExampleSchoolKeepsEveryLessonThroughLayoutChanges
     testing_support::ScriptedDialogs dialogs;
     auto owned = std::make_unique<tdaten2>();
     tdaten2& plan = *owned;
-    const bool askedOnFileErrors = FileErrorQuestion;
-    FileErrorQuestion = false;
+    const bool askedOnFileErrors = programState().FileErrorQuestion;
+    programState().FileErrorQuestion = false;
     ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
-    FileErrorQuestion = askedOnFileErrors;
+    programState().FileErrorQuestion = askedOnFileErrors;
     RecountAllHours(plan);
     BuildTimeSettingSlotSets(plan);
     WeekLayoutState state;

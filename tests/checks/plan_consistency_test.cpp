@@ -3,7 +3,7 @@
 #include "checks_fixture.h"
 
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/unit_counts.h"

@@ -23,10 +23,10 @@ namespace {
 std::unique_ptr<tdaten2> exampleSchool()
 {
     auto plan = std::make_unique<tdaten2>();
-    const bool asked = FileErrorQuestion;
-    FileErrorQuestion = false;
+    const bool asked = programState().FileErrorQuestion;
+    programState().FileErrorQuestion = false;
     const bool read = ReadPlanFile(*plan, std::filesystem::path(testing_support::examplesDir()) / "Lindenpark.BAL", nullptr);
-    FileErrorQuestion = asked;
+    programState().FileErrorQuestion = asked;
     if (!read)
         return nullptr;
     RecountAllHours(*plan);

@@ -444,8 +444,8 @@ public:
     using PlanTestsTest::unit;
 
 protected:
-    void TearDown() override { Settings = saved; }
-    ProgramSettings saved = Settings;
+    void TearDown() override { programState().Settings = saved; }
+    ProgramSettings saved = programState().Settings;
 };
 
 // Units: 1 A/7a/M 4h, 2 B/7a/D 3h, 3 A/7b/M 4h, 4 C/7b/D 2h, 5 B/7b/M 1h, 6 and 7 the sports coupling.
@@ -562,7 +562,7 @@ const FindingCase kFindingCases[] = {
     {"FarWays", PlanTest::FarWays,
      [](PlanFindingsTest& t) {
          t.plan().room(t.r1)->Lage = 10;
-         t.plan().room(t.r2)->Lage = 10 + Settings.Lagegrenze3;
+         t.plan().room(t.r2)->Lage = 10 + programState().Settings.Lagegrenze3;
          t.place(1, 1, 1, t.r1);
          t.place(3, 1, 2, t.r2);
      },

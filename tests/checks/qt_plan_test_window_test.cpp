@@ -47,14 +47,14 @@ protected:
     void TearDown() override
     {
         delete PlanTestWindow();
-        MainIniFile = previousIni;
+        programState().MainIniFile = previousIni;
         printingServices().ChangeHighlight = kHighlightDefault;
         platform::setProgramFolderForTests({});
     }
     void useSettings()
     {
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
+        programState().MainIniFile = ini.get();
     }
     // The comparison plan is the plan as it is; then A's maths moves into 7a's Monday.
     TTestform& openWithChangedClassPlan()
@@ -85,7 +85,7 @@ protected:
 
     testing_support::TempDir dir;
     std::unique_ptr<tnewinifile> ini;
-    tnewinifile* previousIni = MainIniFile;
+    tnewinifile* previousIni = programState().MainIniFile;
 };
 
 std::string PdfText(const std::filesystem::path& pdf)

@@ -73,10 +73,10 @@ protected:
 TEST_F(StatisticsWindowTest, TheExampleSchoolsHoursAndLessonsPerSlotMatchACountOfThePlan)
 {
     auto school = std::make_unique<tdaten2>();
-    const bool asked = FileErrorQuestion;
-    FileErrorQuestion = false;
+    const bool asked = programState().FileErrorQuestion;
+    programState().FileErrorQuestion = false;
     ASSERT_TRUE(ReadPlanFile(*school, std::filesystem::path(testing_support::examplesDir()) / "Lindenpark.BAL", nullptr));
-    FileErrorQuestion = asked;
+    programState().FileErrorQuestion = asked;
     RecountAllHours(*school);
     const tdaten2& p = *school;
 

@@ -71,14 +71,14 @@ protected:
     void SetUp() override
     {
         ChecksTest::SetUp();
-        m_tests = SetzTests;
+        m_tests = programState().SetzTests;
         RecountAllHours(plan());
         FillSet(all);
         ClearWishList();
     }
     void TearDown() override
     {
-        SetzTests = m_tests;
+        programState().SetzTests = m_tests;
         ClearWishList();
     }
     void block(std::size_t teacher, int day)

@@ -24,7 +24,7 @@ protected:
     {
         DistributionTest::SetUp();
         ClearTeacherAssignmentUndo();
-        SubstituteTeachers = TSubstituteTeachers{};
+        programState().SubstituteTeachers = TSubstituteTeachers{};
         f.teacher("??1");
         RecountAllHours(plan());
         CollectSubstituteTeachers(plan());

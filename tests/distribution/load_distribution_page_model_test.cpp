@@ -20,7 +20,7 @@ protected:
     {
         DistributionTest::SetUp();
         ClearTeacherAssignmentUndo();
-        SubstituteTeachers = TSubstituteTeachers{};
+        programState().SubstituteTeachers = TSubstituteTeachers{};
         for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
             unit(u).LehrerDeputat = unit(u).Wochenstunden;
         h = f.teacher("H");

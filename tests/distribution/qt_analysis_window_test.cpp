@@ -186,12 +186,12 @@ TEST_F(AnalysisWindowTest, EvaluationsFillTheListAndALineShowsItsPlans)
     EXPECT_EQ(w.EvaluationList->Text(0), std::string(plan.schoolClass(1)->Kuerzel.view()));
 
     // Without a wish file the wish evaluation reports it and lists nothing.
-    const std::string wishFile = Settings.Wunschdatei;
-    Settings.Wunschdatei.clear();
+    const std::string wishFile = programState().Settings.Wunschdatei;
+    programState().Settings.Wunschdatei.clear();
     dialogs.answer(platform::Button::Ok, "Wunschlistendatei");
     w.RunEvaluationCommand(11);
     EXPECT_EQ(w.EvaluationList->Count(), 0);
-    Settings.Wunschdatei = wishFile;
+    programState().Settings.Wunschdatei = wishFile;
 }
 
 TEST_F(AnalysisWindowTest, PossibleSubjectsGridAndUrgentUnits)

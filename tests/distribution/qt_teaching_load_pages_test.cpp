@@ -266,8 +266,8 @@ TEST_F(TeachingLoadPages, CreatingLessonsKeepsTheCursorOnALetterAndRefusesHoursB
 
 TEST_F(TeachingLoadPages, SettingsPageSetsTheWidthTheWishFileAndTheReleaseOption)
 {
-    const std::string wishFile = Settings.Wunschdatei;
-    Settings.Wunschdatei = "/schule/plan/wuensche.txt";
+    const std::string wishFile = programState().Settings.Wunschdatei;
+    programState().Settings.Wunschdatei = "/schule/plan/wuensche.txt";
     TDeputatform w(nullptr, plan);
     ASSERT_TRUE(w.Pages->isTabEnabled(5));
     w.Pages->setCurrentIndex(5);
@@ -300,9 +300,9 @@ TEST_F(TeachingLoadPages, SettingsPageSetsTheWidthTheWishFileAndTheReleaseOption
         return static_cast<int>(QDialog::Accepted);
     });
     w.WishFileButton->click();
-    EXPECT_EQ(Settings.Wunschdatei, chosen.string());
+    EXPECT_EQ(programState().Settings.Wunschdatei, chosen.string());
     EXPECT_EQ(w.WishFileEdit->text(), QString::fromStdString(chosen.string()));
-    Settings.Wunschdatei = wishFile;
+    programState().Settings.Wunschdatei = wishFile;
 }
 
 TEST_F(TeachingLoadPages, UnitPopupOnAnEmptyLineOnlyRefreshesAndDeletesAWholeLesson)
@@ -396,8 +396,8 @@ TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToT
 {
     testing_support::TempDir dir;
     tnewinifile ini(dir / "korva.ini");
-    tnewinifile* previous = MainIniFile;
-    MainIniFile = &ini;
+    tnewinifile* previous = programState().MainIniFile;
+    programState().MainIniFile = &ini;
     ASSERT_GE(plan.KlassenZahl, 2u);
     const std::size_t k1 = 1;
     const std::size_t k2 = 2;
@@ -421,7 +421,7 @@ TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToT
         EXPECT_EQ(w.LeadersPage->TeacherGroup->title(),
                   QString::fromLatin1("Lehrkr\xE4" "fte (noch 1 einsetzbar)"));
     }
-    MainIniFile = previous;
+    programState().MainIniFile = previous;
 }
 
 } // namespace
@@ -432,8 +432,8 @@ TEST_F(TeachingLoadPages, AStoredEmptyClassLeaderSetStaysEmptyAndAMissingKeyKeep
 {
     testing_support::TempDir dir;
     tnewinifile ini(dir / "korva.ini");
-    tnewinifile* previous = MainIniFile;
-    MainIniFile = &ini;
+    tnewinifile* previous = programState().MainIniFile;
+    programState().MainIniFile = &ini;
     {
         TDeputatform w(nullptr, plan);
         // Nothing stored yet: every subject counts.
@@ -447,7 +447,7 @@ TEST_F(TeachingLoadPages, AStoredEmptyClassLeaderSetStaysEmptyAndAMissingKeyKeep
         for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
             EXPECT_FALSE(IsSetMember(s, distributionServices().K2Faecher)) << s;
     }
-    MainIniFile = previous;
+    programState().MainIniFile = previous;
 }
 
 } // namespace

@@ -506,8 +506,8 @@ TEST_F(TeachingLoadWindow, PanelSizesAreReadAndWrittenBackAndTheHiddenRightPanel
 {
     testing_support::TempDir dir;
     tnewinifile ini(dir / "korva.ini");
-    tnewinifile* previous = MainIniFile;
-    MainIniFile = &ini;
+    tnewinifile* previous = programState().MainIniFile;
+    programState().MainIniFile = &ini;
     ini.WriteInteger("Deputatsfenster", "Pa3_h", 250);
     ini.WriteInteger("Deputatsfenster", "LListeWunsch", 190);
     {
@@ -530,7 +530,7 @@ TEST_F(TeachingLoadWindow, PanelSizesAreReadAndWrittenBackAndTheHiddenRightPanel
         w.reject();
     }
     EXPECT_GT(ini.ReadInteger("Deputatsfenster", "Pa2_w", -1), 0);
-    MainIniFile = previous;
+    programState().MainIniFile = previous;
 }
 
 class WishPageWindow : public TeachingLoadWindow {
@@ -538,7 +538,7 @@ protected:
     void SetUp() override
     {
         TeachingLoadWindow::SetUp();
-        savedWishFile = Settings.Wunschdatei;
+        savedWishFile = programState().Settings.Wunschdatei;
         ClearWishList();
         teacher = plan.teacher(1)->Kuerzel.str();
         other = plan.teacher(2)->Kuerzel.str();
@@ -546,7 +546,7 @@ protected:
     }
     void TearDown() override
     {
-        Settings.Wunschdatei = savedWishFile;
+        programState().Settings.Wunschdatei = savedWishFile;
         ClearWishList();
         TeachingLoadWindow::TearDown();
     }
@@ -577,7 +577,7 @@ TEST_F(WishPageWindow, TheWishFileIsLoadedFilteredByTeacherSavedAndAPopupLineDel
     testing_support::writeFile(file, a + "\r\n" + b + "\r\n" + bad + "\r\n");
 
     // The file of the settings is read when the window opens, without messages.
-    Settings.Wunschdatei = file.string();
+    programState().Settings.Wunschdatei = file.string();
     TDeputatform w(nullptr, plan);
     TeacherWishesPage& page = *w.WishesPage;
     EXPECT_EQ(WunschZahl(), 3u);
@@ -589,7 +589,7 @@ TEST_F(WishPageWindow, TheWishFileIsLoadedFilteredByTeacherSavedAndAPopupLineDel
     pick(kWishListLoadDialogName, other_file);
     dialogs.answer(platform::Button::Ok, "Folgende Wunscheintr\xE4ge sind nicht korrekt");
     page.LoadWishList();
-    EXPECT_EQ(Settings.Wunschdatei, other_file.string());
+    EXPECT_EQ(programState().Settings.Wunschdatei, other_file.string());
     EXPECT_EQ(WunschZahl(), 4u);
     EXPECT_EQ(w.StatusPanels[0]->text().toStdString(), other_file.string() + "  4 Eintr\xC3\xA4ge");
 
@@ -753,8 +753,8 @@ TEST_F(TeachingLoadWindow, PanelSizesComeBackExactlyAndSurviveClosingOnAnotherPa
 {
     testing_support::TempDir dir;
     tnewinifile ini(dir / "korva.ini");
-    tnewinifile* previous = MainIniFile;
-    MainIniFile = &ini;
+    tnewinifile* previous = programState().MainIniFile;
+    programState().MainIniFile = &ini;
     struct Stored {
         const char* key;
         int value;
@@ -803,7 +803,7 @@ TEST_F(TeachingLoadWindow, PanelSizesComeBackExactlyAndSurviveClosingOnAnotherPa
     EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "Breite6", -1), 320);
     // The right-hand panel was hidden on closing: its width is the one stored before.
     EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "Pa2_w", -1), 240);
-    MainIniFile = previous;
+    programState().MainIniFile = previous;
 }
 
 } // namespace

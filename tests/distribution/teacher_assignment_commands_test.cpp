@@ -25,7 +25,7 @@ protected:
         DistributionTest::SetUp();
         ClearTeacherAssignmentUndo();
         ClearWishList();
-        SubstituteTeachers = TSubstituteTeachers{};
+        programState().SubstituteTeachers = TSubstituteTeachers{};
         RecountAllHours(plan());
     }
     void TearDown() override

@@ -19,7 +19,7 @@ protected:
     {
         DistributionTest::SetUp();
         ClearTeacherAssignmentUndo();
-        SubstituteTeachers = TSubstituteTeachers{};
+        programState().SubstituteTeachers = TSubstituteTeachers{};
         RecountAllHours(plan());
     }
     void TearDown() override { ClearTeacherAssignmentUndo(); }
@@ -81,7 +81,7 @@ TEST_F(TeacherAssignment, ReleaseSkipsUnsuitablePlaceholdersAndKeepsThePlacedLes
 
     ASSERT_TRUE(UndoLastTeacherAssignment(plan()));
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
-    EXPECT_EQ(SubstituteTeachers.Anzahl, 4);
+    EXPECT_EQ(programState().SubstituteTeachers.Anzahl, 4);
     EXPECT_FALSE(UndoLastTeacherAssignment(plan())) << "one step, undone once";
 }
 
@@ -94,12 +94,12 @@ TEST_F(TeacherAssignment, AFullPlaceholderOrOneInTheCouplingMakesANewOne)
     f.unit(full, f.klasse("9a", 9), f.subject("Bio"), 199);
     RecountAllHours(plan());
     ASSERT_TRUE(ReleaseTeacherAssignment(plan(), 5, false));
-    ASSERT_EQ(SubstituteTeachers.Anzahl, 3);
-    const std::size_t made = SubstituteTeachers.Lehrer[3];
+    ASSERT_EQ(programState().SubstituteTeachers.Anzahl, 3);
+    const std::size_t made = programState().SubstituteTeachers.Lehrer[3];
     EXPECT_EQ(plan().teacher(made)->Kuerzel.view(), "??3");
     EXPECT_EQ(plan().teacher(made)->Wochenstunden, 2);
     ASSERT_TRUE(UndoLastTeacherAssignment(plan()));
-    EXPECT_EQ(SubstituteTeachers.Anzahl, 2) << "the new placeholder goes with the undo";
+    EXPECT_EQ(programState().SubstituteTeachers.Anzahl, 2) << "the new placeholder goes with the undo";
     EXPECT_EQ(plan().LehrerZahl, 8);
 }
 
@@ -125,7 +125,7 @@ TEST_F(TeacherAssignment, AssigningMovesTheLessonsAndCountsAndIsUndoneWhole)
     placeholder("??1");
     const std::size_t h = f.teacher("H");
     ASSERT_TRUE(ReleaseTeacherAssignment(plan(), 2, false));
-    const std::size_t held = unitOf(SubstituteTeachers.Lehrer[1], math);
+    const std::size_t held = unitOf(programState().SubstituteTeachers.Lehrer[1], math);
     ASSERT_NE(held, 0u);
     const auto before = testing_support::CopyOf(plan());
 
@@ -134,9 +134,9 @@ TEST_F(TeacherAssignment, AssigningMovesTheLessonsAndCountsAndIsUndoneWhole)
     ASSERT_NE(u, 0u);
     EXPECT_EQ(teacherCell(h, 3, 1), static_cast<std::int16_t>(u));
     EXPECT_EQ(teacherCell(h, 3, 2), static_cast<std::int16_t>(u));
-    EXPECT_EQ(teacherCell(SubstituteTeachers.Lehrer[1], 3, 1), 0);
+    EXPECT_EQ(teacherCell(programState().SubstituteTeachers.Lehrer[1], 3, 1), 0);
     EXPECT_EQ(plan().teacher(h)->Wochenstunden, 2);
-    EXPECT_EQ(plan().teacher(SubstituteTeachers.Lehrer[1])->Wochenstunden, 0);
+    EXPECT_EQ(plan().teacher(programState().SubstituteTeachers.Lehrer[1])->Wochenstunden, 0);
     EXPECT_EQ(unit(u).Verplant, 2);
 
     ASSERT_TRUE(UndoLastTeacherAssignment(plan()));
@@ -206,7 +206,7 @@ TEST_F(TeacherAssignment, WhenPlaceholdersRunOutNoUnitIsLeftBehind)
     ReorderUnitsByCoupling(plan());
     RecountAllHours(plan());
     CollectSubstituteTeachers(plan());
-    ASSERT_EQ(SubstituteTeachers.Anzahl, 40);
+    ASSERT_EQ(programState().SubstituteTeachers.Anzahl, 40);
     const std::size_t history = f.subject("Ge");
     const auto before = testing_support::CopyOf(plan());
     std::size_t created = 0, existing = 0;

@@ -18,12 +18,12 @@ protected:
     {
         DistributionTest::SetUp();
         ClearWishList();
-        saved = Settings;
+        saved = programState().Settings;
     }
     void TearDown() override
     {
         ResetDistributionServices();
-        Settings = saved;
+        programState().Settings = saved;
     }
     std::size_t add(std::string_view line)
     {
@@ -187,8 +187,8 @@ TEST_F(TeacherWishes, TheWishFileIsReadWholeAndWrittenBack)
     EXPECT_FALSE(LoadTeacherWishFile(plan(), "", true, false));
 
     ClearWishList();
-    Settings.Wunschdatei = file.string();
-    Settings.LWuenscheLaden0 = 1;
+    programState().Settings.Wunschdatei = file.string();
+    programState().Settings.LWuenscheLaden0 = 1;
     EXPECT_TRUE(LoadTeacherWishFileIfNeeded(plan()));
     EXPECT_FALSE(LoadTeacherWishFileIfNeeded(plan())) << "only while the list is empty";
 }

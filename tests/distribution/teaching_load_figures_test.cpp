@@ -41,10 +41,10 @@ protected:
     void SetUp() override
     {
         DistributionTest::SetUp();
-        saved = Settings.WissJgst;
-        Settings.WissJgst = 10;
+        saved = programState().Settings.WissJgst;
+        programState().Settings.WissJgst = 10;
     }
-    void TearDown() override { Settings.WissJgst = saved; }
+    void TearDown() override { programState().Settings.WissJgst = saved; }
     std::uint16_t saved = 0;
 };
 

@@ -3,7 +3,7 @@
 #include "coupled_plan_fixture.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/program_settings.h"
 #include "plantool/plan_tool.h"
 #include "planfile/plan_loading.h"
@@ -31,9 +31,9 @@ struct Conversion : ::testing::Test {
 
     void SetUp() override
     {
-        Def_KlStaerke = 32;
-        Settings.Def_Koppl = 12;
-        Settings.Doppelstundenmodell = 0;
+        programState().Def_KlStaerke = 32;
+        programState().Settings.Def_Koppl = 12;
+        programState().Settings.Doppelstundenmodell = 0;
         FillSet(d.Jahrgaenge);
     }
 
@@ -291,7 +291,7 @@ TEST(ConversionOfAnExport, ConvertedPlanSavesAndLoadsWithoutMessages)
     tdaten2 base;
     tasvdaten d{&base};
     FillSet(d.Jahrgaenge);
-    Def_KlStaerke = 32;
+    programState().Def_KlStaerke = 32;
     ASSERT_TRUE(d.ReadPlan(kConversionFixtures + "stdplan.txt"));
     d.Zielplan = std::make_unique<tdaten2>();
     ASSERT_TRUE(d.ConvertToPlan(false));

@@ -3,7 +3,7 @@
 #include "checks/plan_matching.h"
 #include "coupled_plan_fixture.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "planfile/plan_loading.h"
@@ -167,9 +167,9 @@ struct AsvFolder : ::testing::Test {
         std::filesystem::copy_file(kFixturesPath / "stdplan.txt", dir / "stdplan.txt");
         std::filesystem::copy_file(kFixturesPath / "stdlehr.txt", dir / "stdlehr.txt");
         files = DefaultAsvFiles(dir.path());
-        Def_KlStaerke = 32;
-        Settings.Def_Koppl = 12;
-        Settings.Doppelstundenmodell = 0;
+        programState().Def_KlStaerke = 32;
+        programState().Settings.Def_Koppl = 12;
+        programState().Settings.Doppelstundenmodell = 0;
     }
 };
 
@@ -266,8 +266,8 @@ struct AsvComparisonLists : ::testing::Test {
 
     void SetUp() override
     {
-        Def_KlStaerke = 32;
-        Settings.Def_Koppl = 12;
+        programState().Def_KlStaerke = 32;
+        programState().Settings.Def_Koppl = 12;
         const auto k = base.klasse("5a", 5);
         const auto m = base.subject("M"), de = base.subject("D");
         base.unit(base.teacher("MUE"), k, m, 4);

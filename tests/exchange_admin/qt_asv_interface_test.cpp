@@ -3,7 +3,7 @@
 
 #include "coupled_plan_fixture.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "planfile/plan_loading.h"
@@ -52,7 +52,7 @@ struct AsvWindow : ::testing::Test {
     ScriptedDialogs dialogs;
     CoupledPlan open;
     std::unique_ptr<tnewinifile> ini;
-    ProgramSettings savedSettings = Settings;
+    ProgramSettings savedSettings = programState().Settings;
 
     void SetUp() override
     {
@@ -60,18 +60,18 @@ struct AsvWindow : ::testing::Test {
         std::filesystem::copy_file(kFixturesPath / "stdlehr.txt", dir / "stdlehr.txt");
         platform::setProgramFolderForTests(dir.path());
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
-        Def_KlStaerke = 32;
-        Settings.Def_Koppl = 12;
-        Settings.Doppelstundenmodell = 0;
+        programState().MainIniFile = ini.get();
+        programState().Def_KlStaerke = 32;
+        programState().Settings.Def_Koppl = 12;
+        programState().Settings.Doppelstundenmodell = 0;
         const auto t = open.teacher("XY");
         open.unit(t, open.klasse("9z", 9), open.subject("Mu"));
     }
     void TearDown() override
     {
-        MainIniFile = nullptr;
+        programState().MainIniFile = nullptr;
         platform::setProgramFolderForTests({});
-        Settings = savedSettings;
+        programState().Settings = savedSettings;
     }
     std::string status(const Tasvles& w) { return platform::fromQString(w.zustand1->toPlainText()); }
 };
@@ -264,7 +264,7 @@ TEST_F(AsvWindow, ABaseFileChosenStaysOutOfTheOpenPlanUntilTakeOver)
     EXPECT_EQ(FindEntityByShortName(*w.data().Zielplan, EntityKind::Teachers, "XY"), 0);
     w.Beendenmitbernahme1Click();
     EXPECT_NE(FindEntityByShortName(open.plan(), EntityKind::Teachers, "ZZ"), 0);
-    EXPECT_EQ(Settings.aktplan, (dir / "Andere.BAL").string()) << "the plan now stands for the chosen file";
+    EXPECT_EQ(programState().Settings.aktplan, (dir / "Andere.BAL").string()) << "the plan now stands for the chosen file";
 }
 
 TEST_F(AsvWindow, ComparisonListsAndTheProtocol)

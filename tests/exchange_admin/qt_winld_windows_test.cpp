@@ -7,7 +7,7 @@
 
 #include "coupled_plan_fixture.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
@@ -78,22 +78,22 @@ struct WinLdWindows : ::testing::Test {
     ScriptedDialogs dialogs;
     CoupledPlan open;
     std::unique_ptr<tnewinifile> ini;
-    ProgramSettings savedSettings = Settings;
+    ProgramSettings savedSettings = programState().Settings;
 
     void SetUp() override
     {
         platform::setProgramFolderForTests(dir.path());
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
-        Def_KlStaerke = 32;
-        Settings.Def_Koppl = 12;
-        Settings.Doppelstundenmodell = 0;
+        programState().MainIniFile = ini.get();
+        programState().Def_KlStaerke = 32;
+        programState().Settings.Def_Koppl = 12;
+        programState().Settings.Doppelstundenmodell = 0;
     }
     void TearDown() override
     {
-        MainIniFile = nullptr;
+        programState().MainIniFile = nullptr;
         platform::setProgramFolderForTests({});
-        Settings = savedSettings;
+        programState().Settings = savedSettings;
     }
     std::filesystem::path write(const std::string& name, const std::string& content)
     {

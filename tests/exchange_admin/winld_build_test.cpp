@@ -4,7 +4,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -97,8 +97,8 @@ TEST(WinLdBuild, ReusesEntitiesCouplesAndCountsPupils)
 
 TEST(WinLdBuild, OvercrowdedCouplingsGetTheDefaultClassSize)
 {
-    const std::uint8_t saved = Def_KlStaerke;
-    Def_KlStaerke = 32;
+    const std::uint8_t saved = programState().Def_KlStaerke;
+    programState().Def_KlStaerke = 32;
     for (const auto& [pupils, expected] : std::vector<std::pair<int, int>>{{38, 38}, {39, 32}}) {
         CoupledPlan f;
         auto d = read({line("5a", "E", "Hu", "3", {{6, "K"}, {14, std::to_string(pupils)}}),
@@ -106,7 +106,7 @@ TEST(WinLdBuild, OvercrowdedCouplingsGetTheDefaultClassSize)
         ASSERT_TRUE(BuildPlanFromWinLd(f.plan(), *d));
         EXPECT_EQ(f.plan().unit(1)->Schuelersumme, expected) << pupils;
     }
-    Def_KlStaerke = saved;
+    programState().Def_KlStaerke = saved;
 }
 
 TEST(WinLdBuild, TranslatedNamesMeetThePlansEntities)

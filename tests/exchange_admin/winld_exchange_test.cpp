@@ -4,7 +4,7 @@
 
 #include "coupled_plan_fixture.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "support/failing_file_steps.h"
 #include "support/temp_dir.h"
 
@@ -350,10 +350,10 @@ TEST_F(NameMap, ImportSectionsRoundTripAndKeepTheRestOfTheFile)
 
     auto back = std::make_unique<TWinLdDaten>();
     // With the case setting off the file's "mue" finds the plan's teacher Mue.
-    const bool savedCase = Grossklein;
-    Grossklein = false;
+    const bool savedCase = programState().Grossklein;
+    programState().Grossklein = false;
     ASSERT_TRUE(ReadWinLdNameMap(f.plan(), *back, dir / "vergleich.ini"));
-    Grossklein = savedCase;
+    programState().Grossklein = savedCase;
     ASSERT_EQ(back->Bezeichner.count, 3);
     // The plan's own writing of the teacher replaces the file's, and its number is kept.
     const std::uint16_t t = FindWinLdMapEntry(*back, "M\xFC", kWinLdLehrer);

@@ -235,7 +235,7 @@ TEST_F(Courses, UnitsCouplingsAndPlacedLessons)
         EXPECT_EQ(slots::classEntryValue(plan, klass("K13"), s), o.course(4).unit) << s;
     }
     // Nothing of the work on the copy is in the undo ring.
-    EXPECT_EQ(UndoPosition, 1000);
+    EXPECT_EQ(programState().UndoPosition, 1000);
     FreeUndoRing();
 }
 

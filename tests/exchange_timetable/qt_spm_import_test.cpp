@@ -45,11 +45,11 @@ struct SpmWindow : ::testing::Test {
         writeFile(dir / "spm" / "Zuord7.spm", "U1 Mo 1\nU2 Mo 1\nU3 Di 1\n");
         platform::setProgramFolderForTests(dir.path());
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
+        programState().MainIniFile = ini.get();
     }
     void TearDown() override
     {
-        MainIniFile = nullptr;
+        programState().MainIniFile = nullptr;
         platform::setProgramFolderForTests({});
     }
     std::string memo(const Tspmform& w) const { return platform::fromQString(w.Infomemo->toPlainText()); }

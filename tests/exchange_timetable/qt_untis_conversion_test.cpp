@@ -78,10 +78,10 @@ TEST_F(ConversionWindow, StartsWithAdoptDisabledAndTheExportPageHidden)
 TEST_F(ConversionWindow, PlacementIsKeptInTheSettingsFile)
 {
     auto ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-    MainIniFile = ini.get();
-    const std::int32_t savedLeft = MainWindowLeft, savedWidth = MainWindowWidth;
-    MainWindowLeft = 0;
-    MainWindowWidth = 1024;
+    programState().MainIniFile = ini.get();
+    const std::int32_t savedLeft = programState().MainWindowLeft, savedWidth = programState().MainWindowWidth;
+    programState().MainWindowLeft = 0;
+    programState().MainWindowWidth = 1024;
     {
         TgpUntisform w(open);
         w.resize(700, 500);
@@ -93,9 +93,9 @@ TEST_F(ConversionWindow, PlacementIsKeptInTheSettingsFile)
         TgpUntisform w(open);
         EXPECT_EQ(w.width(), 760);
     }
-    MainIniFile = nullptr;
-    MainWindowLeft = savedLeft;
-    MainWindowWidth = savedWidth;
+    programState().MainIniFile = nullptr;
+    programState().MainWindowLeft = savedLeft;
+    programState().MainWindowWidth = savedWidth;
 }
 
 TEST_F(ConversionWindow, ExportPageCanBeBroughtToFront)

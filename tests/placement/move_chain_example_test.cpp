@@ -33,8 +33,8 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
 {
     auto owned = std::make_unique<tdaten2>();
     tdaten2& plan = *owned;
-    const bool askedOnFileErrors = FileErrorQuestion;
-    FileErrorQuestion = false;
+    const bool askedOnFileErrors = programState().FileErrorQuestion;
+    programState().FileErrorQuestion = false;
     ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
     RecountAllHours(plan);
@@ -87,7 +87,7 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
     }
     platform::setPendingEventsHandler(nullptr);
     FreeUndoRing();
-    FileErrorQuestion = askedOnFileErrors;
+    programState().FileErrorQuestion = askedOnFileErrors;
     moveChainSearch() = MoveChainSearch{};
     EXPECT_GE(searched, 20);
     EXPECT_GE(carriedOut, 3) << "the example school offers chains for several of these drops";

@@ -60,7 +60,7 @@ protected:
     {
         moveChainSearch() = MoveChainSearch{};
         platform::setPendingEventsHandler(nullptr);
-        MainIniFile = nullptr;
+        programState().MainIniFile = nullptr;
         PlacingTest::TearDown();
     }
 
@@ -182,7 +182,7 @@ TEST_P(MoveChainLengthTest, FindsTheOnlyChainCarriesItOutAndUndoesItAsOneAction)
 
     TKettenRaumErgebnis rooms;
     ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     ApplyChainProposal(plan(), work, rooms);
     EXPECT_EQ(PlanInconsistencies(plan()), "");
     EXPECT_EQ(unit(c.u).Verplant, 1);
@@ -191,7 +191,7 @@ TEST_P(MoveChainLengthTest, FindsTheOnlyChainCarriesItOutAndUndoesItAsOneAction)
         EXPECT_EQ(teacherEntry(plan().unit(c.lessons[j - 1])->Lehrer, c.to[j - 1]), static_cast<int>(c.lessons[j - 1]));
     // n removals and n + 1 placements, the first carrying the action mark.
     EXPECT_EQ(CountUndoActionRecords(), 2 * n + 1);
-    EXPECT_NE(UndoRing->record(p0 + 1).Uinfo & kUndoAbschluss, 0);
+    EXPECT_NE(programState().UndoRing->record(p0 + 1).Uinfo & kUndoAbschluss, 0);
 
     UndoLastStep(plan(), -1);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -642,7 +642,7 @@ TEST_F(MoveChainTest, SearchSetsComeFromTheSettingsFileOrDefaultToGradedClasses)
     const std::size_t course = f.klasse("K12", 12);
     plan().schoolClass(course)->Klassenflags |= 0x40;
     const std::size_t noGrade = f.klasse("X", 0);
-    MainIniFile = nullptr;
+    programState().MainIniFile = nullptr;
     LoadMoveSearchSets(plan());
     EXPECT_TRUE(IsSetMember(graded, moveChainSearch().Verschiebeparameter.ErlaubteKlassen));
     EXPECT_FALSE(IsSetMember(course, moveChainSearch().Verschiebeparameter.ErlaubteKlassen));
@@ -656,14 +656,14 @@ TEST_F(MoveChainTest, SearchSetsComeFromTheSettingsFileOrDefaultToGradedClasses)
     plan().SonderstundenMax = 5;
     for (int i = 1; i <= 5; ++i)
         plan().Sonderstunden[i].Kuerzel = "S" + std::to_string(i);
-    MainIniFile = ini.get();
+    programState().MainIniFile = ini.get();
     moveChainSearch().Verschiebeparameter.ErlaubteKlassen = classes;
     moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden = specials;
     SaveMoveSearchSets(plan());
     moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
-    Settings.auchklzpruefen = true;
+    programState().Settings.auchklzpruefen = true;
     LoadMoveSearchSets(plan());
-    MainIniFile = nullptr;
+    programState().MainIniFile = nullptr;
     EXPECT_EQ(moveChainSearch().Verschiebeparameter.ErlaubteKlassen, classes);
     EXPECT_EQ(moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden, specials);
     EXPECT_EQ(ini->ReadString("Verschieben", "ErlaubteKlassen", ""), "X|");
@@ -726,17 +726,17 @@ TEST_F(MoveChainTest, ADoublePeriodMovesWithBothHoursAndIsTakenBackWhole)
 
     TKettenRaumErgebnis rooms;
     ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     ApplyChainProposal(plan(), work, rooms);
     EXPECT_EQ(PlanInconsistencies(plan()), "");
     int removals = 0, placements = 0;
     for (std::int32_t i = 1; i <= CountUndoActionRecords(); ++i) {
-        removals += (UndoRing->record(p0 + i).Uinfo & 3) == kUndoGeloescht;
-        placements += (UndoRing->record(p0 + i).Uinfo & 3) == kUndoVerplant;
+        removals += (programState().UndoRing->record(p0 + i).Uinfo & 3) == kUndoGeloescht;
+        placements += (programState().UndoRing->record(p0 + i).Uinfo & 3) == kUndoVerplant;
     }
     EXPECT_EQ(removals, 4);
     EXPECT_EQ(placements, 4);
-    EXPECT_NE(UndoRing->record(p0 + 1).Uinfo & kUndoAbschluss, 0);
+    EXPECT_NE(programState().UndoRing->record(p0 + 1).Uinfo & kUndoAbschluss, 0);
     UndoLastStep(plan(), -1);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
@@ -1163,7 +1163,7 @@ protected:
     {
         placementServices().moveProposalWindow = [this, carryOut](tdaten2& p, std::int64_t ms) {
             ++windowRuns;
-            activeInWindow = MoveSearchActive;
+            activeInWindow = programState().MoveSearchActive;
             kStartInWindow = moveChainSearch().Verschiebeparameter.KStartFrei;
             TKettenknoten proposal{};
             if (moveChainSearch().KnotenZahl > 0 && RunMoveChainLoop(p, proposal, ms > 0 ? 1 : 0, 20, 150, ms)) {
@@ -1190,14 +1190,14 @@ TEST_F(MoveChainDriverTest, ADropCarriesOutTheChosenChainAndRestoresTheSearchSta
     installWindow(true);
     moveChainSearch().Verschiebeparameter.KurzGewicht = 7;
     moveChainSearch().Verschiebeparameter.KStartFrei = 1;
-    AutosaveErlaubt = false;
+    programState().AutosaveErlaubt = false;
     const auto untouched = CopyOf(plan());
 
     EXPECT_FALSE(RunMoveChainSearch(plan(), u, 0, 0));
     EXPECT_EQ(windowRuns, 1);
     EXPECT_TRUE(activeInWindow) << "the plan grids must report slots while the window is open";
-    EXPECT_FALSE(MoveSearchActive);
-    EXPECT_FALSE(AutosaveErlaubt);
+    EXPECT_FALSE(programState().MoveSearchActive);
+    EXPECT_FALSE(programState().AutosaveErlaubt);
     EXPECT_EQ(moveChainSearch().Verschiebeparameter.KurzGewicht, 7);
     EXPECT_EQ(moveChainSearch().Verschiebeparameter.KStartFrei, 1);
     EXPECT_EQ(moveChainSearch().KnotenMax, 0) << "the store lives only during the search";
@@ -1254,7 +1254,7 @@ TEST_F(MoveChainDriverTest, NoWindowMeansNoSearch)
     const auto before = CopyOf(plan());
     RunMoveChainSearch(plan(), u, 0, 0);
     EXPECT_EQ(moveChainSearch().SuchErgebnis, 0);
-    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_FALSE(programState().MoveSearchActive);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 

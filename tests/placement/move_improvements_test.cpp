@@ -79,21 +79,21 @@ protected:
     void SetUp() override
     {
         owned = std::make_unique<tdaten2>();
-        FileErrorQuestion = false;
+        programState().FileErrorQuestion = false;
         ASSERT_TRUE(ReadPlanFile(plan(), std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                                  nullptr));
         RecountAllHours(plan());
         BuildTimeSettingSlotSets(plan());
         ASSERT_TRUE(CreateUndoRing());
         moveChainSearch() = MoveChainSearch{};
-        MoveSearchActive = false;
+        programState().MoveSearchActive = false;
     }
     void TearDown() override
     {
         // The services and with them a fresh move-chain search.
         ResetPlacementServices();
         platform::setPendingEventsHandler(nullptr);
-        MoveSearchActive = false;
+        programState().MoveSearchActive = false;
     }
     tdaten2& plan() { return *owned; }
 
@@ -166,7 +166,7 @@ TEST_F(ImprovementExampleTest, AnOccupiedClassSlotHasNoSolutionAndSaysSo)
     dialogs.answer(platform::Button::Ok, "Keine geeigneten Vorschl\xE4ge gefunden");
     SearchClassSlotSolution(plan(), klasse, busy);
     EXPECT_EQ(windowRuns, 0);
-    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_FALSE(programState().MoveSearchActive);
 }
 
 TEST_F(ImprovementExampleTest, AFreeClassSlotIsOfferedTheClassesLessons)
@@ -207,7 +207,7 @@ TEST_F(ImprovementExampleTest, ACancelledSearchLeavesPlanAndSettingsAsTheyWere)
     moveChainSearch().Verschiebeparameter.KStartFrei = 1;
     moveChainSearch().Verschiebeparameter.KurzGewicht = 9;
     const TVerschiebeParameter settings = moveChainSearch().Verschiebeparameter;
-    AutosaveErlaubt = true;
+    programState().AutosaveErlaubt = true;
     const auto before = CopyOf(plan());
 
     testing_support::ScriptedDialogs dialogs;
@@ -215,7 +215,7 @@ TEST_F(ImprovementExampleTest, ACancelledSearchLeavesPlanAndSettingsAsTheyWere)
     bool activeInWindow = false, teacherStartInWindow = false;
     placementServices().moveProposalWindow = [&](tdaten2& p, std::int64_t ms) {
         queued = moveChainSearch().KnotenZahl;
-        activeInWindow = MoveSearchActive;
+        activeInWindow = programState().MoveSearchActive;
         teacherStartInWindow = moveChainSearch().Verschiebeparameter.LStartFrei != 0;
         EXPECT_GT(ms, 0) << "the improvements are a best-proposal search";
         // The planner clicks "Abbrechen" while the search runs and closes the window.
@@ -231,7 +231,7 @@ TEST_F(ImprovementExampleTest, ACancelledSearchLeavesPlanAndSettingsAsTheyWere)
     EXPECT_GT(queued, 0);
     EXPECT_TRUE(activeInWindow);
     EXPECT_TRUE(teacherStartInWindow) << "teacher improvements keep the teacher's first period free";
-    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_FALSE(programState().MoveSearchActive);
     EXPECT_TRUE(moveChainSearch().Verschiebeparameter == settings);
     EXPECT_EQ(moveChainSearch().KnotenMax, 0);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         owned = std::make_unique<tdaten2>();
-        FileErrorQuestion = false;
+        programState().FileErrorQuestion = false;
         ASSERT_TRUE(ReadPlanFile(plan(), std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                                  nullptr));
         RecountAllHours(plan());

@@ -41,9 +41,9 @@ protected:
     std::vector<std::uint16_t> panelNewestAction() const
     {
         std::vector<std::uint16_t> words(static_cast<std::size_t>(CountUndoActionRecords()));
-        std::int32_t p = UndoPosition;
+        std::int32_t p = programState().UndoPosition;
         for (auto it = words.rbegin(); it != words.rend(); ++it, p = p <= 1 ? kUndoRingSize : p - 1)
-            *it = UndoRing->record(p).Uinfo;
+            *it = programState().UndoRing->record(p).Uinfo;
         return words;
     }
     std::vector<int> roomsOf(std::size_t teacher, std::size_t s) const

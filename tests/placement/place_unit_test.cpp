@@ -98,7 +98,7 @@ TEST_F(PlaceUnitTest, AFullyPlacedUnitIsRefusedUnlessPlacingTooOftenIsAllowed)
     };
     for (const Case& k : {Case{false, true, false}, Case{true, true, true}, Case{false, false, true}}) {
         SCOPED_TRACE(std::to_string(k.tooOften) + std::to_string(k.refuseFull));
-        Settings.Zuoft = k.tooOften;
+        programState().Settings.Zuoft = k.tooOften;
         const auto before = CopyOf(plan());
         ScriptedDialogs dialogs;
         if (!k.placed)
@@ -119,8 +119,8 @@ TEST_F(PlaceUnitTest, TheBlockIsLimitedToTheOpenHours)
     EXPECT_EQ(teacherEntry(c, slot(2, 2)), static_cast<int>(m));
     EXPECT_EQ(teacherEntry(c, slot(2, 3)), 0);
     EXPECT_EQ(unit(m).Verplant, 2);
-    const TUndoEintrag& first = UndoRing->record(UndoPosition - 1);
-    const TUndoEintrag& last = UndoRing->record(UndoPosition);
+    const TUndoEintrag& first = programState().UndoRing->record(programState().UndoPosition - 1);
+    const TUndoEintrag& last = programState().UndoRing->record(programState().UndoPosition);
     EXPECT_EQ(first.Uinfo & (kUndoStart | kUndoEnde | kUndoAbschluss), kUndoStart | kUndoAbschluss);
     EXPECT_EQ(last.Uinfo & (kUndoStart | kUndoEnde | kUndoAbschluss), kUndoEnde);
 }

@@ -119,7 +119,7 @@ TEST_F(RoomCheckTest, RoomsTooSmallForThePupilsAreNamed)
     EXPECT_EQ(text, FormatUnitText(plan(), static_cast<int>(ub)) +
                         " (25 Sch.)\r Kein Fachraum! \r  (Sch\xFClerzahl,alle zugeh. Fachr\xE4" "ume)");
 
-    Settings.MitSchuelerzahl = false;
+    programState().Settings.MitSchuelerzahl = false;
     EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1)) << "room sizes are not respected";
 }
 
@@ -127,7 +127,7 @@ TEST_F(RoomCheckTest, PlacingModesBookTheRoomsWithUndoRecords)
 {
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(1, 1), 1));
     const auto before = testing_support::CopyOf(plan());
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     TDynIntArr2 entries;
     std::string text;
     EXPECT_TRUE(CheckPlacementRooms(plan(), ua, slot(1, 1), entries, text, 2, 1));

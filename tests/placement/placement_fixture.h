@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         ResetPlacementServices();
-        PoolAktiv = false;
+        programState().PoolAktiv = false;
         ASSERT_TRUE(CreateUndoRing());
         a = f.teacher("A");
         b = f.teacher("B");
@@ -55,7 +55,7 @@ protected:
     {
         FreeUndoRing();
         ResetPlacementServices();
-        PoolAktiv = false;
+        programState().PoolAktiv = false;
     }
 
     tdaten2& plan() { return f.plan(); }
@@ -87,7 +87,7 @@ protected:
 // Takes back the action written since p0 (closed first, as the calling command would).
 inline void UndoActionSince(tdaten2& plan, std::int32_t p0)
 {
-    if (UndoPosition != p0)
+    if (programState().UndoPosition != p0)
         MarkUndoGroupEnd(p0);
     UndoLastStep(plan, -1);
 }

@@ -87,7 +87,7 @@ protected:
     {
         ResetPlacementServices();
         ResetProgramState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         SetUndoDialogPresenter(nullptr);
         ASSERT_TRUE(CreateUndoRing());
         BuildTimeSettingSlotSets(plan());
@@ -97,7 +97,7 @@ protected:
         FreeUndoRing();
         ResetPlacementServices();
         ResetProgramState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
 
     tdaten2& plan() { return f.plan(); }

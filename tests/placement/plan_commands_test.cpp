@@ -47,9 +47,9 @@ protected:
     std::vector<std::uint16_t> newestAction() const
     {
         std::vector<std::uint16_t> words(static_cast<std::size_t>(CountUndoActionRecords()));
-        std::int32_t p = UndoPosition;
+        std::int32_t p = programState().UndoPosition;
         for (auto it = words.rbegin(); it != words.rend(); ++it, p = p <= 1 ? kUndoRingSize : p - 1)
-            *it = UndoRing->record(p).Uinfo;
+            *it = programState().UndoRing->record(p).Uinfo;
         return words;
     }
     static int countWith(const std::vector<std::uint16_t>& words, std::uint16_t bit)
@@ -132,7 +132,7 @@ TEST_F(PlanCommandsTest, ACopyIsAPlacingOfItsOwnAndARefusedMoveChangesNothing)
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(4, 1), 1));
     FixUnitAtSlot(plan(), ua, slot(4, 1));
     const auto full = CopyOf(plan());
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
     {
         ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::Ok, "vollst\xE4ndig verplant");
@@ -144,13 +144,13 @@ TEST_F(PlanCommandsTest, ACopyIsAPlacingOfItsOwnAndARefusedMoveChangesNothing)
         EXPECT_FALSE(MoveLesson(plan(), ClassPlan, k5a, static_cast<std::int32_t>(m), slot(2, 2), slot(4, 1), false));
     }
     EXPECT_EQ(PlanDifferences(*full, plan()), "");
-    EXPECT_EQ(UndoPosition, position) << "nothing is left in the ring";
+    EXPECT_EQ(programState().UndoPosition, position) << "nothing is left in the ring";
 }
 
 TEST_F(PlanCommandsTest, TheTimeGridCheckLeavesThePlanAndTheRingAsTheyWere)
 {
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), m, slot(1, 1), 1));
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
     struct Case {
         bool gridsOn;
         std::uint8_t kind;
@@ -162,7 +162,7 @@ TEST_F(PlanCommandsTest, TheTimeGridCheckLeavesThePlanAndTheRingAsTheyWere)
         const auto before = CopyOf(plan());
         EXPECT_TRUE(TimeGridAllowsEntry(plan(), k.kind, k5a, k.entry, slot(1, 1)));
         EXPECT_EQ(PlanDifferences(*before, plan()), "");
-        EXPECT_EQ(UndoPosition, position);
+        EXPECT_EQ(programState().UndoPosition, position);
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(PlanCommandsTest, SlotCommandsAreOneActionEachAndUndoTakesThemBack)
         if (k.question)
             dialogs.answer(platform::Button::Yes, k.question);
         const PlanCommandResult result = k.command();
-        EXPECT_EQ(result.changed && UndoPosition != kUndoRingSize, k.changed);
+        EXPECT_EQ(result.changed && programState().UndoPosition != kUndoRingSize, k.changed);
         EXPECT_EQ(PlanInconsistencies(plan()), "");
         if (k.changed) {
             EXPECT_NE(PlanDifferences(*before, plan()), "");
@@ -228,7 +228,7 @@ TEST_F(PlanCommandsTest, FixingTogglesTheLessonOrFixesThePlanAndReleasingUndoesI
 {
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), m, slot(1, 1), 1));
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(1, 2), 1));
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
     EXPECT_TRUE(FixLessons(plan(), ClassPlan, k5a, slot(1, 1), 1));
     EXPECT_TRUE(IsClassLessonFixed(plan(), k5a, slot(1, 1)));
     EXPECT_TRUE(FixLessons(plan(), ClassPlan, k5a, slot(1, 1), 1));
@@ -247,7 +247,7 @@ TEST_F(PlanCommandsTest, FixingTogglesTheLessonOrFixesThePlanAndReleasingUndoesI
     EXPECT_FALSE(FixLessons(plan(), ClassPlan, 99, slot(1, 1), 2));
     EXPECT_FALSE(FixLessons(plan(), ClassPlan, k5a, slot(1, 1), 7));
     EXPECT_FALSE(UnfixLessons(plan(), TeacherPlan, 0, slot(1, 1), 2));
-    EXPECT_EQ(UndoPosition, position) << "fixing writes no undo records";
+    EXPECT_EQ(programState().UndoPosition, position) << "fixing writes no undo records";
 }
 
 TEST_F(PlanCommandsTest, PlacingFromAListAndThePlaceMenu)
@@ -340,9 +340,9 @@ TEST_F(PlanCommandsTest, SwappingRoomsExchangesThemAsOneActionThatUndoTakesBack)
     const auto before = CopyOf(plan());
     EXPECT_FALSE(SwapRoomsAtSlot(plan(), c, 0, true, slot(1, 1), 0, r1).done) << "a room 0 swaps nothing";
     EXPECT_EQ(PlanDifferences(*before, plan()), "");
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
     EXPECT_FALSE(SwapRoomsAtSlot(plan(), c, 0, false, slot(1, 1), r2, r1).changed);
-    EXPECT_EQ(UndoPosition, position) << "without undo no record is written";
+    EXPECT_EQ(programState().UndoPosition, position) << "without undo no record is written";
     EXPECT_EQ(GetTeacherRoom(plan(), c, slot(1, 1), 1), static_cast<int>(r2));
 }
 

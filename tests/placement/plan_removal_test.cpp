@@ -39,7 +39,7 @@ TEST_F(PlanRemovalTest, OneHourOfADoubleOfABlockUnitTakesTheWholeDoubleAndOneUnd
 {
     placeTwoDoubles();
     const auto before = CopyOf(plan());
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
 
@@ -58,7 +58,7 @@ TEST_F(PlanRemovalTest, OneHourOfADoubleOfABlockUnitTakesTheWholeDoubleAndOneUnd
     EXPECT_EQ(plan().schoolClass(k5b)->VerplanteStunden, 2);
 
     // Two removal records, the first with START, the second with ENDE.
-    ASSERT_EQ(UndoPosition, p0 + 2);
+    ASSERT_EQ(programState().UndoPosition, p0 + 2);
     const std::vector<std::string> list = UndoRingDebugLines(plan());
     const std::string first = "unr=" + std::to_string(p0 + 1) + ":";
     const std::string second = "unr=" + std::to_string(p0 + 2) + ":";
@@ -67,7 +67,7 @@ TEST_F(PlanRemovalTest, OneHourOfADoubleOfABlockUnitTakesTheWholeDoubleAndOneUnd
 
     UndoActionSince(plan(), p0);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
-    EXPECT_EQ(UndoPosition, p0);
+    EXPECT_EQ(programState().UndoPosition, p0);
 }
 
 TEST_F(PlanRemovalTest, ALessonLeavesEveryPlanOfItsCouplingWithItsRoomsFromWhicheverPlanItIsDeleted)
@@ -83,7 +83,7 @@ TEST_F(PlanRemovalTest, ALessonLeavesEveryPlanOfItsCouplingWithItsRoomsFromWhich
         SCOPED_TRACE(c.name);
         placeCouplingWithRooms(s);
         const auto before = CopyOf(plan());
-        const std::int32_t p0 = UndoPosition;
+        const std::int32_t p0 = programState().UndoPosition;
 
         ASSERT_TRUE(DeletePlanEntry(plan(), c.kind, static_cast<std::int32_t>(c.index), kRemoveAllRooms, true, true,
                                     static_cast<std::uint8_t>(s), 0));
@@ -110,7 +110,7 @@ TEST_F(PlanRemovalTest, RefusalsLeaveThePlanAsItWas)
 {
     const std::size_t s = f.slot(1, 2);
     placeCouplingWithRooms(s);
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     const auto before = CopyOf(plan());
 
     {
@@ -137,7 +137,7 @@ TEST_F(PlanRemovalTest, RefusalsLeaveThePlanAsItWas)
                                      true, static_cast<std::uint8_t>(s), 0));
     }
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
-    EXPECT_EQ(UndoPosition, p0);
+    EXPECT_EQ(programState().UndoPosition, p0);
 }
 
 TEST_F(PlanRemovalTest, SpecialEntriesGoWithTheirRoomsDutiesAndFellowMembersAndComeBackByUndo)
@@ -192,7 +192,7 @@ TEST_F(PlanRemovalTest, SpecialEntriesGoWithTheirRoomsDutiesAndFellowMembersAndC
         SCOPED_TRACE(c.name);
         c.arrange();
         const auto before = CopyOf(plan());
-        const std::int32_t p0 = UndoPosition;
+        const std::int32_t p0 = programState().UndoPosition;
 
         ASSERT_TRUE(DeletePlanEntry(plan(), c.kind, static_cast<std::int32_t>(c.index), kRemoveAllRooms, true, true,
                                     static_cast<std::uint8_t>(s), 0));
@@ -245,7 +245,7 @@ TEST_F(PlanRemovalTest, ARoomGoesToATeacherWhoseOtherRoomIsFreedFirst)
     const std::size_t s = f.slot(1, 5);
     placeCouplingWithRooms(s); // A in R1, C in R2
     const auto before = CopyOf(plan());
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
 
     ASSERT_TRUE(DeletePlanEntry(plan(), kPlanKindRoom, static_cast<std::int32_t>(r1), kRemoveOneRoom, true, true,
                                 static_cast<std::uint8_t>(s), static_cast<std::int32_t>(c)));
@@ -268,7 +268,7 @@ TEST_F(PlanRemovalTest, SpecialEntriesAreWrittenWithRecordsThatUndoTakesBack)
     const std::size_t s = f.slot(2, 1);
     plan().teacher(b)->Plan[s] = -1;
     const auto before = CopyOf(plan());
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
 
     EXPECT_FALSE(SetSpecialEntry(plan(), static_cast<std::uint8_t>(s), kPlanKindTeacher, true, kEintragDirektorat, 0))
         << "the directorate hour is written but reported as not set";
@@ -292,7 +292,7 @@ TEST_F(PlanRemovalTest, AFreeDayTakesTheFreeAndLockedPeriodsOfTheDayAndLeavesThe
     plan().teacher(d)->Plan[f.slot(1, 6)] = -1;
     plan().teacher(d)->Plan[f.slot(1, 7)] = -4;
     const auto before = CopyOf(plan());
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
 
     MarkTeacherFreeDay(plan(), d, 1, true, true);
 
@@ -302,7 +302,7 @@ TEST_F(PlanRemovalTest, AFreeDayTakesTheFreeAndLockedPeriodsOfTheDayAndLeavesThe
         EXPECT_EQ(teacherEntry(d, f.slot(1, period)), -8) << period;
     EXPECT_EQ(teacherEntry(d, f.slot(1, 7)), -4);
     EXPECT_EQ(teacherEntry(d, f.slot(2, 1)), 0);
-    EXPECT_GE(UndoRing->record(p0 + 1).Uinfo, kUndoAbschluss) << "one action of its own";
+    EXPECT_GE(programState().UndoRing->record(p0 + 1).Uinfo, kUndoAbschluss) << "one action of its own";
 
     UndoLastStep(plan(), -1);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -325,7 +325,7 @@ TEST_F(PlanRemovalTest, ClearingAndLockingRangesOfAPlan)
                           Case{"lock the free periods", false, true, static_cast<int>(u1), -4, -1}}) {
         SCOPED_TRACE(c.name);
         const auto before = CopyOf(plan());
-        const std::int32_t p0 = UndoPosition;
+        const std::int32_t p0 = programState().UndoPosition;
 
         ClearPlanSlots(plan(), kPlanKindTeacher, a, 1, plan().SlotZahl, tuesday, c.keepSpecial, c.lockMode);
 
@@ -339,11 +339,11 @@ TEST_F(PlanRemovalTest, ClearingAndLockingRangesOfAPlan)
     }
 
     const auto before = CopyOf(plan());
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     LockFreeSlotsOfDay(plan(), tuesday, kPlanKindRoom, r1);
     EXPECT_EQ(occupation(r1, f.slot(tuesday, 1)), (TRaumbelegung{0, -1}));
     EXPECT_EQ(occupation(r1, f.slot(tuesday, 2)).Lehrer, static_cast<int>(a)) << "occupied rooms stay";
-    EXPECT_EQ(UndoPosition, p0 + static_cast<std::int32_t>(plan().StundenProTag) - 1);
+    EXPECT_EQ(programState().UndoPosition, p0 + static_cast<std::int32_t>(plan().StundenProTag) - 1);
     UndoActionSince(plan(), p0);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
@@ -358,14 +358,14 @@ TEST_F(PlanRemovalTest, AnOpenPoolHearsOfEveryRemovedLesson)
     placementServices().poolNotePlanChange = [](tdaten2&, std::size_t unit, std::size_t slot) { notes.push_back({unit, slot}); };
     const std::size_t s = f.slot(4, 1);
     placeCouplingWithRooms(s);
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
 
     ASSERT_TRUE(DeletePlanEntry(plan(), kPlanKindTeacher, static_cast<std::int32_t>(a), kRemoveAllRooms, true, true,
                                 static_cast<std::uint8_t>(s), 0));
     EXPECT_TRUE(notes.empty()) << "no pool is open";
 
     UndoActionSince(plan(), p0);
-    PoolAktiv = true;
+    programState().PoolAktiv = true;
     ASSERT_TRUE(DeletePlanEntry(plan(), kPlanKindTeacher, static_cast<std::int32_t>(a), kRemoveAllRooms, true, true,
                                 static_cast<std::uint8_t>(s), 0));
     ASSERT_EQ(notes.size(), 1u);

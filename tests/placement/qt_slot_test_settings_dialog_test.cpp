@@ -34,14 +34,14 @@ class SetzparaDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedSettings = Settings;
-        Settings = ProgramSettings{};
+        savedSettings = programState().Settings;
+        programState().Settings = ProgramSettings{};
         ResetProgramState();
         ResetPlacementServices();
     }
     void TearDown() override
     {
-        Settings = savedSettings;
+        programState().Settings = savedSettings;
         ResetProgramState();
         ResetPlacementServices();
     }
@@ -183,7 +183,7 @@ TEST_F(SetzparaDialogTest, TheClassRoomHintComesOnlyBeforeAPoolIsBuilt)
         {1, true, false}, {2, true, true}, {2, false, false}, {3, true, false},
     };
     for (const auto& c : cases) {
-        Settings.auchklzpruefen = c.classRooms;
+        programState().Settings.auchklzpruefen = c.classRooms;
         ScriptedDialogs dialogs; // an unexpected hint fails the test
         if (c.hint)
             dialogs.answer(platform::Button::Ok, kStammraumHint);
@@ -197,7 +197,7 @@ TEST_F(SetzparaDialogTest, CancelKeepsTheWordsButNotThePoolPageSettings)
 {
     tests = 0x00237F3F;
     options = 0x1;
-    Settings.ZweiTage = 5;
+    programState().Settings.ZweiTage = 5;
     TsetzparaForm form(nullptr, 2, options, tests);
     EXPECT_EQ(form.vbewspin->value(), -3);
 
@@ -217,14 +217,14 @@ TEST_F(SetzparaDialogTest, CancelKeepsTheWordsButNotThePoolPageSettings)
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(tests, 0x00237F3Fu);
     EXPECT_EQ(options, 0x1u);
-    EXPECT_EQ(Settings.ZweiTage, 10);
-    EXPECT_EQ(Settings.ZweiTagestufe, 1);
-    EXPECT_FALSE(Settings.mitvbew);
-    EXPECT_FALSE(Settings.mitlbew);
-    EXPECT_FALSE(Settings.Mittagstest);
+    EXPECT_EQ(programState().Settings.ZweiTage, 10);
+    EXPECT_EQ(programState().Settings.ZweiTagestufe, 1);
+    EXPECT_FALSE(programState().Settings.mitvbew);
+    EXPECT_FALSE(programState().Settings.mitlbew);
+    EXPECT_FALSE(programState().Settings.Mittagstest);
     EXPECT_EQ(placementServices().PoolBewertungsgrenze, -5);
-    EXPECT_FALSE(Settings.auchklzpruefen) << "taken on OK only";
-    EXPECT_FALSE(Settings.Schuelerkoll) << "taken on OK only";
+    EXPECT_FALSE(programState().Settings.auchklzpruefen) << "taken on OK only";
+    EXPECT_FALSE(programState().Settings.Schuelerkoll) << "taken on OK only";
 }
 
 TEST_F(SetzparaDialogTest, OkTakesTheClassRoomAndPupilChecks)
@@ -233,8 +233,8 @@ TEST_F(SetzparaDialogTest, OkTakesTheClassRoomAndPupilChecks)
     form.stammraumCB->click();
     form.schuelkollcb->click();
     form.OKBtn->click();
-    EXPECT_TRUE(Settings.auchklzpruefen);
-    EXPECT_TRUE(Settings.Schuelerkoll);
+    EXPECT_TRUE(programState().Settings.auchklzpruefen);
+    EXPECT_TRUE(programState().Settings.Schuelerkoll);
 }
 
 TEST_F(SetzparaDialogTest, TheSubjectLevelIsOfferedOnlyWhenConsecutiveDaysAreForbidden)
@@ -245,7 +245,7 @@ TEST_F(SetzparaDialogTest, TheSubjectLevelIsOfferedOnlyWhenConsecutiveDaysAreFor
         bool levelShown;
     } start[] = {{0, 0, false}, {5, 1, false}, {10, 2, true}, {9, 1, false}};
     for (const auto& c : start) {
-        Settings.ZweiTage = c.folgetage;
+        programState().Settings.ZweiTage = c.folgetage;
         TsetzparaForm form(nullptr, 2, options, tests);
         EXPECT_EQ(form.RadioGroup1Items->checkedId(), c.shownItem) << int(c.folgetage);
         EXPECT_EQ(form.RadioGroup2->isVisibleTo(form.AutoParaPage), c.levelShown) << int(c.folgetage);
@@ -260,20 +260,20 @@ TEST_F(SetzparaDialogTest, TheSubjectLevelIsOfferedOnlyWhenConsecutiveDaysAreFor
     TsetzparaForm form(nullptr, 2, options, tests);
     for (const auto& c : clicks) {
         form.RadioGroup1Items->button(c.item)->click();
-        EXPECT_EQ(Settings.ZweiTage, c.folgetage) << c.item;
+        EXPECT_EQ(programState().Settings.ZweiTage, c.folgetage) << c.item;
         EXPECT_EQ(form.RadioGroup2->isVisibleTo(form.AutoParaPage), c.levelShown) << c.item;
     }
     form.RadioGroup2Items->button(1)->click();
-    EXPECT_EQ(Settings.ZweiTagestufe, 2);
+    EXPECT_EQ(programState().Settings.ZweiTagestufe, 2);
 }
 
 TEST_F(SetzparaDialogTest, AnUnknownSubjectLevelBecomesOneOnOk)
 {
-    Settings.ZweiTagestufe = 0;
+    programState().Settings.ZweiTagestufe = 0;
     TsetzparaForm form(nullptr, 1, options, tests);
     EXPECT_EQ(form.RadioGroup2Items->checkedId(), -1);
     form.OKBtn->click();
-    EXPECT_EQ(Settings.ZweiTagestufe, 1);
+    EXPECT_EQ(programState().Settings.ZweiTagestufe, 1);
 }
 
 TEST_F(SetzparaDialogTest, TheModalDialogReportsHowItWasClosed)
@@ -310,7 +310,7 @@ TEST_F(SetzparaDialogTest, TheTestsInUseAreThoseOfThePoolWhileOneIsOpen)
     for (const auto& c : cases) {
         ResetProgramState();
         ResetPlacementServices();
-        PoolAktiv = c.pool;
+        programState().PoolAktiv = c.pool;
         placementServices().PoolOptionen = 0x1;
         MessageLog log;
         ScriptedDialogs dialogs;
@@ -328,8 +328,8 @@ TEST_F(SetzparaDialogTest, TheTestsInUseAreThoseOfThePoolWhileOneIsOpen)
         EXPECT_EQ(shownMode, c.mode);
         const bool manualChanged = !c.pool && c.ok;
         const bool poolChanged = c.pool && c.ok;
-        EXPECT_EQ(SetzTests, manualChanged ? 0u : 0x0F7BFFFEu);
-        EXPECT_EQ(PoolSetzTests, poolChanged ? 0u : 0x00237F3Fu);
+        EXPECT_EQ(programState().SetzTests, manualChanged ? 0u : 0x0F7BFFFEu);
+        EXPECT_EQ(programState().PoolSetzTests, poolChanged ? 0u : 0x00237F3Fu);
         EXPECT_EQ(placementServices().PoolOptionen, poolChanged ? 0x3u : 0x1u);
         ASSERT_EQ(log.received.size(), c.refresh ? 1u : 0u);
         if (c.refresh) {

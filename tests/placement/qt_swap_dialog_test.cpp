@@ -36,10 +36,10 @@ protected:
     void SetUp() override
     {
         PlacingTest::SetUp();
-        Settings.LBmax = -80;
-        Settings.lbgrenze = 200;
-        Settings.vbmax = 4;
-        Settings.Schritte = 2;
+        programState().Settings.LBmax = -80;
+        programState().Settings.lbgrenze = 200;
+        programState().Settings.vbmax = 4;
+        programState().Settings.Schritte = 2;
         moveChainSearch().Verschiebeparameter.Suchzeit = 0;
         k5a = f.klasse("5a", 5);
         const std::size_t subject = f.subject("M");
@@ -69,10 +69,10 @@ protected:
 
 TEST_F(SwapDialogTest, ExecutingAChainAndTakingItBackInTheClassMode)
 {
-    ASSERT_NE(UndoPosition, kUndoRingSize) << "the fixture's placements are in the ring";
+    ASSERT_NE(programState().UndoPosition, kUndoRingSize) << "the fixture's placements are in the ring";
     TSimpleTauschform2 form(nullptr);
     form.SetupSearch(plan(), 1, 0, k5a);
-    EXPECT_EQ(UndoPosition, kUndoRingSize) << "opening the dialog empties the undo ring";
+    EXPECT_EQ(programState().UndoPosition, kUndoRingSize) << "opening the dialog empties the undo ring";
     form.SimpleStartClick();
     ASSERT_GT(form.KettenListe->count(), 0);
     EXPECT_EQ(form.PageControl1->currentWidget(), form.TauschPage);
@@ -125,10 +125,10 @@ TEST_F(SwapDialogTest, AbbrechenStopsARunningSearchAndThePlanStaysAsItWas)
 
 TEST_F(SwapDialogTest, ThePoolModeHandsTheChainOverAndKeepsTheUndoRing)
 {
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
     TSimpleTauschform2 form(nullptr);
     form.SetupSearch(plan(), 3, 0, k5a);
-    EXPECT_EQ(UndoPosition, position);
+    EXPECT_EQ(programState().UndoPosition, position);
     EXPECT_FALSE(form.UndoBtn->isEnabled());
     form.SimpleStartClick();
     const int row = chainLine(form, b);

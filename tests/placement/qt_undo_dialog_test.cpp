@@ -35,7 +35,7 @@ protected:
     // Deletes the entry silently as one closed action.
     void deleteAsAction(std::uint8_t kind, std::size_t index, std::size_t slot)
     {
-        const std::int32_t p0 = UndoPosition;
+        const std::int32_t p0 = programState().UndoPosition;
         ASSERT_TRUE(DeletePlanEntry(plan(), kind, static_cast<std::int32_t>(index), kRemoveAllRooms, true, true,
                                     static_cast<std::uint8_t>(slot), 0));
         MarkUndoGroupEnd(p0);
@@ -59,11 +59,11 @@ TEST_F(UndoDialogTest, EachKindOfRecordHasItsLine)
     const std::size_t s = f.slot(1, 2);
     placeCouplingWithRooms(s); // records: placement, room for A, room for C
     const std::string coupling = FormatUnitText(plan(), static_cast<int>(u1));
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition - 2)), "Setzen  " + label(s) + " " + coupling + " .. ");
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)), "Raum setzen  " + label(s) + "    R2    C");
+    EXPECT_EQ(DescribeUndoEntry(plan(), programState().UndoRing->record(programState().UndoPosition - 2)), "Setzen  " + label(s) + " " + coupling + " .. ");
+    EXPECT_EQ(DescribeUndoEntry(plan(), programState().UndoRing->record(programState().UndoPosition)), "Raum setzen  " + label(s) + "    R2    C");
 
     deleteAsAction(kPlanKindClass, k5a, s);
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)),
+    EXPECT_EQ(DescribeUndoEntry(plan(), programState().UndoRing->record(programState().UndoPosition)),
               "L\xF6schen " + label(s) + " " + coupling + " R1 .. ");
 
     const std::size_t t = f.slot(1, 3);
@@ -71,12 +71,12 @@ TEST_F(UndoDialogTest, EachKindOfRecordHasItsLine)
     AssignRoomAtSlot(plan(), r3, b, t, 0, 0);
     deleteAsAction(kPlanKindTeacher, b, t);
     // The consultation hour's record, then the record of its room.
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition - 1)),
+    EXPECT_EQ(DescribeUndoEntry(plan(), programState().UndoRing->record(programState().UndoPosition - 1)),
               "L\xF6schen " + label(t) + " B     R3Spr.st ");
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)), "Raum l\xF6schen " + label(t) + "    R3    B");
+    EXPECT_EQ(DescribeUndoEntry(plan(), programState().UndoRing->record(programState().UndoPosition)), "Raum l\xF6schen " + label(t) + "    R3    B");
 
     LockFreeSlotsOfDay(plan(), 5, kPlanKindClass, k5b);
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)),
+    EXPECT_EQ(DescribeUndoEntry(plan(), programState().UndoRing->record(programState().UndoPosition)),
               "Setzen  " + label(f.slot(5, 10)) + " 5b ----  ");
 }
 
@@ -145,7 +145,7 @@ TEST_F(UndoDialogTest, CancelLeavesTheActionAndLongActionsShowInTwoColumns)
 {
     InstallUndoDialog();
     const auto before = CopyOf(plan());
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     ClearPlanSlots(plan(), kPlanKindTeacher, a, 1, 25, 0, false, true); // 25 locks
     MarkUndoGroupEnd(p0);
     const auto locked = CopyOf(plan());

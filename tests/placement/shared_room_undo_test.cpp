@@ -48,7 +48,7 @@ TEST_F(SharedRoomUndo, RemovingACouplingInASharedRoomAndUndoingItRestoresTheRoom
         }
         ASSERT_EQ(CountTeachersUsingRoomAtSlot(plan(), r1, s), static_cast<int>(k.sharing.size()));
         const auto before = CopyOf(plan());
-        const std::int32_t p0 = UndoPosition;
+        const std::int32_t p0 = programState().UndoPosition;
 
         ASSERT_TRUE(DeletePlanEntry(plan(), kPlanKindClass, static_cast<std::int32_t>(k5b), kRemoveAllRooms, true, true,
                                     static_cast<std::uint8_t>(s), 0));

@@ -62,7 +62,7 @@ TEST_F(SlotTestTest, AnInvalidCallGivesAllBitsAndLeavesTheFieldCleared)
         feld.Eintraege.push_back({1, 1});
         IncludeSetMember(1, feld.Klassen);
         IncludeSetMember(1, feld.Schueler);
-        EXPECT_EQ(TestUnitAtSlot(plan(), false, SetzTests, k.unit, static_cast<std::uint8_t>(k.slot), feld, false),
+        EXPECT_EQ(TestUnitAtSlot(plan(), false, programState().SetzTests, k.unit, static_cast<std::uint8_t>(k.slot), feld, false),
                   kInvalidSlotTest);
         EXPECT_EQ(kInvalidSlotTest, static_cast<TSetzProbleme>(-1));
         EXPECT_TRUE(feld.Eintraege.empty());
@@ -118,7 +118,7 @@ TEST_F(SlotTestTest, AFullyPlacedUnitIsRefusedOnlyByTheWeeklyHoursTest)
         {4, SetzTest::Wochenstunden, SetzTest::Wochenstunden},
         {4, 0, 0},
         {3, SetzTest::Wochenstunden, 0},
-        {4, SetzTests, SetzTest::Wochenstunden},
+        {4, programState().SetzTests, SetzTest::Wochenstunden},
     };
     for (const Case& k : cases) {
         unit(m).Verplant = static_cast<std::uint8_t>(k.placed);
@@ -305,7 +305,7 @@ TEST_F(SlotTestTest, PupilsOfTheCouplingMayHaveNoOtherLessonThen)
     }
     place(m, slot(1, 1));
     EXPECT_EQ(test(s1, slot(1, 1), 0), 0) << "pupil collisions are off";
-    Settings.Schuelerkoll = true;
+    programState().Settings.Schuelerkoll = true;
     EXPECT_EQ(test(s1, slot(1, 1), 0), SetzProblem::Schueler) << "the pupil of the coupled unit has maths";
     EXPECT_TRUE(IsSetMember(1, feld.Schueler));
     EXPECT_EQ(test(s1, slot(1, 2), 0), 0);

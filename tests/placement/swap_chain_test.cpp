@@ -36,10 +36,10 @@ protected:
     void SetUp() override
     {
         PlacingTest::SetUp();
-        Settings.Schritte = 5;
-        Settings.LBmax = -80; // the limits are tested on their own; here they never bite
-        Settings.lbgrenze = 200;
-        Settings.vbmax = 4;
+        programState().Settings.Schritte = 5;
+        programState().Settings.LBmax = -80; // the limits are tested on their own; here they never bite
+        programState().Settings.lbgrenze = 200;
+        programState().Settings.vbmax = 4;
         swapChainSearch() = SwapChainSearch{};
         moveChainSearch().Verschiebeparameter.Suchzeit = 0;
         FillSet(swapChainSearch().TauschStartslots);
@@ -125,7 +125,7 @@ TEST_F(SwapChainTest, FindsClosedCyclesAndOpenChainsThatFreeTheStartSlot)
 {
     placeWeek(false);
     // From two start slots only: every start slot would fill the table with cycles.
-    Settings.Schritte = 3;
+    programState().Settings.Schritte = 3;
     ClearSet(swapChainSearch().TauschStartslots);
     IncludeSetMember(slot(1, 1), swapChainSearch().TauschStartslots);
     IncludeSetMember(slot(1, 6), swapChainSearch().TauschStartslots);
@@ -161,7 +161,7 @@ TEST_F(SwapChainTest, OpenChainsNeverLeaveAGapUnlessGapsAreAllowed)
 {
     placeWeek(false);
     // Monday 3 cannot be emptied without a gap between 2 and 4.
-    Settings.Schritte = 1;
+    programState().Settings.Schritte = 1;
     ClearSet(swapChainSearch().TauschStartslots);
     IncludeSetMember(slot(1, 3), swapChainSearch().TauschStartslots);
     search(k5a);
@@ -174,7 +174,7 @@ TEST_F(SwapChainTest, OpenChainsNeverLeaveAGapUnlessGapsAreAllowed)
 TEST_F(SwapChainTest, TheStepLimitBoundsEveryChain)
 {
     placeWeek(false);
-    Settings.Schritte = 2;
+    programState().Settings.Schritte = 2;
     search(k5a);
     ASSERT_GT(swapChainSearch().TauschkettenZahl, 0);
     for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
@@ -259,15 +259,15 @@ TEST_F(SwapChainTest, EvaluationFillsTheAfterValuesOnATrialCopyOnly)
     TLehrer& teacherA = *plan().teacher(teachers[0]);
     teacherA.Wochenstunden = 2;
     teacherA.Lueckengewicht = 10;
-    Settings.Schritte = 3;
+    programState().Settings.Schritte = 3;
     search(k5a);
     ASSERT_GT(swapChainSearch().TauschkettenZahl, 0);
     const auto before = CopyOf(plan());
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
 
-    PoolAktiv = true;
+    programState().PoolAktiv = true;
     EvaluateSwapChains(plan());
-    PoolAktiv = false;
+    programState().PoolAktiv = false;
     for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
         for (std::size_t t = 1; t < swapChainSearch().Tauschketten[i].teachers.size(); ++t)
             EXPECT_EQ(swapChainSearch().Tauschketten[i].teachers[t].after, 0) << "no trial runs while a pool is open";
@@ -281,7 +281,7 @@ TEST_F(SwapChainTest, EvaluationFillsTheAfterValuesOnATrialCopyOnly)
     ASSERT_EQ(first.teacher, static_cast<std::int32_t>(teachers[0]));
     EXPECT_LT(first.after, first.before);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
-    EXPECT_EQ(UndoPosition, position);
+    EXPECT_EQ(programState().UndoPosition, position);
 }
 
 TEST_F(SwapChainTest, RatingSumsGradeProblemAndTeacherTerms)
@@ -292,7 +292,7 @@ TEST_F(SwapChainTest, RatingSumsGradeProblemAndTeacherTerms)
     TLehrer& idle = *plan().teacher(teachers[1]);
     idle.Wochenstunden = 6;
     idle.VerplanteStunden = 2;
-    Settings.LBmax = -10;
+    programState().Settings.LBmax = -10;
     struct Case {
         const char* what;
         std::vector<TTauschEinheit> units;

@@ -64,7 +64,7 @@ TEST_F(SwapChainTextsTest, NoteCodesAndColoursFollowTheChanges)
     EXPECT_EQ(colour, 0x6FFF6Fu);
     EXPECT_EQ(TeacherChangeText({1, 40, 42}, colour), "40->42");
     EXPECT_EQ(colour, kSwapWindowColour);
-    Settings.lbgrenze = 50;
+    programState().Settings.lbgrenze = 50;
     TeacherChangeText({1, 40, 20}, colour);
     EXPECT_EQ(colour, (255u - 40) | (255u << 8) | ((255u - 40) << 16)) << "better: green";
 }

@@ -25,10 +25,10 @@ protected:
     {
         PlacingTest::SetUp();
         tdaten2& p = plan();
-        Settings.Schritte = 1;
-        Settings.LBmax = -80;
-        Settings.lbgrenze = 200;
-        Settings.vbmax = 4;
+        programState().Settings.Schritte = 1;
+        programState().Settings.LBmax = -80;
+        programState().Settings.lbgrenze = 200;
+        programState().Settings.vbmax = 4;
         swapChainSearch() = SwapChainSearch{};
         moveChainSearch().Verschiebeparameter.Suchzeit = 0;
         k5a = f.klasse("5a", 5);

@@ -41,7 +41,7 @@ TEST_F(UndoCommandsTest, TakingBackStopsAtThePositionItWasGiven)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ClearUndoRing();
-        UndoPosition = k.ringStart;
+        programState().UndoPosition = k.ringStart;
         int period = 1;
         for (int i = 0; i < k.actionsBefore; ++i)
             place(m, slot(1, period++));
@@ -101,7 +101,7 @@ TEST_F(UndoCommandsTest, TheLessonStackSeesOnlyTheRecordsWrittenWhileItWasOpen)
     for (std::int32_t ringStart : {kUndoRingSize, kUndoRingSize - 1}) {
         SCOPED_TRACE(ringStart);
         ClearUndoRing();
-        UndoPosition = ringStart;
+        programState().UndoPosition = ringStart;
         place(m, slot(1, 1)); // before the stack opens
         const std::int32_t opened = UndoPositionNow();
         MarkRecordsForLessonStack(true);

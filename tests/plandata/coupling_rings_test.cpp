@@ -1,6 +1,6 @@
 #include "plandata/coupling_rings.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/display_colors.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
@@ -28,16 +28,16 @@ class CouplingRings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
         plan_fixtures::AddClasses(p, {"5a", "5b", "6a", "7a"});
         plan_fixtures::AddTeachers(p, {"T1", "T2", "T3", "T4"});
         plan_fixtures::AddSubjects(p, {"Mathe", "D", "E"});
     }
     void TearDown() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
     }
     std::vector<std::uint16_t> ring(std::uint16_t unit) const
     {
@@ -304,7 +304,7 @@ TEST_F(CouplingRings, ComparingUnitSettingsNamesEachDifference)
     EXPECT_EQ(CompareUnitSettings(p, one), 0);
 
     // With the setting on, the same teacher and class twice is no difference.
-    Settings.ZweifachErlaubt = true;
+    programState().Settings.ZweifachErlaubt = true;
     AddUnit(p, 1, 1, 1);
     IncludeSetMember(2, one);
     EXPECT_EQ(CompareUnitSettings(p, one), 0);
@@ -441,9 +441,9 @@ TEST_F(CouplingRings, CouplingKindsByClassGroupsAndSupervisedUnits)
 
 TEST_F(CouplingRings, CouplingColours)
 {
-    pcKopplung = 0xC0C0C0;
-    const Color savedBetreut = Colors.pcPlBetreut;
-    Colors.pcPlBetreut = 0x808080;
+    programState().pcKopplung = 0xC0C0C0;
+    const Color savedBetreut = programState().Colors.pcPlBetreut;
+    programState().Colors.pcPlBetreut = 0x808080;
     AddUnit(p, 1, 1, 1);
     AddUnit(p, 2, 2, 1);
     AddUnit(p, 3, 3, 1);
@@ -469,8 +469,8 @@ TEST_F(CouplingRings, CouplingColours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Settings.Kopplungsfarbe = c.settingOn;
+        programState().Settings.Kopplungsfarbe = c.settingOn;
         EXPECT_EQ(GetCouplingColor(p, c.isCoupling, c.number, c.useCouplingColour), c.expected);
     }
-    Colors.pcPlBetreut = savedBetreut;
+    programState().Colors.pcPlBetreut = savedBetreut;
 }

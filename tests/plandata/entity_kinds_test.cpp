@@ -1,7 +1,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -21,7 +21,7 @@ class EntityKinds : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         AddClasses(*plan, {"5a", "5b", "6a", "R1"});
         AddTeachers(*plan, {"MUE", "SCH", "R1"});
         AddSubjects(*plan, {"M", "D"});
@@ -30,7 +30,7 @@ protected:
         AddUnit(*plan, 1, 3, 1);
         AddUnit(*plan, 2, 1, 1);
     }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void TearDown() override { ResetProgramState(); }
 
     TAuswahlMenge setOf(std::initializer_list<std::size_t> members)
     {
@@ -100,12 +100,12 @@ TEST_F(EntityKinds, ShortNameLookupsRespectTheCaseSetting)
         {true, 4, "", 0, 0},
     };
     for (const auto& c : cases) {
-        Grossklein = c.caseSensitive;
+        programState().Grossklein = c.caseSensitive;
         EXPECT_EQ(FindEntityByShortName(*plan, static_cast<TKLRArt>(c.kind), c.text, c.skip), c.index)
             << c.kind << " " << c.text << " case " << c.caseSensitive;
     }
-    Grossklein = false;
-    EXPECT_FALSE(CaseSensitiveNames) << "one setting, two names";
+    programState().Grossklein = false;
+    EXPECT_FALSE(programState().Grossklein) << "one setting, two names";
 }
 
 TEST_F(EntityKinds, LookupOfKind165IsAProgramFault)
@@ -128,7 +128,7 @@ TEST_F(EntityKinds, PrefixLookupFindsTheFirstNameThatBeginsWithTheText)
         {true, 1, "5abcdefghijk", 0},
     };
     for (const auto& c : cases) {
-        Grossklein = c.caseSensitive;
+        programState().Grossklein = c.caseSensitive;
         EXPECT_EQ(FindEntityByNamePrefix(*plan, static_cast<TKLRArt>(c.kind), c.text), c.index)
             << c.kind << " " << c.text;
     }

@@ -65,8 +65,8 @@ TEST(FormPlacement, SavedInTheWindowsSectionAndRestoredOnASmallerDesktop)
 {
     testing_support::TempDir dir;
     const auto file = dir / "korva0.ini";
-    MainWindowLeft = 200;
-    MainWindowWidth = 1200;
+    programState().MainWindowLeft = 200;
+    programState().MainWindowWidth = 1200;
     {
         tnewinifile ini(file);
         FakeWindow plan({950, 120, 700, 500, false, true}, {1600, 860, 900});
@@ -81,8 +81,8 @@ TEST(FormPlacement, SavedInTheWindowsSectionAndRestoredOnASmallerDesktop)
         << text;
     EXPECT_NE(text.find("[Hauptfenster]\r\nMaximized=0\r\nMinimized=0\r\nLeft=200\r\n"), std::string::npos);
 
-    MainWindowLeft = 0;
-    MainWindowWidth = 800;
+    programState().MainWindowLeft = 0;
+    programState().MainWindowWidth = 800;
     const tnewinifile ini(file);
     FakeWindow plan({5, 5, 100, 100, false, false}, {800, 560, 600});
     RestoreFormPlacement(ini, plan, "Einzelplan");
@@ -93,8 +93,8 @@ TEST(FormPlacement, SavedInTheWindowsSectionAndRestoredOnASmallerDesktop)
     FakeWindow fresh({5, 6, 300, 200, false, false}, {800, 560, 600});
     RestoreFormPlacement(ini, fresh, "Stundentafel");
     EXPECT_TRUE(samePlacement(fresh.placement, {5, 6, 300, 200, false, false})) << show(fresh.placement);
-    MainWindowLeft = 0;
-    MainWindowWidth = 0;
+    programState().MainWindowLeft = 0;
+    programState().MainWindowWidth = 0;
 }
 
 TEST(FormPlacement, RestoreKeepsTheWindowReachableOnTheDesktop)

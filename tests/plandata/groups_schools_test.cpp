@@ -1,6 +1,6 @@
 #include "plandata/groups_schools.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include "plan_fixtures.h"
@@ -20,8 +20,8 @@ namespace {
 
 class GroupsSchools : public ::testing::Test {
 protected:
-    void SetUp() override { ResetPlanDataGlobals(); }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
     tdaten2& p = *plan;
 };

@@ -1,6 +1,6 @@
 #include "plandata/lesson_forms.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -28,8 +28,8 @@ class LessonForms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
         plan_fixtures::AddClasses(p, {"5a", "5b"});
         plan_fixtures::AddTeachers(p, {"T1", "T2", "T3"});
         plan_fixtures::AddSubjects(p, {"Ph", "Ku"});
@@ -37,8 +37,8 @@ protected:
     }
     void TearDown() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
     }
     void marks(std::size_t klasse, std::size_t day, std::vector<std::uint32_t> byPeriod)
     {
@@ -185,7 +185,7 @@ TEST_F(LessonForms, HoursPerDayAndNeighbouringPlacements)
 
 TEST_F(LessonForms, TheLongAfternoonRule)
 {
-    Settings.LangerNachmittag = 8;
+    programState().Settings.LangerNachmittag = 8;
     const std::uint16_t u = AddUnit(p, 1, 1, 1);
     const std::uint16_t busy = AddUnit(p, 2, 1, 2);
     p.Einheiten[u]->Wochenstunden = 3;

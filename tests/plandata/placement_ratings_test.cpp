@@ -85,9 +85,9 @@ TEST_F(PlacementRatings, CombinedRating)
         {2, 1, 0, 0, 7, 7},      // faktor_d 0 divides by 1
     };
     for (const Case& c : cases) {
-        Settings.faktor_v = static_cast<std::uint8_t>(c.fv);
-        Settings.faktor_l = static_cast<std::uint8_t>(c.fl);
-        Settings.faktor_d = static_cast<std::uint8_t>(c.fd);
+        programState().Settings.faktor_v = static_cast<std::uint8_t>(c.fv);
+        programState().Settings.faktor_l = static_cast<std::uint8_t>(c.fl);
+        programState().Settings.faktor_d = static_cast<std::uint8_t>(c.fd);
         EXPECT_EQ(CombinePlacementRatings(c.v, c.l), c.expected) << c.v << " " << c.l;
     }
 }
@@ -190,8 +190,8 @@ TEST_F(PlacementRatings, RatingsAllocateNothing)
 {
     // The placement searches rate thousands of candidates; none of them may reach the heap.
     couple(1, second);
-    Settings.mitvbew = true;
-    Settings.mitlbew = true;
+    programState().Settings.mitvbew = true;
+    programState().Settings.mitlbew = true;
     auto rateAll = [&] {
         std::int32_t sum = 0;
         for (std::size_t s = 1; s <= p.plan.SlotZahl; ++s) {
@@ -243,8 +243,8 @@ TEST_F(PlacementRatings, PlacementRating)
     bool neighbours = true;
     bool longAfternoon = true;
     // Both parts off: faktor_v * 0 + (-10 div 3) * 1.
-    Settings.mitvbew = false;
-    Settings.mitlbew = false;
+    programState().Settings.mitvbew = false;
+    programState().Settings.mitlbew = false;
     EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false), -3);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(l, -10);
@@ -252,8 +252,8 @@ TEST_F(PlacementRatings, PlacementRating)
 
     // Both on. Subject 1 has no rating: v = 0. Fill level min(10, 20) = 10: l = -123 * 10 div 10;
     // result 0 + (-123 div 3) = -41. A slot wish of -25 lowers v by min(2, 2): 2*(-2)*2 - 41 = -49.
-    Settings.mitvbew = true;
-    Settings.mitlbew = true;
+    programState().Settings.mitvbew = true;
+    programState().Settings.mitlbew = true;
     v = 0;
     EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false), -41);
     EXPECT_EQ(l, -123);
@@ -271,7 +271,7 @@ TEST_F(PlacementRatings, PlacementRating)
 
     // Distribution only: unit 3 (one hour, rating 1, nothing placed) at Mon 7 grades 4: v = 0 - 4,
     // 2*(-4)*4 = -32; with a wish of -15 v = -5: -50.
-    Settings.mitlbew = false;
+    programState().Settings.mitlbew = false;
     p.plan.Einheiten[second]->Wochenstunden = 1;
     p.plan.Faecher[1]->Fachflags = 1;
     l = 0;
@@ -402,7 +402,7 @@ TEST_F(PlacementRatings, ClassGaps)
     EXPECT_FALSE(HasClassGaps(p.plan, 1));
     k.Plan[slot(2, 4)] = 0; // a free core period
     EXPECT_TRUE(HasClassGaps(p.plan, 1));
-    Kernstundengrenze = 4;
+    programState().Kernstundengrenze = 4;
     EXPECT_FALSE(HasClassGaps(p.plan, 1));
 }
 
@@ -449,9 +449,9 @@ TEST_F(PlacementRatings, RoomRequirementsOfTheCoupling)
     p.plan.Klassen[1]->Klassenflags = 0x800;
     p.teacher(2).Lehrerraum = 1;
     EXPECT_TRUE(HasCouplingRoomRequirement(p.plan, 1, 4));
-    Settings.LRaumfix = 0;
+    programState().Settings.LRaumfix = 0;
     EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 4));
-    Settings.LRaumfix = 1;
+    programState().Settings.LRaumfix = 1;
     p.plan.Klassen[1]->Klassenflags = 0;
     EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 4));
 }

@@ -79,8 +79,8 @@ TEST_F(PlanChangesTest, PlacingACouplingWritesEveryTeacherAndClassOfTheRing)
     EXPECT_EQ(plan().teacher(a)->VerplanteStunden, 2);
     EXPECT_EQ(plan().schoolClass(k5a)->VerplanteStunden, 2) << "two units of 5a, one lesson of the class";
     EXPECT_EQ(CountUndoActionRecords(), 2);
-    EXPECT_EQ(UndoRing->record(1).Uinfo, kUndoVerplant | kUndoStart | kUndoAbschluss);
-    EXPECT_EQ(UndoRing->record(2).Uinfo, kUndoVerplant | kUndoEnde);
+    EXPECT_EQ(programState().UndoRing->record(1).Uinfo, kUndoVerplant | kUndoStart | kUndoAbschluss);
+    EXPECT_EQ(programState().UndoRing->record(2).Uinfo, kUndoVerplant | kUndoEnde);
 }
 
 TEST_F(PlanChangesTest, UndoOfACouplingPlacedWithSharedRoomsRestoresThePlanExactly)
@@ -101,7 +101,7 @@ TEST_F(PlanChangesTest, UndoOfACouplingPlacedWithSharedRoomsRestoresThePlanExact
 
     UndoLastStep(plan(), -1);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
-    EXPECT_EQ(UndoPosition, 1000);
+    EXPECT_EQ(programState().UndoPosition, 1000);
 }
 
 TEST_F(PlanChangesTest, RemovingACouplingWithSharedRoomsAndUndoingItRestoresThePlanExactly)
@@ -126,7 +126,7 @@ TEST_F(PlanChangesTest, RemovingACouplingWithSharedRoomsAndUndoingItRestoresTheP
         EXPECT_EQ(teacherEntry(t, s), 0);
     EXPECT_EQ(occupation(r1, s), TRaumbelegung{});
     EXPECT_FALSE(IsSetMember(s, plan().teacher(a)->FixierteSlots)) << "no mark is left for the next lesson";
-    EXPECT_EQ(UndoRing->record(UndoPosition).Uinfo & kUndoFixiert, kUndoFixiert);
+    EXPECT_EQ(programState().UndoRing->record(programState().UndoPosition).Uinfo & kUndoFixiert, kUndoFixiert);
 
     UndoLastStep(plan(), -1);
     EXPECT_EQ(PlanDifferences(plan(), *placed), "");
@@ -180,13 +180,13 @@ TEST_F(PlanChangesTest, AFixedLessonInTheWayRefusesThePlacementAndLeavesThePlanA
     placeMathsWithRoom(s);
     FixClassLessonAtSlot(plan(), k5b, s);
     const auto before = CopyOf(plan());
-    const std::int32_t position = UndoPosition;
+    const std::int32_t position = programState().UndoPosition;
 
     EXPECT_FALSE(PlaceCouplingBlockWithUndo(plan(), u1, s, 1));
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
-    EXPECT_EQ(UndoPosition, position);
+    EXPECT_EQ(programState().UndoPosition, position);
     EXPECT_EQ(ClearPlanEntryWithUndo(plan(), 2, d, s), ClearOutcome::Fixed);
-    EXPECT_EQ(UndoPosition, position) << "a refused clearing records nothing";
+    EXPECT_EQ(programState().UndoPosition, position) << "a refused clearing records nothing";
 }
 
 TEST_F(PlanChangesTest, EveryClearingIsTakenBackExactly)
@@ -296,8 +296,8 @@ TEST_F(PlanChangesTest, RemovingOneHourOfABlockUnitRemovesTheBlockWithStartAndEn
     EXPECT_EQ(teacherEntry(d, f.slot(4, 3)), 0);
     EXPECT_EQ(teacherEntry(d, f.slot(4, 4)), 0);
     ASSERT_EQ(CountUndoActionRecords(), 2);
-    EXPECT_EQ(UndoRing->record(UndoPosition - 1).Uinfo, kUndoGeloescht | kUndoStart | kUndoAbschluss);
-    EXPECT_EQ(UndoRing->record(UndoPosition).Uinfo, kUndoGeloescht | kUndoEnde);
+    EXPECT_EQ(programState().UndoRing->record(programState().UndoPosition - 1).Uinfo, kUndoGeloescht | kUndoStart | kUndoAbschluss);
+    EXPECT_EQ(programState().UndoRing->record(programState().UndoPosition).Uinfo, kUndoGeloescht | kUndoEnde);
 
     UndoLastStep(plan(), -1);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -309,7 +309,7 @@ TEST_F(PlanChangesTest, RemovingACouplingThatIsNotThereRecordsNothing)
     RemoveCouplingAtSlot(plan(), u1, f.slot(1, 1), true, true);
     RemoveLessonAtSlot(plan(), 9999, f.slot(1, 1));
     RemoveCouplingBlock(plan(), u1, 0);
-    EXPECT_EQ(UndoPosition, 1000);
+    EXPECT_EQ(programState().UndoPosition, 1000);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 

@@ -1,6 +1,6 @@
 #include "plandata/plan_lifecycle.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid.h"
 
@@ -23,8 +23,8 @@ const PlanRecordFields& fields(const tdaten2& plan) { return plan; }
 
 class PlanLifecycle : public ::testing::Test {
 protected:
-    void SetUp() override { ResetPlanDataGlobals(); }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
 };
 
@@ -132,7 +132,7 @@ TEST_F(PlanLifecycle, AddersNameTheRecordFromTheTextCutToEachField)
 
 TEST_F(PlanLifecycle, ANewCouplingGetsTheCouplingColourAndTheNextNumber)
 {
-    pcKopplung = 0x123456;
+    programState().pcKopplung = 0x123456;
     plan->KopplungenZahl = 509;
     for (std::size_t n = 1; n <= 509; ++n)
         plan->Kopplungen.alloc(n);

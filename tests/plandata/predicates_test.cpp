@@ -69,8 +69,8 @@ TEST(TimeSetting, ADayWithOneMorningSlotHasItInBothEdgeSets)
     RenumberSlots(plan);
     BuildTimeSettingSlotSets(plan);
     const std::size_t wednesday = plan.slotAt(3, 1);
-    EXPECT_TRUE(IsSetMember(wednesday, MorningEdgeSlots));
-    EXPECT_TRUE(IsSetMember(wednesday, MorningEndSlots));
+    EXPECT_TRUE(IsSetMember(wednesday, programState().MorningEdgeSlots));
+    EXPECT_TRUE(IsSetMember(wednesday, programState().MorningEndSlots));
 }
 
 TEST(UnitBlocks, NormalizingGivesDoubleLessonUnitsABlockSize)

@@ -1,7 +1,6 @@
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
 #include "plandata/format_settings.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -62,40 +61,40 @@ std::vector<std::string> sortedSection(const tnewinifile& ini, const std::string
 
 TEST_F(SettingsTest, AnEmptySettingsFileGivesEveryDefaultAndWritesThemUnderTheirKeys)
 {
-    SetzTests = 0;
-    PoolAktiv = true;
-    AutosaveErlaubt = false;
-    ClearSet(DringendFaecherfilter);
-    ClearSet(GrunddatenAuswahl[2]);
+    programState().SetzTests = 0;
+    programState().PoolAktiv = true;
+    programState().AutosaveErlaubt = false;
+    ClearSet(programState().DringendFaecherfilter);
+    ClearSet(programState().GrunddatenAuswahl[2]);
     startWith("");
-    EXPECT_TRUE(IsSetFull(DringendFaecherfilter));
-    EXPECT_TRUE(IsSetFull(GrunddatenAuswahl[2]));
-    EXPECT_EQ(SetzTests, 0x0F7BFFFEu);
-    EXPECT_EQ(PoolSetzTests, 0x00237F3Fu);
-    EXPECT_FALSE(PoolAktiv);
-    EXPECT_TRUE(AutosaveErlaubt);
-    EXPECT_EQ(Kernstundengrenze, 5);
-    EXPECT_TRUE(VerschiebeOptionen.pathLengthsTested);
-    EXPECT_FALSE(VerschiebeOptionen.unitConditionsTested);
-    EXPECT_EQ(Settings.aktplan, folderText() + "/demo.bal");
+    EXPECT_TRUE(IsSetFull(programState().DringendFaecherfilter));
+    EXPECT_TRUE(IsSetFull(programState().GrunddatenAuswahl[2]));
+    EXPECT_EQ(programState().SetzTests, 0x0F7BFFFEu);
+    EXPECT_EQ(programState().PoolSetzTests, 0x00237F3Fu);
+    EXPECT_FALSE(programState().PoolAktiv);
+    EXPECT_TRUE(programState().AutosaveErlaubt);
+    EXPECT_EQ(programState().Kernstundengrenze, 5);
+    EXPECT_TRUE(programState().VerschiebeOptionen.pathLengthsTested);
+    EXPECT_FALSE(programState().VerschiebeOptionen.unitConditionsTested);
+    EXPECT_EQ(programState().Settings.aktplan, folderText() + "/demo.bal");
     for (int n = 1; n <= RecentFileCount; ++n)
-        EXPECT_EQ(Settings.Datei[n], "") << n;
-    EXPECT_EQ(Settings.FaecherZahl, 15);
-    EXPECT_EQ(Settings.Suchzeit, 5000);
-    EXPECT_EQ(Settings.LBmax, -10);
-    EXPECT_EQ(Settings.KLR_einBreite, 600);
-    EXPECT_FALSE(Settings.Gemeinsam);
-    EXPECT_TRUE(Settings.mitfachraum);
-    EXPECT_FALSE(Settings.ZweifachErlaubt);
-    EXPECT_EQ(Settings.RP_Zeit_Pflicht1, 500);
-    EXPECT_EQ(Settings.divZWunsch, 5);
+        EXPECT_EQ(programState().Settings.Datei[n], "") << n;
+    EXPECT_EQ(programState().Settings.FaecherZahl, 15);
+    EXPECT_EQ(programState().Settings.Suchzeit, 5000);
+    EXPECT_EQ(programState().Settings.LBmax, -10);
+    EXPECT_EQ(programState().Settings.KLR_einBreite, 600);
+    EXPECT_FALSE(programState().Settings.Gemeinsam);
+    EXPECT_TRUE(programState().Settings.mitfachraum);
+    EXPECT_FALSE(programState().Settings.ZweifachErlaubt);
+    EXPECT_EQ(programState().Settings.RP_Zeit_Pflicht1, 500);
+    EXPECT_EQ(programState().Settings.divZWunsch, 5);
     // No wish file named: the wishes are not loaded.
-    EXPECT_EQ(Settings.LWuenscheLaden0, 0);
-    EXPECT_EQ(MainWindowLeft, 0);
-    EXPECT_EQ(MainWindowWidth, 1280);
-    EXPECT_EQ(Formats.DecimalSeparator, ',');
-    EXPECT_EQ(Formats.ShortDateFormat, "dd.mm.yyyy");
-    EXPECT_EQ(HtmlStart.DocType, "<!DOCTYPE html>");
+    EXPECT_EQ(programState().Settings.LWuenscheLaden0, 0);
+    EXPECT_EQ(programState().MainWindowLeft, 0);
+    EXPECT_EQ(programState().MainWindowWidth, 1280);
+    EXPECT_EQ(programState().Formats.DecimalSeparator, ',');
+    EXPECT_EQ(programState().Formats.ShortDateFormat, "dd.mm.yyyy");
+    EXPECT_EQ(programState().HtmlStart.DocType, "<!DOCTYPE html>");
 
     closeInto(file("written.ini"));
     std::string expectedText = testing_support::readFile(testing_support::fixturesDir() + "/plandata/korva0_defaults.ini");
@@ -121,70 +120,70 @@ TEST_F(SettingsTest, ValuesAreCutToTheirWidthAndLimitedWhereStated)
         std::int64_t expected;
     };
     const std::vector<Case> cases = {
-        {"[Parameter]\r\nDef_KlStaerke=300", [] { return Def_KlStaerke; }, 44},
-        {"[Parameter]\r\nBackupmodus=-1", [] { return Settings.Backupmodus; }, 255},
-        {"[Parameter]\r\nDoppelstundenmodell=7", [] { return Settings.Doppelstundenmodell; }, 2},
-        {"[Parameter]\r\nLadetests=65537", [] { return Settings.Ladetests; }, 1},
-        {"[Parameter]\r\nZuoft=2", [] { return Settings.Zuoft; }, 1},
-        {"[Parameter]\r\nLagegrenze1=12x", [] { return Settings.Lagegrenze1; }, 50},
-        {"[Parameter]\r\nLagegrenze2=", [] { return Settings.Lagegrenze2; }, 100},
-        {"[Parameter]\r\nlagegrenze3=$10", [] { return Settings.Lagegrenze3; }, 16},
-        {"[Parameter]\r\nRaumtausch=0", [] { return Settings.Raumtausch; }, 1},
-        {"[Parameter]\r\nZusatzfarben=3", [] { return Settings.Zusatzfarben; }, 0},
-        {"[Verschieben]\r\nSuchzeit=50", [] { return Settings.Suchzeit; }, 1000},
-        {"[Verschieben]\r\nSuchzeit=99999", [] { return Settings.Suchzeit; }, 30000},
-        {"[Verschieben]\r\n_stufen=20", [] { return Settings.Stufen; }, 20},
-        {"[Vertauschungen]\r\nsortierung=5", [] { return Settings.sortierung; }, 1},
-        {"[Bewtest]\r\ndivZWunsch=0", [] { return Settings.divZWunsch; }, 1},
-        {"[Bewtest]\r\ndivZWunsch=256", [] { return Settings.divZWunsch; }, 1},
-        {"[Pool]\r\n2Tage=10", [] { return Settings.ZweiTage; }, 10},
-        {"[Dateien]\r\nWunschdatei=C:\\plan\\wunsch.txt", [] { return Settings.LWuenscheLaden0; }, 255},
-        {"[Dateien]\r\nWunschdatei=C:\\plan\\", [] { return Settings.LWuenscheLaden0; }, 0},
+        {"[Parameter]\r\nDef_KlStaerke=300", [] { return programState().Def_KlStaerke; }, 44},
+        {"[Parameter]\r\nBackupmodus=-1", [] { return programState().Settings.Backupmodus; }, 255},
+        {"[Parameter]\r\nDoppelstundenmodell=7", [] { return programState().Settings.Doppelstundenmodell; }, 2},
+        {"[Parameter]\r\nLadetests=65537", [] { return programState().Settings.Ladetests; }, 1},
+        {"[Parameter]\r\nZuoft=2", [] { return programState().Settings.Zuoft; }, 1},
+        {"[Parameter]\r\nLagegrenze1=12x", [] { return programState().Settings.Lagegrenze1; }, 50},
+        {"[Parameter]\r\nLagegrenze2=", [] { return programState().Settings.Lagegrenze2; }, 100},
+        {"[Parameter]\r\nlagegrenze3=$10", [] { return programState().Settings.Lagegrenze3; }, 16},
+        {"[Parameter]\r\nRaumtausch=0", [] { return programState().Settings.Raumtausch; }, 1},
+        {"[Parameter]\r\nZusatzfarben=3", [] { return programState().Settings.Zusatzfarben; }, 0},
+        {"[Verschieben]\r\nSuchzeit=50", [] { return programState().Settings.Suchzeit; }, 1000},
+        {"[Verschieben]\r\nSuchzeit=99999", [] { return programState().Settings.Suchzeit; }, 30000},
+        {"[Verschieben]\r\n_stufen=20", [] { return programState().Settings.Stufen; }, 20},
+        {"[Vertauschungen]\r\nsortierung=5", [] { return programState().Settings.sortierung; }, 1},
+        {"[Bewtest]\r\ndivZWunsch=0", [] { return programState().Settings.divZWunsch; }, 1},
+        {"[Bewtest]\r\ndivZWunsch=256", [] { return programState().Settings.divZWunsch; }, 1},
+        {"[Pool]\r\n2Tage=10", [] { return programState().Settings.ZweiTage; }, 10},
+        {"[Dateien]\r\nWunschdatei=C:\\plan\\wunsch.txt", [] { return programState().Settings.LWuenscheLaden0; }, 255},
+        {"[Dateien]\r\nWunschdatei=C:\\plan\\", [] { return programState().Settings.LWuenscheLaden0; }, 0},
     };
     for (const Case& c : cases) {
         startWith(c.line + "\r\n");
         EXPECT_EQ(c.value(), c.expected) << c.line;
     }
     startWith("[Dateien]\r\nSchuelerdatei=" + std::string(300, 'x') + "\r\n");
-    EXPECT_EQ(Settings.Schuelerdatei, std::string(250, 'x'));
+    EXPECT_EQ(programState().Settings.Schuelerdatei, std::string(250, 'x'));
 }
 
 TEST_F(SettingsTest, ChangedValuesSurviveACloseAndRestart)
 {
     startWith("");
-    Settings.Kopplungsbezeichner = 2;
-    Settings.LBmax = -25;
-    Settings.MitDragDrop = false;
-    Settings.Stufen = 12;
-    Settings.Backupordner = "/srv/sicherung";
-    Settings.Gemeinsam = true;   // written by the supervision window, not here
-    Settings.mitfachraum = false; // never written
-    Colors.pcSetzMoegl = colors::Aqua;
-    Fonts.plF = {"DejaVu Sans", 12};
+    programState().Settings.Kopplungsbezeichner = 2;
+    programState().Settings.LBmax = -25;
+    programState().Settings.MitDragDrop = false;
+    programState().Settings.Stufen = 12;
+    programState().Settings.Backupordner = "/srv/sicherung";
+    programState().Settings.Gemeinsam = true;   // written by the supervision window, not here
+    programState().Settings.mitfachraum = false; // never written
+    programState().Colors.pcSetzMoegl = colors::Aqua;
+    programState().Fonts.plF = {"DejaVu Sans", 12};
     closeInto(file("korva0.ini"));
 
     tnewinifile ini(file("korva0.ini"));
     InitProgramSettings(ini, "", 1024);
     LoadFontSettings(ini);
-    EXPECT_EQ(Settings.Kopplungsbezeichner, 2);
-    EXPECT_EQ(Settings.LBmax, -25);
-    EXPECT_FALSE(Settings.MitDragDrop);
-    EXPECT_EQ(Settings.Stufen, 12);
-    EXPECT_EQ(Settings.Backupordner, "/srv/sicherung");
-    EXPECT_FALSE(Settings.Gemeinsam);
-    EXPECT_TRUE(Settings.mitfachraum);
-    EXPECT_EQ(Colors.pcSetzMoegl, colors::Aqua);
-    EXPECT_EQ(Fonts.plF.name, "DejaVu Sans");
-    EXPECT_EQ(Fonts.plF.size, 12);
+    EXPECT_EQ(programState().Settings.Kopplungsbezeichner, 2);
+    EXPECT_EQ(programState().Settings.LBmax, -25);
+    EXPECT_FALSE(programState().Settings.MitDragDrop);
+    EXPECT_EQ(programState().Settings.Stufen, 12);
+    EXPECT_EQ(programState().Settings.Backupordner, "/srv/sicherung");
+    EXPECT_FALSE(programState().Settings.Gemeinsam);
+    EXPECT_TRUE(programState().Settings.mitfachraum);
+    EXPECT_EQ(programState().Colors.pcSetzMoegl, colors::Aqua);
+    EXPECT_EQ(programState().Fonts.plF.name, "DejaVu Sans");
+    EXPECT_EQ(programState().Fonts.plF.size, 12);
 }
 
 TEST_F(SettingsTest, RecentFilesAreReadCompactedAndEmptyEntriesDeleteTheirKey)
 {
     startWith("[Dateien]\r\naktplan=/plaene/a.bal\r\nDatei1=\r\nDatei2=/plaene/b.bal\r\nDatei5=/plaene/c.bal\r\n");
-    EXPECT_EQ(Settings.aktplan, "/plaene/a.bal");
-    EXPECT_EQ(Settings.Datei[1], "/plaene/b.bal");
-    EXPECT_EQ(Settings.Datei[2], "/plaene/c.bal");
-    EXPECT_EQ(Settings.Datei[3], "");
+    EXPECT_EQ(programState().Settings.aktplan, "/plaene/a.bal");
+    EXPECT_EQ(programState().Settings.Datei[1], "/plaene/b.bal");
+    EXPECT_EQ(programState().Settings.Datei[2], "/plaene/c.bal");
+    EXPECT_EQ(programState().Settings.Datei[3], "");
 
     tnewinifile ini(file("korva0.ini"));
     SaveParameterSettings(ini);
@@ -201,13 +200,13 @@ TEST_F(SettingsTest, SubjectNameTableHasFixedEntriesFirstAndFreePairsAfter)
                           "F=f\r\nGr=Gr\r\nSp=Spa\r\nIt=It\r\nRk=rk\r\nEth=eth\r\nSPO=spm\r\n"
                           "Informatik=Info_lang\r\nPh=ph\r\n";
     startWith(faecher);
-    ASSERT_EQ(Settings.FaecherZahl, 17);
-    EXPECT_EQ(Settings.Faecher[3].external, "K");
-    EXPECT_EQ(Settings.Faecher[3].plan, "kr");
-    EXPECT_EQ(Settings.Faecher[4].external, "EV");
-    EXPECT_EQ(Settings.Faecher[16].external, "Informa");
-    EXPECT_EQ(Settings.Faecher[16].plan, "Info_la");
-    EXPECT_EQ(Settings.Faecher[17].external, "Ph");
+    ASSERT_EQ(programState().Settings.FaecherZahl, 17);
+    EXPECT_EQ(programState().Settings.Faecher[3].external, "K");
+    EXPECT_EQ(programState().Settings.Faecher[3].plan, "kr");
+    EXPECT_EQ(programState().Settings.Faecher[4].external, "EV");
+    EXPECT_EQ(programState().Settings.Faecher[16].external, "Informa");
+    EXPECT_EQ(programState().Settings.Faecher[16].plan, "Info_la");
+    EXPECT_EQ(programState().Settings.Faecher[17].external, "Ph");
 
     closeInto(file("korva0.ini"));
     std::vector<std::string> lines;
@@ -223,12 +222,12 @@ TEST_F(SettingsTest, AStartGivesEveryDayTheDefaultPeriodWeights)
 {
     for (std::size_t d = 1; d <= 6; ++d)
         for (std::size_t p = 1; p <= 24; ++p)
-            PeriodWeights[d][p] = 50 + static_cast<std::int32_t>(d * p);
+            programState().PeriodWeights[d][p] = 50 + static_cast<std::int32_t>(d * p);
     startWith("");
     const std::int32_t row[] = {4, 4, 2, -1, -3, -6, -6};
     for (std::size_t d = 1; d <= 6; ++d)
         for (std::size_t p = 1; p <= 24; ++p)
-            EXPECT_EQ(PeriodWeights[d][p], p <= 7 ? row[p - 1] : -8) << "day " << d << " period " << p;
+            EXPECT_EQ(programState().PeriodWeights[d][p], p <= 7 ? row[p - 1] : -8) << "day " << d << " period " << p;
 }
 
 TEST_F(SettingsTest, APlanFileNamedOnTheCommandLineBecomesCurrent)
@@ -249,14 +248,14 @@ TEST_F(SettingsTest, APlanFileNamedOnTheCommandLineBecomesCurrent)
     };
     for (const Case& c : cases) {
         startWith("", c.argument);
-        EXPECT_EQ(Settings.aktplan, c.taken ? c.argument : demo) << c.argument;
+        EXPECT_EQ(programState().Settings.aktplan, c.taken ? c.argument : demo) << c.argument;
         // The default file of a fresh installation does not exist, so it never becomes a
         // recent entry that could only fail to open.
-        EXPECT_EQ(Settings.Datei[1], "") << c.argument;
+        EXPECT_EQ(programState().Settings.Datei[1], "") << c.argument;
     }
     testing_support::writeFile(file("demo.bal"), "x");
     startWith("", folderText() + "/plan.bal");
-    EXPECT_EQ(Settings.Datei[1], demo);
+    EXPECT_EQ(programState().Settings.Datei[1], demo);
 }
 
 TEST(Formats, GermanNumbersAndDates)

@@ -1,6 +1,6 @@
 #include "plandata/pupils.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include "plan_fixtures.h"
@@ -23,13 +23,13 @@ class Pupils : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        SubstituteTeachers = TSubstituteTeachers{};
+        ResetProgramState();
+        programState().SubstituteTeachers = TSubstituteTeachers{};
     }
     void TearDown() override
     {
-        ResetPlanDataGlobals();
-        SubstituteTeachers = TSubstituteTeachers{};
+        ResetProgramState();
+        programState().SubstituteTeachers = TSubstituteTeachers{};
     }
     std::uint16_t pupilList(std::initializer_list<std::size_t> pupils)
     {
@@ -42,8 +42,8 @@ protected:
     std::vector<std::string> listedNames() const
     {
         std::vector<std::string> names;
-        for (std::size_t i = 1; i <= SubstituteTeachers.Anzahl; ++i)
-            names.push_back(p.Lehrer[SubstituteTeachers.Lehrer[i]]->Kuerzel.str());
+        for (std::size_t i = 1; i <= programState().SubstituteTeachers.Anzahl; ++i)
+            names.push_back(p.Lehrer[programState().SubstituteTeachers.Lehrer[i]]->Kuerzel.str());
         return names;
     }
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
@@ -139,13 +139,13 @@ TEST_F(Pupils, PlaceholderTeachersAreListedAndNumberedOnwards)
     plan_fixtures::AddTeachers(p, {"A", "?A", "B", "??1"});
     CollectSubstituteTeachers(p);
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"?A", "??1"}));
-    EXPECT_TRUE(IsSetMember(2, SubstituteTeachers.Menge) && IsSetMember(4, SubstituteTeachers.Menge));
+    EXPECT_TRUE(IsSetMember(2, programState().SubstituteTeachers.Menge) && IsSetMember(4, programState().SubstituteTeachers.Menge));
 
     AddTeacher(p, "??3");
     ASSERT_TRUE(AddSubstituteTeacher(p)); // ??3 is taken, so the next is ??4
     EXPECT_EQ(p.Lehrer[p.LehrerZahl]->Kuerzel, "??4");
-    EXPECT_EQ(SubstituteTeachers.Anzahl, 3);
-    EXPECT_EQ(SubstituteTeachers.Lehrer[3], p.LehrerZahl);
+    EXPECT_EQ(programState().SubstituteTeachers.Anzahl, 3);
+    EXPECT_EQ(programState().SubstituteTeachers.Lehrer[3], p.LehrerZahl);
 }
 
 TEST_F(Pupils, MoreThanFortyPlaceholdersAreReportedOnce)
@@ -155,7 +155,7 @@ TEST_F(Pupils, MoreThanFortyPlaceholdersAreReportedOnce)
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(Button::Ok, "Zuviele Ersatzlehrer").answer(Button::Ok, "Zuviele Ersatzlehrer");
     CollectSubstituteTeachers(p);
-    EXPECT_EQ(SubstituteTeachers.Anzahl, 40);
+    EXPECT_EQ(programState().SubstituteTeachers.Anzahl, 40);
     dialogs.answer(Button::Ok, "Zuviele Ersatzlehrer");
     EXPECT_FALSE(AddSubstituteTeacher(p));
     EXPECT_EQ(p.LehrerZahl, 42);
@@ -185,7 +185,7 @@ TEST_F(Pupils, PickingAPlaceholderTeacherForAUnit)
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(Button::Ok, "Die maximale Lehrerzahl ist erreicht!\rEs kann kein weiterer Ersatzlehrer angelegt werden!");
     EXPECT_EQ(PickSubstituteTeacher(p, unit, 1), 0);
-    EXPECT_EQ(SubstituteTeachers.Anzahl, 3);
+    EXPECT_EQ(programState().SubstituteTeachers.Anzahl, 3);
 
     // 39 placeholders listed: no further one is made.
     tdaten2 q;

@@ -22,7 +22,7 @@ using namespace korva;
 
 inline void ResetRatingSettings()
 {
-    Settings = ProgramSettings{};
+    programState().Settings = ProgramSettings{};
     ResetProgramState();
     ResetPeriodWeights();
 }

@@ -16,17 +16,17 @@ namespace {
 // Current file "cur", entries "f1".."fN".
 void setList(int filled)
 {
-    Settings.aktplan = "cur";
+    programState().Settings.aktplan = "cur";
     ClearRecentFiles();
     for (int n = 1; n <= filled; ++n)
-        Settings.Datei[n] = "f" + std::to_string(n);
+        programState().Settings.Datei[n] = "f" + std::to_string(n);
 }
 
 std::string listText()
 {
-    std::string text = Settings.aktplan + " |";
+    std::string text = programState().Settings.aktplan + " |";
     for (int n = 1; n <= RecentFileCount; ++n)
-        text += " " + (Settings.Datei[n].empty() ? std::string("-") : Settings.Datei[n]);
+        text += " " + (programState().Settings.Datei[n].empty() ? std::string("-") : programState().Settings.Datei[n]);
     return text;
 }
 
@@ -51,7 +51,7 @@ TEST(RecentFiles, OpeningAFileMovesItToTheFront)
     };
     for (const Case& c : cases) {
         setList(c.filled);
-        Settings.aktplan = c.current;
+        programState().Settings.aktplan = c.current;
         AddRecentFile(c.opened);
         EXPECT_EQ(listText(), c.expected) << c.what;
     }
@@ -76,13 +76,13 @@ TEST(FileIOCheck, AFailureNamesFileAndCauseAndAsksWhetherToRetry)
         {152, "Laufwerk nicht betriebsbereit!"},
         {255, "Sonstiger Fehler 255"},
     };
-    FileErrorName = "/plaene/schule.bal";
+    programState().FileErrorName = "/plaene/schule.bal";
     for (const Case& c : cases) {
         testing_support::ScriptedDialogs script;
         script.answer(Button::No);
         SetIOResult(c.code);
         EXPECT_TRUE(CheckFileIOResult()) << int(c.code);
-        EXPECT_EQ(LastIOResult, c.code);
+        EXPECT_EQ(programState().LastIOResult, c.code);
         ASSERT_EQ(script.messages().size(), 1u);
         EXPECT_EQ(script.messages()[0].text, " Dateifehler in\r/plaene/schule.bal\r " + c.cause + "\r Wiederholen ??");
         EXPECT_EQ(script.messages()[0].buttons, (std::vector<Button>{Button::Yes, Button::No}));
@@ -93,22 +93,22 @@ TEST(FileIOCheck, YesRepeatsTheOperationUntilItSucceeds)
 {
     testing_support::ScriptedDialogs script;
     script.answer(Button::Yes, "Lesefehler");
-    FileErrorName = "a.bal";
+    programState().FileErrorName = "a.bal";
     int attempts = 0;
     do {
         ++attempts;
         SetIOResult(attempts == 1 ? IOReadError : 0);
     } while (!CheckFileIOResult());
     EXPECT_EQ(attempts, 2);
-    EXPECT_EQ(LastIOResult, 0);
+    EXPECT_EQ(programState().LastIOResult, 0);
     EXPECT_EQ(TakeIOResult(), 0);
 
     // With the question switched off the caller gives up at once, silently.
-    FileErrorQuestion = false;
+    programState().FileErrorQuestion = false;
     SetIOResult(IOAccessDenied);
     EXPECT_TRUE(CheckFileIOResult());
-    EXPECT_EQ(LastIOResult, IOAccessDenied);
-    FileErrorQuestion = true;
+    EXPECT_EQ(programState().LastIOResult, IOAccessDenied);
+    programState().FileErrorQuestion = true;
     EXPECT_EQ(script.messages().size(), 1u);
 
     EXPECT_EQ(IOResultFromErrno(ENOENT), IOFileNotFound);

@@ -1,6 +1,6 @@
 #include "plandata/record_defaults.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -18,8 +18,8 @@ namespace {
 
 class RecordDefaults : public ::testing::Test {
 protected:
-    void SetUp() override { ResetPlanDataGlobals(); }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
 };
 
@@ -40,7 +40,7 @@ TEST_F(RecordDefaults, ANewClassIsFreeInTheMorningAndBlockedInTheAfternoon)
             plan->Stundenart[d][p] = p <= 8 ? kStundenartNachmittag : kStundenartUnbenutzt;
     RenumberSlots(*plan);
     ASSERT_EQ(plan->SlotZahl, 40);
-    Def_KlStaerke = 25;
+    programState().Def_KlStaerke = 25;
     ASSERT_TRUE(AddClass(*plan, "7c"));
     const tkla2& k = *plan->schoolClass(1);
     for (std::size_t s = 1; s <= 40; ++s)
@@ -88,7 +88,7 @@ TEST_F(RecordDefaults, InitialisingAgainForgetsEverythingButTheSlotArrays)
 
 TEST_F(RecordDefaults, NewRoomsSubjectsAndUnitsGetTheirDefaults)
 {
-    Def_Raumgr = 28;
+    programState().Def_Raumgr = 28;
     ASSERT_TRUE(AddRoom(*plan, "R1"));
     const TRaum& r = *plan->room(1);
     EXPECT_EQ(r.Platzzahl, 28);

@@ -91,7 +91,7 @@ TEST_F(RoomsAtSlotsTest, ClearingABlockedRoomEmptiesItAndUndoPutsTheBlockBack)
     ASSERT_TRUE(CreateUndoRing());
     plan().room(4)->Belegung[s] = {0, -1};
     ClearRoomAtSlot(plan(), 4, s, true, kRoomUndoRecord | kRoomUndoAdvance | kRoomUndoClose);
-    EXPECT_EQ(UndoRing->record(1).Uinfo, kUndoRaumEntfernt | kUndoAbschluss);
+    EXPECT_EQ(programState().UndoRing->record(1).Uinfo, kUndoRaumEntfernt | kUndoAbschluss);
     UndoLastStep(plan(), -1);
     EXPECT_EQ(occupation(4).Lehrer, -1);
     FreeUndoRing();
@@ -105,7 +105,7 @@ TEST_F(RoomsAtSlotsTest, AnAssignmentOfItsOwnIsOneActionThatUndoTakesBack)
     // Replacing records the freed bookings first; the mark belongs on the first of them.
     AssignRoomAtSlot(plan(), 1, 1, s, 0, kRoomUndoRecord | kRoomUndoAdvance | kRoomUndoClose);
     EXPECT_EQ(CountUndoActionRecords(), 2);
-    EXPECT_GE(UndoRing->record(1).Uinfo, kUndoAbschluss);
+    EXPECT_GE(programState().UndoRing->record(1).Uinfo, kUndoAbschluss);
     UndoLastStep(plan(), -1);
     EXPECT_EQ(testing_support::PlanDifferences(plan(), *before), "");
     FreeUndoRing();
@@ -153,14 +153,14 @@ TEST_F(RoomsAtSlotsTest, SpecialHoursWithRoomAreKeptInTheSettings)
     testing_support::TempDir folder;
     auto file = tnewinifile::CreateEmpty(folder / "korva0.ini");
     tnewinifile& ini = *file;
-    ClearSet(SpecialHoursWithRoom);
-    IncludeSetMember(5, SpecialHoursWithRoom); // special hour 4
+    ClearSet(programState().SpecialHoursWithRoom);
+    IncludeSetMember(5, programState().SpecialHoursWithRoom); // special hour 4
     SaveSpecialHoursWithRoom(plan(), ini);
     EXPECT_EQ(ini.ReadString("Verplanen", "SonderMitRaum", ""), "Spr.st|");
-    ClearSet(SpecialHoursWithRoom);
+    ClearSet(programState().SpecialHoursWithRoom);
     LoadSpecialHoursWithRoom(plan(), ini);
-    EXPECT_TRUE(IsSetMember(5, SpecialHoursWithRoom));
-    EXPECT_EQ(CountSetMembers(SpecialHoursWithRoom, 0, 2047), 1u);
+    EXPECT_TRUE(IsSetMember(5, programState().SpecialHoursWithRoom));
+    EXPECT_EQ(CountSetMembers(programState().SpecialHoursWithRoom, 0, 2047), 1u);
 }
 
 TEST_F(RoomsAtSlotsTest, NumbersOutsideThePlanChangeNothing)

@@ -1,6 +1,6 @@
 #include "plandata/supervision_duties.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid_overlaps.h"
 #include "plandata/undo_ring.h"
@@ -21,7 +21,7 @@ class SupervisionDuties : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         plan_fixtures::AddClasses(p, {"5a"});
         plan_fixtures::AddTeachers(p, {"T1", "T2", "T3"});
         plan_fixtures::AddSubjects(p, {"M"});
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         FreeUndoRing();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     // A duty at the slot and position; its number.
     std::size_t addDuty(std::uint8_t slot, std::uint8_t position, std::uint16_t time = 0)
@@ -211,12 +211,12 @@ TEST_F(SupervisionDuties, DirectorateAndStaffCouncilHours)
     EXPECT_EQ(FindBusyFlaggedTeacher(p, 5, 1), 0u);
 
     ASSERT_TRUE(CreateUndoRing());
-    const std::int32_t before = UndoPosition;
+    const std::int32_t before = programState().UndoPosition;
     SetFlaggedTeachersSpecialHour(p, 5, kEintragPersonalrat, true);
     EXPECT_EQ(p.Lehrer[1]->Plan[5], 0);
     EXPECT_EQ(p.Lehrer[2]->Plan[5], kEintragPersonalrat);
     EXPECT_EQ(p.Lehrer[3]->Plan[5], 1) << "a lesson is not overwritten";
-    EXPECT_EQ(UndoPosition, before % kUndoRingSize + 1) << "one record for the one change";
+    EXPECT_EQ(programState().UndoPosition, before % kUndoRingSize + 1) << "one record for the one change";
     MarkUndoGroupEnd(before);
     UndoLastStep(p, -1);
     EXPECT_EQ(p.Lehrer[2]->Plan[5], 0);
@@ -226,8 +226,8 @@ TEST_F(SupervisionDuties, DirectorateAndStaffCouncilHours)
     EXPECT_EQ(p.Lehrer[1]->Plan[5], kEintragDirektorat);
     EXPECT_EQ(p.Lehrer[2]->Plan[5], kEintragDirektorat);
     EXPECT_EQ(FindBusyFlaggedTeacher(p, 5, 1), 1u);
-    const std::int32_t now = UndoPosition;
+    const std::int32_t now = programState().UndoPosition;
     SetFlaggedTeachersSpecialHour(p, 6, kEintragPraesenz, true);
     EXPECT_EQ(p.Lehrer[1]->Plan[6], 0) << "-5 belongs to no function";
-    EXPECT_EQ(UndoPosition, now);
+    EXPECT_EQ(programState().UndoPosition, now);
 }

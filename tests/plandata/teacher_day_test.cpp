@@ -131,13 +131,13 @@ TEST(Locations, TheChecksAreOnOnlyWhenSomeHomeRoomLiesFarEnough)
     const std::size_t k = f.klasse("5a");
     f.plan().schoolClass(k)->Klassenraum = static_cast<std::uint16_t>(f.room("R", 40));
     UpdateLocationCheckFlag(f.plan());
-    EXPECT_FALSE(LocationChecksActive);
+    EXPECT_FALSE(programState().LocationChecksActive);
     EXPECT_EQ(GetClassHomeRoomLocation(f.plan(), k), 40);
 
     const std::size_t k2 = f.klasse("5b");
     f.plan().schoolClass(k2)->Klassenraum = static_cast<std::uint16_t>(f.room("Far", 160));
     UpdateLocationCheckFlag(f.plan());
-    EXPECT_TRUE(LocationChecksActive);
+    EXPECT_TRUE(programState().LocationChecksActive);
 
     const std::size_t t = f.teacher("A");
     const std::size_t here = f.unit(t, k, f.subject("M")), there = f.unit(t, k2, f.subject("D"));
@@ -145,7 +145,7 @@ TEST(Locations, TheChecksAreOnOnlyWhenSomeHomeRoomLiesFarEnough)
     EXPECT_FALSE(CheckTeacherLocationChanges(f.plan(), t, here, 1, 3, 1)) << "120 apart needs a free period";
     EXPECT_TRUE(CheckTeacherLocationChanges(f.plan(), t, here, 1, 4, 1));
     EXPECT_EQ(GetMaxCouplingLocationDistance(f.plan(), f.plan().schoolClass(k)->Klassenraum, there), 120);
-    LocationChecksActive = false;
+    programState().LocationChecksActive = false;
 }
 
 } // namespace

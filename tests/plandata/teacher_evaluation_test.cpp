@@ -199,7 +199,7 @@ TEST_F(TeacherEvaluation, LunchBreakPeriodMakesAShortAfternoon)
 TEST_F(TeacherEvaluation, MiddayExcessOnlyWithTheSetting)
 {
     // The lunch-break gap week without LB_nachmittag: only the span, 80 -> 8.
-    Settings.LB_nachmittag = false;
+    programState().Settings.LB_nachmittag = false;
     RatingPlan p;
     expectCurrent({"no midday rule", with({{&W::luecke, 1}}), {"LLL....LL", "LLL", "LL"}, 8, {}}, p);
 }
@@ -282,7 +282,7 @@ TEST_F(TeacherEvaluation, SettingChoosesTheVersion)
     p.setWeights(with({{&W::luecke, 5}}));
     setWeek(p, {"LL.LL", "LLL", "LLL"});
     EXPECT_EQ(EvaluateTeacherPlan(p.plan, 1), 8);
-    Settings.AlteLPlanbewertung = true;
+    programState().Settings.AlteLPlanbewertung = true;
     EXPECT_EQ(EvaluateTeacherPlan(p.plan, 1), 32);
     EXPECT_EQ(EvaluateTeacherPlan(p.plan, 0), 0);
     EXPECT_EQ(EvaluateTeacherPlan(p.plan, 99), 0);
@@ -299,7 +299,7 @@ TEST_F(TeacherEvaluation, DamagedWeekNeverCrashes)
     t.Plan[2] = -30000;
     t.Plan[3] = -100;
     for (bool old : {false, true}) {
-        Settings.AlteLPlanbewertung = old;
+        programState().Settings.AlteLPlanbewertung = old;
         const std::int32_t v = EvaluateTeacherPlan(p.plan, 1);
         EXPECT_GE(v, 0);
         EXPECT_LE(v, old ? 255 : 5000);

@@ -1,6 +1,6 @@
 #include "plandata/time_wishes.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/predicates.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -27,7 +27,7 @@ class TimeWishes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         // Monday period 3 is no lesson period: 49 slots; Monday period 4 is slot 3.
         p.Stundenart[1][3] = kStundenartUnbenutzt;
         RenumberSlots(p);
@@ -37,7 +37,7 @@ protected:
         plan_fixtures::AddSubjects(p, {"M"});
         plan_fixtures::AddRooms(p, {"R1"});
     }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void TearDown() override { ResetProgramState(); }
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
     tdaten2& p = *plan;
 };

@@ -27,20 +27,20 @@ protected:
             StartUndoRecord(kInertRecord);
         action.commit();
     }
-    std::uint16_t uinfo(int n) const { return UndoRing->record(n).Uinfo; }
+    std::uint16_t uinfo(int n) const { return programState().UndoRing->record(n).Uinfo; }
 
     CoupledPlan fixture;
 };
 
 TEST_F(UndoRingTest, PositionsWrapFromOneThousandToOne)
 {
-    EXPECT_EQ(UndoPosition, 1000) << "a cleared ring stands at 1000";
+    EXPECT_EQ(programState().UndoPosition, 1000) << "a cleared ring stands at 1000";
     StartUndoRecord(kInertRecord);
-    EXPECT_EQ(UndoPosition, 1) << "so that the first record written is record 1";
+    EXPECT_EQ(programState().UndoPosition, 1) << "so that the first record written is record 1";
 
-    UndoPosition = 1000;
+    programState().UndoPosition = 1000;
     AdvanceUndoRing();
-    EXPECT_EQ(UndoPosition, 1);
+    EXPECT_EQ(programState().UndoPosition, 1);
 
     ClearUndoRing();
     MarkUndoGroupEnd(1000);
@@ -56,9 +56,9 @@ TEST_F(UndoRingTest, TheMarkLandsOnTheFirstRecordOfEachAction)
     EXPECT_EQ(uinfo(3), kInertRecord);
     EXPECT_EQ(uinfo(4), kInertRecord | kUndoAbschluss);
 
-    const std::int32_t before = UndoPosition;
+    const std::int32_t before = programState().UndoPosition;
     writeAction(0);
-    EXPECT_EQ(UndoPosition, before) << "an action without records leaves the position";
+    EXPECT_EQ(programState().UndoPosition, before) << "an action without records leaves the position";
     EXPECT_EQ(uinfo(5), 0) << "and sets no mark";
 }
 
@@ -81,21 +81,21 @@ TEST_F(UndoRingTest, AdvancingIntoAnOldActionFreesThatWholeAction)
         for (std::size_t i = 1; i < c.actions.size(); ++i)
             for (int n = 0; n < c.actions[i]; ++n)
                 writeAction(1);
-        ASSERT_EQ(UndoPosition, 1000);
-        const TUndoEintrag nextAction = UndoRing->record(c.freed + 1);
+        ASSERT_EQ(programState().UndoPosition, 1000);
+        const TUndoEintrag nextAction = programState().UndoRing->record(c.freed + 1);
 
         AdvanceUndoRing();
-        EXPECT_EQ(UndoPosition, 1);
+        EXPECT_EQ(programState().UndoPosition, 1);
         for (int n = 1; n <= c.freed; ++n)
             EXPECT_EQ(uinfo(n), 0) << "record " << n;
-        EXPECT_EQ(UndoRing->record(c.freed + 1), nextAction) << "the next action keeps its first record";
+        EXPECT_EQ(programState().UndoRing->record(c.freed + 1), nextAction) << "the next action keeps its first record";
         EXPECT_GE(uinfo(c.freed + 1), kUndoAbschluss);
     }
 }
 
 TEST_F(UndoRingTest, AMarkThatNobodyWroteCountsAsUsedUntilTheNextAdvance)
 {
-    MarkUndoGroupEnd(UndoPosition);
+    MarkUndoGroupEnd(programState().UndoPosition);
     EXPECT_EQ(uinfo(1), kUndoAbschluss);
     StartUndoRecord(kInertRecord);
     EXPECT_EQ(uinfo(1), kInertRecord) << "the advance emptied it and the writer filled it";
@@ -108,32 +108,32 @@ TEST_F(UndoRingTest, UndoTakesBackOneWholeActionAndStopsAtItsFirstRecord)
     EXPECT_EQ(CountUndoActionRecords(), 4);
 
     UndoLastStep(fixture.plan(), -1);
-    EXPECT_EQ(UndoPosition, 2);
+    EXPECT_EQ(programState().UndoPosition, 2);
     for (int n = 3; n <= 6; ++n)
         EXPECT_EQ(uinfo(n), 0);
     EXPECT_EQ(uinfo(1), kInertRecord | kUndoAbschluss) << "the older action stays";
     EXPECT_EQ(CountUndoActionRecords(), 2);
 
     UndoLastStep(fixture.plan(), -1);
-    EXPECT_EQ(UndoPosition, 1000);
+    EXPECT_EQ(programState().UndoPosition, 1000);
     EXPECT_EQ(CountUndoActionRecords(), 0);
 
     UndoLastStep(fixture.plan(), -1);
-    EXPECT_EQ(UndoPosition, 999) << "an empty record only moves the position back by one";
+    EXPECT_EQ(programState().UndoPosition, 999) << "an empty record only moves the position back by one";
 }
 
 TEST_F(UndoRingTest, UndoToAPositionTakesBackEverythingWrittenAfterIt)
 {
     writeAction(1);
-    const std::int32_t p0 = UndoPosition;
+    const std::int32_t p0 = programState().UndoPosition;
     for (int i = 0; i < 3; ++i)
         StartUndoRecord(kInertRecord);
 
-    UndoLastStep(fixture.plan(), UndoPosition);
-    EXPECT_EQ(UndoPosition, p0 + 3) << "the current position as stop does nothing";
+    UndoLastStep(fixture.plan(), programState().UndoPosition);
+    EXPECT_EQ(programState().UndoPosition, p0 + 3) << "the current position as stop does nothing";
 
     UndoLastStep(fixture.plan(), p0);
-    EXPECT_EQ(UndoPosition, p0);
+    EXPECT_EQ(programState().UndoPosition, p0);
     EXPECT_EQ(uinfo(1), kInertRecord | kUndoAbschluss);
 }
 
@@ -146,17 +146,17 @@ TEST(UndoRingAbsent, WritersSkipTheirRecordsAndUndoDoesNothing)
     CoupledPlan fixture;
     UndoLastStep(fixture.plan(), -1);
     MarkUndoGroupEnd(5);
-    EXPECT_EQ(UndoPosition, 1000);
+    EXPECT_EQ(programState().UndoPosition, 1000);
 }
 
 TEST_F(UndoRingTest, ADamagedPositionStaysInsideTheRing)
 {
-    UndoPosition = -7;
+    programState().UndoPosition = -7;
     StartUndoRecord(kInertRecord);
-    EXPECT_GE(UndoPosition, 1);
-    EXPECT_LE(UndoPosition, 1000);
-    EXPECT_EQ(&UndoRing->record(0), &UndoRing->record(1000));
-    EXPECT_EQ(&UndoRing->record(1001), &UndoRing->record(1));
+    EXPECT_GE(programState().UndoPosition, 1);
+    EXPECT_LE(programState().UndoPosition, 1000);
+    EXPECT_EQ(&programState().UndoRing->record(0), &programState().UndoRing->record(1000));
+    EXPECT_EQ(&programState().UndoRing->record(1001), &programState().UndoRing->record(1));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "plandata/unit_counts.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
@@ -26,16 +26,16 @@ class UnitCounts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
         plan_fixtures::AddClasses(p, {"5a", "5b", "10a"});
         plan_fixtures::AddTeachers(p, {"T1", "T2", "T3"});
         plan_fixtures::AddSubjects(p, {"M", "Ku"});
     }
     void TearDown() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
     }
     std::vector<int> placed() const
     {
@@ -242,7 +242,7 @@ TEST_F(UnitCounts, CountedHoursByLevelAndByOwnClassCountEachRingOncePerTeacher)
     }
     EXPECT_EQ(SumTeacherHoursByLevel(p, 1, 1), 3);
     EXPECT_EQ(SumTeacherHoursByLevel(p, 1, 0), 2);
-    Settings.WissJgst = 11;
+    programState().Settings.WissJgst = 11;
     EXPECT_EQ(SumTeacherHoursByLevel(p, 1, 0), 5);
 
     EXPECT_EQ(SumTeacherHoursInOwnClasses(p, 1, 1), 0) << "T1 leads 10a but not 5a of the same ring";

@@ -117,14 +117,14 @@ TEST_F(WeekDistribution, CollectsTheFigures)
     EXPECT_EQ(st.daysWithRepeats, 0);
     EXPECT_TRUE(st.neighbourDays);
 
-    PeriodWeights[2][5] = 10;
+    programState().PeriodWeights[2][5] = 10;
     place(1, {{1, 2}});
     EXPECT_EQ(CollectUnitDistributionStats(p.plan, 1, st), 8);
     EXPECT_EQ(st.hourWeightSum, 4 + 4 + 10);
     EXPECT_EQ(st.daysWithRepeats, 1);
     ResetPeriodWeights();
-    EXPECT_EQ(PeriodWeights[2][5], -3);
-    EXPECT_EQ(PeriodWeights[6][24], -8);
+    EXPECT_EQ(programState().PeriodWeights[2][5], -3);
+    EXPECT_EQ(programState().PeriodWeights[6][24], -8);
 
     EXPECT_EQ(CollectUnitDistributionStats(p.plan, 0, st), 0);
     EXPECT_EQ(CollectUnitDistributionStats(p.plan, 99, st), 0);
@@ -134,7 +134,7 @@ TEST_F(WeekDistribution, LongAfternoonBeforeTheNextLesson)
 {
     // Rating 2 (u = 4), two hours on Mon 1 and Tue 1: neighbours give Folgetage 1. When the class
     // has a lesson on Mon at or after period LangerNachmittag (8), the long afternoon adds 1.
-    Settings.LangerNachmittag = 8;
+    programState().Settings.LangerNachmittag = 8;
     prepare(2, 2);
     place(1, {{1, 1}, {2, 1}});
     EXPECT_EQ(GetUnitDistributionGrade(p.plan, 1), 1);
@@ -161,7 +161,7 @@ TEST_F(WeekDistribution, SubjectGroupPartnersAreGradedTogether)
     UnitDistributionGrade alone = GradeUnitWeekDistribution(p.plan, 1, false);
     EXPECT_EQ(alone.hours, 2);
     EXPECT_EQ(alone.lessonCount, 1);
-    Settings.FGBew = true;
+    programState().Settings.FGBew = true;
     UnitDistributionGrade together = GradeUnitWeekDistribution(p.plan, 1, false);
     EXPECT_EQ(together.hours, 3);
     EXPECT_EQ(together.lessonCount, 2);

@@ -1,6 +1,6 @@
 #include "plandata/week_grid.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 
@@ -168,11 +168,11 @@ TEST(WeekGrid, NoonBoundsComeFromTheLunchBreakOrTheMorningEnds)
         plan->MittagspauseMin = static_cast<std::uint16_t>(c.min);
         plan->MittagspauseMax = static_cast<std::uint16_t>(c.max);
         SetNoonBounds(*plan);
-        EXPECT_EQ(NoonLastMorning[5], c.last) << c.min << "/" << c.max;
-        EXPECT_EQ(NoonFirstAfternoon[5], c.first) << c.min << "/" << c.max;
-        EXPECT_EQ(NoonLastMorning[6], 0);
+        EXPECT_EQ(programState().NoonLastMorning[5], c.last) << c.min << "/" << c.max;
+        EXPECT_EQ(programState().NoonFirstAfternoon[5], c.first) << c.min << "/" << c.max;
+        EXPECT_EQ(programState().NoonLastMorning[6], 0);
     }
-    ResetPlanDataGlobals();
+    ResetProgramState();
 }
 
 TEST(WeekGrid, AClassAllowsGapsByTheHalfOfTheWeek)

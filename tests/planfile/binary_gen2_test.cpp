@@ -164,7 +164,7 @@ TEST_F(BinaryPlanGen2Test, FillsInValuesTheFileLeftEmpty)
     EXPECT_EQ(t.UPZ, 25); // whole hours, as the file holds them
     EXPECT_EQ(t.AbzugSumme, 3);
     EXPECT_EQ(plan->SonderstundenMax, 20);
-    EXPECT_FALSE(Grossklein);
+    EXPECT_FALSE(programState().Grossklein);
 }
 
 TEST_F(BinaryPlanGen2Test, MovesFixedMarksIntoTheTeachersFixedSlots)
@@ -224,7 +224,7 @@ TEST_F(BinaryPlanGen2Test, AsksTheTimetablePlannerWhetherToDropSchoolTypes)
     const Case cases[] = {{1, Button::Yes, 0}, {1, Button::No, 3}, {2, Button::None, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        ProgrammArt = c.program;
+        programState().ProgrammArt = c.program;
         enc::Gen2File f = school::Gen2();
         f.classes[1].schoolType = 3;
         testing_support::ScriptedDialogs dialogs;

@@ -2,7 +2,7 @@
 #include "binary_sample_school.h"
 #include "plan_compare.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "planfile/binary_common.h"
 #include "planfile/binary_gen1.h"
@@ -26,8 +26,8 @@ using testing_support::ScriptedDialogs;
 
 class BinaryPlanTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetPlanDataGlobals(); }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
 
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
     std::unique_ptr<tdaten2> expected = std::make_unique<tdaten2>();

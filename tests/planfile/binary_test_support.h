@@ -4,7 +4,7 @@
 
 #include "binary_plan_encoder.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "planfile/binary_gen2.h"
 #include "platform/dialog_service.h"
@@ -19,8 +19,8 @@ namespace binary_test_support {
 
 class BinaryPlanFixture : public ::testing::Test {
 protected:
-    void SetUp() override { korva::ResetPlanDataGlobals(); }
-    void TearDown() override { korva::ResetPlanDataGlobals(); }
+    void SetUp() override { korva::ResetProgramState(); }
+    void TearDown() override { korva::ResetProgramState(); }
 
     // A first-generation file that must be read: the version warning is expected.
     bool readOld(const binary_plan_encoder::Gen1File& file)

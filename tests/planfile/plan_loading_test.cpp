@@ -40,13 +40,13 @@ class PlanLoadingTest : public PlanFileTest {
 protected:
     PlanLoadingTest()
     {
-        Settings = ProgramSettings();
-        FileErrorQuestion = true;
+        programState().Settings = ProgramSettings();
+        programState().FileErrorQuestion = true;
     }
     ~PlanLoadingTest() override
     {
-        Settings = ProgramSettings();
-        FileErrorQuestion = true;
+        programState().Settings = ProgramSettings();
+        programState().FileErrorQuestion = true;
         FreeUndoRing();
     }
 
@@ -88,8 +88,8 @@ std::vector<std::string> folderContents(const fs::path& folder)
 // and load must keep.
 TEST_F(PlanLoadingTest, ASavedPlanLoadsBackEqualAndSavesToTheSameBytes)
 {
-    Settings.Crypt = false;
-    Settings.CryptS = false;
+    programState().Settings.Crypt = false;
+    programState().Settings.CryptS = false;
     auto original = fullPlan();
     RunPlanLoadPasses(*original);
     const fs::path file = dir / "Schule.BAL";
@@ -142,9 +142,9 @@ TEST_F(PlanLoadingTest, SavingMakesTheBackupTheSettingAsksFor)
     for (const BackupCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir planDir, backupDir;
-        Settings.Backupmodus = c.mode;
-        Settings.Backupordner = c.ownFolder ? SettingsTextFromPath(backupDir.path()) : "";
-        ASSERT_FALSE(Settings.Backupordner.ends_with('/')) << "the folder is given without separator";
+        programState().Settings.Backupmodus = c.mode;
+        programState().Settings.Backupordner = c.ownFolder ? SettingsTextFromPath(backupDir.path()) : "";
+        ASSERT_FALSE(programState().Settings.Backupordner.ends_with('/')) << "the folder is given without separator";
         const fs::path file = planDir / "Schule.BAL";
         writeFile(file, "the old plan");
         setFileTime(file, 2024, 3, 5, 14, 7, 9);
@@ -168,14 +168,14 @@ TEST_F(PlanLoadingTest, RepeatedSavesReplaceOneBackupOrKeepOnePerVersion)
     const fs::path file = dir / "Schule.BAL";
     writeFile(file, "version 1");
     setFileTime(file, 2024, 3, 5, 14, 7, 9);
-    Settings.Backupmodus = 1;
+    programState().Settings.Backupmodus = 1;
     ASSERT_TRUE(SavePlanFile(*plan, file));
     const std::string version2 = readFile(file);
     ASSERT_TRUE(SavePlanFile(*plan, file));
     EXPECT_EQ(folderContents(dir.path()), (std::vector<std::string>{"Schule.BAK", "Schule.BAL"}));
     EXPECT_EQ(readFile(dir / "Schule.BAK"), version2);
 
-    Settings.Backupmodus = 2;
+    programState().Settings.Backupmodus = 2;
     setFileTime(file, 2024, 3, 6, 8, 0, 0);
     ASSERT_TRUE(SavePlanFile(*plan, file));
     setFileTime(file, 2024, 3, 7, 9, 30, 5);
@@ -188,7 +188,7 @@ TEST_F(PlanLoadingTest, RepeatedSavesReplaceOneBackupOrKeepOnePerVersion)
 TEST_F(PlanLoadingTest, ANewFileNameGetsNoBackup)
 {
     auto plan = fullPlan();
-    Settings.Backupmodus = 2;
+    programState().Settings.Backupmodus = 2;
     ASSERT_TRUE(SavePlanFile(*plan, dir / "Neu.BAL"));
     EXPECT_EQ(folderContents(dir.path()), std::vector<std::string>{"Neu.BAL"});
 }
@@ -196,11 +196,11 @@ TEST_F(PlanLoadingTest, ANewFileNameGetsNoBackup)
 TEST_F(PlanLoadingTest, BackupAndAutosaveNamesJoinTheFolderProperly)
 {
     const fs::path file = fs::path("/schule/plaene") / "Schule 2024.BAL";
-    Settings.Backupmodus = 1;
+    programState().Settings.Backupmodus = 1;
     EXPECT_EQ(PlanBackupPath(file), fs::path("/schule/plaene/Schule 2024.BAK"));
     EXPECT_EQ(AutosaveFilePath(file), fs::path("/schule/plaene/AUTOSAVE.BAL"));
     for (const char* folder : {"/sicher", "/sicher/"}) {
-        Settings.Backupordner = folder;
+        programState().Settings.Backupordner = folder;
         EXPECT_EQ(PlanBackupPath(file), fs::path("/sicher/Schule 2024.BAK")) << folder;
         EXPECT_EQ(AutosaveFilePath(file), fs::path("/sicher/AUTOSAVE.BAL")) << folder;
     }
@@ -210,8 +210,8 @@ TEST_F(PlanLoadingTest, AutosaveWritesIntoTheBackupFolderWithoutBackup)
 {
     auto plan = fullPlan();
     TempDir backupDir;
-    Settings.Backupmodus = 1;
-    Settings.Backupordner = SettingsTextFromPath(backupDir.path());
+    programState().Settings.Backupmodus = 1;
+    programState().Settings.Backupordner = SettingsTextFromPath(backupDir.path());
     const fs::path file = dir / "Schule.BAL";
     writeFile(file, "the old plan");
     ASSERT_TRUE(WriteAutosaveFile(*plan, file));
@@ -241,7 +241,7 @@ TEST_F(PlanLoadingTest, AFailedStepLeavesTheOldPlanAndAnIntactBackup)
     };
     auto plan = fullPlan();
     const std::string newPlan = BuildPlanText(*plan, CurrentPlanFileSettings()).substr(0, kPlanFileHeader.size());
-    Settings.Backupmodus = 1;
+    programState().Settings.Backupmodus = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir folder;
@@ -290,7 +290,7 @@ TEST_F(PlanLoadingTest, SavingIntoAVanishedFolderFailsAndCreatesNothing)
 TEST_F(PlanLoadingTest, ABackupThatWouldBeThePlanFileItselfIsRefused)
 {
     auto plan = fullPlan();
-    Settings.Backupmodus = 1;
+    programState().Settings.Backupmodus = 1;
     const fs::path file = dir / "Schule.BAK";
     writeFile(file, "the old plan");
     dialogs.answer(Button::Ok, "war nicht m\xF6glich!");
@@ -416,10 +416,10 @@ TEST_F(PlanLoadingTest, AFirstGenerationFileSwitchesCaseSensitiveNamesByItsNames
         const fs::path file = dir / "Alt.BAL";
         writeFile(file, binary_plan_encoder::Encode(gen1));
         dialogs.answer(Button::Ok, "Dateiversion 150");
-        Grossklein = false;
+        programState().Grossklein = false;
         auto plan = std::make_unique<tdaten2>();
         ASSERT_TRUE(ReadPlanFile(*plan, file, nullptr));
-        EXPECT_EQ(Grossklein, differInCase);
+        EXPECT_EQ(programState().Grossklein, differInCase);
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(PlanLoadingTest, ADamagedBinaryFileIsRefusedByItsReader)
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
     EXPECT_FALSE(ReadPlanFile(*plan, file, &messages));
-    EXPECT_EQ(FileErrorName, SettingsTextFromPath(file));
+    EXPECT_EQ(programState().FileErrorName, SettingsTextFromPath(file));
 }
 
 TEST_F(PlanLoadingTest, LoadingEmptiesTheUndoRingAndThePlanAlsoWhenItFails)
@@ -447,10 +447,10 @@ TEST_F(PlanLoadingTest, LoadingEmptiesTheUndoRingAndThePlanAlsoWhenItFails)
             writeFile(file, PlanFileHeaderLine() + "\r\n");
         else
             fs::remove(file);
-        FileErrorQuestion = false;
+        programState().FileErrorQuestion = false;
         EXPECT_EQ(ReadPlanFile(*plan, file, nullptr), fileExists);
         EXPECT_EQ(CountUndoActionRecords(), 0);
-        EXPECT_EQ(UndoPosition, kUndoRingSize);
+        EXPECT_EQ(programState().UndoPosition, kUndoRingSize);
         EXPECT_EQ(plan->LehrerZahl, 0);
         EXPECT_EQ(plan->EinheitenZahl, 0);
     }
@@ -472,13 +472,13 @@ TEST_F(PlanLoadingTest, AFileThatCannotBeOpenedIsAskedAboutAndRetriedOnYes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileErrorQuestion = c.ask;
+        programState().FileErrorQuestion = c.ask;
         for (Button b : c.answers)
             dialogs.answer(b, question);
         auto plan = std::make_unique<tdaten2>();
         EXPECT_FALSE(ReadPlanFile(*plan, file, nullptr));
         EXPECT_EQ(dialogs.pending(), 0u);
-        EXPECT_EQ(FileErrorName, SettingsTextFromPath(file));
+        EXPECT_EQ(programState().FileErrorName, SettingsTextFromPath(file));
     }
     auto plan = std::make_unique<tdaten2>();
     EXPECT_FALSE(ReadPlanFile(*plan, fs::path(), nullptr)) << "an empty name";
@@ -486,7 +486,7 @@ TEST_F(PlanLoadingTest, AFileThatCannotBeOpenedIsAskedAboutAndRetriedOnYes)
 
 TEST_F(PlanLoadingTest, TheLoadPassesLeaveTheMainPlanClassesAndOnlyNeededConditionGroups)
 {
-    Settings.Crypt = false;
+    programState().Settings.Crypt = false;
     auto plan = fullPlan();
     // A second group that only one unit refers to.
     plan->BedingungenZahl = 2;
@@ -495,7 +495,7 @@ TEST_F(PlanLoadingTest, TheLoadPassesLeaveTheMainPlanClassesAndOnlyNeededConditi
     const fs::path file = dir / "Schule.BAL";
     ASSERT_TRUE(SavePlanFile(*plan, file));
     IncludeSetMember(4, planFileServices().HauptplanKlassenfilter);
-    Grossklein = false;
+    programState().Grossklein = false;
 
     auto loaded = std::make_unique<tdaten2>();
     ASSERT_TRUE(ReadPlanFile(*loaded, file, nullptr));
@@ -507,7 +507,7 @@ TEST_F(PlanLoadingTest, TheLoadPassesLeaveTheMainPlanClassesAndOnlyNeededConditi
     EXPECT_EQ(loaded->Klassen[4]->Kuerzel, "AG");
     for (std::size_t k = 1; k <= kMaxKlassen; ++k)
         EXPECT_EQ(IsSetMember(k, planFileServices().HauptplanKlassenfilter), k <= 3) << "class " << k;
-    EXPECT_TRUE(Grossklein) << "a text plan file switches case-sensitive names on";
+    EXPECT_TRUE(programState().Grossklein) << "a text plan file switches case-sensitive names on";
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "planfile/plan_text_reader.h"
 #include "planfile/plan_text_writer.h"
 
-#include "plandata/globals.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid.h"
@@ -47,7 +46,7 @@ TEST_F(PlanFileRoundTrip, AFullPlanReadsBackEqualAndWritesTheSameBytes)
     ASSERT_TRUE(ReadPlanText(*copy, first, &messages));
     EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
     EXPECT_EQ(DescribePlanDifferences(*original, *copy), "");
-    EXPECT_EQ(Kernstundengrenze, 4);
+    EXPECT_EQ(programState().Kernstundengrenze, 4);
 
     const std::string second = BuildPlanText(*copy, plainSettings());
     EXPECT_EQ(first, second);

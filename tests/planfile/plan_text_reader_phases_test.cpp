@@ -23,14 +23,14 @@ protected:
 TEST_F(PlanFileReaderPhases, AHeaderAloneOrNoLineAtAllGivesTheDefaultWeek)
 {
     for (const std::string& text : {PlanFileHeaderLine() + "\r\n", std::string()}) {
-        Grossklein = false;
+        programState().Grossklein = false;
         std::vector<std::string> messages;
         ASSERT_TRUE(ReadPlanText(*plan, text, &messages)) << text;
         EXPECT_EQ(plan->TageZahl, 5);
         EXPECT_EQ(plan->StundenProTag, 10);
         EXPECT_EQ(plan->SlotZahl, 50);
         EXPECT_TRUE(HasMessage(messages, "Fehlende Tag- und Stundenangaben werden durch Standardwerte ersetzt"));
-        EXPECT_TRUE(Grossklein) << "short names are case-sensitive after a text plan was read";
+        EXPECT_TRUE(programState().Grossklein) << "short names are case-sensitive after a text plan was read";
         EXPECT_NE(plan->timeGrid(0), nullptr);
     }
 }
@@ -135,12 +135,12 @@ TEST_F(PlanFileReaderPhases, TheAmbiguityNoticeIsShownOnlyInTheTimetablePlanner)
         "\"L1\",\"Dir\"", "\"R1\",\"R1\"", "\"X21\",\"Dir\",\"Direktion\",\"R\"",
         "\"PRS\",\"R1\",\"Dir\"",
     };
-    ProgrammArt = 2;
+    programState().ProgrammArt = 2;
     auto r = ReadLines(*plan, lines);
     EXPECT_TRUE(dialogs.messages().empty()) << "the substitution planner only collects it";
     EXPECT_EQ(plan->Raeume[1]->Belegung[1].Lehrer, -21) << "the teacher does not use the room";
 
-    ProgrammArt = 1;
+    programState().ProgrammArt = 1;
     dialogs.answer(platform::Button::Ok, "Wegen gleicher K\xFCrzel gibt es Uneindeutigkeiten.");
     r = ReadLines(*plan, lines);
     ASSERT_EQ(dialogs.messages().size(), 1u);

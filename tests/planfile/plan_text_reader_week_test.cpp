@@ -123,7 +123,7 @@ TEST_F(PlanFileWeekLines, HeaderLinesFillTitlesFlagsWishTablesNoonAndSchools)
     EXPECT_EQ(plan->PlanTitel1, "Titel 1");
     EXPECT_EQ(plan->PlanText, std::string(80, 'x'));
     EXPECT_EQ(plan->PlanInfo, "Info");
-    EXPECT_EQ(Kernstundengrenze, 5);
+    EXPECT_EQ(programState().Kernstundengrenze, 5);
     EXPECT_EQ(plan->MittagspauseMin, 0);
     EXPECT_EQ(plan->MittagspauseMax, 0);
     EXPECT_EQ(plan->SchulenZahl, 2);
@@ -136,7 +136,7 @@ TEST_F(PlanFileWeekLines, HeaderLinesFillTitlesFlagsWishTablesNoonAndSchools)
     EXPECT_EQ(plan->Zeitwunschtabellen[1].Werte[plan->slotAt(1, 3)], 3);
 
     r = ReadLines(*plan, {"\"MP\",\"4\",\"x\",\"8\"", "\"WP\",\"2\",\"1\""});
-    EXPECT_EQ(Kernstundengrenze, 4);
+    EXPECT_EQ(programState().Kernstundengrenze, 4);
     EXPECT_EQ(plan->MittagspauseMin, 6) << "present but no number";
     EXPECT_EQ(plan->MittagspauseMax, 8);
 }

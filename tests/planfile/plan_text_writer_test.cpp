@@ -206,16 +206,16 @@ TEST_F(PlanFileWriter, ScrambledRemarksAndNamesReadBackUnchanged)
 
 TEST_F(PlanFileWriter, TheProgramSettingsDecideHowTheFileIsWritten)
 {
-    Settings.Crypt = false;
-    Settings.CryptS = true;
-    Settings.schuelerabspeichern = false;
-    Kernstundengrenze = 3;
+    programState().Settings.Crypt = false;
+    programState().Settings.CryptS = true;
+    programState().Settings.schuelerabspeichern = false;
+    programState().Kernstundengrenze = 3;
     const PlanFileSettings s = CurrentPlanFileSettings();
     EXPECT_FALSE(s.scrambleRemarks);
     EXPECT_TRUE(s.scramblePupilNames);
     EXPECT_FALSE(s.writePupils);
     EXPECT_EQ(s.coreHourLimit, 3);
-    Settings = ProgramSettings();
+    programState().Settings = ProgramSettings();
 }
 
 } // namespace

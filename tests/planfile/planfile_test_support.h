@@ -4,7 +4,6 @@
 
 #include "planfile/plan_text_reader.h"
 
-#include "plandata/globals.h"
 #include "plandata/program_state.h"
 
 #include "support/scripted_dialogs.h"
@@ -17,12 +16,12 @@ class PlanFileTest : public ::testing::Test {
 protected:
     PlanFileTest()
     {
-        korva::ResetPlanDataGlobals();
+        korva::ResetProgramState();
         korva::ResetProgramState();
     }
     ~PlanFileTest() override
     {
-        korva::ResetPlanDataGlobals();
+        korva::ResetProgramState();
         korva::ResetProgramState();
     }
     testing_support::ScriptedDialogs dialogs;

@@ -29,13 +29,13 @@ class PupilFileTest : public PlanFileTest {
 protected:
     PupilFileTest()
     {
-        Settings = ProgramSettings();
+        programState().Settings = ProgramSettings();
         InitPlanData(*plan);
         AddSubject(*plan, "M");
         AddSubject(*plan, "D");
         AddSubject(*plan, "Sp");
     }
-    ~PupilFileTest() override { Settings = ProgramSettings(); }
+    ~PupilFileTest() override { programState().Settings = ProgramSettings(); }
 
     void addPupils(int count)
     {
@@ -154,7 +154,7 @@ TEST_F(PupilFileTest, PupilsAreAddedAtFreeNumbersAndGapsCloseWithTheirLists)
 TEST_F(PupilFileTest, ReloadingAsksFirstAndReplacesThePupils)
 {
     TempDir dir;
-    Settings.Schuelerdatei = SettingsTextFromPath(kFixtures / "pupil_file_mixed.txt");
+    programState().Settings.Schuelerdatei = SettingsTextFromPath(kFixtures / "pupil_file_mixed.txt");
 
     addPupils(30);
     dialogs.answer(Button::No, "Es sind bereits 30 Sch\xFCler geladen.\rDennoch Sch\xFCler laden?");
@@ -173,11 +173,11 @@ TEST_F(PupilFileTest, ReloadingAsksFirstAndReplacesThePupils)
 TEST_F(PupilFileTest, AMissingPupilFileRemovesNoPupilAndGivesTheHints)
 {
     TempDir dir;
-    Settings.Schuelerdatei = SettingsTextFromPath(dir / "fehlt.txt");
+    programState().Settings.Schuelerdatei = SettingsTextFromPath(dir / "fehlt.txt");
     addPupils(2);
     dialogs.answer(Button::Yes, "Es sind bereits 2");
     const std::string text = ReloadPupilFile(*plan, false);
-    EXPECT_EQ(text, "Die Datei " + Settings.Schuelerdatei +
+    EXPECT_EQ(text, "Die Datei " + programState().Settings.Schuelerdatei +
                         " wurde nicht gefunden!\r\rLegen Sie unter EINSTELLUNGEN eine andere Datei fest oder "
                         "verwenden Sie\rden Men\xFCpunkt SCH\xDCLERDATEI LADEN UND BEARBEITEN !");
     EXPECT_EQ(plan->SchuelerZahl, 2);

@@ -22,8 +22,8 @@ class AutosaveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings = ProgramSettings{};
-        Settings.Autosave = true;
+        programState().Settings = ProgramSettings{};
+        programState().Settings.Autosave = true;
         ResetPlannerState();
     }
 
@@ -60,11 +60,11 @@ TEST_F(AutosaveTest, WritesOnceTheIntervalHasPassed)
     };
     const Case cases[] = {{0, 1, 1min}, {1, 1, 1min}, {5, 5, 5min}, {1000000, 1000000, 1000000min}};
     for (const Case& c : cases) {
-        Settings.Autosavezeit = c.setting;
+        programState().Settings.Autosavezeit = c.setting;
         schedule.clear();
         writes = 0;
         EXPECT_FALSE(tick(0ms)) << c.setting;
-        EXPECT_EQ(Settings.Autosavezeit, c.settingAfter);
+        EXPECT_EQ(programState().Settings.Autosavezeit, c.settingAfter);
         EXPECT_FALSE(tick(c.interval - 5s)) << c.setting;
         EXPECT_TRUE(tick(c.interval)) << c.setting;
         EXPECT_TRUE(timerEnabled);
@@ -76,7 +76,7 @@ TEST_F(AutosaveTest, WritesOnceTheIntervalHasPassed)
 
 TEST_F(AutosaveTest, NothingIsWrittenWhileSomethingBlocks)
 {
-    Settings.Autosavezeit = 1;
+    programState().Settings.Autosavezeit = 1;
     AutosaveBlockers pool, search, suspended, input;
     pool.poolOpen = true;
     search.searchActive = true;
@@ -95,7 +95,7 @@ TEST_F(AutosaveTest, NothingIsWrittenWhileSomethingBlocks)
 
 TEST_F(AutosaveTest, AFailedWriteAsksWhetherToSwitchAutosaveOff)
 {
-    Settings.Autosavezeit = 1;
+    programState().Settings.Autosavezeit = 1;
     writeSucceeds = false;
     {
         ScriptedDialogs dialogs;
@@ -103,7 +103,7 @@ TEST_F(AutosaveTest, AFailedWriteAsksWhetherToSwitchAutosaveOff)
         tick(0ms);
         tick(1min);
         EXPECT_TRUE(timerEnabled);
-        EXPECT_TRUE(Settings.Autosave);
+        EXPECT_TRUE(programState().Settings.Autosave);
         EXPECT_TRUE(schedule.isSet());
     }
     {
@@ -111,7 +111,7 @@ TEST_F(AutosaveTest, AFailedWriteAsksWhetherToSwitchAutosaveOff)
         dialogs.answer(Button::Yes, "Soll die automatische Speicherfunktion deaktiviert werden?");
         tick(2min);
         EXPECT_FALSE(timerEnabled);
-        EXPECT_FALSE(Settings.Autosave);
+        EXPECT_FALSE(programState().Settings.Autosave);
         EXPECT_FALSE(schedule.isSet());
     }
 }

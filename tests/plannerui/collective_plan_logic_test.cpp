@@ -6,7 +6,6 @@
 #include "planfile/plan_loading.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
 #include "plandata/hour_counts.h"
 #include "placement/slot_test.h"
 #include "plandata/plan_entries.h"
@@ -43,13 +42,13 @@ protected:
     {
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         plan = std::make_unique<tdaten2>();
         EXPECT_TRUE(ReadPlanFile(*plan, kExamplePlan, nullptr));
-        AktuellerPlan = plan.get();
+        programState().AktuellerPlan = plan.get();
     }
-    ~CollectivePlanLogicTest() override { AktuellerPlan = nullptr; }
+    ~CollectivePlanLogicTest() override { programState().AktuellerPlan = nullptr; }
 
     // Every teacher of the unit's ring is free at the slot and the slot test allows it there.
     bool ringFreeAt(int unit, int slot) const
@@ -275,7 +274,7 @@ TEST_F(CollectivePlanLogicTest, ContextMenuItemsOfAClassCell)
 {
     TCellRef from, to;
     ASSERT_TRUE(findMove(from, to));
-    const auto items = BuildCellPopupItems(*plan, 1, from.entity, from.slot, false, SetzTests);
+    const auto items = BuildCellPopupItems(*plan, 1, from.entity, from.slot, false, programState().SetzTests);
     ASSERT_GE(items.size(), 5u);
     EXPECT_EQ(items[0].recordKind, 0);
     std::vector<int> actions;
@@ -284,7 +283,7 @@ TEST_F(CollectivePlanLogicTest, ContextMenuItemsOfAClassCell)
             actions.push_back(it.action);
     EXPECT_EQ(actions, (std::vector<int>{PopupDelete, PopupLock, PopupFix, PopupRoom, PopupSwapPossibilities,
                                          PopupSubstitutes, PopupMark}));
-    const auto emptyItems = BuildCellPopupItems(*plan, 1, to.entity, to.slot, false, SetzTests);
+    const auto emptyItems = BuildCellPopupItems(*plan, 1, to.entity, to.slot, false, programState().SetzTests);
     ASSERT_GE(emptyItems.size(), 2u);
     EXPECT_EQ(emptyItems[1].action, PopupLock);
 }
@@ -324,7 +323,7 @@ protected:
     {
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         a = cp.teacher("A");
         b = cp.teacher("B");
@@ -352,7 +351,7 @@ protected:
         single = find(c, k5c);
         sameTeacher = find(a, k5c);
         otherHours = find(d, k5d);
-        AktuellerPlan = &plan();
+        programState().AktuellerPlan = &plan();
         EXPECT_TRUE(PlaceEntryFromList(plan(), 1, plan().unit(coupledA)->Klasse, static_cast<int>(coupledA),
                                        cp.slot(1, 1), true));
         ClearUndoRing();
@@ -361,7 +360,7 @@ protected:
     ~CollectiveDropTest() override
     {
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetPlacementServices();
     }
@@ -417,7 +416,7 @@ TEST_F(CollectiveDropTest, AltDropsCoupleOnlyUnitsWithoutACommonTeacher)
     }
     EXPECT_TRUE(AreInSameCoupling(plan(), ofA, ofC));
     EXPECT_EQ(GetTeacherUnitAt(plan(), c, cp.slot(1, 1)), static_cast<int>(ofC));
-    EXPECT_EQ(UndoPosition, kUndoRingSize) << "the coupling empties the undo ring";
+    EXPECT_EQ(programState().UndoPosition, kUndoRingSize) << "the coupling empties the undo ring";
 }
 
 TEST_F(CollectiveDropTest, CtrlDropsReplaceTheTeacherUnlessTheRingHasHimAlready)
@@ -441,7 +440,7 @@ TEST_F(CollectiveDropTest, CtrlDropsReplaceTheTeacherUnlessTheRingHasHimAlready)
     ASSERT_TRUE(ReplaceTeacherByDrop(plan(), static_cast<int>(coupledA), static_cast<int>(e)));
     EXPECT_EQ(GetTeacherUnitAt(plan(), a, cp.slot(1, 1)), 0) << "the lesson goes with the unit";
     EXPECT_GT(GetTeacherUnitAt(plan(), e, cp.slot(1, 1)), 0);
-    EXPECT_EQ(UndoPosition, kUndoRingSize);
+    EXPECT_EQ(programState().UndoPosition, kUndoRingSize);
 }
 
 TEST_F(CollectiveDropTest, AltDropIntoTheListDecouplesTheTeacher)
@@ -537,7 +536,7 @@ TEST_F(CollectiveDropTest, RoomsOfAListTeacherLocksAndSwapWarnings)
     EXPECT_FALSE(RoomSwapAgreed(plan(), static_cast<int>(r1), static_cast<int>(r2), static_cast<int>(s1)));
     EXPECT_NE(dialogs.messages().back().text.find("Der Raum R2 besitzt nur 20 Pl\xE4tze statt der ben\xF6tigten 28"),
               std::string::npos);
-    Settings.Raumtausch = false;
+    programState().Settings.Raumtausch = false;
     EXPECT_TRUE(RoomSwapAgreed(plan(), static_cast<int>(r1), static_cast<int>(r2), static_cast<int>(s1)));
 }
 

@@ -10,7 +10,6 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
 #include "plandata/groups_schools.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
@@ -50,7 +49,7 @@ protected:
     {
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
         sch = cp.teacher("Sch");
@@ -69,7 +68,7 @@ protected:
         religionB = cp.unit(mei, k5b, re, 1);
         cp.couple({religionA, religionB});
         ReorderUnitsByCoupling(plan());
-        AktuellerPlan = &plan();
+        programState().AktuellerPlan = &plan();
         placeAt(maths, slot(1, 1));
         placeAt(german, slot(1, 2));
         placeAt(religionA, slot(2, 1));
@@ -89,7 +88,7 @@ protected:
     ~CollectivePlanTest() override
     {
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetPlacementServices();
     }
@@ -383,12 +382,12 @@ TEST_F(CollectivePlanTest, FixedAndSharedCellsGetTheirMarkers)
     ASSERT_TRUE(m.FindCell(1, k5a, slot(1, 1), c, r));
     TZellMarker fixedMark = m.grid().GetCellMarkers(c, r);
     EXPECT_TRUE(fixedMark.bits & marker::Layer1);
-    EXPECT_EQ(fixedMark.color1, Colors.pcFix);
+    EXPECT_EQ(fixedMark.color1, programState().Colors.pcFix);
     ASSERT_TRUE(m.FindCell(3, r2, slot(2, 1), c, r));
     EXPECT_EQ(m.grid().GetCellMarkers(c, r).color1, 0x00FF0000u);
     ASSERT_TRUE(m.FindCell(1, k5b, slot(2, 1), c, r));
     EXPECT_TRUE(m.grid().GetCellMarkers(c, r).bits & marker::Layer4) << "coupling mark";
-    Settings.MitKopplMark = false;
+    programState().Settings.MitKopplMark = false;
     m.BuildGrid();
     EXPECT_FALSE(m.grid().GetCellMarkers(c, r).bits & marker::Layer4);
 }
@@ -411,7 +410,7 @@ TEST_F(CollectivePlanTest, HighlightsColourTheCouplingOrTheCurrentLine)
     // The rebuild highlights for the current cell: 5a's religion lesson.
     ASSERT_TRUE(m.FindCell(1, k5a, s, c, r));
     m.grid().SetCurrentCell(c, r);
-    for (const Case h : {Case{1, Colors.pcAktV, syscolor::Window}, Case{2, 0, 0x008080F0}, Case{3, 0, 0x008080F0}}) {
+    for (const Case h : {Case{1, programState().Colors.pcAktV, syscolor::Window}, Case{2, 0, 0x008080F0}, Case{3, 0, 0x008080F0}}) {
         m.hervorhebungen = h.bits;
         m.BuildGrid();
         for (const auto& [kind, e] : ring) {
@@ -711,7 +710,7 @@ TEST_F(CollectivePlanTest, SettingsSurviveWritingAndReadingWithTheirSelections)
 TEST(CollectivePlanExampleSchool, ShowsEveryPlanAndItsOpenUnits)
 {
     ResetProgramState();
-    Settings = ProgramSettings{};
+    programState().Settings = ProgramSettings{};
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
     const auto file = std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";

@@ -5,7 +5,6 @@
 #include "placement/placement_services.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -34,7 +33,7 @@ protected:
     {
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
         sch = cp.teacher("Sch");
@@ -51,7 +50,7 @@ protected:
         religionB = cp.unit(mei, k5b, re, 1);
         cp.couple({religionA, religionB});
         ReorderUnitsByCoupling(plan());
-        AktuellerPlan = &plan();
+        programState().AktuellerPlan = &plan();
         placeAt(maths, slot(1, 1));
         placeAt(maths, slot(2, 1));
         placeAt(maths, slot(3, 1));
@@ -64,7 +63,7 @@ protected:
         if (stack.IsOpen())
             stack.Stop();
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetPlacementServices();
     }
@@ -90,16 +89,16 @@ TEST_F(LessonStackTest, OpeningMarksNewRecordsAndClosingStopsIt)
 {
     stack.Start(static_cast<int>(k5a), static_cast<int>(mei), 3);
     EXPECT_TRUE(placementServices().StapelAktiv);
-    EXPECT_EQ(UndoLoeschInfo & kUndoStapel, kUndoStapel);
-    EXPECT_EQ(UndoSetzInfo & kUndoStapel, kUndoStapel);
+    EXPECT_EQ(programState().UndoLoeschInfo & kUndoStapel, kUndoStapel);
+    EXPECT_EQ(programState().UndoSetzInfo & kUndoStapel, kUndoStapel);
     takeOut(slot(1, 1));
-    EXPECT_NE(UndoRing->record(UndoPosition).Uinfo & kUndoStapel, 0);
+    EXPECT_NE(programState().UndoRing->record(programState().UndoPosition).Uinfo & kUndoStapel, 0);
     stack.Stop();
     EXPECT_FALSE(placementServices().StapelAktiv);
-    EXPECT_EQ(UndoLoeschInfo & kUndoStapel, 0);
-    EXPECT_EQ(UndoSetzInfo & kUndoStapel, 0);
+    EXPECT_EQ(programState().UndoLoeschInfo & kUndoStapel, 0);
+    EXPECT_EQ(programState().UndoSetzInfo & kUndoStapel, 0);
     placeAt(maths, slot(1, 1));
-    EXPECT_EQ(UndoRing->record(UndoPosition).Uinfo & kUndoStapel, 0);
+    EXPECT_EQ(programState().UndoRing->record(programState().UndoPosition).Uinfo & kUndoStapel, 0);
 }
 
 // Three lessons out, two back, then everything taken back: the plan matches its deep copy at
@@ -143,7 +142,7 @@ TEST_F(LessonStackTest, TakesThreeOutPutsTwoBackAndUndoesAll)
     stack.UndoAll(plan());
     rebuild();
     EXPECT_EQ(stack.Count(), 0);
-    EXPECT_EQ(UndoPosition, stack.UndoStart);
+    EXPECT_EQ(programState().UndoPosition, stack.UndoStart);
     EXPECT_EQ(PlanDifferences(plan(), *start), "");
 }
 
@@ -220,7 +219,7 @@ TEST_F(LessonStackTest, RefusesEntriesBeyondItsCapacity)
     stack.Start(static_cast<int>(k5a), 0, 0);
     // 102 removal records, as a long batch session leaves them.
     for (int i = 0; i < 102; ++i) {
-        TUndoEintrag* r = StartUndoRecord(UndoLoeschInfo | kUndoStart);
+        TUndoEintrag* r = StartUndoRecord(programState().UndoLoeschInfo | kUndoStart);
         ASSERT_NE(r, nullptr);
         r->un_eintrag = static_cast<std::int32_t>(maths);
         r->ts = static_cast<std::uint8_t>(slot(1, 1));

@@ -6,7 +6,6 @@
 #include "planfile/plan_loading.h"
 
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -33,20 +32,20 @@ protected:
     {
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         FillSet(all);
     }
     ~ListsTest() override
     {
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
     void ready()
     {
         ReorderUnitsByCoupling(plan());
-        AktuellerPlan = &plan();
+        programState().AktuellerPlan = &plan();
     }
     tdaten2& plan() { return cp.plan(); }
     std::size_t slot(int day, int period) const { return cp.slot(day, period); }
@@ -145,7 +144,7 @@ TEST_F(ListsTest, BottlenecksListFreeClassSlotsWithFewPossibilities)
     plan().teacher(mei)->Plan[slot(1, 2)] = 0;
     lockTeacher(sch);
     ready();
-    const auto entries = FindBottlenecks(plan(), 4, all, all, SetzTests);
+    const auto entries = FindBottlenecks(plan(), 4, all, all, programState().SetzTests);
     ASSERT_EQ(entries.size(), 4u);
     // Nothing can go to most slots (value 8, red, shown first); Monday 1 and 2 have one each.
     for (const BottleneckEntry& e : entries) {
@@ -158,7 +157,7 @@ TEST_F(ListsTest, BottlenecksListFreeClassSlotsWithFewPossibilities)
     EXPECT_EQ(lines[0].text.substr(0, 4), "5a  ");
     EXPECT_NE(lines[0].text.find("(0 Mgl.)"), std::string::npos) << lines[0].text;
 
-    const auto every = FindBottlenecks(plan(), 200, all, all, SetzTests);
+    const auto every = FindBottlenecks(plan(), 200, all, all, programState().SetzTests);
     auto find = [&](std::size_t s) {
         for (const BottleneckEntry& e : every)
             if (e.slot == static_cast<int>(s))
@@ -177,7 +176,7 @@ TEST_F(ListsTest, ASlotWithManyPossibilitiesIsNoBottleneck)
     for (int i = 0; i < 9; ++i)
         cp.unit(cp.teacher("L" + std::to_string(i)), k5a, ma, 1);
     ready();
-    EXPECT_TRUE(FindBottlenecks(plan(), 8, all, all, SetzTests).empty());
+    EXPECT_TRUE(FindBottlenecks(plan(), 8, all, all, programState().SetzTests).empty());
 }
 
 TEST_F(ListsTest, TheAnalysisNamesWhatStandsInTheWay)
@@ -191,7 +190,7 @@ TEST_F(ListsTest, TheAnalysisNamesWhatStandsInTheWay)
     ready();
     place(a, slot(1, 1));
     place(b, slot(2, 1));
-    const std::uint32_t tests = SetzTests | 3u;
+    const std::uint32_t tests = programState().SetzTests | 3u;
     struct Case {
         int unit;
         std::size_t at;
@@ -227,7 +226,7 @@ TEST_F(ListsTest, TheAnalysisNamesWhatStandsInTheWay)
 
     // The free slot offers the unit with its figures.
     const auto available = UnitsAvailableAtSlot(plan(), static_cast<int>(slot(3, 1)), true, static_cast<int>(k5a), 0,
-                                                 SetzTests);
+                                                 programState().SetzTests);
     ASSERT_EQ(available.size(), 3u) << testing::PrintToString(texts(available));
     EXPECT_EQ(available[0].text, "======================");
     EXPECT_EQ(available[1].frame, kBlue);
@@ -235,7 +234,7 @@ TEST_F(ListsTest, TheAnalysisNamesWhatStandsInTheWay)
     EXPECT_NE(available[2].text.find("   UeBw:"), std::string::npos);
     EXPECT_EQ(available[2].tag, static_cast<int>(a));
     // Where Mei is busy nothing is offered.
-    EXPECT_EQ(UnitsAvailableAtSlot(plan(), static_cast<int>(slot(2, 1)), true, static_cast<int>(k5a), 0, SetzTests).size(),
+    EXPECT_EQ(UnitsAvailableAtSlot(plan(), static_cast<int>(slot(2, 1)), true, static_cast<int>(k5a), 0, programState().SetzTests).size(),
               2u);
 }
 
@@ -270,11 +269,11 @@ TEST_F(ListsTest, CourseSwapsRefuseWhatTheyCannotCheck)
     ready();
     place(lower, slot(1, 1));
     place(course, slot(1, 2));
-    EXPECT_EQ(FindCourseSwaps(plan(), static_cast<int>(mei), static_cast<int>(slot(1, 3)), SetzTests).message,
+    EXPECT_EQ(FindCourseSwaps(plan(), static_cast<int>(mei), static_cast<int>(slot(1, 3)), programState().SetzTests).message,
               "Keine Unterrichtseinheit");
-    EXPECT_EQ(FindCourseSwaps(plan(), static_cast<int>(mei), static_cast<int>(slot(1, 1)), SetzTests).message,
+    EXPECT_EQ(FindCourseSwaps(plan(), static_cast<int>(mei), static_cast<int>(slot(1, 1)), programState().SetzTests).message,
               "Nur f\xFCr Oberstufe");
-    EXPECT_EQ(FindCourseSwaps(plan(), static_cast<int>(mei), static_cast<int>(slot(1, 2)), SetzTests).message,
+    EXPECT_EQ(FindCourseSwaps(plan(), static_cast<int>(mei), static_cast<int>(slot(1, 2)), programState().SetzTests).message,
               "Es sind keine Sch\xFCler eingetragen!\rDeshalb ist keine \xDC" "berpr\xFC" "fung m\xF6glich!");
 }
 
@@ -310,7 +309,7 @@ TEST_F(ListsTest, CourseSwapsKeepEveryPupilInOneLesson)
         pupils(v, 3);
         pupils(x, c.kraPupil);
         ReorderUnitsByCoupling(p);
-        AktuellerPlan = &p;
+        programState().AktuellerPlan = &p;
         const auto lead = [&](std::size_t teacher) {
             for (std::size_t n = 1; n <= p.EinheitenZahl; ++n)
                 if (p.unit(n)->Lehrer == teacher)
@@ -320,7 +319,7 @@ TEST_F(ListsTest, CourseSwapsKeepEveryPupilInOneLesson)
         ASSERT_TRUE(PlaceEntryFromList(p, 1, q11, static_cast<std::int32_t>(lead(mei)), local.slot(1, 1), false));
         ASSERT_TRUE(PlaceEntryFromList(p, 1, q11, static_cast<std::int32_t>(lead(sch)), local.slot(1, 2), false));
         const CourseSwapResult found =
-            FindCourseSwaps(p, static_cast<int>(mei), static_cast<int>(local.slot(1, 1)), SetzTests);
+            FindCourseSwaps(p, static_cast<int>(mei), static_cast<int>(local.slot(1, 1)), programState().SetzTests);
         EXPECT_EQ(found.message, "");
         EXPECT_EQ(found.swapSlot, static_cast<int>(local.slot(1, 1)));
         ASSERT_FALSE(found.lines.empty());
@@ -333,8 +332,8 @@ TEST_F(ListsTest, CourseSwapsKeepEveryPupilInOneLesson)
         }
         std::sort(teachers.begin(), teachers.end());
         EXPECT_EQ(teachers, c.teachers) << "Kra's pupil " << c.kraPupil;
-        EXPECT_FALSE(Settings.Schuelerkoll) << "the setting is put back";
-        AktuellerPlan = nullptr;
+        EXPECT_FALSE(programState().Settings.Schuelerkoll) << "the setting is put back";
+        programState().AktuellerPlan = nullptr;
     }
 }
 
@@ -383,11 +382,11 @@ TEST(ExampleSchoolLists, EveryAnalysisFindsSomethingToSay)
 {
     ResetProgramState();
     ResetPlacementServices();
-    Settings = ProgramSettings{};
+    programState().Settings = ProgramSettings{};
     auto plan = std::make_unique<tdaten2>();
     ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
-    AktuellerPlan = plan.get();
+    programState().AktuellerPlan = plan.get();
     TAuswahlMenge all;
     FillSet(all);
 
@@ -402,7 +401,7 @@ TEST(ExampleSchoolLists, EveryAnalysisFindsSomethingToSay)
     }
     EXPECT_EQ(UrgentLines(*plan, urgent).size(), urgent.size());
 
-    const auto bottlenecks = FindBottlenecks(*plan, 8, all, all, SetzTests);
+    const auto bottlenecks = FindBottlenecks(*plan, 8, all, all, programState().SetzTests);
     for (const BottleneckEntry& e : bottlenecks) {
         EXPECT_EQ(plan->schoolClass(static_cast<std::size_t>(e.klasse))->Plan[static_cast<std::size_t>(e.slot)], 0);
         EXPECT_LE(e.slot, plan->MorgenSlotZahl);
@@ -418,9 +417,9 @@ TEST(ExampleSchoolLists, EveryAnalysisFindsSomethingToSay)
                                                                                          static_cast<std::size_t>(unit)))
             taken = static_cast<int>(s);
     ASSERT_GT(taken, 0);
-    const auto analysis = AnalyseUnitAtSlot(*plan, unit, taken, 1, static_cast<int>(klasse), SetzTests | 3u);
+    const auto analysis = AnalyseUnitAtSlot(*plan, unit, taken, 1, static_cast<int>(klasse), programState().SetzTests | 3u);
     EXPECT_GE(analysis.size(), 3u);
-    AktuellerPlan = nullptr;
+    programState().AktuellerPlan = nullptr;
 }
 
 } // namespace

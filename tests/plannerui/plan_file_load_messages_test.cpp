@@ -3,7 +3,6 @@
 #include "plannerui/plan_file_commands.h"
 #include "plannerui/planner_state.h"
 
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -40,14 +39,12 @@ class PlanFileLoadMessages : public ::testing::Test {
 protected:
     PlanFileLoadMessages()
     {
-        Settings = ProgramSettings{};
-        ResetPlanDataGlobals();
+        programState().Settings = ProgramSettings{};
         ResetProgramState();
         ResetPlannerState();
     }
     ~PlanFileLoadMessages() override
     {
-        ResetPlanDataGlobals();
         ResetProgramState();
     }
     testing_support::ScriptedDialogs dialogs;

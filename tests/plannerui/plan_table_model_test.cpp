@@ -7,7 +7,6 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
@@ -73,13 +72,13 @@ protected:
         cp.couple({static_cast<std::size_t>(sp1), static_cast<std::size_t>(sp2)});
         ReorderUnitsByCoupling(p);
         sp1 = static_cast<int>(FindCouplingLeadUnit(p, static_cast<std::size_t>(sp1)));
-        AktuellerPlan = &p;
+        programState().AktuellerPlan = &p;
         ClearUndoRing();
     }
     ~PlanTableTest() override
     {
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
     }
 
@@ -268,7 +267,7 @@ TEST_F(PlanTableTest, RowsAddedTwiceAppearTwiceAndTheMarkedRowCanBeRemoved)
     ColourGridModel grid;
     table.FillGrid(grid, true);
     table.MarkRow(grid, 3); // 5b
-    EXPECT_EQ(grid.GetCellColors(0, 3).background, Colors.pcPlTabMark);
+    EXPECT_EQ(grid.GetCellColors(0, 3).background, programState().Colors.pcPlTabMark);
     EXPECT_TRUE(table.RemoveMarkedRow());
     std::vector<std::uint16_t> order;
     for (const PlanTableRow& r : table.Rows())
@@ -439,7 +438,7 @@ TEST_F(PlanTableTest, ResetTakesBackEverySinceOpeningAlsoFromOtherWindows)
     EXPECT_FALSE(ResetPlanTable(table));
     dialogs.answer(Button::Yes, "Wirklich alles");
     EXPECT_TRUE(ResetPlanTable(table));
-    EXPECT_EQ(UndoPosition, table.UndoStart());
+    EXPECT_EQ(programState().UndoPosition, table.UndoStart());
     for (int s : {slot(1, 1), slot(1, 2), slot(2, 1)}) {
         EXPECT_EQ(classEntry(k5a, s), 0) << s;
         EXPECT_EQ(classEntry(k5b, s), 0) << s;
@@ -465,7 +464,7 @@ protected:
         ClearUndoRing();
         table.Build(3, {}, {}, setOf({r1, r2}), true);
     }
-    ~PlanTableRoomTest() override { Settings.Raumtausch = true; }
+    ~PlanTableRoomTest() override { programState().Settings.Raumtausch = true; }
     bool meiIn(std::size_t room) const
     {
         return IsRoomOfTeacherAtSlot(cp.plan(), mei, static_cast<std::size_t>(s), room);
@@ -493,7 +492,7 @@ TEST_F(PlanTableRoomTest, ARoomSwapAsksAboutTheFixedRoomAndTheSeatsWhileItsTests
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Settings.Raumtausch = k.tests;
+        programState().Settings.Raumtausch = k.tests;
         table.ClearMarks();
         table.ToggleMark(static_cast<int>(r1), s, 3);
         table.ToggleMark(static_cast<int>(r2), s, 3);

@@ -12,7 +12,6 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
@@ -477,7 +476,7 @@ TEST_F(CollectivePlanEditingTest, CoupledLessonMenuSwapPossibilitiesAndCouplingM
     EXPECT_EQ(w.Tabelle->GetCellColors(sc, sr).frameColor, 0x0032CD32u);
     for (int s : w.SwapSlots()) {
         const auto [c, r] = cell(w, 1, klasse, s);
-        EXPECT_EQ(w.Tabelle->GetCellColors(c, r).background, Colors.pcTauschMoegl) << s;
+        EXPECT_EQ(w.Tabelle->GetCellColors(c, r).background, programState().Colors.pcTauschMoegl) << s;
     }
 
     // "Pläne der Kopplung anzeigen": only the coupling's classes and teachers stay.

@@ -6,7 +6,6 @@
 
 #include "placement/placement_services.h"
 #include "planfile/plan_loading.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -36,25 +35,25 @@ protected:
     {
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         plan = std::make_unique<tdaten2>();
         loaded = ReadPlanFile(*plan, kExamplePlan, nullptr);
-        AktuellerPlan = plan.get();
+        programState().AktuellerPlan = plan.get();
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
+        programState().MainIniFile = ini.get();
         // Windows are placed in the area of the main window's strip.
-        MainWindowLeft = 0;
-        MainWindowWidth = 1600;
+        programState().MainWindowLeft = 0;
+        programState().MainWindowWidth = 1600;
     }
     ~CollectivePlanFixture() override
     {
         if (TSammelplan* w = CollectivePlanWindow())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainIniFile = nullptr;
-        MainWindowWidth = 0;
-        AktuellerPlan = nullptr;
+        programState().MainIniFile = nullptr;
+        programState().MainWindowWidth = 0;
+        programState().AktuellerPlan = nullptr;
         FreeUndoRing();
         ResetProgramState();
     }

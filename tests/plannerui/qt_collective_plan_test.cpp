@@ -14,7 +14,6 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
 #include "plandata/plan_entries.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
@@ -417,8 +416,8 @@ TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherC
 {
     ASSERT_TRUE(loaded);
     ClearWishList();
-    Settings.LWuenschePruefen0 = 255 & ~kWishCheckCollectivePlan;
-    Settings.Wunschdatei = (dir / "fehlt.txt").string();
+    programState().Settings.LWuenschePruefen0 = 255 & ~kWishCheckCollectivePlan;
+    programState().Settings.Wunschdatei = (dir / "fehlt.txt").string();
     TSammelplan& w = open();
     ASSERT_TRUE(w.LWuensche->isEnabled());
     EXPECT_FALSE(w.LWuensche->isChecked()) << "the box follows the stored place";
@@ -427,7 +426,7 @@ TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherC
     dialogs.answer(platform::Button::Ok, "wurde nicht gefunden!");
     w.LWuensche->click();
     EXPECT_FALSE(w.LWuensche->isChecked());
-    EXPECT_FALSE(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+    EXPECT_FALSE(programState().Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
 
     // A ban for another teacher on the class and subject of an uncoupled unit.
     std::size_t u = 0;
@@ -441,11 +440,11 @@ TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherC
                              "," + plan->schoolClass(e.Klasse)->Kuerzel.str();
     const std::filesystem::path file = dir / "wuensche.txt";
     ASSERT_TRUE(platform::writeFileAtomically(file, line + "\r\n").ok);
-    Settings.Wunschdatei = file.string();
+    programState().Settings.Wunschdatei = file.string();
     w.LWuensche->click();
     EXPECT_TRUE(w.LWuensche->isChecked());
     EXPECT_EQ(WunschZahl(), 1u);
-    EXPECT_TRUE(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+    EXPECT_TRUE(programState().Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
     EXPECT_EQ(platform::fromQString(w.WishHint()), "1 W\xFCnsche bzw. Verbote sind geladen");
 
     const std::uint16_t teacher = e.Lehrer;
@@ -457,7 +456,7 @@ TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherC
 
     // Unticked, the change asks the wishes no more.
     w.LWuensche->click();
-    EXPECT_FALSE(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+    EXPECT_FALSE(programState().Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
     EXPECT_FALSE(IsWishCheckingActive());
     ClearWishList();
     distributionServices().WunschpruefungAktiv = false;

@@ -260,7 +260,7 @@ TEST_F(FirstDayTest, QuittingClosesEveryWindowAndEndsTheProgram)
     bool ended = false;
     form->setEndProgram([&ended] { ended = true; });
     form->mainPlanWindow()->OpenOn(1, 1);
-    Settings.BrowserIntern = true;
+    programState().Settings.BrowserIntern = true;
     ShowManualTopic("k_startseite.html");
     ASSERT_NE(ManualWindow(), nullptr);
     form->plan().PlanTitel1 = "Ge\xE4ndert";
@@ -276,7 +276,7 @@ TEST_F(FirstDayTest, QuittingClosesEveryWindowAndEndsTheProgram)
 TEST_F(FirstDayTest, HelpKeyOpensThePageOfTheActiveWindow)
 {
     start(copyOfExample("Schule.BAL"));
-    Settings.BrowserIntern = true;
+    programState().Settings.BrowserIntern = true;
     form->show();
     press(*form, Qt::Key_F1);
     ASSERT_NE(ManualWindow(), nullptr);

@@ -12,7 +12,6 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -51,7 +50,7 @@ protected:
         ResetPlacementServices();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
         sch = cp.teacher("Sch");
@@ -61,7 +60,7 @@ protected:
         maths = static_cast<int>(cp.unit(mei, k5a, ma, 3));
         german = static_cast<int>(cp.unit(sch, k5a, de, 2));
         ReorderUnitsByCoupling(plan());
-        AktuellerPlan = &plan();
+        programState().AktuellerPlan = &plan();
         for (int day : {1, 2, 3})
             place(maths, slot(day, 1));
         place(german, slot(1, 3));
@@ -76,12 +75,12 @@ protected:
         window.reset();
         tstundenplan::DeactivateActivePlan();
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetPlacementServices();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
 
     tdaten2& plan() { return cp.plan(); }
@@ -190,7 +189,7 @@ TEST_F(LessonStackWindowTest, ClosingAFilledStackAsksAndNoKeepsItOpen)
     dialogs.answer(Button::Yes, "Stapel wirklich schlie\xDF" "en ?");
     stack().StapelCloseBtn->click();
     EXPECT_FALSE(placementServices().StapelAktiv);
-    EXPECT_EQ(UndoLoeschInfo & kUndoStapel, 0);
+    EXPECT_EQ(programState().UndoLoeschInfo & kUndoStapel, 0);
     EXPECT_EQ(window->StapelItem->text(), QStringLiteral("Stapel aktivieren"));
     EXPECT_EQ(window->StapelBtn->text(), QStringLiteral("+"));
     // The lesson stays out: closing takes nothing back.
@@ -211,7 +210,7 @@ TEST_F(LessonStackWindowTest, AnEmptyStackClosesWithoutAQuestionAndTheWindowClos
 
 TEST_F(LessonStackWindowTest, ImmediateModeOffersTheNewestLessonAtOnce)
 {
-    Settings.Stapelsofort = true;
+    programState().Settings.Stapelsofort = true;
     window->ToggleStack();
     dragOntoStack(slot(1, 3));
     // A refresh from any cause chooses the newest lesson as the pending placing.

@@ -20,7 +20,6 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -61,14 +60,14 @@ protected:
         ResetPlacementServices();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         EXPECT_TRUE(ReadPlanFile(*m_plan,
                                  std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                                  nullptr));
-        AktuellerPlan = m_plan.get();
-        FillSet(DringendKlassenfilter);
-        FillSet(DringendFaecherfilter);
+        programState().AktuellerPlan = m_plan.get();
+        FillSet(programState().DringendKlassenfilter);
+        FillSet(programState().DringendFaecherfilter);
         window = std::make_unique<THauptplan>(nullptr, plan());
         window->resize(1400, 700);
         window->OpenOn(1, 1);
@@ -83,11 +82,11 @@ protected:
         }
         tstundenplan::DeactivateActivePlan();
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
 
     tdaten2& plan() { return *m_plan; }
@@ -143,7 +142,7 @@ TEST_F(MainPlanListsTest, TheUrgentListShowsTheHardestUnitsAndAClickOpensTheirPl
     window->BitBtn3->click();
     EXPECT_EQ(window->Listenmodus, 1);
     const auto expected = mainplan::UrgentLines(
-        plan(), mainplan::FindUrgentUnits(plan(), Settings.DringendZahl, DringendKlassenfilter, DringendFaecherfilter));
+        plan(), mainplan::FindUrgentUnits(plan(), programState().Settings.DringendZahl, programState().DringendKlassenfilter, programState().DringendFaecherfilter));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(lowerTexts(), texts(expected));
     const int unit = window->DringendLB->GetItemTag(0);
@@ -162,8 +161,8 @@ TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlo
     window->BitBtn4->click();
     EXPECT_EQ(window->Listenmodus, 2);
     const auto expected = mainplan::BottleneckLines(
-        plan(), mainplan::FindBottlenecks(plan(), Settings.DringendZahl, DringendKlassenfilter, DringendFaecherfilter,
-                                          SetzTests));
+        plan(), mainplan::FindBottlenecks(plan(), programState().Settings.DringendZahl, programState().DringendKlassenfilter, programState().DringendFaecherfilter,
+                                          programState().SetzTests));
     EXPECT_EQ(lowerTexts(), texts(expected));
     ASSERT_FALSE(expected.empty()) << "the class slot freed is a bottleneck";
     const int tag = window->DringendLB->GetItemTag(0);
@@ -252,10 +251,10 @@ TEST_F(MainPlanListsTest, TheListPopupFillsTheListThatOpenedIt)
             }
             EXPECT_EQ(list->Count(), list->count()) << c.item;
             if (std::string(c.item) == "ohne Sonderstunden") {
-                EXPECT_FALSE(Settings.PlusSonder);
+                EXPECT_FALSE(programState().Settings.PlusSonder);
             }
             if (std::string(c.item) == "mit Sonderstunden") {
-                EXPECT_TRUE(Settings.PlusSonder);
+                EXPECT_TRUE(programState().Settings.PlusSonder);
             }
         }
     // The pool's items need an open pool.
@@ -337,23 +336,23 @@ TEST_F(MainPlanListsTest, CourseSwapsNeedTheTeacherPlan)
 
 TEST_F(MainPlanListsTest, TheLowerListsSettings)
 {
-    Settings.DringendZahl = 5;
+    programState().Settings.DringendZahl = 5;
     QAction* lower = menuItem(window->dringendpopup, platform::toQString("Anzahl der gezeigten Eintr\xE4ge verringern"));
     QAction* raise = menuItem(window->dringendpopup, platform::toQString("Anzahl der gezeigten Eintr\xE4ge erh\xF6hen"));
     ASSERT_TRUE(lower && raise);
     lower->trigger();
-    EXPECT_EQ(Settings.DringendZahl, 4);
+    EXPECT_EQ(programState().Settings.DringendZahl, 4);
     dialogs.answer(Button::Ok, "Minimaler Wert 4 ist erreicht!");
     lower->trigger();
-    EXPECT_EQ(Settings.DringendZahl, 4);
+    EXPECT_EQ(programState().Settings.DringendZahl, 4);
     raise->trigger();
-    EXPECT_EQ(Settings.DringendZahl, 5);
+    EXPECT_EQ(programState().Settings.DringendZahl, 5);
     window->BitBtn3->click();
     EXPECT_LE(window->DringendLB->Count(), 5);
 
     menuItem(window->dringendpopup, QStringLiteral("Anzeige ausblenden"))->trigger();
     EXPECT_FALSE(window->DringendLB->isVisible());
-    EXPECT_FALSE(Settings.DringendAnzeige);
+    EXPECT_FALSE(programState().Settings.DringendAnzeige);
     // Asking for an analysis shows the list again.
     window->BitBtn3->click();
     EXPECT_TRUE(window->DringendLB->isVisible());
@@ -361,7 +360,7 @@ TEST_F(MainPlanListsTest, TheLowerListsSettings)
     // The class filter is edited as a copy and taken over on OK.
     dialogs.answerModal("TKLR_ein", [](void*) { return 0; });
     menuItem(window->dringendpopup, QStringLiteral("Klassenfilter bearbeiten"))->trigger();
-    EXPECT_TRUE(IsSetMember(1, DringendKlassenfilter));
+    EXPECT_TRUE(IsSetMember(1, programState().DringendKlassenfilter));
 }
 
 TEST_F(MainPlanListsTest, PupilsAndExtraPlansOfTheSelectedUnit)

@@ -28,7 +28,6 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -117,7 +116,7 @@ protected:
         ResetPlacementServices();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
         sch = cp.teacher("Sch");
@@ -137,7 +136,7 @@ protected:
         plan().schoolClass(k7)->Teilklassen[1] = static_cast<std::uint16_t>(k7x);
         plan().schoolClass(k7x)->Stammklasse = static_cast<std::uint16_t>(k7);
         ReorderUnitsByCoupling(plan()); // no couplings: the numbers stay, all are lead units
-        AktuellerPlan = &plan();
+        programState().AktuellerPlan = &plan();
         EXPECT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, static_cast<std::int32_t>(maMei5a),
                               static_cast<std::uint8_t>(slot(1, 2)), true, 1));
         ClearUndoRing();
@@ -149,11 +148,11 @@ protected:
         window.reset();
         tstundenplan::DeactivateActivePlan();
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
 
     tdaten2& plan() { return cp.plan(); }
@@ -196,7 +195,7 @@ TEST_F(MainPlanWindowTest, OpeningOnAClassSelectsItsFirstLessonAndShowsItsTeache
     EXPECT_EQ(window->LetzteEinheit, maMei5a);
     EXPECT_EQ(viewServices().HauptplanKlasse, k5a);
     EXPECT_EQ(window->GroupBox1->title(), "< < <");
-    EXPECT_EQ(window->kltestcb->isChecked(), (SetzTests & 1u) != 0);
+    EXPECT_EQ(window->kltestcb->isChecked(), (programState().SetzTests & 1u) != 0);
 }
 
 TEST_F(MainPlanWindowTest, TheTimeWishButtonsOpenTheEditorOnTheShownClassAndTeacher)
@@ -309,11 +308,11 @@ TEST_F(MainPlanWindowTest, ClickingTheOtherPlanSwitchesSidesAndTheTestBits)
     for (const Case& c : cases) {
         window->OpenPlansOf(1, static_cast<int>(k5a));
         MessageRecorder recorder;
-        SetzTests = (SetzTests & ~3u) | c.before;
+        programState().SetzTests = (programState().SetzTests & ~3u) | c.before;
         clickSlot(*window->lplan1, slot(1, 2));
         EXPECT_FALSE(window->KlassenplanAktiv);
         EXPECT_EQ(viewServices().inputPlan, window->lplan1);
-        EXPECT_EQ(SetzTests & 3u, c.after) << c.before;
+        EXPECT_EQ(programState().SetzTests & 3u, c.after) << c.before;
         EXPECT_EQ(window->vbox1->WahlArt(), 7);
         ASSERT_FALSE(recorder.of(MsgHauptplanGewechselt).empty());
         EXPECT_EQ(recorder.of(MsgHauptplanGewechselt).back().wparam, 5u);
@@ -455,10 +454,10 @@ TEST_F(MainPlanWindowTest, DuringTheMoveSearchADropOnlyReportsItsSlots)
     window->OpenPlansOf(1, static_cast<int>(k5a));
     MessageRecorder recorder;
     const auto before = testing_support::CopyOf(plan());
-    MoveSearchActive = true;
+    programState().MoveSearchActive = true;
     pressSlot(*window->kplan1, slot(1, 2));
     dropOn(*window->kplan1, slot(2, 4), window->kplan1, PlanDragSourceKind::PlanGrid);
-    MoveSearchActive = false;
+    programState().MoveSearchActive = false;
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
     ASSERT_EQ(recorder.of(MsgStartZiel).size(), 1u);
     EXPECT_EQ(recorder.of(MsgStartZiel)[0].wparam, static_cast<std::uint32_t>(slot(2, 4) * 256 + slot(1, 2)));
@@ -482,7 +481,7 @@ TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneOpensTheChain
     bool searchActiveInWindow = false;
     dialogs.answerModal(kVorschlagFormName, [&](void* w) {
         auto& form = *static_cast<Tvorschlagform2*>(w);
-        searchActiveInWindow = MoveSearchActive;
+        searchActiveInWindow = programState().MoveSearchActive;
         form.WeiterBtnClick();
         if (form.session().hasLinks()) {
             EXPECT_NE(testing_support::PlanDifferences(*before, plan()), "") << "the proposal stands in the plan";
@@ -497,7 +496,7 @@ TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneOpensTheChain
     dropOn(*window->kplan1, slot(1, 2), window->vbox1, PlanDragSourceKind::UnitList, Qt::ShiftModifier);
     EXPECT_EQ(dialogs.modals().size(), 1u);
     EXPECT_TRUE(searchActiveInWindow);
-    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_FALSE(programState().MoveSearchActive);
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
     ResetPlacementServices();
     moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
@@ -574,12 +573,12 @@ TEST_F(MainPlanWindowTest, LocksOfTheClassPlanAreCopiedOnlyToFreeSlotsOfTheChose
 TEST_F(MainPlanWindowTest, TheTestCheckBoxSetsTheBitOfTheActiveSide)
 {
     window->OpenPlansOf(1, static_cast<int>(k5a));
-    SetzTests &= ~3u;
+    programState().SetzTests &= ~3u;
     window->kltestcb->setChecked(true);
-    EXPECT_EQ(SetzTests & 3u, 1u);
+    EXPECT_EQ(programState().SetzTests & 3u, 1u);
     clickSlot(*window->lplan1, slot(1, 2));
     window->kltestcb->setChecked(true);
-    EXPECT_EQ(SetzTests & 2u, 2u);
+    EXPECT_EQ(programState().SetzTests & 2u, 2u);
     // The caption is cut to what the font shows in the box's narrow width.
     const QString caption = window->kltestcb->text();
     EXPECT_TRUE(caption.size() >= 2 && QStringLiteral("Leh.test").startsWith(caption)) << caption.toStdString();
@@ -739,7 +738,7 @@ TEST_F(MainPlanWindowTest, MessagesOutsideTheirRangeChangeNothing)
 
     BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(slot(1, 2) + 256 * slot(1, 3)), 4 * 65536);
     const GridCell start = window->kplan1->CellOfSlot(slot(1, 2));
-    EXPECT_EQ(window->kplan1->GetCellColors(start.col, start.row).frameColor, Colors.vcStart);
+    EXPECT_EQ(window->kplan1->GetCellColors(start.col, start.row).frameColor, programState().Colors.vcStart);
 }
 
 TEST_F(MainPlanWindowTest, DisplayModesHideTheCommandBoxForChainChecks)
@@ -797,18 +796,18 @@ TEST_F(MainPlanWindowTest, TheMiddleColumnFollowsTheWindowWidth)
 TEST_F(MainPlanWindowTest, TheUnitListMarksUnitsThatFitTheSelectedSlot)
 {
     InstallPlacingHooks(); // the lists test slots through the program's slot test
-    const Color before = Colors.pcSetzMoegl;
-    Colors.pcSetzMoegl = 0x00C0FFC0;
+    const Color before = programState().Colors.pcSetzMoegl;
+    programState().Colors.pcSetzMoegl = 0x00C0FFC0;
     plan().teacher(sch)->Plan[static_cast<std::size_t>(slot(4, 1))] = -1;
     window->OpenPlansOf(1, static_cast<int>(k5a));
     const int line = lineOf(*window->vbox1, deSch5a);
     ASSERT_GE(line, 0);
     clickSlot(*window->kplan1, slot(3, 1));
     ASSERT_EQ(window->vbox1->WahlArt(), 6);
-    EXPECT_EQ(window->vbox1->Record(line).background, Colors.pcSetzMoegl);
+    EXPECT_EQ(window->vbox1->Record(line).background, programState().Colors.pcSetzMoegl);
     clickSlot(*window->kplan1, slot(4, 1)); // Sch is not free then
     EXPECT_EQ(window->vbox1->Record(line).background, colors::WindowBackground);
-    Colors.pcSetzMoegl = before;
+    programState().Colors.pcSetzMoegl = before;
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
         const std::string path = copyOfExample(name);
         start(path);
         EXPECT_EQ(caption(), " KORVA     " + path);
-        EXPECT_EQ(Settings.aktplan, path);
+        EXPECT_EQ(programState().Settings.aktplan, path);
         EXPECT_EQ(form->plan().LehrerZahl, 50) << name;
         EXPECT_TRUE(IsPlanUsable(form->plan()));
         EXPECT_TRUE(form->startpanel1->isHidden());
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, ADeletedRecentFileIsReportedAndStaysInTheList)
 
     EXPECT_EQ(caption(), " KORVA     " + open);
     EXPECT_EQ(form->plan().LehrerZahl, 50);
-    EXPECT_EQ(Settings.Datei[1], gone);
+    EXPECT_EQ(programState().Settings.Datei[1], gone);
     form->RebuildRecentFilesMenu();
     EXPECT_EQ(platform::fromQString(form->ZuletztGeoeffnet->actions()[0]->text()), "1 " + gone);
 }
@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, ASettingsFileWithAnUnreadableLineKeepsEveryLineAfterTheQu
     dialogs.answer(Button::Ok, "Die Einstellungsdatei " + (dir / "korva0.ini").string() + " enth\xE4lt unlesbare Zeilen (Zeile 6)");
     start("");
     EXPECT_EQ(caption(), " KORVA     " + plan);
-    EXPECT_EQ(Settings.Datei[2], other);
+    EXPECT_EQ(programState().Settings.Datei[2], other);
     EXPECT_TRUE(form->close());
     form.reset();
 
@@ -297,15 +297,15 @@ TEST_F(MainWindowTest, OpeningARecentFileMakesItCurrentAndClearingEmptiesTheList
     form->ZuletztGeoeffnet->actions()[1]->trigger();
     EXPECT_EQ(caption(), " KORVA     " + second);
     // The empty plan named no file, so it did not join the list.
-    EXPECT_EQ(Settings.Datei[1], first);
-    EXPECT_EQ(Settings.Datei[2], "");
+    EXPECT_EQ(programState().Settings.Datei[1], first);
+    EXPECT_EQ(programState().Settings.Datei[2], "");
 
     // A usable plan is only replaced after the warning.
     form->RebuildRecentFilesMenu();
     dialogs.answer(Button::Ok, "Beim Nachladen eines neuen Planes wird");
     form->ZuletztGeoeffnet->actions()[0]->trigger();
-    EXPECT_EQ(Settings.aktplan, first);
-    EXPECT_EQ(Settings.Datei[1], second);
+    EXPECT_EQ(programState().Settings.aktplan, first);
+    EXPECT_EQ(programState().Settings.Datei[1], second);
 
     form->RebuildRecentFilesMenu();
     form->ZuletztGeoeffnet->actions().back()->trigger(); // "Historie löschen"
@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, AutosaveRunsFromTheStartAndNeverWhileAnInputIsActive)
         EXPECT_TRUE(ReadPlanFile(*saved, c.expected, nullptr));
         EXPECT_EQ(saved->EinheitenZahl, form->plan().EinheitenZahl);
         // The autosave is no save: the plan file stays the current one.
-        EXPECT_EQ(Settings.aktplan, plan);
+        EXPECT_EQ(programState().Settings.aktplan, plan);
         fs::remove(c.expected);
     }
 }
@@ -447,7 +447,7 @@ TEST_F(MainWindowTest, SaveUnderANewNameAsksBeforeOverwriting)
     });
     dialogs.answer(Button::No, "existiert bereits!");
     EXPECT_FALSE(form->SaveCommand(false));
-    EXPECT_EQ(Settings.aktplan, path);
+    EXPECT_EQ(programState().Settings.aktplan, path);
 
     dialogs.answerModal("SaveDialog1", [&](void* window) {
         static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(fresh));
@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, SaveUnderANewNameAsksBeforeOverwriting)
     EXPECT_TRUE(form->SaveCommand(false));
     EXPECT_TRUE(fs::exists(fresh));
     EXPECT_EQ(caption(), " KORVA     " + fresh);
-    EXPECT_EQ(Settings.Datei[1], path);
+    EXPECT_EQ(programState().Settings.Datei[1], path);
 
     // Form message 1044 with 1 saves under the current name without asking.
     fs::remove(fresh);
@@ -571,8 +571,8 @@ TEST_F(MainWindowTest, TheBackgroundLiesBelowTheStripAndFollowsIt)
         EXPECT_EQ(background->x(), 120);
         EXPECT_EQ(background->width(), 500);
         EXPECT_EQ(background->y(), form->y());
-        EXPECT_EQ(MainWindowLeft, 120);
-        EXPECT_EQ(MainWindowWidth, 500);
+        EXPECT_EQ(programState().MainWindowLeft, 120);
+        EXPECT_EQ(programState().MainWindowWidth, 500);
     }
     EXPECT_LT(form->height(), 100); // the strip of menu bar and tool bar
 }
@@ -607,7 +607,7 @@ TEST_F(MainWindowTest, UndoTakesTheLastActionBackAfterTheQuestionOrAtOnceWithShi
         bool undone;
     };
     for (const Case& c : {Case{false, 0, false}, Case{false, 1, true}, Case{true, 0, true}}) {
-        const std::int32_t p0 = UndoPosition;
+        const std::int32_t p0 = programState().UndoPosition;
         ASSERT_TRUE(DeletePlanEntry(plan, kPlanKindTeacher, 1, kRemoveAllRooms, true, true,
                                     static_cast<std::uint8_t>(slot), 0));
         MarkUndoGroupEnd(p0);
@@ -807,7 +807,7 @@ TEST_F(MainWindowTest, APlannerRemovesPlacesUndoesPlacesAgainAndSavesInTheMainPl
     // A slot where the slot test now lets the lesson go, another one than before when there is one.
     int target = 0;
     for (int s = 1; s <= plan.MorgenSlotZahl; ++s)
-        if (CanPlaceUnitAtSlot(plan, SetzTests | 3u, unit, static_cast<std::uint8_t>(s)) && (target == 0 || target == from))
+        if (CanPlaceUnitAtSlot(plan, programState().SetzTests | 3u, unit, static_cast<std::uint8_t>(s)) && (target == 0 || target == from))
             target = s;
     ASSERT_NE(target, 0);
     int line = -1;
@@ -884,7 +884,7 @@ TEST_F(MainWindowTest, TheInputButtonOpensAndClosesTheInputSelectionBesideTheAct
 {
     start(copyOfExample("Eingabe.BAL"));
     form->toolButton(QStringLiteral("Setzbutton"))->click();
-    EXPECT_FALSE(EingabeModus) << "no active plan, nothing to do";
+    EXPECT_FALSE(programState().EingabeModus) << "no active plan, nothing to do";
     dialogs.answerModal("TKLR_ein", [](void* w) {
         auto& selection = *static_cast<TKLR_ein*>(w);
         selection.DoubleClickPosition(1, 1);
@@ -892,10 +892,10 @@ TEST_F(MainWindowTest, TheInputButtonOpensAndClosesTheInputSelectionBesideTheAct
     });
     form->OpenMainPlanWindow();
     form->toolButton(QStringLiteral("Setzbutton"))->click();
-    EXPECT_TRUE(EingabeModus);
+    EXPECT_TRUE(programState().EingabeModus);
     ASSERT_NE(viewServices().Eingabefenster, nullptr);
     form->toolButton(QStringLiteral("Setzbutton"))->click();
-    EXPECT_FALSE(EingabeModus);
+    EXPECT_FALSE(programState().EingabeModus);
 }
 
 // "Extras/Druckvorschau" opens the preview with its browser of layout files, nothing loaded yet.
@@ -977,10 +977,10 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     // Cancelling the pool options builds nothing.
     dialogs.answerModal(kSetzparaFormName, [](void*) { return static_cast<int>(QDialog::Rejected); });
     form->command(QStringLiteral("Pool-Verplanung/Alle nicht verplanten Einheiten"))->trigger();
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     dialogs.answerModal(kSetzparaFormName, [](void*) { return static_cast<int>(QDialog::Accepted); });
     form->command(QStringLiteral("Pool-Verplanung/Alle nicht verplanten Einheiten"))->trigger();
-    ASSERT_TRUE(PoolAktiv);
+    ASSERT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Kind(), 2);
     // The main plan window shows the first class concerned, and the step buttons work.
     ASSERT_TRUE(plannerServices().Hauptplan && plannerServices().Hauptplan->isVisible());
@@ -1044,15 +1044,15 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     EXPECT_EQ(automatic->statusText(2), QStringLiteral("Komplett"));
     automatic->TakeOverAndReturnToPool();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(PoolAktiv);
+    EXPECT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Automatikzustand, 0);
     // "Nein" keeps the pool, "Ja" empties it.
     dialogs.answer(Button::No, "Den Einheiten-Pool wirklich leeren ?");
     form->toolButton(QStringLiteral("PoolLoeschBtn"))->click();
-    EXPECT_TRUE(PoolAktiv);
+    EXPECT_TRUE(programState().PoolAktiv);
     dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
     form->command(QStringLiteral("Pool-Verplanung/Pool leeren"))->trigger();
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_FALSE(form->toolButton(QStringLiteral("SetBtn"))->isEnabled());
 }
 
@@ -1070,7 +1070,7 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
     EXPECT_TRUE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
     EXPECT_FALSE(plannerServices().Hauptplan->hppoolausbtn->isEnabled());
     plannerServices().Hauptplan->hpautopoolbtn->click();
-    ASSERT_TRUE(PoolAktiv);
+    ASSERT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Kind(), 0);
     EXPECT_FALSE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
     EXPECT_TRUE(plannerServices().Hauptplan->hppoolausbtn->isEnabled());
@@ -1086,7 +1086,7 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
         }
     dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
     plannerServices().Hauptplan->hppoolausbtn->click();
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_TRUE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
 }
 
@@ -1150,7 +1150,7 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     auto closePool = [&] {
         dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
         form->command(QStringLiteral("Pool-Verplanung/Pool leeren"))->trigger();
-        ASSERT_FALSE(PoolAktiv);
+        ASSERT_FALSE(programState().PoolAktiv);
     };
 
     // A chosen coupling: a pool of its lead unit.
@@ -1160,7 +1160,7 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     chooseInSelection(dialogs, mainSetOf({CouplingOfUnit(p, coupled)}));
     acceptOptions();
     byCoupling->trigger();
-    ASSERT_TRUE(PoolAktiv);
+    ASSERT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Kind(), 1);
     EXPECT_EQ(leadUnitsInPool(), std::vector<std::size_t>{lead});
     closePool();
@@ -1168,7 +1168,7 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     // An empty choice of the teacher filter ends before the pool options are asked for.
     chooseInSelection(dialogs, TAuswahlMenge{});
     form->command(QStringLiteral("FachgruppesetzenBtn/Einheitenauswahl durch Lehrerfilter"))->trigger();
-    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_EQ(dialogs.pending(), 0u);
 
     // The unit filter of the menu: the coupled unit of the chosen teacher stands for its lead unit.
@@ -1183,7 +1183,7 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     });
     acceptOptions();
     form->command(QStringLiteral("Pool-Verplanung/Einheiten durch Filter ausw\u00E4hlen"))->trigger();
-    ASSERT_TRUE(PoolAktiv);
+    ASSERT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Kind(), 3);
     EXPECT_TRUE(IsSetMember(lead, automaticServices().Pool->ChosenUnits()));
     EXPECT_FALSE(IsSetMember(coupled, automaticServices().Pool->ChosenUnits()));
@@ -1197,15 +1197,15 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     chooseInSelection(dialogs, subjects);
     chooseInSelection(dialogs, mainSetOf({p.Einheiten[lead]->Klasse}));
     acceptOptions();
-    PoolSetzTests |= 0x400u | 0x800u | 0x40000u;
+    programState().PoolSetzTests |= 0x400u | 0x800u | 0x40000u;
     form->command(QStringLiteral("FachgruppesetzenBtn/Kollegstufe"))->trigger();
-    ASSERT_TRUE(PoolAktiv);
+    ASSERT_TRUE(programState().PoolAktiv);
     EXPECT_EQ(automaticServices().Pool->Kind(), 4);
     // Its overview starts on the classes, at class 1.
     const OverviewStart overview = ChooseOverviewStart(p, automaticServices().Pool, false, false, 0, 0);
     EXPECT_EQ(overview.mode, ueberblick::Klasse);
     EXPECT_EQ(overview.number, 1);
-    EXPECT_EQ(PoolSetzTests & (0x400u | 0x800u | 0x40000u), 0u);
+    EXPECT_EQ(programState().PoolSetzTests & (0x400u | 0x800u | 0x40000u), 0u);
     EXPECT_TRUE(IsSetMember(lead, automaticServices().Pool->ChosenUnits()));
     closePool();
 }
@@ -1439,7 +1439,7 @@ TEST_F(MainWindowTest, AnAdoptedUntisImportIsSavedUnderANewNameNeverOverTheOldFi
     form->command(QStringLiteral("Datei/Schnittstelle Text / Importe/Einlesen Untis"))->trigger();
     ASSERT_NE(FindEntityByShortName(form->plan(), EntityKind::Teachers, "BRA"), 0);
     EXPECT_EQ(caption(), std::string(" KORVA     ") + kNoPlanFile);
-    EXPECT_EQ(Settings.Datei[1], path);
+    EXPECT_EQ(programState().Settings.Datei[1], path);
 
     // Ctrl+S, the plain save, shows the save-as dialog; cancelled, nothing is written.
     QAction* save = form->command(QStringLiteral("Datei/Speichern"));

@@ -244,7 +244,7 @@ TEST_F(MoveSearchTest, F3OpensThePanelClicksChooseStartAndTargetAndACarriedOutPr
         TVerschForm2* panel = MoveSearchDialog();
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_TRUE(MoveSearchActive);
+        EXPECT_TRUE(programState().MoveSearchActive);
         if (attempt == 0) {
             EXPECT_EQ(panel->maxstufenEdit->value(), 6);
             EXPECT_EQ(panel->ed_suchzeit->value(), 30);
@@ -290,7 +290,7 @@ TEST_F(MoveSearchTest, F3OpensThePanelClicksChooseStartAndTargetAndACarriedOutPr
         }
         QApplication::processEvents();
         EXPECT_EQ(MoveSearchDialog(), nullptr);
-        EXPECT_FALSE(MoveSearchActive);
+        EXPECT_FALSE(programState().MoveSearchActive);
     }
     ASSERT_TRUE(carriedOut) << "some move of the example school finds a chain";
     EXPECT_NE(PlanDifferences(*before, plan()), "");
@@ -457,20 +457,20 @@ TEST_F(MoveSearchTest, WithoutAStartLessonTheSearchSaysTheStartIsWrong)
 
 TEST_F(MoveSearchTest, ClosingWithInnerGapsAllowedAsksWhetherToKeepThem)
 {
-    Settings.Autosave = true;
-    AutosaveErlaubt = true;
+    programState().Settings.Autosave = true;
+    programState().AutosaveErlaubt = true;
     ShowMoveProposalDialog(plan(), 1, 1, 1, false);
     ASSERT_NE(MoveSearchDialog(), nullptr);
-    EXPECT_FALSE(AutosaveErlaubt) << "no autosave while the search panel is open";
+    EXPECT_FALSE(programState().AutosaveErlaubt) << "no autosave while the search panel is open";
     moveChainSearch().Verschiebeparameter.LueckenErlaubt = 1;
     MoveSearchDialog()->LueckBox->setChecked(true);
     dialogs.answer(Button::No, "Sollen innere L\xFC" "cken weiterhin erlaubt sein?");
     MoveSearchDialog()->close();
     QApplication::processEvents();
     EXPECT_EQ(moveChainSearch().Verschiebeparameter.LueckenErlaubt, 0);
-    EXPECT_FALSE(MoveSearchActive);
-    EXPECT_TRUE(AutosaveErlaubt);
-    Settings.Autosave = false;
+    EXPECT_FALSE(programState().MoveSearchActive);
+    EXPECT_TRUE(programState().AutosaveErlaubt);
+    programState().Settings.Autosave = false;
 }
 
 TEST_F(MoveSearchTest, AShiftDropInASinglePlanAsksForAChainOfMoves)
@@ -487,7 +487,7 @@ TEST_F(MoveSearchTest, AShiftDropInASinglePlanAsksForAChainOfMoves)
     bool activeInWindow = false;
     placementServices().moveProposalWindow = [&](tdaten2&, std::int64_t) {
         ++searches;
-        activeInWindow = MoveSearchActive;
+        activeInWindow = programState().MoveSearchActive;
     };
     const auto before = CopyOf(plan());
     testing_support::pressSlot(*window->plan0, static_cast<int>(from));
@@ -497,7 +497,7 @@ TEST_F(MoveSearchTest, AShiftDropInASinglePlanAsksForAChainOfMoves)
                             Qt::ShiftModifier);
     EXPECT_EQ(searches, 1);
     EXPECT_TRUE(activeInWindow);
-    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_FALSE(programState().MoveSearchActive);
     EXPECT_EQ(PlanDifferences(*before, plan()), "") << "a Shift drop never moves the lesson itself";
     window->close();
 }
@@ -541,6 +541,6 @@ TEST_F(MoveSearchTest, TheImprovementSearchShowsProgressAndItsCancelLeavesThePla
     });
     ProposeTeacherPlanImprovements(plan(), teacher);
     EXPECT_TRUE(progressShown);
-    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_FALSE(programState().MoveSearchActive);
     EXPECT_EQ(PlanDifferences(*before, plan()), "");
 }

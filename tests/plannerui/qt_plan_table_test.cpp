@@ -12,7 +12,6 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -93,7 +92,7 @@ protected:
         k6a = cp.klasse("6a");
         ma = static_cast<int>(cp.unit(mei, k5a, cp.subject("Ma"), 3));
         ReorderUnitsByCoupling(p);
-        AktuellerPlan = &p;
+        programState().AktuellerPlan = &p;
         table = ShowPlanTable(nullptr, p, 1, setOf({k5a, k5b, k6a}), false);
     }
     ~PlanTableWindowTest() override
@@ -101,7 +100,7 @@ protected:
         delete table.data();
         deleteClosedWindows();
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
     }
 
@@ -202,7 +201,7 @@ TEST_F(PlanTableWindowTest, ALessonDraggedAlongItsRowMovesAndResetTakesItBack)
     table->ResetSpeedbtn->trigger();
     EXPECT_EQ(classEntry(k5a, slot(1, 4)), 0);
     EXPECT_EQ(classEntry(k5a, slot(1, 1)), 0) << "the placing made elsewhere after the table opened goes too";
-    EXPECT_EQ(UndoPosition, table->Model().UndoStart());
+    EXPECT_EQ(programState().UndoPosition, table->Model().UndoStart());
 }
 
 TEST_F(PlanTableWindowTest, ARowMarkedOnItsNameIsLockedWholeAfterTheQuestion)
@@ -290,12 +289,12 @@ TEST_F(PlanTableWindowTest, TwoMarkedRoomsAreSwappedAndABookingDraggedBack)
     EXPECT_EQ(cell(1, 2).back(), '*');
 
     // The room-swap tests are switched for every table, and the caption says what a click does.
-    Settings.Raumtausch = true;
+    programState().Settings.Raumtausch = true;
     table->ToggleRoomSwapTests();
-    EXPECT_FALSE(Settings.Raumtausch);
+    EXPECT_FALSE(programState().Settings.Raumtausch);
     EXPECT_EQ(table->Raumtausch->text(), platform::toQString("Tests beim Raumtausch aktivieren"));
     table->Raumtausch->trigger();
-    EXPECT_TRUE(Settings.Raumtausch);
+    EXPECT_TRUE(programState().Settings.Raumtausch);
     EXPECT_EQ(table->Raumtausch->text(), platform::toQString("Tests beim Raumtausch ausschalten"));
 }
 
@@ -324,7 +323,7 @@ TEST_F(PlanTableWindowTest, AClassTableFollowsTheMainPlanWhileAdjustingIsOn)
     ASSERT_EQ(follows->Model().RowCount(), 2);
     EXPECT_EQ(follows->Model().Rows()[0], (PlanTableRow{static_cast<std::uint16_t>(k5b), 1}));
     EXPECT_EQ(follows->Model().Rows()[1], (PlanTableRow{static_cast<std::uint16_t>(sch), 2}));
-    EXPECT_EQ(follows->raumgrid->GetCellColors(0, 2).background, Colors.pcPlTabZeile1);
+    EXPECT_EQ(follows->raumgrid->GetCellColors(0, 2).background, programState().Colors.pcPlTabZeile1);
 
     // A click on a cell asks the main plan to show the row's plan at that slot.
     ShowRequests requests;
@@ -365,19 +364,19 @@ TEST_F(PlanTableWindowTest, AReloadedPlanWithoutARowsClassClosesTheTableWithoutR
 TEST_F(PlanTableWindowTest, AnotherOpenPlanRecordClosesTheTable)
 {
     tdaten2 other;
-    AktuellerPlan = &other;
+    programState().AktuellerPlan = &other;
     dialogs.answer(Button::Ok, "Ung\xFCltiger Eintrag in Tabelle!");
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     deleteClosedWindows();
     EXPECT_TRUE(table.isNull());
-    AktuellerPlan = &plan();
+    programState().AktuellerPlan = &plan();
 }
 
 TEST_F(PlanTableWindowTest, DisplayModesAndTheirSettingsSurviveReopening)
 {
     testing_support::TempDir dir;
     auto ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-    MainIniFile = ini.get();
+    programState().MainIniFile = ini.get();
     table->SetSymbolModeCommand(3);
     table->SetBelowCommand(true);
     table->close();
@@ -391,7 +390,7 @@ TEST_F(PlanTableWindowTest, DisplayModesAndTheirSettingsSurviveReopening)
     table->SymbolPlusBtn->trigger();
     EXPECT_EQ(table->Model().SymbolMode(), 4);
     delete table.data();
-    MainIniFile = nullptr;
+    programState().MainIniFile = nullptr;
 }
 
 // The main window's open command closes the table before the new plan replaces the old one.
@@ -409,8 +408,8 @@ TEST(PlanTableMainWindowTest, OpeningAnotherPlanFileClosesTheTables)
     {
         auto form = std::make_unique<TForm1>(first.string(), [] { return std::chrono::steady_clock::now(); });
         form->starttimerTimer();
-        ASSERT_NE(AktuellerPlan, nullptr);
-        ASSERT_GE(AktuellerPlan->KlassenZahl, 3);
+        ASSERT_NE(programState().AktuellerPlan, nullptr);
+        ASSERT_GE(programState().AktuellerPlan->KlassenZahl, 3);
         dialogs.answerModal("TKLR_ein", [](void* w) {
             auto& selection = *static_cast<TKLR_ein*>(w);
             for (int k = 1; k <= 3; ++k)

@@ -56,14 +56,14 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
         bool problems = false;
         ASSERT_TRUE(automaticServices().Pool->BuildPool(p, units, problems, 0, 2, TAuswahlMenge{}));
         EXPECT_FALSE(problems);
-        EXPECT_TRUE(PoolAktiv);
+        EXPECT_TRUE(programState().PoolAktiv);
         // While an automatic run is active the window refuses to close.
         automaticServices().Pool->Automatikzustand = 1;
         dialogs.answer(platform::Button::Ok, "Zuerst die Automatik beenden");
         EXPECT_FALSE(form->FormClose());
         automaticServices().Pool->Automatikzustand = 0;
         EXPECT_TRUE(form->FormClose());
-        EXPECT_FALSE(PoolAktiv);
+        EXPECT_FALSE(programState().PoolAktiv);
         form.reset();
     }
     EXPECT_EQ(automaticServices().Pool, nullptr);

@@ -165,9 +165,9 @@ TEST_F(PrintMenuTest, MenusHoldTheDefaultEntriesAndMoreLayouts)
         EXPECT_EQ(Captions(menu(path)), expected) << path;
     }
     // The defaults reach the settings when the program saves them at its end.
-    EXPECT_EQ(MainIniFile->ReadString(kPrintMenuSection, "Aufsichten", ""), "");
+    EXPECT_EQ(programState().MainIniFile->ReadString(kPrintMenuSection, "Aufsichten", ""), "");
     ASSERT_TRUE(form->FormClose());
-    EXPECT_EQ(MainIniFile->ReadString(kPrintMenuSection, "Aufsichten", ""), "aufsicht.ft~-");
+    EXPECT_EQ(programState().MainIniFile->ReadString(kPrintMenuSection, "Aufsichten", ""), "aufsicht.ft~-");
 }
 
 TEST_F(PrintMenuTest, PrinterSetupAsksThePrinterAndReadsItsPageAgain)
@@ -217,7 +217,7 @@ TEST_F(PrintMenuTest, CancelledSelectionPrintsNothing)
     start();
     dialogs.answerModal("TKLR_ein", [](void*) { return static_cast<int>(QDialog::Rejected); });
     // A caption with its accelerator finds the key without it.
-    PrintByFormat(form.get(), form->plan(), PrintMenuItems(*MainIniFile, kPrintMenuPlanner), QStringLiteral("&Klassen"),
+    PrintByFormat(form.get(), form->plan(), PrintMenuItems(*programState().MainIniFile, kPrintMenuPlanner), QStringLiteral("&Klassen"),
                   PrintMode::File);
     EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"TKLR_ein"}));
 }
@@ -361,7 +361,7 @@ TEST_F(PrintMenuTest, EntryAddedInTheEditorAppearsInThePrintMenus)
     for (const char* path : {"Datei/Drucken", "Datei/Druckvorschau", "Datei/Schnittstelle Text / Importe/Drucken in Datei"})
         EXPECT_EQ(Captions(menu(path)), (std::vector<std::string>{"&Klassen", "Alle Klassen", "Klassenliste", "Weitere .."}))
             << path;
-    EXPECT_EQ(MainIniFile->ReadString(kPrintMenuSection, "Klassenliste", ""), "Kplan.ft~-");
+    EXPECT_EQ(programState().MainIniFile->ReadString(kPrintMenuSection, "Klassenliste", ""), "Kplan.ft~-");
 
     dialogs.answerModal(kPrintMenuEditorFormName, [](void* w) {
         auto& editor = *static_cast<Tdmenu*>(w);

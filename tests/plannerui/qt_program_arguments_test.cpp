@@ -77,7 +77,7 @@ TEST(ProgramStart, ThePlanViewsAskTheSlotTest)
     for (int u = 1; u <= plan->EinheitenZahl && !unitOfTeacher; ++u)
         if (plan->Einheiten[static_cast<std::size_t>(u)]->Lehrer == 1 && u != teacher.Plan[static_cast<std::size_t>(busy)])
             unitOfTeacher = u;
-    EXPECT_NE(viewServices().slotTest(*plan, 1, SetzTests, unitOfTeacher, busy), 0);
-    EXPECT_EQ(viewServices().slotTest(*plan, 1, SetzTests, 0, busy), -1);
+    EXPECT_NE(viewServices().slotTest(*plan, 1, programState().SetzTests, unitOfTeacher, busy), 0);
+    EXPECT_EQ(viewServices().slotTest(*plan, 1, programState().SetzTests, 0, busy), -1);
     ResetViewServices();
 }

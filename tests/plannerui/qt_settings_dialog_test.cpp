@@ -6,7 +6,6 @@
 #include "plannerui/qt_korva_main.h"
 
 #include "plandata/display_colors.h"
-#include "plandata/globals.h"
 #include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -73,11 +72,11 @@ protected:
     void TearDown() override
     {
         form.reset();
-        Colors = m_colors;
-        Fonts = m_fonts;
+        programState().Colors = m_colors;
+        programState().Fonts = m_fonts;
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
 
     TForm1& start(const std::string& argument = {})
@@ -106,17 +105,17 @@ protected:
     };
     Stored readBack()
     {
-        const ProgramSettings now = Settings;
-        const std::uint8_t kl = Def_KlStaerke, raum = Def_Raumgr;
+        const ProgramSettings now = programState().Settings;
+        const std::uint8_t kl = programState().Def_KlStaerke, raum = programState().Def_Raumgr;
         tnewinifile ini(dir / "korva0.ini");
         LoadParameterSettings(ini);
         Stored stored;
-        static_cast<ProgramSettings&>(stored) = Settings;
-        stored.defKlStaerke = Def_KlStaerke;
-        stored.defRaumgr = Def_Raumgr;
-        Settings = now;
-        Def_KlStaerke = kl;
-        Def_Raumgr = raum;
+        static_cast<ProgramSettings&>(stored) = programState().Settings;
+        stored.defKlStaerke = programState().Def_KlStaerke;
+        stored.defRaumgr = programState().Def_Raumgr;
+        programState().Settings = now;
+        programState().Def_KlStaerke = kl;
+        programState().Def_Raumgr = raum;
         return stored;
     }
 
@@ -126,8 +125,8 @@ protected:
 
 private:
     fs::path m_folder;
-    const DisplayColors m_colors = Colors;
-    const DisplayFonts m_fonts = Fonts;
+    const DisplayColors m_colors = programState().Colors;
+    const DisplayFonts m_fonts = programState().Fonts;
 };
 
 // The row of a colour in its group's list.
@@ -186,7 +185,7 @@ TEST_F(SettingsDialogTest, OkStoresEveryPageAndStartsTheAutosaveTimer)
 TEST_F(SettingsDialogTest, CancelKeepsWhatChangedAtOnceOnly)
 {
     start();
-    const int classSize = Def_KlStaerke;
+    const int classSize = programState().Def_KlStaerke;
     openSettings([](TEinstellungenForm& d) {
         d.checkBox("Einheiten manuell auch zu oft setzen")->setChecked(true);
         d.spinEdit(SettingsNumber::DefKlStaerke)->setValue(33);
@@ -390,9 +389,9 @@ TEST_F(SettingsDialogTest, ColoursAndColourModesAreTakenOnOkOnly)
 {
     start();
     ResetPlanColors();
-    const Color placement = Colors.pcSetzMoegl;
-    const int row = colourRow(ColorGroup::Plan, &Colors.pcSetzMoegl);
-    Colors.wc1 = colors::Black;
+    const Color placement = programState().Colors.pcSetzMoegl;
+    const int row = colourRow(ColorGroup::Plan, &programState().Colors.pcSetzMoegl);
+    programState().Colors.wc1 = colors::Black;
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
         openSettings([ok, row, placement](TEinstellungenForm& d) {
@@ -402,20 +401,20 @@ TEST_F(SettingsDialogTest, ColoursAndColourModesAreTakenOnOkOnly)
             d.FarbenPages->setCurrentIndex(1);
             chooseColour(*d.colorList(ColorGroup::LessonQuality), 1, colors::Olive);
             d.Lfarbgroup->button(4)->click(); // "Klassenfarbe als Textfarbe"
-            EXPECT_EQ(Colors.pcSetzMoegl, placement) << "not before OK";
+            EXPECT_EQ(programState().Colors.pcSetzMoegl, placement) << "not before OK";
             ok ? d.accept() : d.reject();
         });
-        EXPECT_EQ(Colors.pcSetzMoegl, ok ? colors::Red : placement);
-        EXPECT_EQ(Colors.wc1 == colors::Olive, ok);
-        EXPECT_EQ(Colors.PlacementScale[5], Colors.pcSetzMoegl) << "the scale is rebuilt";
+        EXPECT_EQ(programState().Colors.pcSetzMoegl, ok ? colors::Red : placement);
+        EXPECT_EQ(programState().Colors.wc1 == colors::Olive, ok);
+        EXPECT_EQ(programState().Colors.PlacementScale[5], programState().Colors.pcSetzMoegl) << "the scale is rebuilt";
         EXPECT_EQ(readBack().LFarbmodus, ok ? 13 : 0);
     }
     // The colours reach the settings file.
-    const DisplayColors now = Colors;
-    Colors.pcSetzMoegl = colors::Black;
+    const DisplayColors now = programState().Colors;
+    programState().Colors.pcSetzMoegl = colors::Black;
     LoadColorSettings(tnewinifile(dir / "korva0.ini"));
-    EXPECT_EQ(Colors.pcSetzMoegl, colors::Red);
-    Colors = now;
+    EXPECT_EQ(programState().Colors.pcSetzMoegl, colors::Red);
+    programState().Colors = now;
 
     int shownMode = -1;
     openSettings([&shownMode](TEinstellungenForm& d) {
@@ -430,10 +429,10 @@ TEST_F(SettingsDialogTest, StandardColoursResetTheTickedAreasAtOnce)
     start();
     ResetPlanColors();
     ResetPoolColors();
-    const DisplayColors defaults = Colors;
-    Colors.pcText = colors::Fuchsia;
-    Colors.PoolUe = colors::Fuchsia;
-    Colors.vcForm = colors::Fuchsia;
+    const DisplayColors defaults = programState().Colors;
+    programState().Colors.pcText = colors::Fuchsia;
+    programState().Colors.PoolUe = colors::Fuchsia;
+    programState().Colors.vcForm = colors::Fuchsia;
     openSettings([&defaults](TEinstellungenForm& d) {
         d.PageControl1->setCurrentIndex(3);
         d.FarbenPages->setCurrentIndex(2);
@@ -447,15 +446,15 @@ TEST_F(SettingsDialogTest, StandardColoursResetTheTickedAreasAtOnce)
         EXPECT_FALSE(d.resetBox(ColorGroup::Pool)->isChecked());
         d.reject();
     });
-    EXPECT_EQ(Colors.pcText, defaults.pcText) << "kept although cancelled";
-    EXPECT_EQ(Colors.PoolUe, defaults.PoolUe);
-    EXPECT_EQ(Colors.vcForm, colors::Fuchsia) << "an area not ticked is left alone";
+    EXPECT_EQ(programState().Colors.pcText, defaults.pcText) << "kept although cancelled";
+    EXPECT_EQ(programState().Colors.PoolUe, defaults.PoolUe);
+    EXPECT_EQ(programState().Colors.vcForm, colors::Fuchsia) << "an area not ticked is left alone";
 }
 
 TEST_F(SettingsDialogTest, FontsAreChosenInTheFontDialogAndTakenOnOkOnly)
 {
     start();
-    const DisplayFonts before = Fonts;
+    const DisplayFonts before = programState().Fonts;
     // Row 7 is "Miniplan".
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
@@ -468,7 +467,7 @@ TEST_F(SettingsDialogTest, FontsAreChosenInTheFontDialogAndTakenOnOkOnly)
             const QString shown = d.FontGrid->item(7, 1)->text();
             EXPECT_TRUE(shown.endsWith(QStringLiteral(" (12)"))) << shown.toStdString();
             d.editFont(2); // cancelled: the row stays
-            EXPECT_EQ(d.FontGrid->item(2, 1)->text().toStdString(), FontGridText(Fonts.StatBoxF));
+            EXPECT_EQ(d.FontGrid->item(2, 1)->text().toStdString(), FontGridText(programState().Fonts.StatBoxF));
             ok ? d.accept() : d.reject();
             return d.result();
         });
@@ -479,20 +478,20 @@ TEST_F(SettingsDialogTest, FontsAreChosenInTheFontDialogAndTakenOnOkOnly)
         dialogs.answerModal("FontDialog1", [](void*) { return int(QDialog::Rejected); });
         form->command(QStringLiteral("Extras/Einstellungen"))->trigger();
         EXPECT_EQ(dialogs.pending(), 0u);
-        EXPECT_EQ(Fonts.mplF.size, ok ? 12 : before.mplF.size);
-        EXPECT_EQ(Fonts.StatBoxF.name, before.StatBoxF.name);
+        EXPECT_EQ(programState().Fonts.mplF.size, ok ? 12 : before.mplF.size);
+        EXPECT_EQ(programState().Fonts.StatBoxF.name, before.StatBoxF.name);
     }
-    const DisplayFonts now = Fonts;
-    Fonts.mplF = {};
+    const DisplayFonts now = programState().Fonts;
+    programState().Fonts.mplF = {};
     LoadFontSettings(tnewinifile(dir / "korva0.ini"));
-    EXPECT_EQ(Fonts.mplF.size, 12) << "the font reaches the settings file";
-    Fonts = now;
+    EXPECT_EQ(programState().Fonts.mplF.size, 12) << "the font reaches the settings file";
+    programState().Fonts = now;
 }
 
 TEST_F(SettingsDialogTest, NoonValuesOnOkAndTheCoreHourLimitAtOnce)
 {
     start();
-    const std::uint8_t coreHours = Kernstundengrenze;
+    const std::uint8_t coreHours = programState().Kernstundengrenze;
     tdaten2& plan = form->plan();
     plan.MittagspauseMin = plan.MittagspauseMax = 0;
     for (const bool ok : {false, true}) {
@@ -511,9 +510,9 @@ TEST_F(SettingsDialogTest, NoonValuesOnOkAndTheCoreHourLimitAtOnce)
         });
         EXPECT_EQ(plan.MittagspauseMin, ok ? 5 : 0);
         EXPECT_EQ(plan.MittagspauseMax, ok ? 7 : 0);
-        EXPECT_EQ(Kernstundengrenze, 3) << "kept also when cancelled";
+        EXPECT_EQ(programState().Kernstundengrenze, 3) << "kept also when cancelled";
     }
-    Kernstundengrenze = coreHours;
+    programState().Kernstundengrenze = coreHours;
 }
 
 TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
@@ -639,8 +638,8 @@ TEST_F(SettingsDialogTest, RoomAssignmentGoesOffOnlyAfterAYesAndTwoBoxesTellWhat
         d.checkBox("Hintergrundfenster anzeigen")->click();
         d.accept();
     });
-    EXPECT_FALSE(Settings.mitfachraum);
-    EXPECT_FALSE(Settings.MitSchuelerzahl);
+    EXPECT_FALSE(programState().Settings.mitfachraum);
+    EXPECT_FALSE(programState().Settings.MitSchuelerzahl);
 }
 
 TEST_F(SettingsDialogTest, TheTeacherRoomClassesAndTheSpecialHoursWithRoomsAreChosenAtOnce)
@@ -653,7 +652,7 @@ TEST_F(SettingsDialogTest, TheTeacherRoomClassesAndTheSpecialHoursWithRoomsAreCh
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
         plan.schoolClass(k)->Klassenflags &= static_cast<std::uint16_t>(~0x800);
     plan.schoolClass(2)->Klassenflags |= 0x800;
-    ClearSet(SpecialHoursWithRoom);
+    ClearSet(programState().SpecialHoursWithRoom);
     openSettings([&](TEinstellungenForm& d) {
         EXPECT_EQ(d.memo_lehrerraum->toPlainText().trimmed(), platform::toQString(plan.schoolClass(2)->Kuerzel));
         dialogs.answerModal("TKLR_ein", [](void* w) {
@@ -677,8 +676,8 @@ TEST_F(SettingsDialogTest, TheTeacherRoomClassesAndTheSpecialHoursWithRoomsAreCh
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
         EXPECT_TRUE(plan.schoolClass(k)->Klassenflags & 0x800) << k;
     TAuswahlMenge roomable = BuildRoomSpecialHourSet(plan);
-    EXPECT_EQ(SpecialHoursWithRoom, roomable);
-    EXPECT_FALSE(IsSetEmpty(SpecialHoursWithRoom));
+    EXPECT_EQ(programState().SpecialHoursWithRoom, roomable);
+    EXPECT_FALSE(IsSetEmpty(programState().SpecialHoursWithRoom));
     tnewinifile ini(dir / "korva0.ini");
     EXPECT_FALSE(ini.ReadString("Verplanen", "SonderMitRaum", "").empty());
 }
@@ -710,7 +709,7 @@ TEST_F(SettingsDialogTest, TheWishFileIsLoadedAndRemovedAndTheCheckPlacesSwitchA
     const fs::path wishes = dir / "wuensche.txt";
     ASSERT_TRUE(platform::writeFileAtomically(wishes, "#K,-3,Xy,M,5a\r\n#L,2,Ab,5\r\n").ok);
     ClearWishList();
-    Settings.LWuenschePruefen0 = 255 & ~kWishCheckCollectivePlan;
+    programState().Settings.LWuenschePruefen0 = 255 & ~kWishCheckCollectivePlan;
     openSettings([&](TEinstellungenForm& d) {
         EXPECT_TRUE(d.WishListGroup->isEnabled());
         EXPECT_FALSE(d.WishFileEdit->isEnabled()) << "the name is chosen, not typed";
@@ -734,7 +733,7 @@ TEST_F(SettingsDialogTest, TheWishFileIsLoadedAndRemovedAndTheCheckPlacesSwitchA
         // Without a wish file at start the program loads none automatically.
         EXPECT_FALSE(d.LWuenscheAutoCB->isChecked());
         d.LWuenscheAutoCB->click();
-        EXPECT_EQ(Settings.LWuenscheLaden0, 255);
+        EXPECT_EQ(programState().Settings.LWuenscheLaden0, 255);
         d.LWCb[2]->click();
         EXPECT_TRUE(distributionServices().WunschpruefungAktiv);
         d.LWCb[0]->click();
@@ -742,8 +741,8 @@ TEST_F(SettingsDialogTest, TheWishFileIsLoadedAndRemovedAndTheCheckPlacesSwitchA
         d.reject();
     });
     // Cancelling keeps what the group changed.
-    EXPECT_EQ(Settings.Wunschdatei, wishes.string());
-    EXPECT_EQ(Settings.LWuenschePruefen0, 255 & ~kWishCheckTeachingLoad);
+    EXPECT_EQ(programState().Settings.Wunschdatei, wishes.string());
+    EXPECT_EQ(programState().Settings.LWuenschePruefen0, 255 & ~kWishCheckTeachingLoad);
 
     openSettings([&](TEinstellungenForm& d) {
         EXPECT_EQ(d.WishFileEdit->text(), QStringLiteral("wuensche.txt"));
@@ -756,8 +755,8 @@ TEST_F(SettingsDialogTest, TheWishFileIsLoadedAndRemovedAndTheCheckPlacesSwitchA
     });
     EXPECT_EQ(WunschZahl(), 0u);
     EXPECT_FALSE(distributionServices().WunschpruefungAktiv);
-    EXPECT_TRUE(Settings.Wunschdatei.empty());
-    EXPECT_EQ(Settings.LWuenscheLaden0, 0);
+    EXPECT_TRUE(programState().Settings.Wunschdatei.empty());
+    EXPECT_EQ(programState().Settings.LWuenscheLaden0, 0);
 }
 
 TEST_F(SettingsDialogTest, TheWindowKeepsItsSizeAndTheSizesOfItsGroups)
@@ -808,7 +807,7 @@ TEST_F(SettingsDialogTest, HelpAndF1OpenTheManualPageOfThePageShown)
     });
     const ManualBrowserLauncher previousLauncher = SetManualBrowserLauncher({});
     viewServices().HandbuchAdresse = "https://hilfe.example.org";
-    Settings.BrowserIntern = false;
+    programState().Settings.BrowserIntern = false;
     const std::vector<std::string> expected = {
         "k_einstellungen_bedienung.html", "k_einstellungen_plananzeigen.html", "k_einstellungen_schriften.html",
         "k_einstellungen_farben.html",    "k_einstellungen_defaultwerte.html", "k_einstellungen_dateien.html",

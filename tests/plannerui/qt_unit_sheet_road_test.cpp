@@ -14,7 +14,6 @@
 #include "planviews/qt_interactive_plan_grid.h"
 #include "placement/placement_services.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -91,7 +90,7 @@ protected:
         ResetViewServices();
         ResetPlannerState();
         ResetUnitFilterSets();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
         sch = cp.teacher("Sch");
@@ -100,7 +99,7 @@ protected:
         ma = cp.subject("Ma");
         de = cp.subject("De");
         cp.unit(sch, k5a, de, 4);
-        AktuellerPlan = &cp.plan();
+        programState().AktuellerPlan = &cp.plan();
     }
     ~UnitSheetRoadTest() override
     {
@@ -108,7 +107,7 @@ protected:
         editor.reset();
         tstundenplan::DeactivateActivePlan();
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetUnitFilterSets();
     }
     std::size_t find(std::size_t t, std::size_t k, std::size_t s)

@@ -16,7 +16,6 @@
 #include "distribution/qt_index_card.h"
 #include "distribution/teacher_wishes.h"
 
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -59,7 +58,7 @@ protected:
         ResetProgramState();
         ResetViewServices();
         ResetUnitFilterSets();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         m_before = SetUnitDialogHooks({});
         InstallLessonUnitWindows();
@@ -71,7 +70,7 @@ protected:
         maMei = cp.unit(mei, k5a, ma, 3);
         maSch = cp.unit(sch, k5b, ma, 3);
         cp.couple({maMei, maSch});
-        AktuellerPlan = &cp.plan();
+        programState().AktuellerPlan = &cp.plan();
         editor = std::make_unique<TGrundform>(cp.plan(), kGrundStartPage, 0);
         editor->show();
         editor->showPage(EditorPage::Units);
@@ -83,7 +82,7 @@ protected:
         editor.reset();
         SetUnitDialogHooks(m_before);
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetUnitFilterSets();
     }
     QMenu* popup(std::size_t unit)
@@ -159,9 +158,9 @@ TEST_F(UnitSheetWindowsTest, TheTeacherWishBoxLoadsTheWishFileAndSwitchesTheChec
     const std::filesystem::path file = dir.path() / "wuensche.txt";
     ASSERT_TRUE(platform::writeFileAtomically(file, "#K,-3,Sch,Ma,5a\r\n").ok);
     ClearWishList();
-    Settings.Wunschdatei = file.string();
-    Settings.LWuenscheLaden0 = 255;
-    Settings.LWuenschePruefen0 = 255;
+    programState().Settings.Wunschdatei = file.string();
+    programState().Settings.LWuenscheLaden0 = 255;
+    programState().Settings.LWuenschePruefen0 = 255;
     // The editor opened with automatic loading on ticks the box and checks the wishes.
     editor = std::make_unique<TGrundform>(cp.plan(), kGrundStartPage, 0);
     auto* box = editor->findChild<QCheckBox*>(QStringLiteral("LehrerwunschBox"));
@@ -178,16 +177,16 @@ TEST_F(UnitSheetWindowsTest, TheTeacherWishBoxLoadsTheWishFileAndSwitchesTheChec
     menu->actions().at(2)->trigger();
     EXPECT_EQ(WunschZahl(), 0u);
     EXPECT_FALSE(box->isChecked());
-    EXPECT_FALSE(Settings.LWuenschePruefen0 & kWishCheckBaseData);
+    EXPECT_FALSE(programState().Settings.LWuenschePruefen0 & kWishCheckBaseData);
     EXPECT_FALSE(IsWishCheckingActive());
 
     // Ticking loads the file again; a missing one leaves the box off.
     box->click();
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(WunschZahl(), 1u);
-    EXPECT_TRUE(Settings.LWuenschePruefen0 & kWishCheckBaseData);
+    EXPECT_TRUE(programState().Settings.LWuenschePruefen0 & kWishCheckBaseData);
     menu->actions().at(2)->trigger();
-    Settings.Wunschdatei = (dir.path() / "fehlt.txt").string();
+    programState().Settings.Wunschdatei = (dir.path() / "fehlt.txt").string();
     dialogs.answer(platform::Button::Ok, "wurde nicht gefunden!");
     box->click();
     EXPECT_FALSE(box->isChecked());

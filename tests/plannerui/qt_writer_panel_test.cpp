@@ -16,7 +16,6 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
@@ -69,7 +68,7 @@ protected:
         ResetPlacementServices();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         mei = cp.teacher("Mei");
         sch = cp.teacher("Sch");
@@ -77,7 +76,7 @@ protected:
         ma = cp.subject("Ma");
         de = cp.subject("De");
         maMei5a = cp.unit(mei, k5a, ma, 2);
-        AktuellerPlan = &plan();
+        programState().AktuellerPlan = &plan();
         EXPECT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, static_cast<std::int32_t>(maMei5a),
                               static_cast<std::uint8_t>(slot(1, 2)), true, 1));
         ClearUndoRing();
@@ -91,11 +90,11 @@ protected:
         window.reset();
         tstundenplan::DeactivateActivePlan();
         FreeUndoRing();
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetProgramState();
         ResetViewServices();
         ResetPlannerState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
     tdaten2& plan() { return cp.plan(); }
     int slot(int day, int period) const { return static_cast<int>(cp.slot(day, period)); }
@@ -249,15 +248,15 @@ protected:
     {
         ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         CreateUndoRing();
         plan = std::make_unique<tdaten2>();
         EXPECT_TRUE(ReadPlanFile(*plan, kWriterPanelExamplePlan, nullptr));
-        AktuellerPlan = plan.get();
+        programState().AktuellerPlan = plan.get();
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
-        MainWindowLeft = 0;
-        MainWindowWidth = 1600;
+        programState().MainIniFile = ini.get();
+        programState().MainWindowLeft = 0;
+        programState().MainWindowWidth = 1600;
         window = OpenCollectivePlan(*plan);
         settle();
         window->SelectAll(1, true);
@@ -268,9 +267,9 @@ protected:
         if (TSammelplan* w = CollectivePlanWindow())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainIniFile = nullptr;
-        MainWindowWidth = 0;
-        AktuellerPlan = nullptr;
+        programState().MainIniFile = nullptr;
+        programState().MainWindowWidth = 0;
+        programState().AktuellerPlan = nullptr;
         FreeUndoRing();
         ResetProgramState();
     }

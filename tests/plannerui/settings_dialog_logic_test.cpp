@@ -2,7 +2,6 @@
 
 #include "coupled_plan_fixture.h"
 
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -22,18 +21,18 @@ class SettingsDialogLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings = ProgramSettings{};
-        Def_KlStaerke = 25;
-        Def_Raumgr = 30;
+        programState().Settings = ProgramSettings{};
+        programState().Def_KlStaerke = 25;
+        programState().Def_Raumgr = 30;
         // The default week: 10 periods, mornings ending at period 6.
         for (std::size_t d = 1; d <= plan().TageZahl; ++d)
             plan().Tage[d].Vormittagsende = 6;
     }
     void TearDown() override
     {
-        Settings = ProgramSettings{};
-        Grossklein = m_caseSensitive;
-        Kernstundengrenze = m_coreHours;
+        programState().Settings = ProgramSettings{};
+        programState().Grossklein = m_caseSensitive;
+        programState().Kernstundengrenze = m_coreHours;
     }
     tdaten2& plan() { return f.plan(); }
 
@@ -46,8 +45,8 @@ protected:
     }
 
     testing_support::CoupledPlan f;
-    const bool m_caseSensitive = Grossklein;
-    const std::uint8_t m_coreHours = Kernstundengrenze;
+    const bool m_caseSensitive = programState().Grossklein;
+    const std::uint8_t m_coreHours = programState().Kernstundengrenze;
 };
 
 TEST_F(SettingsDialogLogicTest, OpeningBringsNumbersIntoTheirRanges)
@@ -65,19 +64,19 @@ TEST_F(SettingsDialogLogicTest, OpeningBringsNumbersIntoTheirRanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.l3);
-        Settings = ProgramSettings{};
-        Settings.Lagegrenze1 = c.l1;
-        Settings.Lagegrenze2 = c.l2;
-        Settings.Lagegrenze3 = c.l3;
-        Settings.Autosavezeit = c.autosave;
-        Settings.LangerNachmittag = c.afternoon;
+        programState().Settings = ProgramSettings{};
+        programState().Settings.Lagegrenze1 = c.l1;
+        programState().Settings.Lagegrenze2 = c.l2;
+        programState().Settings.Lagegrenze3 = c.l3;
+        programState().Settings.Autosavezeit = c.autosave;
+        programState().Settings.LangerNachmittag = c.afternoon;
         const SettingsDialogModel model(plan());
         // The controls write at once, so the settings themselves change, even if cancelled.
-        EXPECT_EQ(Settings.Lagegrenze1, c.wantL1);
-        EXPECT_EQ(Settings.Lagegrenze2, c.wantL2);
-        EXPECT_EQ(Settings.Lagegrenze3, c.wantL3);
-        EXPECT_EQ(Settings.Autosavezeit, c.wantAutosave);
-        EXPECT_EQ(Settings.LangerNachmittag, c.wantAfternoon);
+        EXPECT_EQ(programState().Settings.Lagegrenze1, c.wantL1);
+        EXPECT_EQ(programState().Settings.Lagegrenze2, c.wantL2);
+        EXPECT_EQ(programState().Settings.Lagegrenze3, c.wantL3);
+        EXPECT_EQ(programState().Settings.Autosavezeit, c.wantAutosave);
+        EXPECT_EQ(programState().Settings.LangerNachmittag, c.wantAfternoon);
         EXPECT_EQ(model.number(N::Lagegrenze3), c.wantL3);
     }
 }
@@ -121,50 +120,50 @@ TEST_F(SettingsDialogLogicTest, CancelKeepsAtOnceChangesAndDropsOkChanges)
     model.setNumber(N::DefKlStaerke, 31);
     model.setDoubleLessonModel(2);
     // Cancelled: no apply().
-    EXPECT_TRUE(Settings.Autosave);
-    EXPECT_EQ(Settings.Autosavezeit, 7);
-    EXPECT_EQ(Settings.Backupmodus, 2);
-    EXPECT_FALSE(Settings.Zuoft);
-    EXPECT_EQ(Def_KlStaerke, 25);
-    EXPECT_EQ(Settings.Doppelstundenmodell, 0);
+    EXPECT_TRUE(programState().Settings.Autosave);
+    EXPECT_EQ(programState().Settings.Autosavezeit, 7);
+    EXPECT_EQ(programState().Settings.Backupmodus, 2);
+    EXPECT_FALSE(programState().Settings.Zuoft);
+    EXPECT_EQ(programState().Def_KlStaerke, 25);
+    EXPECT_EQ(programState().Settings.Doppelstundenmodell, 0);
 
     model.apply();
-    EXPECT_TRUE(Settings.Zuoft);
-    EXPECT_EQ(Def_KlStaerke, 31);
-    EXPECT_EQ(Settings.Doppelstundenmodell, 2);
+    EXPECT_TRUE(programState().Settings.Zuoft);
+    EXPECT_EQ(programState().Def_KlStaerke, 31);
+    EXPECT_EQ(programState().Settings.Doppelstundenmodell, 2);
 }
 
 TEST_F(SettingsDialogLogicTest, CaseSettingStaysOnWhileNamesDifferOnlyInCase)
 {
     testing_support::ScriptedDialogs dialogs;
-    Grossklein = true;
+    programState().Grossklein = true;
     f.klasse("5a");
     SettingsDialogModel model(plan());
     EXPECT_FALSE(model.setCaseSensitive(false));
-    EXPECT_FALSE(Grossklein);
+    EXPECT_FALSE(programState().Grossklein);
     EXPECT_TRUE(model.setCaseSensitive(true));
 
     f.klasse("5A");
     dialogs.answer(platform::Button::Ok);
     EXPECT_TRUE(model.setCaseSensitive(false));
-    EXPECT_TRUE(Grossklein);
+    EXPECT_TRUE(programState().Grossklein);
     EXPECT_FALSE(dialogs.messages().empty());
 }
 
 TEST_F(SettingsDialogLogicTest, OkOnlyBitsAndModesAreStoredAsTheirControlsShowThem)
 {
-    Settings.Ladetests = 6; // bit 0 off
-    Settings.Kopplungsbezeichner = 7;
+    programState().Settings.Ladetests = 6; // bit 0 off
+    programState().Settings.Kopplungsbezeichner = 7;
     SettingsDialogModel model(plan());
-    EXPECT_EQ(Settings.Kopplungsbezeichner, 2); // limited on opening, at once
+    EXPECT_EQ(programState().Settings.Kopplungsbezeichner, 2); // limited on opening, at once
     EXPECT_FALSE(model.loadTests());
     model.setLoadTests(true);
     model.setTeacherRoomBit(2, true);
     model.setTeacherRoomBit(1, false);
-    EXPECT_EQ(Settings.LRaumfix, 1);
+    EXPECT_EQ(programState().Settings.LRaumfix, 1);
     model.apply();
-    EXPECT_EQ(Settings.Ladetests, 1);
-    EXPECT_EQ(Settings.LRaumfix, 2);
+    EXPECT_EQ(programState().Settings.Ladetests, 1);
+    EXPECT_EQ(programState().Settings.LRaumfix, 2);
 }
 
 TEST_F(SettingsDialogLogicTest, ScramblingSwitchesSayTheyDoNotProtect)
@@ -187,12 +186,12 @@ class SettingsDialogColourTest : public SettingsDialogLogicTest {
 protected:
     void TearDown() override
     {
-        Colors = m_colors;
-        pcKopplung = m_coupling;
+        programState().Colors = m_colors;
+        programState().pcKopplung = m_coupling;
         SettingsDialogLogicTest::TearDown();
     }
-    const DisplayColors m_colors = Colors;
-    const Color m_coupling = pcKopplung;
+    const DisplayColors m_colors = programState().Colors;
+    const Color m_coupling = programState().pcKopplung;
 };
 
 TEST_F(SettingsDialogColourTest, ColourModesShowTheirItemAndStoreItsValueOnOk)
@@ -215,14 +214,14 @@ TEST_F(SettingsDialogColourTest, ColourModesShowTheirItemAndStoreItsValueOnOk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        Settings = ProgramSettings{};
-        Settings.*c.member = c.stored;
+        programState().Settings = ProgramSettings{};
+        programState().Settings.*c.member = c.stored;
         SettingsDialogModel model(plan());
         EXPECT_EQ(model.colorMode(c.group), c.shown);
         model.setColorMode(c.group, c.chosen);
-        EXPECT_EQ(Settings.*c.member, c.stored) << "only OK takes the mode";
+        EXPECT_EQ(programState().Settings.*c.member, c.stored) << "only OK takes the mode";
         model.apply();
-        EXPECT_EQ(Settings.*c.member, c.kept);
+        EXPECT_EQ(programState().Settings.*c.member, c.kept);
     }
 }
 
@@ -230,9 +229,9 @@ TEST_F(SettingsDialogColourTest, ColourCopiesAreAppliedOnOkAndRebuildTheScale)
 {
     const auto plan_ = ColorGroupEntries(ColorGroup::Plan);
     std::size_t placement = 0;
-    while (plan_[placement].target != &Colors.pcSetzMoegl)
+    while (plan_[placement].target != &programState().Colors.pcSetzMoegl)
         ++placement;
-    const DisplayColors before = Colors;
+    const DisplayColors before = programState().Colors;
     {
         SettingsDialogModel model(plan());
         std::vector<Color> changed = model.colors(ColorGroup::Plan);
@@ -240,12 +239,12 @@ TEST_F(SettingsDialogColourTest, ColourCopiesAreAppliedOnOkAndRebuildTheScale)
         changed[placement] = colors::Red;
         EXPECT_TRUE(model.setColors(ColorGroup::Plan, changed));
         EXPECT_FALSE(model.setColors(ColorGroup::Pool, {colors::Red})) << "a copy of the wrong length";
-        EXPECT_EQ(Colors.pcSetzMoegl, before.pcSetzMoegl) << "cancelled: nothing taken";
+        EXPECT_EQ(programState().Colors.pcSetzMoegl, before.pcSetzMoegl) << "cancelled: nothing taken";
         model.apply();
     }
-    EXPECT_EQ(Colors.pcSetzMoegl, colors::Red);
-    EXPECT_EQ(Colors.PoolUe, before.PoolUe);
-    for (Color c : Colors.PlacementScale)
+    EXPECT_EQ(programState().Colors.pcSetzMoegl, colors::Red);
+    EXPECT_EQ(programState().Colors.PoolUe, before.PoolUe);
+    for (Color c : programState().Colors.PlacementScale)
         EXPECT_EQ(c, colors::Red) << "the scale follows the placement colour";
 }
 
@@ -253,19 +252,19 @@ TEST_F(SettingsDialogColourTest, ResettingAnAreaActsAtOnceOnThatAreaOnly)
 {
     ResetPlanColors();
     ResetPoolColors();
-    const DisplayColors defaults = Colors;
-    Colors.pcText = colors::Fuchsia;
-    Colors.PoolUe = colors::Fuchsia;
-    Colors.wc1 = colors::Fuchsia;
+    const DisplayColors defaults = programState().Colors;
+    programState().Colors.pcText = colors::Fuchsia;
+    programState().Colors.PoolUe = colors::Fuchsia;
+    programState().Colors.wc1 = colors::Fuchsia;
     SettingsDialogModel model(plan());
     model.resetColors(ColorGroup::Plan);
     model.resetColors(ColorGroup::Pool);
-    EXPECT_EQ(Colors.pcText, defaults.pcText) << "at once, before OK";
-    EXPECT_EQ(Colors.PoolUe, defaults.PoolUe);
-    EXPECT_EQ(Colors.wc1, colors::Fuchsia) << "an area not reset keeps its colour";
+    EXPECT_EQ(programState().Colors.pcText, defaults.pcText) << "at once, before OK";
+    EXPECT_EQ(programState().Colors.PoolUe, defaults.PoolUe);
+    EXPECT_EQ(programState().Colors.wc1, colors::Fuchsia) << "an area not reset keeps its colour";
     EXPECT_EQ(model.colors(ColorGroup::Plan)[0], defaults.pcText) << "the working copy is reloaded";
     model.apply();
-    EXPECT_EQ(Colors.wc1, colors::Fuchsia);
+    EXPECT_EQ(programState().Colors.wc1, colors::Fuchsia);
 }
 
 TEST(SettingsDialogColourAreas, EveryColourGroupHasOneResetArea)
@@ -288,15 +287,15 @@ class SettingsDialogFontTest : public SettingsDialogLogicTest {
 protected:
     void TearDown() override
     {
-        Fonts = m_fonts;
+        programState().Fonts = m_fonts;
         SettingsDialogLogicTest::TearDown();
     }
-    const DisplayFonts m_fonts = Fonts;
+    const DisplayFonts m_fonts = programState().Fonts;
 };
 
 TEST_F(SettingsDialogFontTest, FontCopiesAreCheckedAndAssignedOnOk)
 {
-    Fonts.ueberF = {"Arial", 10};
+    programState().Fonts.ueberF = {"Arial", 10};
     SettingsDialogModel model(plan());
     ASSERT_EQ(SettingsFontRows().size(), 10u);
     EXPECT_EQ(FontGridText(model.font(8)), "Arial (10)");
@@ -311,10 +310,10 @@ TEST_F(SettingsDialogFontTest, FontCopiesAreCheckedAndAssignedOnOk)
     };
     for (const Case& c : cases)
         EXPECT_EQ(model.setFont(c.row, c.font), c.taken) << c.row << " " << c.font.name << " " << c.font.size;
-    EXPECT_EQ(Fonts.ueberF.name, "Arial") << "not before OK";
+    EXPECT_EQ(programState().Fonts.ueberF.name, "Arial") << "not before OK";
     model.apply();
-    EXPECT_EQ(Fonts.ueberF.name, "Verdana");
-    EXPECT_EQ(Fonts.ueberF.size, 14);
+    EXPECT_EQ(programState().Fonts.ueberF.name, "Verdana");
+    EXPECT_EQ(programState().Fonts.ueberF.size, 14);
 }
 
 } // namespace
@@ -327,14 +326,14 @@ TEST_F(SettingsDialogLogicTest, CoreHourLimitIsBroughtIntoThePlanAtOnce)
 {
     ASSERT_EQ(plan().StundenProTag, 10);
     for (auto [stored, shown] : {std::pair{0, 1}, std::pair{4, 4}, std::pair{30, 10}}) {
-        Kernstundengrenze = static_cast<std::uint8_t>(stored);
+        programState().Kernstundengrenze = static_cast<std::uint8_t>(stored);
         SettingsDialogModel model(plan());
         EXPECT_EQ(model.number(N::Kernstundengrenze), shown) << stored;
-        EXPECT_EQ(Kernstundengrenze, shown) << "opening alone brings it into range";
+        EXPECT_EQ(programState().Kernstundengrenze, shown) << "opening alone brings it into range";
     }
     SettingsDialogModel model(plan());
     model.setNumber(N::Kernstundengrenze, 7);
-    EXPECT_EQ(Kernstundengrenze, 7) << "at once, before OK";
+    EXPECT_EQ(programState().Kernstundengrenze, 7) << "at once, before OK";
 }
 
 TEST_F(SettingsDialogLogicTest, OwnNoonValuesAreShownFilledAndWrittenOnOk)
@@ -369,7 +368,7 @@ TEST_F(SettingsDialogLogicTest, OwnNoonValuesAreShownFilledAndWrittenOnOk)
         model.apply();
         EXPECT_EQ(plan().MittagspauseMin, c.storedMin);
         EXPECT_EQ(plan().MittagspauseMax, c.storedMax);
-        EXPECT_EQ(NoonLastMorning[1], c.storedMin ? c.storedMin : 6) << "the per-day bounds follow";
+        EXPECT_EQ(programState().NoonLastMorning[1], c.storedMin ? c.storedMin : 6) << "the per-day bounds follow";
     }
     plan().MittagspauseMin = plan().MittagspauseMax = 5;
     SettingsDialogModel model(plan());
@@ -384,7 +383,7 @@ TEST_F(SettingsDialogLogicTest, OwnNoonValuesAreShownFilledAndWrittenOnOk)
 TEST_F(SettingsDialogLogicTest, LongAfternoonSwitchAndPeriodName)
 {
     plan().Stunden[8].Name = "8. Stunde";
-    Settings.LangerNachmittag = 30;
+    programState().Settings.LangerNachmittag = 30;
     SettingsDialogModel model(plan());
     EXPECT_EQ(model.number(N::LangerNachmittag), 8);
     EXPECT_TRUE(model.longAfternoonOn());

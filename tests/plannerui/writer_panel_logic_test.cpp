@@ -34,7 +34,7 @@ protected:
     {
         ResetPlacementServices();
         ResetProgramState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         SetUndoDialogPresenter(nullptr);
         ASSERT_TRUE(CreateUndoRing());
         a = f.teacher("A");
@@ -52,7 +52,7 @@ protected:
         FreeUndoRing();
         ResetPlacementServices();
         ResetProgramState();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
     }
     tdaten2& plan() { return f.plan(); }
     std::size_t slot(int day, int period) const { return f.slot(day, period); }
@@ -61,7 +61,7 @@ protected:
     // Places the unit through the panel at the teacher's slot, as one action.
     void placeAt(std::size_t u, std::size_t s)
     {
-        const std::int32_t p0 = UndoPosition;
+        const std::int32_t p0 = programState().UndoPosition;
         ASSERT_TRUE(PlaceUnitFromPanel(plan(), teacherCell(plan().unit(u)->Lehrer, s), u));
         MarkUndoGroupEnd(p0);
     }
@@ -104,7 +104,7 @@ TEST_F(WriterPanelLogicTest, EntryOnAFreeTeacherSlotCreatesAndPlacesTheUnitOnce)
     EXPECT_EQ(made.KlassenDeputat, 2);
     EXPECT_EQ(GetTeacherUnitAt(plan(), a, s), static_cast<int>(first.unit));
     EXPECT_EQ(GetTeacherRoom(plan(), a, s, 1), static_cast<int>(r1));
-    EXPECT_EQ(UndoPosition, kUndoRingSize) << "new units renumber what the undo records name";
+    EXPECT_EQ(programState().UndoPosition, kUndoRingSize) << "new units renumber what the undo records name";
     EXPECT_EQ(ListedUnits(plan(), teacherCell(a, s)), std::vector<std::size_t>{first.unit});
 
     ok("Die Neueingabe ist bereits");
@@ -305,7 +305,7 @@ TEST_F(WriterPanelLogicTest, CouplingForChosenHoursSplitsTheLesson)
     EXPECT_EQ(GetEntityEntryAtSlot(plan(), s2, kClassPlan, k5a), static_cast<int>(copy));
     EXPECT_EQ(GetTeacherUnitAt(plan(), b, s1), static_cast<int>(entry));
     EXPECT_EQ(GetTeacherUnitAt(plan(), b, s2), 0);
-    EXPECT_EQ(UndoPosition, kUndoRingSize);
+    EXPECT_EQ(programState().UndoPosition, kUndoRingSize);
 }
 
 TEST_F(WriterPanelLogicTest, CouplingForEveryHourCouplesCompletely)
@@ -425,7 +425,7 @@ TEST_F(WriterPanelLogicTest, LessonMadePseudoMakesRoomForTheEntry)
     const std::size_t entry = FindNextLessonUnit(plan(), b, k5a, mus, 1);
     ASSERT_NE(entry, 0u);
     EXPECT_EQ(GetTeacherUnitAt(plan(), b, s), static_cast<int>(entry));
-    EXPECT_EQ(UndoPosition, kUndoRingSize);
+    EXPECT_EQ(programState().UndoPosition, kUndoRingSize);
 }
 
 TEST_F(WriterPanelLogicTest, ChoiceItemsFollowTheMode)

@@ -4,7 +4,7 @@
 
 TEST_F(EntityListTest, WithoutAnOpenPlanEveryKindIsEmpty)
 {
-    AktuellerPlan = nullptr;
+    programState().AktuellerPlan = nullptr;
     for (std::uint8_t kind : {1, 2, 6, 7, 9, 13, 18, 21, 100, 110})
         EXPECT_TRUE(lines(kind, Class5a, Mei, 1, mo1).empty()) << int(kind);
 }
@@ -46,7 +46,7 @@ TEST_F(EntityListTest, UnitListsShowEachCouplingOnceWithTheUnitOfTheClassOrTeach
 
 TEST_F(EntityListTest, SpecialHoursFollowTheUnitsFromOneOnAndInTheirOwnListsFromZero)
 {
-    Settings.PlusSonder = true;
+    programState().Settings.PlusSonder = true;
     for (auto& s : plan->Sonderstunden)
         s.Flags = 0;
     plan->Sonderstunden[0].Flags = kSonderK;
@@ -95,14 +95,14 @@ TEST_F(EntityListTest, PlaceableUnitsFollowTheSlotTestOrTheOpenPool)
         return unit == deSch5a ? 0 : 4;
     };
     EXPECT_EQ(lines(46, Class5a, 0, 0, mo1), (std::vector<Line>{{"De Sch 3/3", deSch5a}}));
-    EXPECT_TRUE(EntityListModel::CanPlaceAt(*plan, 1, mo1, deSch5a, SetzTests));
-    EXPECT_FALSE(EntityListModel::CanPlaceAt(*plan, 1, 0, deSch5a, SetzTests));
-    EXPECT_FALSE(EntityListModel::CanPlaceAt(*plan, 1, mo1, plan->EinheitenZahl + 1, SetzTests));
+    EXPECT_TRUE(EntityListModel::CanPlaceAt(*plan, 1, mo1, deSch5a, programState().SetzTests));
+    EXPECT_FALSE(EntityListModel::CanPlaceAt(*plan, 1, 0, deSch5a, programState().SetzTests));
+    EXPECT_FALSE(EntityListModel::CanPlaceAt(*plan, 1, mo1, plan->EinheitenZahl + 1, programState().SetzTests));
 
     FakePool pool;
     pool.possible = maMei5a;
     viewServices().pool = &pool;
-    PoolAktiv = true;
+    programState().PoolAktiv = true;
     EXPECT_EQ(lines(46, Class5a, 0, 0, mo1), (std::vector<Line>{{"Ma Mei 4/4", maMei5a}}));
 }
 
@@ -154,8 +154,8 @@ TEST_F(EntityListTest, ThePoolProtocolListsTheForcedPlacings)
     FakePool pool;
     pool.placings = {{maMei5a, mo1, 2, true}, {deSch5a, mo1, 1, true}, {bioMei5b, mo1, 2, false}};
     viewServices().pool = &pool;
-    Colors.PoolAktuell = 0x111111;
-    Colors.PoolZwang = 0x222222;
+    programState().Colors.PoolAktuell = 0x111111;
+    programState().Colors.PoolZwang = 0x222222;
     lines(6, Class5a);
     const std::vector<Line> protocol = lines(110, 0, 0, deSch5a);
     ASSERT_GE(protocol.size(), 3u);

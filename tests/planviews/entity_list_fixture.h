@@ -9,7 +9,6 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -63,13 +62,13 @@ struct EntityListTest : ::testing::Test {
     EntityListTest() : plan(BuildFixturePlan())
     {
         ReorderUnitsByCoupling(*plan);
-        AktuellerPlan = plan.get();
+        programState().AktuellerPlan = plan.get();
         ResetViewServices();
-        Colors.vgczuwenig = Open;
-        Colors.vgcexaktgesetzt = Exact;
-        Colors.vgczuviel = TooMany;
-        Colors.PoolUe = InPool;
-        Settings.PlusSonder = false;
+        programState().Colors.vgczuwenig = Open;
+        programState().Colors.vgcexaktgesetzt = Exact;
+        programState().Colors.vgczuviel = TooMany;
+        programState().Colors.PoolUe = InPool;
+        programState().Settings.PlusSonder = false;
         maMei5a = unitOf(Mei, Class5a, Ma);
         deSch5a = unitOf(Sch, Class5a, De);
         spBau5a = unitOf(Bau, Class5a, Sp);
@@ -80,7 +79,7 @@ struct EntityListTest : ::testing::Test {
     }
     ~EntityListTest() override
     {
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetViewServices();
         ResetProgramState();
     }

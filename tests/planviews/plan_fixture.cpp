@@ -2,7 +2,7 @@
 
 #include "planviews/view_services.h"
 #include "plandata/display_colors.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -120,26 +120,26 @@ std::unique_ptr<tdaten2> BuildFixturePlan()
 
 PlanViewEnvironment::PlanViewEnvironment()
 {
-    Settings = ProgramSettings();
+    programState().Settings = ProgramSettings();
     ResetPlanColors();
     ResetSwapViewColors();
-    Colors.pcBackV = Morning;
-    Colors.pcBackN = Afternoon;
-    Colors.pcBackM = Lunch;
-    Colors.pcRand = Edge;
-    Colors.pcText = 0;
-    Colors.pcRandSchrift = 0;
-    Colors.pcAufsicht = DutyText;
-    Colors.pcAufback = DutyBack;
-    Colors.pcAktV = Selected;
-    pcKopplung = 0xC0C0C0;
-    ProgrammArt = 1;
+    programState().Colors.pcBackV = Morning;
+    programState().Colors.pcBackN = Afternoon;
+    programState().Colors.pcBackM = Lunch;
+    programState().Colors.pcRand = Edge;
+    programState().Colors.pcText = 0;
+    programState().Colors.pcRandSchrift = 0;
+    programState().Colors.pcAufsicht = DutyText;
+    programState().Colors.pcAufback = DutyBack;
+    programState().Colors.pcAktV = Selected;
+    programState().pcKopplung = 0xC0C0C0;
+    programState().ProgrammArt = 1;
     ResetViewServices();
 }
 
 PlanViewEnvironment::~PlanViewEnvironment()
 {
-    Settings = ProgramSettings();
+    programState().Settings = ProgramSettings();
     ResetPlanColors();
     ResetViewServices();
 }

@@ -10,7 +10,6 @@
 #include "planviews/plan_grid_pool.h"
 
 #include "placement/placement_services.h"
-#include "plandata/globals.h"
 #include "plandata/program_state.h"
 #include "plandata/undo_ring.h"
 #include "support/plan_drops.h"
@@ -34,14 +33,14 @@ protected:
         korva::ResetProgramState();
         korva::ResetPlacementServices();
         korva::ResetViewServices();
-        korva::AktuellerPlan = plan.get();
+        korva::programState().AktuellerPlan = plan.get();
     }
     ~InteractiveGridTest() override
     {
         korva::tstundenplan::DeactivateActivePlan();
         korva::FreeUndoRing();
         korva::viewServices().pool = nullptr;
-        korva::AktuellerPlan = nullptr;
+        korva::programState().AktuellerPlan = nullptr;
         korva::ResetProgramState();
         korva::ResetViewServices();
     }

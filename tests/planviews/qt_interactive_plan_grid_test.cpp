@@ -132,7 +132,7 @@ TEST_F(GridTest, SourceMarksTheSlotsTheSlotTestAllows)
     EXPECT_LE(classGrid.SlotMark(free), 29);
     const GridCell c = classGrid.CellOfSlot(free);
     EXPECT_EQ(classGrid.GetCellColors(c.col, c.row).background,
-              Colors.PlacementScale[static_cast<std::size_t>(classGrid.SlotMark(free) - 20)]);
+              programState().Colors.PlacementScale[static_cast<std::size_t>(classGrid.SlotMark(free) - 20)]);
     EXPECT_EQ(classGrid.SlotMark(slot(1, 2)), 0) << "Sch teaches German there";
     EXPECT_EQ(classGrid.SlotMark(slot(4, 1)), 0) << "Sch has a consultation hour there";
 
@@ -385,7 +385,7 @@ TEST_F(GridTest, WithAPoolOpenItsUnitsArePlacedAsPoolSteps)
     FakeGridPool pool;
     pool.allowedSlot = slot(1, 4);
     viewServices().pool = &pool;
-    PoolAktiv = true;
+    programState().PoolAktiv = true;
     plan->unit(SpBau5a)->Poolstatus = 1;
     const auto before = CopyOf(*plan);
 
@@ -415,13 +415,13 @@ TEST_F(GridTest, AChainOfMovesColoursItsStartAndTargetSlots)
     chain.steps.push_back({slot(1, 1), slot(1, 5), 0, 0, MaMei5a});
     classGrid.MarkSwapChain(chain, MaMei5a, slot(1, 1));
     EXPECT_EQ(classGrid.tsakt, slot(1, 1));
-    EXPECT_EQ(classGrid.GetSlotTextColor(slot(1, 1)), Colors.vcStart);
-    EXPECT_EQ(classGrid.GetSlotTextColor(slot(1, 5)), Colors.vcZiel);
+    EXPECT_EQ(classGrid.GetSlotTextColor(slot(1, 1)), programState().Colors.vcStart);
+    EXPECT_EQ(classGrid.GetSlotTextColor(slot(1, 5)), programState().Colors.vcZiel);
 
     teacherGrid.SetKLR(Mei);
     teacherGrid.MarkSwapChain(chain, MaMei5a, slot(1, 1));
     const GridCell free = teacherGrid.CellOfSlot(slot(1, 5));
-    EXPECT_EQ(teacherGrid.GetSlotTextColor(slot(1, 5)), Colors.vcZiel);
+    EXPECT_EQ(teacherGrid.GetSlotTextColor(slot(1, 5)), programState().Colors.vcZiel);
     EXPECT_NE(teacherGrid.Cells(free.col, free.row), " <-> ") << "only free source slots show the arrow text";
 }
 

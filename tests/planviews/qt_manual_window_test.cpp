@@ -2,7 +2,7 @@
 #include "planviews/manual_window_logic.h"
 
 #include "qt_gui_events.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/program_settings.h"
 #include "platform/files.h"
 #include "platform/open_address.h"
@@ -39,8 +39,8 @@ struct BrowserRecorder {
     {
         platform::setAddressOpener(previous);
         viewServices().HandbuchAdresse.clear();
-        Settings.BrowserIntern = false;
-        ProgrammArt = 1;
+        programState().Settings.BrowserIntern = false;
+        programState().ProgrammArt = 1;
         if (THandbuch* w = ManualWindow()) {
             w->close();
             deletePendingObjects();
@@ -83,7 +83,7 @@ TEST(Manual, TheManualWindowIsReusedUntilClosedAndShowsLocalTopicsDirectly)
     writeFile(dir / "handbuch/korva/korva.html", "<html><body>Start</body></html>");
     writeFile(dir / "handbuch/korva/k_einzelplan.html", "<html><body>Einzelplan</body></html>");
     viewServices().HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
-    Settings.BrowserIntern = true;
+    programState().Settings.BrowserIntern = true;
 
     ShowManualTopic("k_einzelplan.html");
     THandbuch* window = ManualWindow();
@@ -96,7 +96,7 @@ TEST(Manual, TheManualWindowIsReusedUntilClosedAndShowsLocalTopicsDirectly)
     EXPECT_EQ(ManualWindow(), window) << "the same window navigates";
     EXPECT_TRUE(window->Browser()->toPlainText().contains("Start"));
 
-    Settings.BrowserIntern = false;
+    programState().Settings.BrowserIntern = false;
     ShowManualTopic("k_einzelplan.html");
     EXPECT_EQ(ManualWindow(), window) << "the open window stays";
     EXPECT_EQ(browser.opened.size(), 1u);
@@ -198,7 +198,7 @@ TEST(Manual, TheManualComesInFrontOfAModalWindowAndAfterTheBrowserMessage)
 
     // F1 in a modal window: the manual belongs to that window, so that the modality does not
     // block it and it stands above it; once the modal window is done, the manual stays open.
-    Settings.BrowserIntern = true;
+    programState().Settings.BrowserIntern = true;
     QWidget owner;
     owner.show();
     auto* modal = new QDialog(&owner);

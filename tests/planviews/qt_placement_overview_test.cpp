@@ -46,9 +46,9 @@ protected:
     {
         ReorderUnitsByCoupling(*plan);
         BuildTimeSettingSlotSets(*plan);
-        Colors.vgcexaktgesetzt = 0x00AA00;
-        Colors.vgczuviel = 0x0000AA;
-        Colors.vgczuwenig = 0xAA0000;
+        programState().Colors.vgcexaktgesetzt = 0x00AA00;
+        programState().Colors.vgczuviel = 0x0000AA;
+        programState().Colors.vgczuwenig = 0xAA0000;
     }
 
     PlacementOverviewModel& fill(int mode, int klasse)
@@ -88,9 +88,9 @@ TEST_F(OverviewTest, EachUnitOfTheClassHasARowInSubjectOrder)
     fill(1, Class5a);
     EXPECT_EQ(model.Units(), (std::vector<int>{MaMei5a, DeSch5a, SpBau5a}));
     const std::vector<RowCase> cases{
-        {MaMei5a, "Ma Mei", "5/4", overviewrow::TooOften, Colors.vgczuviel},
-        {DeSch5a, "De Sch", "3/3", 0, Colors.vgcexaktgesetzt},
-        {SpBau5a, "Sp Bau *", "1/2", overviewrow::TooFew, Colors.vgczuwenig},
+        {MaMei5a, "Ma Mei", "5/4", overviewrow::TooOften, programState().Colors.vgczuviel},
+        {DeSch5a, "De Sch", "3/3", 0, programState().Colors.vgcexaktgesetzt},
+        {SpBau5a, "Sp Bau *", "1/2", overviewrow::TooFew, programState().Colors.vgczuwenig},
     };
     for (const RowCase& c : cases) {
         const int r = rowOf(c.unit);
@@ -117,7 +117,7 @@ TEST_F(OverviewTest, ColumnsFollowTheMostWeeklyHoursUpToTheirLimit)
     EXPECT_EQ(grid.ColWidth(5), 35);
     EXPECT_EQ(grid.ColWidth(6), 70);
 
-    Settings.Durchschnitt = true;
+    programState().Settings.Durchschnitt = true;
     plan->unit(DeSch5a)->Wochenstunden = 60;
     fill(1, Class5a);
     EXPECT_EQ(grid.GetColCount(), kOverviewMaxColumns + 1);
@@ -142,7 +142,7 @@ TEST_F(OverviewTest, AUnitWithMoreSlotsThanColumnsLosesOnlyItsLastLabels)
 
 TEST_F(OverviewTest, TheAverageOfAUnitWithoutPlacedHoursIsZero)
 {
-    Settings.Durchschnitt = true;
+    programState().Settings.Durchschnitt = true;
     RemoveUnitFromSlot(*plan, Ma5b, slot(2, 5));
     fill(1, Class5b);
     const int r = rowOf(Ma5b);

@@ -5,7 +5,6 @@
 #include "planviews/selection_window_logic.h"
 #include "planviews/view_services.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -74,12 +73,12 @@ void pressOk(TKLR_ein& w)
 struct SelectionWindowTest : ::testing::Test {
     SelectionWindowTest() : plan(BuildFixturePlan())
     {
-        AktuellerPlan = plan.get();
+        programState().AktuellerPlan = plan.get();
         ResetViewServices();
     }
     ~SelectionWindowTest() override
     {
-        AktuellerPlan = nullptr;
+        programState().AktuellerPlan = nullptr;
         ResetViewServices();
         ResetProgramState();
     }
@@ -349,7 +348,7 @@ TEST_F(SelectionWindowTest, LetterCodeVListsTheDaysOfTheRangeAndGivesTheListBack
     using namespace std::chrono;
     viewServices().dayRange = DayRange{sys_days(year(2024) / 9 / 30), sys_days(year(2024) / 10 / 2)};
     TAdHocNameList other;
-    AdHocNameList = &other;
+    programState().AdHocNameList = &other;
     ScriptedDialogs dialogs;
     dialogs.answerModal("TKLR_ein", user([&](TKLR_ein& w) {
         const TAuswahl& grid = *w.FirstGrid();
@@ -362,8 +361,8 @@ TEST_F(SelectionWindowTest, LetterCodeVListsTheDaysOfTheRangeAndGivesTheListBack
     TAuswahlMenge set{};
     EXPECT_TRUE(SelectByLetterCode(nullptr, *plan, set, 'V'));
     EXPECT_EQ(membersOf(set), std::vector<int>{2});
-    EXPECT_EQ(AdHocNameList, &other);
-    AdHocNameList = nullptr;
+    EXPECT_EQ(programState().AdHocNameList, &other);
+    programState().AdHocNameList = nullptr;
 }
 
 TEST_F(SelectionWindowTest, TheMemoDescribesTheSet)
@@ -382,7 +381,7 @@ TEST_F(SelectionWindowTest, TheInputWindowNeedsAnActivePlanGrid)
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Es muss zuerst ein Plan durch Anklicken\raktiviert werden !");
     OpenInputSelection(nullptr, *plan, 1, 100, 0, Class5a);
-    EXPECT_FALSE(EingabeModus);
+    EXPECT_FALSE(programState().EingabeModus);
     EXPECT_EQ(viewServices().Eingabefenster, nullptr);
 }
 
@@ -391,7 +390,7 @@ TEST_F(SelectionWindowTest, TheInputWindowFollowsThePlanGridAndMakesTheClickedLe
     PlanGridStandIn grid;
     viewServices().inputPlan = &grid;
     OpenInputSelection(nullptr, *plan, 1, 100, 0, Class5b);
-    ASSERT_TRUE(EingabeModus);
+    ASSERT_TRUE(programState().EingabeModus);
     ASSERT_NE(viewServices().Eingabefenster, nullptr);
     TKLR_ein& window = *viewServices().Eingabefenster;
     EXPECT_TRUE(window.isVisible());
@@ -426,7 +425,7 @@ TEST_F(SelectionWindowTest, TheInputWindowFollowsThePlanGridAndMakesTheClickedLe
     grid.inputEnds = 0;
     CloseInputSelection();
     deletePendingObjects();
-    EXPECT_FALSE(EingabeModus);
+    EXPECT_FALSE(programState().EingabeModus);
     EXPECT_EQ(viewServices().Eingabefenster, nullptr);
     EXPECT_GE(grid.inputEnds, 1);
     viewServices().inputPlan = nullptr;

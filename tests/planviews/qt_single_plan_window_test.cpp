@@ -137,7 +137,7 @@ TEST_F(SinglePlanWindowTest, AUnitDraggedFromTheInputWindowIsPlaced)
 {
     TEinzelplan* classWindow = open(plankind::Class, entitySetOf({Class5a}));
     classWindow->EinaktivBtnClick();
-    ASSERT_TRUE(EingabeModus);
+    ASSERT_TRUE(programState().EingabeModus);
     ASSERT_NE(viewServices().Eingabefenster, nullptr);
     TAuswahl& units = *viewServices().Eingabefenster->FirstGrid();
     int sport = 0;
@@ -163,7 +163,7 @@ TEST_F(SinglePlanWindowTest, AUnitDraggedFromTheInputWindowIsPlaced)
     EXPECT_TRUE(AreInSameCoupling(*plan, classEntry(Class5b, 1, 4), SpBau5a));
     CloseInputSelection();
     deletePendingObjects();
-    EXPECT_FALSE(EingabeModus);
+    EXPECT_FALSE(programState().EingabeModus);
 }
 
 TEST_F(SinglePlanWindowTest, ADropWhereTheSlotTestForbidsAsksAndARefusalChangesNothing)
@@ -375,6 +375,6 @@ TEST_F(SinglePlanWindowTest, TheTestsOfPlacingByHandAreChosenFromTheMenuAndMarkT
     w->WelcheTests1->trigger();
 
     EXPECT_EQ(shownMode, 1);
-    EXPECT_EQ(SetzTests, 0u);
+    EXPECT_EQ(programState().SetzTests, 0u);
     EXPECT_GT(w->plan0->SlotMark(occupied), 0) << "the marks follow the new tests";
 }

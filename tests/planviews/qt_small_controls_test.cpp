@@ -5,7 +5,7 @@
 
 #include "qt_gui_events.h"
 #include "plan_fixture.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "support/scripted_dialogs.h"
@@ -29,8 +29,8 @@ using namespace testing_support;
 namespace {
 
 struct SlotEditTest : ::testing::Test {
-    SlotEditTest() : plan(BuildFixturePlan()) { AktuellerPlan = plan.get(); }
-    ~SlotEditTest() override { AktuellerPlan = nullptr; }
+    SlotEditTest() : plan(BuildFixturePlan()) { programState().AktuellerPlan = plan.get(); }
+    ~SlotEditTest() override { programState().AktuellerPlan = nullptr; }
     PlanViewEnvironment environment;
     std::unique_ptr<tdaten2> plan;
 };

@@ -9,7 +9,7 @@
 #include "plandata/time_grid_overlaps.h"
 #include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -164,7 +164,7 @@ TEST_F(WeekPlanTest, SpacerRowsHoldTheSupervisionsAroundTheBreaks)
 
 TEST_F(WeekPlanTest, BlockedSlotsShowAsFreeWithoutTheBlockSetting)
 {
-    Settings.MitSperrungen = false;
+    programState().Settings.MitSperrungen = false;
     show(plankind::Class, Class5a);
     EXPECT_EQ(textAt(5, 6), "");
     EXPECT_EQ(grid.GetSlotUnit(slotOf(*plan, 5, 6)), 0);
@@ -204,7 +204,7 @@ TEST_F(WeekPlanTest, CellsAreColouredByPeriodKindAndEntityColour)
     };
     for (const Case& c : cases) {
         grid.SetPlanTyp(c.kinds);
-        Settings.kFarbmodus = c.mode;
+        programState().Settings.kFarbmodus = c.mode;
         grid.UpdateView(refresh::AllButFonts);
         EXPECT_EQ(looksAt(1, 1).background, c.mathBack) << c.mode;
         EXPECT_EQ(looksAt(1, 1).textColor, c.mathText) << c.mode;
@@ -240,7 +240,7 @@ TEST_F(WeekPlanTest, CoupledLessonsCarryTheCouplingMarker)
     const GridCell plain = grid.CellOfSlot(slotOf(*plan, 1, 1));
     EXPECT_EQ(grid.GetCellMarkers(plain.col, plain.row).bits, 0u);
 
-    Settings.MitKopplMark = false;
+    programState().Settings.MitKopplMark = false;
     grid.UpdateView(refresh::Texts);
     EXPECT_EQ(grid.GetCellMarkers(coupled.col, coupled.row).bits, 0u);
 }
@@ -255,14 +255,14 @@ TEST_F(WeekPlanTest, SupervisionLabelsAreMarkedAddedAndRemoved)
     grid.MarkSupervisionSlot(free, 1, 1);
     ASSERT_EQ(grid.LabelCount(), 4);
     EXPECT_EQ(grid.Label(4).look.frameWidth, 2);
-    EXPECT_EQ(grid.Label(4).look.frameColor, Colors.pcMarkRahmen);
+    EXPECT_EQ(grid.Label(4).look.frameColor, programState().Colors.pcMarkRahmen);
     EXPECT_EQ(looksAt(4, 6).frameWidth, 2);
     // unmarking the last label, which has no text, removes it
     grid.MarkSupervisionSlot(free, 1, 0);
     EXPECT_EQ(grid.LabelCount(), 3);
     // a label with a text stays
     grid.MarkSupervisionSlot(slotOf(*plan, 1, 3), 2, 2);
-    EXPECT_EQ(grid.Label(1).look.frameColor, Colors.vcStart);
+    EXPECT_EQ(grid.Label(1).look.frameColor, programState().Colors.vcStart);
     grid.MarkSupervisionSlot(slotOf(*plan, 3, 6), 1, 0);
     EXPECT_EQ(grid.LabelCount(), 3);
 
@@ -280,22 +280,22 @@ TEST_F(WeekPlanTest, HeaderShowsPlacedAndWeeklyHoursOutsideSimpleViews)
     grid.SetPlanTyp({TPlanTypen::PlStandard});
     grid.UpdateView(refresh::Texts);
     EXPECT_EQ(grid.Cells(5, 0), "Fr 7/8 (10)");
-    Settings.Deputat = false;
+    programState().Settings.Deputat = false;
     grid.UpdateView(refresh::Texts);
     EXPECT_EQ(grid.Cells(5, 0), "Fr 7/8");
-    ProgrammArt = 2;
+    programState().ProgrammArt = 2;
     grid.UpdateView(refresh::Texts);
     EXPECT_EQ(grid.Cells(5, 0), "Fr");
 }
 
 TEST_F(WeekPlanTest, TeacherPlansShowTheirEvaluationNextToThursday)
 {
-    Settings.LBew_anzeige = true;
+    programState().Settings.LBew_anzeige = true;
     show(plankind::Teacher, Mei);
     EXPECT_EQ(grid.Cells(4, 0), "Do " + std::to_string(EvaluateTeacherPlan(*plan, Mei)));
     show(plankind::Class, Class5a);
     EXPECT_EQ(grid.Cells(4, 0), "Do");
-    Settings.LBew_anzeige = false;
+    programState().Settings.LBew_anzeige = false;
     show(plankind::Teacher, Mei);
     EXPECT_EQ(grid.Cells(4, 0), "Do");
 }
@@ -319,7 +319,7 @@ TEST_F(WeekPlanTest, MainPlanGridsRememberTheirEntityAndTellTheUnitList)
     EXPECT_EQ(grid.GetCellColors(0, 0).background, 0x00FF00u);
     grid.SetKLR(Class5a);
     EXPECT_EQ(listener.wparams, std::vector<std::uint32_t>{1});
-    EXPECT_EQ(grid.GetCellColors(0, 0).background, Colors.pcaktiverplan);
+    EXPECT_EQ(grid.GetCellColors(0, 0).background, programState().Colors.pcaktiverplan);
 }
 
 TEST_F(WeekPlanTest, ColumnsOnlyShowLessonsOfTheirWeekTypes)
@@ -442,7 +442,7 @@ TEST_F(WeekPlanTest, PaintsTheWeekPlanAndSavesAPicture)
     EXPECT_EQ(image.pixelColor(lunchRect.right - 2, lunchRect.bottom - 2), platform::toQColor(Lunch));
     // the break line above period 3
     const GridRect third = grid.CellRect(1, grid.RowOfPeriod(3));
-    EXPECT_EQ(image.pixelColor(third.left + 5, third.top), platform::toQColor(Colors.pcLinien));
+    EXPECT_EQ(image.pixelColor(third.left + 5, third.top), platform::toQColor(programState().Colors.pcLinien));
 }
 
 TEST_F(WeekPlanTest, TeacherPlanDrawsItsSupervisionsAcrossTheBreakLines)

@@ -4,7 +4,7 @@
 #include "planviews/selection_window_logic.h"
 #include "planviews/view_services.h"
 #include "plandata/display_colors.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
@@ -133,7 +133,7 @@ TEST_F(SelectionGridModelTest, TheLayoutFitsColumnsToTheWidthWithinItsBounds)
 
 TEST_F(SelectionGridModelTest, ChosenPositionsAreColouredOnlyInMultiSelection)
 {
-    Colors.vgcGewaehlt = 0x0000FF;
+    programState().Colors.vgcGewaehlt = 0x0000FF;
     TAuswahlMenge chosen{};
     IncludeSetMember(2, chosen);
     setup(EntityKind::Teachers, 400, true);
@@ -147,9 +147,9 @@ TEST_F(SelectionGridModelTest, ChosenPositionsAreColouredOnlyInMultiSelection)
 
 TEST_F(SelectionGridModelTest, UnitsAreColouredByHowMuchOfThemIsPlaced)
 {
-    Colors.vgczuwenig = 0x0000FF;
-    Colors.vgcexaktgesetzt = 0x008000;
-    Colors.vgczuviel = 0x800080;
+    programState().Colors.vgczuwenig = 0x0000FF;
+    programState().Colors.vgcexaktgesetzt = 0x008000;
+    programState().Colors.vgczuviel = 0x800080;
     plan->unit(MaMei5b)->Verplant = 2; // one hour too many
     setup(6, 400, false, Class5b);
     EXPECT_EQ(grid.TextColor(1), 0x800080u); // MaMei5b

@@ -56,7 +56,7 @@ TEST_F(SlotMarksTest, SwapMarksOfADoubleFrameThePeriodAfterEachSlotItCouldTradeW
         SlotMarks marks{};
         TSlotSet result{};
         ComputeSwapMarks(plan(), 1, k5b, static_cast<std::int32_t>(k.unit), static_cast<int>(slot(1, k.period)),
-                         SetzTests, marks, result);
+                         programState().SetzTests, marks, result);
         const bool isDouble = k.unit == de;
         for (int dayNo = 1; dayNo <= 5; ++dayNo) {
             const std::string text = day(marks, dayNo);
@@ -85,9 +85,9 @@ TEST_F(SlotMarksTest, OtherMarksOfTheGrid)
 {
     SlotMarks marks{};
     TSlotSet result{};
-    ComputeSwapMarks(plan(), 3, 1, static_cast<std::int32_t>(m), static_cast<int>(slot(1, 6)), SetzTests, marks, result);
+    ComputeSwapMarks(plan(), 3, 1, static_cast<std::int32_t>(m), static_cast<int>(slot(1, 6)), programState().SetzTests, marks, result);
     EXPECT_EQ(day(marks, 1), "..........") << "room plans have no swap marks";
-    ComputeSwapMarks(plan(), 1, k5b, kEintragBlockiert, static_cast<int>(slot(1, 6)), SetzTests, marks, result);
+    ComputeSwapMarks(plan(), 1, k5b, kEintragBlockiert, static_cast<int>(slot(1, 6)), programState().SetzTests, marks, result);
     EXPECT_EQ(day(marks, 1), "----------") << "a special entry trades with nothing";
 
     marks.fill(0);

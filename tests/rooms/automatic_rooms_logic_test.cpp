@@ -2,7 +2,7 @@
 
 #include "rooms/room_distribution.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
@@ -25,8 +25,8 @@ class AutomaticRooms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (const char* k : {"5a", "Q11"})
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         FreeUndoRing();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     std::uint16_t unit(std::uint16_t teacher, std::uint16_t klasse)
     {

@@ -4,7 +4,7 @@
 
 #include "support/scripted_dialogs.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -30,10 +30,10 @@ class Conferences : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         roomsServices().KonferenzSuchlauf = false;
     }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void TearDown() override { ResetProgramState(); }
 
     void build(std::size_t classes, std::size_t teachers, std::size_t subjects, const std::vector<Unit>& units)
     {

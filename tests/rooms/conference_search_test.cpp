@@ -7,7 +7,7 @@
 
 #include "planfile/plan_loading.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -39,14 +39,14 @@ class ConferenceSearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         ResetRoomsServices();
     }
     void TearDown() override
     {
         platform::setPendingEventsHandler(nullptr);
         ResetRoomsServices();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
 
     void fresh()

@@ -4,7 +4,7 @@
 
 #include "support/temp_dir.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
@@ -26,7 +26,7 @@ class ConferenceSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         for (const char* k : {"5a", "5b", "6a"})
             ASSERT_TRUE(AddClass(p, k));
         for (const char* t : {"MUE", "SCH", "BER"})
@@ -35,7 +35,7 @@ protected:
             ASSERT_TRUE(AddSubject(p, s));
         engine = std::make_unique<TKonferenz>(p);
     }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void TearDown() override { ResetProgramState(); }
 
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
     tdaten2& p = *plan;

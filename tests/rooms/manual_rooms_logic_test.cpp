@@ -2,7 +2,7 @@
 
 #include "placement/placement_services.h"
 #include "placement/undo_dialog_logic.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
@@ -26,9 +26,9 @@ class ManualRooms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (const char* k : {"5a", "5b"})
@@ -52,7 +52,7 @@ protected:
     {
         FreeUndoRing();
         ResetPlacementServices();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     std::uint16_t unit(std::uint16_t teacher, std::uint16_t klasse)
     {

@@ -2,7 +2,7 @@
 
 #include "rooms/supervisions.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -20,7 +20,7 @@ class PresenceHours : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         roomsServices().SupervisionSettings = SupervisionRules{};
         roomsServices().PresenceRating = PresenceWeights{};
         for (const char* t : {"MUE", "SCH"})
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         roomsServices().TeacherPresenceWeight.clear();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     std::size_t slot(std::size_t day, int period) const { return p.slotAt(day, static_cast<std::size_t>(period)); }
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();

@@ -4,7 +4,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -36,7 +36,7 @@ class ConferencePlanner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         roomsServices().KonferenzSuchlauf = false;
         roomsServices().KonferenzAbbruch = false;
         for (int k = 1; k <= 23; ++k)
@@ -58,7 +58,7 @@ protected:
         platform::setPendingEventsHandler(nullptr);
         roomsServices().KonferenzSuchlauf = false;
         roomsServices().KonferenzAbbruch = false;
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     void unit(std::uint16_t teacher, std::uint16_t klasse)
     {

@@ -61,11 +61,11 @@ protected:
     {
         SupervisionSchool::SetUp();
         ini = tnewinifile::CreateEmpty(dir.path / "korva0.ini");
-        MainIniFile = ini.get();
+        programState().MainIniFile = ini.get();
     }
     void TearDown() override
     {
-        MainIniFile = nullptr;
+        programState().MainIniFile = nullptr;
         SupervisionSchool::TearDown();
     }
     std::string cell(const QTableWidget* grid, int row, int col) const
@@ -252,7 +252,7 @@ TEST_F(DutyListEditing, DeleteEmptiesOnlyTheEditableColumnsAndOpensTheEditor)
 TEST_F(DutyListEditing, ColumnHintsAndStoredColumnWidths)
 {
     duty(1, 1, 1);
-    MainIniFile->WriteString("Aufsichten", "Ort_Spalten", "44 150 x");
+    programState().MainIniFile->WriteString("Aufsichten", "Ort_Spalten", "44 150 x");
     {
         TAufform w(nullptr, p);
         EXPECT_EQ(w.PlaceGrid->columnWidth(0), 44);
@@ -279,8 +279,8 @@ TEST_F(DutyListEditing, ColumnHintsAndStoredColumnWidths)
         }
         w.PlaceGrid->setColumnWidth(1, 180);
     }
-    EXPECT_EQ(MainIniFile->ReadString("Aufsichten", "Ort_Spalten", ""), "44 180 10 ");
-    EXPECT_EQ(MainIniFile->ReadString("Aufsichten", "Lehrer_Spalten", ""),
+    EXPECT_EQ(programState().MainIniFile->ReadString("Aufsichten", "Ort_Spalten", ""), "44 180 10 ");
+    EXPECT_EQ(programState().MainIniFile->ReadString("Aufsichten", "Lehrer_Spalten", ""),
               "160 24 28 100 100 100 20 20 20 20 20 20 20 ");
 }
 

@@ -1,7 +1,7 @@
 #include "rooms/qt_room_conflict_dialog.h"
 
 #include "placement/placement_services.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
@@ -26,7 +26,7 @@ class RoomConflictDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         ResetPlacementServices();
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         ResetPlacementServices();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     // Plays the user: picks the items, then presses "Ausführen" (or not), and returns what
     // the caller gets.

@@ -4,7 +4,7 @@
 
 #include "placement/placement_services.h"
 #include "planviews/view_services.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -40,9 +40,9 @@ class RoomWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         ResetPlacementServices();
-        Settings = ProgramSettings{};
+        programState().Settings = ProgramSettings{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (const char* k : {"5a", "5b"})
@@ -70,7 +70,7 @@ protected:
     {
         FreeUndoRing();
         ResetPlacementServices();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     std::uint16_t unit(std::uint16_t teacher, std::uint16_t klasse)
     {
@@ -133,10 +133,10 @@ TEST_F(RoomWindows, ManualWindowBooksTheHomeRoomAfterTheConflictQuestion)
 
 TEST_F(RoomWindows, AutomaticWindowRunsAStageAndListsTheRest)
 {
-    UndoPosition = 5;
+    programState().UndoPosition = 5;
     dialogs.answerModal(kAutomaticRoomWindowName, [this](void* w) {
         auto& window = *static_cast<TRaumAuto*>(w);
-        EXPECT_EQ(UndoPosition, kUndoRingSize) << "opening empties the undo ring";
+        EXPECT_EQ(programState().UndoPosition, kUndoRingSize) << "opening empties the undo ring";
         // The excluded rooms are shown again, with their own words, on the subject-room page.
         EXPECT_EQ(window.SubjectExcludedRooms->count(), window.ExcludedRooms->count());
         for (int i = 0; i < std::min(window.ExcludedRooms->count(), window.SubjectExcludedRooms->count()); ++i)
@@ -246,9 +246,9 @@ TEST_F(RoomWindows, BothWindowsKeepTheSizesOfTheirParts)
 {
     testing_support::TempDir dir;
     std::unique_ptr<tnewinifile> ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-    MainIniFile = ini.get();
+    programState().MainIniFile = ini.get();
     struct Restore {
-        ~Restore() { MainIniFile = nullptr; }
+        ~Restore() { programState().MainIniFile = nullptr; }
     } restore;
     struct Stored {
         const char* section;

@@ -63,7 +63,7 @@ protected:
     {
         SupervisionSchool::SetUp();
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
+        programState().MainIniFile = ini.get();
         p.Lehrer[1]->Name = "M\xFCller";
         p.Lehrer[2]->Name = "Schmidt";
         p.Lehrer[3]->Name = "Bauer";
@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        MainIniFile = nullptr;
+        programState().MainIniFile = nullptr;
         SupervisionSchool::TearDown();
     }
     static std::string cell(const QTableWidget* grid, int row, int col)
@@ -238,8 +238,8 @@ TEST_F(SupervisionTeacherPage, InsertingOnTheDutyListAddsAnEmptyDutyThatLeavingT
 
 TEST_F(SupervisionTeacherPage, TheStandbyPanelsKeepTheirWidthsInTheSettings)
 {
-    MainIniFile->WriteInteger("Aufsichten", "P11_W", 150);
-    MainIniFile->WriteInteger("Aufsichten", "P1_W", 300);
+    programState().MainIniFile->WriteInteger("Aufsichten", "P11_W", 150);
+    programState().MainIniFile->WriteInteger("Aufsichten", "P1_W", 300);
     {
         TAufform w(nullptr, p);
         w.resize(1100, 650);
@@ -248,8 +248,8 @@ TEST_F(SupervisionTeacherPage, TheStandbyPanelsKeepTheirWidthsInTheSettings)
         QApplication::processEvents();
         EXPECT_LT(w.PresenceTeachers->width(), w.PresencePlanPanel->width());
     }
-    const int list = MainIniFile->ReadInteger("Aufsichten", "P11_W", 0);
-    const int plans = MainIniFile->ReadInteger("Aufsichten", "P1_W", 0);
+    const int list = programState().MainIniFile->ReadInteger("Aufsichten", "P11_W", 0);
+    const int plans = programState().MainIniFile->ReadInteger("Aufsichten", "P1_W", 0);
     EXPECT_GT(list, 0);
     EXPECT_GT(plans, list) << "the stored widths keep their proportion";
 }

@@ -1,6 +1,6 @@
 #include "rooms/room_conflict_model.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
@@ -18,7 +18,7 @@ class RoomConflictContentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         ASSERT_TRUE(AddClass(p, "5a"));
@@ -29,7 +29,7 @@ protected:
         AssignRoomAtSlot(p, 1, 1, 1, 0, 0);
         p.Raeume[2]->Belegung[1].Lehrer = -4;
     }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void TearDown() override { ResetProgramState(); }
     std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
     tdaten2& p = *plan;
 };

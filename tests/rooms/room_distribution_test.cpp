@@ -2,7 +2,7 @@
 
 #include "rooms/room_suitability.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
@@ -27,8 +27,8 @@ class StagedDistribution : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (const char* k : {"5a", "5b"})
@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         FreeUndoRing();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     std::uint16_t unit(std::uint16_t teacher, std::uint16_t klasse, std::uint8_t pupils = 25)
     {
@@ -104,13 +104,13 @@ TEST_F(StagedDistribution, HomeRoomsGoToClassLessonsAndEachBookingIsReported)
     const std::uint16_t a = unit(1, 1);
     place(a, slot(1, 1));
     place(a, slot(1, 2));
-    const std::int32_t ringBefore = UndoPosition;
+    const std::int32_t ringBefore = programState().UndoPosition;
     const std::vector<std::string> lines = run(1, kDistAllOptions, allRooms);
     EXPECT_EQ(roomOf(1, slot(1, 1)), 1);
     EXPECT_EQ(roomOf(1, slot(1, 2)), 1);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(" --> R1"), std::string::npos) << lines[0];
-    EXPECT_EQ(UndoPosition, ringBefore) << "the run leaves no undo step behind";
+    EXPECT_EQ(programState().UndoPosition, ringBefore) << "the run leaves no undo step behind";
     EXPECT_EQ(CountUndoActionRecords(), 0);
 }
 

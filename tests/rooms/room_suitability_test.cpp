@@ -1,6 +1,6 @@
 #include "rooms/room_suitability.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
@@ -22,8 +22,8 @@ class RoomLogic : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
         for (const char* k : {"5a", "5b"})
@@ -39,7 +39,7 @@ protected:
         p.Klassen[2]->Klassenraum = 2;
         p.Klassen[1]->Jahrgangsstufe = p.Klassen[2]->Jahrgangsstufe = 5;
     }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void TearDown() override { ResetProgramState(); }
     std::uint16_t unit(std::uint16_t teacher, std::uint16_t klasse, std::uint8_t pupils = 25)
     {
         const std::uint16_t n = AppendLessonUnit(p);
@@ -106,7 +106,7 @@ TEST_F(RoomLogic, DistanceIsTestedWhateverTheMaskAndTheLimitCountsAsTooFar)
 {
     const std::uint16_t a = unit(1, 1);
     p.Raeume[1]->Lage = 0;
-    Settings.Raumlagegrenze = 250;
+    programState().Settings.Raumlagegrenze = 250;
     p.Raeume[3]->Lage = 250;
     p.Raeume[4]->Lage = 249;
     EXPECT_EQ(GetRoomProblems(p, 4, 3, a, 0, false), rpZuWeit);

@@ -6,7 +6,7 @@
 #include "rooms/supervisions.h"
 #include "rooms/presence_hours.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
@@ -23,7 +23,7 @@ class SupervisionSchool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         ResetRoomsServices();
         for (const char* t : {"MUE", "SCH", "BAU"})
             ASSERT_TRUE(AddTeacher(p, t));
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         ResetRoomsServices();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     std::size_t slot(std::size_t day, std::size_t period) const { return p.slotAt(day, period); }
     // A duty at the place in the break on the day, optionally with its teacher.

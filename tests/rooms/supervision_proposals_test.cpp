@@ -2,7 +2,7 @@
 
 #include "rooms/supervisions.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
@@ -23,7 +23,7 @@ class SupervisionProposals : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         roomsServices().SupervisionSettings = SupervisionRules{};
         for (const char* t : {"MUE", "SCH", "BAU"})
             ASSERT_TRUE(AddTeacher(p, t));
@@ -31,7 +31,7 @@ protected:
             p.Lehrer[t]->MaxAufsichten = 3;
         ASSERT_TRUE(InsertSupervisionPlace(p, 1));
     }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void TearDown() override { ResetProgramState(); }
     std::size_t slot(std::size_t day, std::size_t period) const { return p.slotAt(day, period); }
     std::size_t duty(std::size_t s, std::uint8_t position)
     {

@@ -1,6 +1,6 @@
 #include "rooms/supervisions.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/supervision_duties.h"
@@ -24,7 +24,7 @@ class SupervisionRulesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
+        ResetProgramState();
         roomsServices().SupervisionSettings = SupervisionRules{};
         for (const char* t : {"MUE", "SCH"})
             ASSERT_TRUE(AddTeacher(p, t));
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         roomsServices().SupervisionSettings = SupervisionRules{};
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     std::size_t slot(std::size_t day, std::size_t period) const { return p.slotAt(day, period); }
     std::size_t duty(std::size_t s, std::uint8_t position, std::uint16_t place = 1)

@@ -1,6 +1,6 @@
 #include "rooms/supervisions.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -21,8 +21,8 @@ constexpr std::uint8_t kLageVor = 0, kLageIn = 1, kLageNach = 2;
 // slot p, Tuesday period 3 is slot 9.
 class SupervisionTimes : public ::testing::Test {
 protected:
-    void SetUp() override { ResetPlanDataGlobals(); }
-    void TearDown() override { ResetPlanDataGlobals(); }
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
     std::size_t addTime(const char* name, std::uint8_t position, std::uint8_t period, std::uint16_t begin = 0,
                         std::uint16_t end = 0)
     {

@@ -1,6 +1,6 @@
 #include "rooms/teacher_rooms_logic.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/groups_schools.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -25,8 +25,8 @@ class TeacherRooms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPlanDataGlobals();
-        Settings = ProgramSettings{};
+        ResetProgramState();
+        programState().Settings = ProgramSettings{};
         for (const char* t : {"MUE", "SCH", "KOE"})
             ASSERT_TRUE(AddTeacher(p, t));
         ASSERT_TRUE(AddClass(p, "5a"));
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         FreeUndoRing();
-        ResetPlanDataGlobals();
+        ResetProgramState();
     }
     // A lesson of the teacher at the slot, optionally in a room.
     std::uint16_t lesson(std::uint16_t teacher, std::size_t slot, std::size_t room = 0)

@@ -1,6 +1,6 @@
 #include "subst_fixture.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "planfile/plan_loading.h"
 #include "substdata/day_files.h"
@@ -359,10 +359,10 @@ TEST_F(DayFiles, TheTimetablePlannerLoadsATimetableIntoARecordOfItsOwn)
 
     tdaten2 open;
     AddTeacher(open, "Offen");
-    tdaten2* const before = AktuellerPlan;
-    AktuellerPlan = &open;
+    tdaten2* const before = programState().AktuellerPlan;
+    programState().AktuellerPlan = &open;
     DayHandle day = GetDayPlan(planner, kMonday);
-    AktuellerPlan = before;
+    programState().AktuellerPlan = before;
 
     ASSERT_TRUE(day);
     ASSERT_NE(day->Plan, nullptr);

@@ -65,19 +65,19 @@ class LabelFont : public ::testing::Test {
 protected:
     LabelFont()
     {
-        savedFont = Fonts.beschriftungF;
+        savedFont = programState().Fonts.beschriftungF;
         savedMetrics = printingServices().PageMetrics;
         CopyExampleData(folder.path());
         form = std::make_unique<TDremola2Haupt>(folder.path(), EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
         form->RunStartStep();
         QApplication::processEvents();
-        Fonts.beschriftungF = {"DejaVu Serif", 15};
+        programState().Fonts.beschriftungF = {"DejaVu Serif", 15};
         statistics = tnewinifile::CreateEmpty(folder.path() / "mehr.vt");
     }
     ~LabelFont() override
     {
         form->close();
-        Fonts.beschriftungF = savedFont;
+        programState().Fonts.beschriftungF = savedFont;
         printingServices().PageMetrics = savedMetrics;
     }
     TTagesplan& day() { return *form->session().openDay(); }
@@ -180,7 +180,7 @@ TEST_F(LabelFont, AMissingNameOrSizeKeepsTheWindowsOwn)
         QFont own(QStringLiteral("DejaVu Sans"));
         own.setPointSize(11);
         window.setFont(own);
-        Fonts.beschriftungF = c.label;
+        programState().Fonts.beschriftungF = c.label;
         ApplyLabelFont(window);
         EXPECT_EQ(window.font().family(), c.family.isEmpty() ? QStringLiteral("DejaVu Sans") : c.family);
         EXPECT_EQ(window.font().pointSize(), c.pointSize ? c.pointSize : 11);

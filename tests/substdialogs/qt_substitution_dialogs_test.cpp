@@ -750,7 +750,7 @@ TEST_F(SubstitutionDialogs, TheFocusedExtraWorkCellIsFramedByItsLock)
     const int spare = page->rowCount() - 1;
     ASSERT_GE(spare, 0);
     const QColor navy(0, 0, 128);
-    const QColor locked = platform::toQColor(SubstColors.Edittext2);
+    const QColor locked = platform::toQColor(programState().SubstColors.Edittext2);
     struct Case {
         const char* what;
         int column;

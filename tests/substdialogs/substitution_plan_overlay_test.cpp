@@ -242,7 +242,7 @@ TEST_F(Overlay, ASupervisionTakenOverDuringThePeriodIsLabelledAndShownInTheCell)
         const taufsichtp& label = grid.Label(grid.LabelCount());
         EXPECT_EQ(label.text, "Pausenhof");
         EXPECT_EQ(label.position, c.position);
-        EXPECT_EQ(label.look.textColor, SubstColors.Vertretung);
+        EXPECT_EQ(label.look.textColor, programState().SubstColors.Vertretung);
         const GridCell cell = grid.CellOfSlot(static_cast<int>(slot));
         ASSERT_NE(cell.col, 0);
         EXPECT_EQ(grid.Entry(cell.col, cell.row).kind == 4, c.cellShowsDuty);
@@ -256,7 +256,7 @@ TEST_F(Overlay, ASupervisionTakenOverDuringThePeriodIsLabelledAndShownInTheCell)
         bool greyed = false;
         for (int i = 1; i <= absent.LabelCount(); ++i)
             if (absent.Label(i).duty == duty)
-                greyed = absent.Label(i).text == "(Pausenhof)" && absent.Label(i).look.textColor == SubstColors.Ausfall;
+                greyed = absent.Label(i).text == "(Pausenhof)" && absent.Label(i).look.textColor == programState().SubstColors.Ausfall;
         EXPECT_TRUE(greyed);
         day().EintragZahl--;
         day().Plan->AufsichtenZahl--; // each position gets its own duty
@@ -269,13 +269,13 @@ TEST_F(Overlay, TheHighlightedLessonIsFramedInTheColourOfTheAffectedLesson)
     ASSERT_NE(e, 0u);
     const std::size_t klasse = day().Eintraege[e].Klasse;
     // Distinct colours, so that the frame cannot pass by chance.
-    const auto saved = SubstColors;
+    const auto saved = programState().SubstColors;
     struct Restore {
-        const decltype(SubstColors)& colours;
-        ~Restore() { SubstColors = colours; }
+        const decltype(programState().SubstColors)& colours;
+        ~Restore() { programState().SubstColors = colours; }
     } restore{saved};
-    SubstColors.Planaktiv = 0x00123456u;
-    SubstColors.PlanRand = 0x00654321u;
+    programState().SubstColors.Planaktiv = 0x00123456u;
+    programState().SubstColors.PlanRand = 0x00654321u;
     ColourGridModel cells;
     WeekPlanModel grid(cells);
     grid.AttachPlanData(day().Plan, plankind::Class, 1, static_cast<int>(klasse));

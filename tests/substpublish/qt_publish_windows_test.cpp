@@ -90,10 +90,10 @@ TEST_F(PublishWindows, ProfilesAreCopiedRemovedRenamedAndWrittenOnClosing)
 TEST_F(PublishWindows, ExportAndMailWindowsTakeTheLabelFont)
 {
     struct Restore {
-        DisplayFont saved = Fonts.beschriftungF;
-        ~Restore() { Fonts.beschriftungF = saved; }
+        DisplayFont saved = programState().Fonts.beschriftungF;
+        ~Restore() { programState().Fonts.beschriftungF = saved; }
     } restore;
-    Fonts.beschriftungF = {"DejaVu Serif", 13};
+    programState().Fonts.beschriftungF = {"DejaVu Serif", 13};
     profile(1, "P1");
     auto w = window();
     TEPost2 mail(nullptr, ctx, *day, *ini);

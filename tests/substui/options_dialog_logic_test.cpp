@@ -212,22 +212,22 @@ TEST_F(OptionsPages, AChosenDataFolderIsStoredWithASeparatorButNotUsedBeforeTheN
 
 TEST_F(OptionsPages, ColoursAndFontsOfTheirPagesReachTheirKeys)
 {
-    const SubstitutionColors saved = SubstColors;
-    const DisplayFonts savedFonts = Fonts;
+    const SubstitutionColors saved = programState().SubstColors;
+    const DisplayFonts savedFonts = programState().Fonts;
     ASSERT_EQ(ColourRows().size(), 25u);
     ASSERT_EQ(FontRows().size(), 7u);
     Color c = 0x010203;
     for (const ColourRow& row : ColourRows())
-        SubstColors.*row.colour = c++;
+        programState().SubstColors.*row.colour = c++;
     for (const FontRow& row : FontRows())
-        Fonts.*row.font = DisplayFont{"Testschrift", 13};
+        programState().Fonts.*row.font = DisplayFont{"Testschrift", 13};
     const auto out = written();
     c = 0x010203;
     for (const ColourRow& row : ColourRows())
         EXPECT_EQ(out->ReadInteger("Farben", row.key, -1), static_cast<std::int32_t>(c++)) << row.key;
     EXPECT_EQ(out->ReadString("Fonts", "grundFtyp", ""), "Testschrift");
     EXPECT_EQ(out->ReadInteger("Fonts", "AuswahlFsize", 0), 13);
-    EXPECT_EQ(DescribeFont(Fonts.grundF), "Testschrift (13)");
-    SubstColors = saved;
-    Fonts = savedFonts;
+    EXPECT_EQ(DescribeFont(programState().Fonts.grundF), "Testschrift (13)");
+    programState().SubstColors = saved;
+    programState().Fonts = savedFonts;
 }

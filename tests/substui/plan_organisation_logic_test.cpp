@@ -2,7 +2,7 @@
 
 #include "session_fixture.h"
 
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/ini_file.h"
 #include "substdata/timetable_settings.h"
 #include "substui/dremola2_session.h"

@@ -511,7 +511,7 @@ TEST_F(DayGridWindow, ThePermanentPlansDatesComeFromTheCalendar)
     DayGrid* absences = form->absenceGrid();
     enterAbsent(absences, "Bau");
     // The permanent plan's cells stand on their own background colour.
-    EXPECT_EQ(absences->item(0, 0)->background().color(), platform::toQColor(SubstColors.Editbackd));
+    EXPECT_EQ(absences->item(0, 0)->background().color(), platform::toQColor(programState().SubstColors.Editbackd));
     absences->doubleClickCell(0, 'b');
     QCalendarWidget* calendar = absences->calendar();
     ASSERT_NE(calendar, nullptr);

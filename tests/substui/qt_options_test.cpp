@@ -130,7 +130,7 @@ TEST_F(OptionsWindows, AWishTypedIntoTheGridIsStoredOnOk)
 TEST_F(OptionsWindows, ANewLabelFontShowsAtOnceAndTheHiddenWeekCountMirrorsItsKey)
 {
     settings().setValue("Optionen", "Vtwmodus", 19);
-    const DisplayFont before = Fonts.beschriftungF;
+    const DisplayFont before = programState().Fonts.beschriftungF;
     TOptionen dialog(form.get(), form->session(), false);
     EXPECT_EQ(dialog.font().family(), QString::fromStdString(before.name));
     std::size_t row = 0;
@@ -148,9 +148,9 @@ TEST_F(OptionsWindows, ANewLabelFontShowsAtOnceAndTheHiddenWeekCountMirrorsItsKe
         return fonts->result();
     });
     dialog.changeFont(static_cast<int>(row));
-    EXPECT_EQ(Fonts.beschriftungF.size, 17);
+    EXPECT_EQ(programState().Fonts.beschriftungF.size, 17);
     EXPECT_EQ(dialog.font().pointSize(), 17) << "the dialog takes the new font at once";
-    Fonts.beschriftungF = before;
+    programState().Fonts.beschriftungF = before;
 
     EXPECT_FALSE(dialog.weekCountPanel()->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.weekCountList()->currentIndex(), 3);

@@ -396,7 +396,7 @@ TEST_F(MainWindow, TheManualFollowsTheBrowserChoiceKeptInTheSettings)
     EXPECT_EQ(ManualWindow(), nullptr);
     form->close();
     SetManualBrowserLauncher(previous);
-    Settings.BrowserIntern = false;
+    programState().Settings.BrowserIntern = false;
     EXPECT_FALSE(tnewinifile(folder / "vertret0.ini").ReadBool("Optionen", "BrowserIntern", true));
 }
 
@@ -651,7 +651,7 @@ TEST_F(MainWindow, HelpShowsThePageInFrontAndVersionShowsTheAboutBox)
         << version.toStdString();
     form->close();
     SetManualBrowserLauncher(previous);
-    Settings.BrowserIntern = false;
+    programState().Settings.BrowserIntern = false;
 }
 
 TEST_F(MainWindow, ThePrintButtonPairsFollowTheEntriesOfThePrintMenu)

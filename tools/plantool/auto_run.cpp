@@ -68,7 +68,7 @@ struct EngineSession {
     {
         InstallPoolEngine(nullptr);
         FreeUndoRing();
-        PoolAktiv = false;
+        programState().PoolAktiv = false;
     }
 };
 

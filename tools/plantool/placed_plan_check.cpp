@@ -293,7 +293,7 @@ TSetzProbleme PlacedLessonTester::test(std::size_t unit, const std::vector<std::
 
 // --- the check ---
 
-TSetzTestFlags PlacedPlanTests() { return SetzTests | SetzTest::Klassen | SetzTest::Lehrer; }
+TSetzTestFlags PlacedPlanTests() { return programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer; }
 
 PlacedPlanReport CheckPlacedPlan(const tdaten2& plan)
 {

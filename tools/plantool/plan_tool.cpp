@@ -7,7 +7,7 @@
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_writer.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/globals.h"
+#include "plandata/program_state.h"
 #include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
@@ -85,10 +85,10 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         std::vector<std::string> lines;
         std::uint16_t findings = 0;
         // The room recount of the check is meant for the open plan; here that is the plan read.
-        tdaten2* const previous = AktuellerPlan;
-        AktuellerPlan = plan.get();
+        tdaten2* const previous = programState().AktuellerPlan;
+        programState().AktuellerPlan = plan.get();
         const bool sound = CheckPlanData(*plan, CheckReport{lines, findings, CheckMode::Quiet});
-        AktuellerPlan = previous;
+        programState().AktuellerPlan = previous;
         for (const std::string& line : lines)
             out << utf8(line) << '\n';
         out << utf8("Konsistenzpr\xFC" "fung: " + std::to_string(findings) + " Befund(e)") << '\n';

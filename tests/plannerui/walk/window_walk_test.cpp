@@ -342,14 +342,14 @@ TEST_F(WindowWalkTest, TheStripStoredAtTheTopReturnsWithItsFrameOnTheScreen)
         form->move(0, 0);
         QApplication::processEvents();
         ASSERT_EQ(form->frameGeometry().topLeft(), QPoint(0, 0));
-        ASSERT_NE(MainIniFile, nullptr);
-        SaveFormPlacement(*MainIniFile, *form, std::string(MainWindowSection));
-        EXPECT_EQ(MainIniFile->ReadInteger("Hauptfenster", "Top", -1), 0) << "the frame's top is stored";
+        ASSERT_NE(programState().MainIniFile, nullptr);
+        SaveFormPlacement(*programState().MainIniFile, *form, std::string(MainWindowSection));
+        EXPECT_EQ(programState().MainIniFile->ReadInteger("Hauptfenster", "Top", -1), 0) << "the frame's top is stored";
         if (c.width > 0) {
-            MainIniFile->WriteInteger("Hauptfenster", "Left", c.left);
-            MainIniFile->WriteInteger("Hauptfenster", "Width", c.width);
+            programState().MainIniFile->WriteInteger("Hauptfenster", "Left", c.left);
+            programState().MainIniFile->WriteInteger("Hauptfenster", "Width", c.width);
         }
-        ASSERT_TRUE(MainIniFile->Save());
+        ASSERT_TRUE(programState().MainIniFile->Save());
         const platform::FrameMargins frame = platform::frameOf(*form);
         ASSERT_GT(frame.top, 0) << "the walk's screen has window frames";
 
@@ -476,7 +476,7 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
         InstallUndoDialog();
         tdaten2& plan = form->plan();
         const std::size_t slot = plan.slotAt(1, 1);
-        const std::int32_t start = UndoPosition;
+        const std::int32_t start = programState().UndoPosition;
         ASSERT_TRUE(DeletePlanEntry(plan, kPlanKindClass, 1, kRemoveAllRooms, true, true, static_cast<std::uint8_t>(slot), 0));
         MarkUndoGroupEnd(start);
         dialogs.answerModal(kUndoDialogName, inspectAndClose);
@@ -1099,9 +1099,9 @@ TEST_F(WindowWalkTest, PageSetupAndFreeTextPromptShowTheirTextsWhole)
 // The print-menu editor on the default entries, with its list of selection types open.
 TEST_F(WindowWalkTest, PrintMenuEditorShowsItsTextsWhole)
 {
-    ASSERT_NE(korva::MainIniFile, nullptr);
-    korva::WriteDefaultPrintMenu(*korva::MainIniFile);
-    korva::Tdmenu editor(form.get(), *korva::MainIniFile, 0, dir.path());
+    ASSERT_NE(korva::programState().MainIniFile, nullptr);
+    korva::WriteDefaultPrintMenu(*korva::programState().MainIniFile);
+    korva::Tdmenu editor(form.get(), *korva::programState().MainIniFile, 0, dir.path());
     editor.show();
     QApplication::processEvents();
     inspect(editor);
@@ -1114,8 +1114,8 @@ TEST_F(WindowWalkTest, PrintMenuEditorShowsItsTextsWhole)
 // The mail window on each of its pages.
 TEST_F(WindowWalkTest, MailWindowShowsItsTextsWhole)
 {
-    ASSERT_NE(korva::MainIniFile, nullptr);
-    korva::TEPost mail(form.get(), form->plan(), *korva::MainIniFile, dir.path());
+    ASSERT_NE(korva::programState().MainIniFile, nullptr);
+    korva::TEPost mail(form.get(), form->plan(), *korva::programState().MainIniFile, dir.path());
     mail.show();
     for (int page = 0; page < mail.PageControl1->count(); ++page) {
         mail.PageControl1->setCurrentIndex(page);
