@@ -271,7 +271,7 @@ TEST_F(Overlay, TheHighlightedLessonIsFramedInTheColourOfTheAffectedLesson)
     // Distinct colours, so that the frame cannot pass by chance.
     const auto saved = programState().SubstColors;
     struct Restore {
-        const decltype(programState().SubstColors)& colours;
+        const SubstitutionColors& colours;
         ~Restore() { programState().SubstColors = colours; }
     } restore{saved};
     programState().SubstColors.Planaktiv = 0x00123456u;
