@@ -29,8 +29,8 @@ class InteractiveGridTest : public ::testing::Test {
 protected:
     InteractiveGridTest() : plan(BuildFixturePlan())
     {
-        korva::CreateUndoRing();
         korva::ResetProgramState();
+        korva::CreateUndoRing();
         korva::ResetPlacementServices();
         korva::ResetViewServices();
         korva::programState().AktuellerPlan = plan.get();
