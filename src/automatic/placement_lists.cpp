@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <charconv>
 
@@ -195,20 +196,12 @@ bool ParsePlacementLists(std::string_view text, std::vector<TAblauf_Speicher>& l
 {
     std::vector<TAblauf_Speicher> read;
     std::size_t lineNumber = 0;
-    std::size_t pos = 0;
     auto fail = [&](const std::string& why) {
         error = "Die Setzlisten-Datei ist besch\xE4" "digt (Zeile " + std::to_string(lineNumber) + "): " + why;
         return false;
     };
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    for (const std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (lineNumber == 1) {
             if (line != kHeader) {
                 error = "Die Datei enth\xE4lt keine Setzlisten.";

@@ -8,6 +8,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <charconv>
 #include <cstdint>
@@ -22,24 +23,6 @@ namespace {
 
 // Both files are small; anything larger is not one of them.
 constexpr std::uintmax_t kMaxFileBytes = 4u * 1024u * 1024u;
-
-// Lines ended by CR LF, LF or CR.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -177,7 +160,7 @@ std::string FormatSubjectColourFile(const tdaten2& plan)
 
 void ApplySubjectColourFile(tdaten2& plan, const std::string& text)
 {
-    for (std::string_view line : splitLines(text)) {
+    for (std::string_view line : platform::splitLines(text)) {
         const std::size_t comma = line.find(',');
         if (comma == std::string_view::npos || comma == 0)
             continue;
@@ -216,7 +199,7 @@ QualificationImport ParseQualificationFile(const tdaten2& plan, const std::strin
 {
     QualificationImport import;
     import.subjects.assign(plan.FaecherZahl + 1u, TAuswahlMenge{});
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = platform::splitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (trimmed(line).empty())

@@ -10,6 +10,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <map>
@@ -75,19 +76,6 @@ bool addNamed(tdaten2& plan, std::string_view text)
         return false;
     ++plan.SchultypenZahl;
     return true;
-}
-
-std::vector<std::string_view> splitSchoolTypeLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 std::string_view trimView(std::string_view s)
@@ -382,7 +370,7 @@ std::string WriteCurriculumFile(const tdaten2& plan, const std::filesystem::path
 CurriculumLoadResult LoadCurriculumText(tdaten2& plan, std::string_view text)
 {
     CurriculumLoadResult result;
-    const std::vector<std::string_view> lines = splitSchoolTypeLines(text);
+    const std::vector<std::string_view> lines = platform::splitLines(text);
     // The form shows in the first line that holds more than blanks, read without its blanks.
     std::string first;
     for (std::string_view line : lines) {

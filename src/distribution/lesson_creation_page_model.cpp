@@ -6,6 +6,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -173,12 +174,7 @@ std::string LessonCreationPageModel::MatrixFileText() const
 
 void LessonCreationPageModel::ReadMatrixText(std::string_view text)
 {
-    while (!text.empty()) {
-        const std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (const std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
         const std::size_t bar = line.find('|');
         if (bar == std::string_view::npos)
             continue;

@@ -7,6 +7,7 @@
 #include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <charconv>
 #include <cstdint>
@@ -18,23 +19,6 @@ namespace {
 
 // Prepared files are small; anything bigger is not one of them.
 constexpr std::uintmax_t kMaxAuxFileBytes = 4u * 1024u * 1024u;
-
-// Lines end with CR LF (a lone LF is taken too); a last line without an end is read as well.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
 
 // The whole text as a decimal number; 0 when it is not one.
 long toNumber(std::string_view text)
@@ -58,7 +42,7 @@ const TAuswahlMenge* ClassRoleSets::set(std::size_t klasse, ClassRole role) cons
 std::size_t AddQualificationsFromText(tdaten2& plan, const std::string& text)
 {
     std::size_t named = 0;
-    for (std::string_view line : splitLines(text)) {
+    for (std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
         const std::size_t comma = line.find(',');
         if (comma == std::string_view::npos || comma == 0)
             continue;
@@ -85,7 +69,7 @@ std::size_t AddQualificationsFromText(tdaten2& plan, const std::string& text)
 void ApplyClassInfoText(tdaten2& plan, const std::string& text, ClassRoleSets& roles,
                         std::vector<std::string>* notes)
 {
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = platform::splitLines(text, platform::LineEnds::Lf);
     if (roles.byClass.size() < plan.KlassenZahl + 1u)
         roles.byClass.resize(plan.KlassenZahl + 1u);
     // A block cut short by the end of the file has empty role lines.

@@ -12,6 +12,7 @@
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 #include "distribution/distribution_services.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,18 +121,9 @@ bool LoadTeacherWishFile(const tdaten2& plan, const std::filesystem::path& fileN
         return false;
     }
     ClearWishList();
-    std::size_t start = 0;
-    while (start <= text->size()) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos)
-            end = text->size();
-        std::string_view line(text->data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (const std::string_view line : platform::splitLines(*text, platform::LineEnds::Lf))
         if (!line.empty())
             AppendWishLine(plan, line);
-        start = end + 1;
-    }
     if (reportInvalid) {
         std::string report;
         for (std::size_t i = 1; i <= WunschZahl(); ++i)

@@ -1,6 +1,7 @@
 #include "exchange_admin/exchange_encoding.h"
 
 #include "platform/cp1252.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 
@@ -132,21 +133,13 @@ std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encodi
     if (encoding == TextEncoding::Utf8)
         bytes = StripUtf8Bom(bytes);
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        const std::string_view raw = bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    for (const std::string_view raw : platform::splitLines(bytes)) {
         if (encoding == TextEncoding::Utf8 && !IsValidUtf8(raw))
             undecodable.push_back(lines.size() + 1);
         bool changed = false;
         lines.push_back(encoding == TextEncoding::Utf8 ? Utf8LineToCp1252(raw, &changed) : std::string(raw));
         if (changed)
             adjusted.push_back(lines.size());
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
     }
     return lines;
 }

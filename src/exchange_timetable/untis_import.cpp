@@ -14,6 +14,7 @@
 #include "plandata/time_grid.h"
 #include "plandata/unit_counts.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -303,15 +304,8 @@ std::string adjustedNamesText(std::string_view bytes, const std::vector<std::siz
 {
     if (adjusted.empty())
         return {};
-    std::vector<std::string_view> raw;
-    bytes = StripUtf8Bom(bytes);
-    for (std::size_t start = 0; start <= bytes.size();) {
-        const std::size_t end = bytes.find_first_of("\r\n", start);
-        raw.push_back(bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            break;
-        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
-    }
+    const std::vector<std::string_view> raw =
+        platform::splitLines(StripUtf8Bom(bytes), platform::LineEnds::Any, platform::EmptyLastLine::Keep);
     std::string names;
     std::size_t listed = 0, more = 0;
     for (const std::size_t line : adjusted) {

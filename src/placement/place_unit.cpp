@@ -22,6 +22,7 @@
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <vector>
@@ -102,23 +103,10 @@ std::vector<std::size_t> placingRingTeachers(const tdaten2& plan, std::size_t un
     return teachers;
 }
 
-// Lines of a text split at CR (a following LF is dropped).
 void appendTextLines(const std::string& text, std::vector<std::string>& lines)
 {
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
+    for (const std::string_view line : platform::splitLines(text))
+        lines.emplace_back(line);
 }
 
 void showPupilNotice(const tdaten2& plan, std::size_t unit, std::size_t day, int period, int length)

@@ -4,6 +4,7 @@
 #include "plandata/message_boxes.h"
 #include "platform/cp1252.h"
 #include "platform/events.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -113,24 +114,6 @@ Attempt retryForAWhile(Try attempt)
     }
 }
 
-// CR LF, LF and a lone CR all end a line; a last line without line break counts too.
-std::vector<std::string> splitLines(const std::string& data)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < data.size(); ++i) {
-        if (data[i] != '\r' && data[i] != '\n')
-            continue;
-        lines.emplace_back(data, start, i - start);
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < data.size())
-        lines.emplace_back(data, start, data.size() - start);
-    return lines;
-}
-
 Attempt readLines(const fs::path& path, std::vector<std::string>& lines)
 {
     Attempt a;
@@ -165,7 +148,8 @@ Attempt readLines(const fs::path& path, std::vector<std::string>& lines)
         a.error = "Die Datei hat zu viele Zeilen";
         return a;
     }
-    lines = splitLines(*data);
+    const std::vector<std::string_view> views = platform::splitLines(*data);
+    lines.assign(views.begin(), views.end());
     a.ok = true;
     return a;
 }

@@ -15,6 +15,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 
@@ -41,22 +42,6 @@ std::vector<std::string> splitSemicolonFields(std::string_view line)
         start = end + 1;
     }
     return fields;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
 }
 
 } // namespace
@@ -186,7 +171,7 @@ void ReadPupilFile(tdaten2& plan, const std::filesystem::path& file, std::vector
         report(SettingsTextFromPath(file) + ": Datei nicht gefunden");
         return;
     }
-    for (const std::string_view line : splitLines(*text)) {
+    for (const std::string_view line : platform::splitLines(*text)) {
         if (line.substr(0, 3) != "#S0") {
             if (line.size() > 1 && line[1] == 'D' && !ReadPupilPlanLine(plan, line, false))
                 report("Fehler beim Laden der Sch\xFCler");

@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/curl_tls.h"
+#include "platform/text_lines.h"
 
 #include <curl/curl.h>
 
@@ -29,23 +30,6 @@ std::vector<std::string_view> Components(std::string_view folder)
         start = slash + 1;
     }
     return parts;
-}
-
-std::vector<std::string_view> Lines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::string Lower(std::string_view text)
@@ -226,7 +210,7 @@ std::string FtpUrl(const FtpsAccount& account, std::string_view folder, std::str
 std::vector<std::string> ParseMlsdFolders(std::string_view text)
 {
     std::vector<std::string> folders;
-    for (const std::string_view line : Lines(text)) {
+    for (const std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
         // "fact=value;fact=value; name": the facts end at the first blank.
         const std::size_t blank = line.find(' ');
         if (blank == std::string_view::npos)
@@ -243,7 +227,7 @@ std::vector<std::string> ParseMlsdFolders(std::string_view text)
 std::vector<std::string> ParseListFolders(std::string_view text)
 {
     std::vector<std::string> folders;
-    for (const std::string_view line : Lines(text)) {
+    for (const std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
         if (line.empty() || line.front() != 'd')
             continue;
         // Permissions, links, owner, group, size and three date fields come before the name.

@@ -5,6 +5,7 @@
 #include "plandata/tdaten2.h"
 #include "platform/credential_store.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "printing/field_codes.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
@@ -41,25 +42,6 @@ std::map<std::string, std::string>& SessionPasswords()
 {
     static std::map<std::string, std::string> passwords;
     return passwords;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += text[i];
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
 }
 
 } // namespace
@@ -298,8 +280,8 @@ TeacherMail TeacherMailer::Build(int teacher, const std::vector<std::string>& ad
         return ExpandFieldText(run, record, kExpandNormal, TranslateFieldCodes(words, false));
     };
     std::string body = expand(m_settings.startText) + "\r\n\r\n";
-    for (const std::string& line : Lines(longText))
-        body += line + "\r\n";
+    for (const std::string_view line : platform::splitLines(longText))
+        body.append(line).append("\r\n");
     body += expand(m_settings.endText);
     m.body = body;
 

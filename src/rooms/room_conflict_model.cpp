@@ -4,6 +4,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
+#include "platform/text_lines.h"
 
 namespace korva {
 
@@ -12,20 +13,9 @@ std::vector<std::string> SplitConflictLines(const std::string& text)
     std::vector<std::string> lines;
     if (text.size() <= 1)
         return lines;
-    const std::string rest = text.substr(1);
-    std::string line;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < rest.size() && rest[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    lines.push_back(line);
+    for (const std::string_view line :
+         platform::splitLines(std::string_view(text).substr(1), platform::LineEnds::Any, platform::EmptyLastLine::Keep))
+        lines.emplace_back(line);
     return lines;
 }
 

@@ -3,6 +3,7 @@
 #include "plandata/scrambler.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/day_lessons.h"
@@ -499,15 +500,7 @@ bool tfehltage::ParseFileText(std::string_view text, bool scrambled)
 {
     Reset();
     bool clean = true;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view raw = text.substr(at, end - at);
-        at = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+    for (const std::string_view raw : platform::splitLines(text, platform::LineEnds::Lf)) {
         if (raw.empty())
             continue;
         std::string line(raw);

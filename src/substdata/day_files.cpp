@@ -9,6 +9,7 @@
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/day_lessons.h"
@@ -113,25 +114,6 @@ void appendField(std::string& line, std::string_view value)
 bool hasFreeText(const std::optional<std::vector<std::string>>& text) { return text && !text->empty(); }
 
 fs::path dataFile(const SubstContext& ctx, const std::string& name) { return ctx.Optionen.vtpfad / name; }
-
-// Lines of a text, CR LF or LF ended; the empty rest after the last line end is no line.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        pos = last ? text.size() : end + 1;
-    }
-    return lines;
-}
 
 bool startsWithDash(std::string_view line) { return !line.empty() && line.front() == '-'; }
 
@@ -481,7 +463,7 @@ std::size_t ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_vie
 {
     if (!day.Plan)
         return 0;
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = platform::splitLines(text, platform::LineEnds::Lf);
     const bool permanent = IsPermanentPlan(ctx, day);
     std::size_t dropped = 0;
     std::size_t i = 0;

@@ -6,6 +6,7 @@
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
 #include "substdata/subst_context.h"
@@ -38,23 +39,6 @@ Section sectionOf(std::string_view line)
     if (line == "--R\xE4ume--")
         return Section::Rooms;
     return Section::None;
-}
-
-std::vector<std::string_view> splitExamFileLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
 }
 
 // Quoted fields separated by commas; a line without quotes is split at "|".
@@ -301,7 +285,7 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
     Section section = Section::None;
     bool headerRead = false;
     bool valid = false;
-    for (const std::string_view line : splitExamFileLines(fileText)) {
+    for (const std::string_view line : platform::splitLines(fileText, platform::LineEnds::Lf)) {
         if (line.substr(0, 2) == "--") {
             section = sectionOf(line);
             continue;

@@ -5,6 +5,7 @@
 #include "plandata/message_boxes.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -28,23 +29,6 @@ constexpr std::uintmax_t kMaxBackupBytes = 256u << 20;
 constexpr const char* kStatisticsFile = "mehr.vt";
 constexpr const char* kUnreadable = "Importdatei konnte nicht gelesen werden.";
 constexpr std::size_t kPlanDigits = 32;
-
-std::vector<std::string_view> splitBackupLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
-}
 
 std::string backupBaseFolder(const SubstContext& ctx)
 {
@@ -115,7 +99,7 @@ BackupDayFile decodeDayFile(std::string_view file)
 
 void appendLines(std::string& out, std::string_view text)
 {
-    for (const std::string_view line : splitBackupLines(text)) {
+    for (const std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
         out += line;
         out += "\r\n";
     }
@@ -789,7 +773,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         result.message += std::string(kUnreadable) + "\r\n";
         return result;
     }
-    const std::vector<std::string_view> lines = splitBackupLines(*content);
+    const std::vector<std::string_view> lines = platform::splitLines(*content, platform::LineEnds::Lf);
     BackupImportRun run(ctx, lines, intoSandbox, offset, claimFolder, result);
     GuessSchoolYear(ctx, run.year);
     run.phases.fill("@");

@@ -2,6 +2,7 @@
 
 #include "plandata/plain_message.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "substdata/day_numbers.h"
 #include "substdata/subst_context.h"
 
@@ -86,14 +87,9 @@ std::string FormatLockFile(std::int32_t session, LockTime time)
 LockStamp ParseLockFile(const std::string& text)
 {
     std::int32_t values[3] = {0, 0, 0};
-    std::size_t pos = 0;
-    for (int i = 0; i < 3 && pos <= text.size(); ++i) {
-        const std::size_t end = text.find('\n', pos);
-        values[i] = parseLine(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        if (end == std::string::npos)
-            break;
-        pos = end + 1;
-    }
+    const std::vector<std::string_view> lines = platform::splitLines(text, platform::LineEnds::Lf);
+    for (std::size_t i = 0; i < 3 && i < lines.size(); ++i)
+        values[i] = parseLine(std::string(lines[i]));
     return {values[0], values[1], values[2]};
 }
 
