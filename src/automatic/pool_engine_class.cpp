@@ -526,9 +526,9 @@ std::int32_t TKlRec::RateFreeSlot(std::size_t a)
     if (block > 1)
         v += programState().Settings.RP_doppel;
     const std::uint16_t marks = GetCouplingLessonFormMarks(plan, u, a);
-    if (marks & 2)
+    if (marks & kFormDoppelKlein)
         v += R->Bew[a].Wert[bew::Doppelwunsch];
-    if (marks & 8)
+    if (marks & kFormDoppel)
         v += 2 * R->Bew[a].Wert[bew::Doppelwunsch];
     const TEinheit& eu = *plan.unit(u);
     const TFach* subject = plan.subject(eu.Fach);
@@ -631,10 +631,10 @@ std::int32_t TKlRec::RateUnitAtSlot(std::size_t s, std::size_t position)
     R->Bew[s].Wert[bew::Zwangsfolgen] = count;
     v += total / 2 - 5 * count;
     const std::uint16_t marks = GetCouplingLessonFormMarks(plan, u, s);
-    if (marks & 1) {
+    if (marks & kFormEinzelKlein) {
         if (block >= 2 || IsUnitPlacedNextTo(plan, s, u))
             v -= 10;
-    } else if ((marks & 2) && e.MaxDoppelstunden == 0) {
+    } else if ((marks & kFormDoppelKlein) && e.MaxDoppelstunden == 0) {
         v -= 10;
     }
     v += b.Wert[bew::Doppelergaenzung];

@@ -13,6 +13,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/message_boxes.h"
+#include "plandata/lesson_forms.h"
 #include "plandata/plan_entries.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/plan_changes.h"
@@ -914,12 +915,12 @@ void Tpool::CollectAdjacencyForcings(std::size_t unit, std::size_t)
         const std::size_t d = plan.SlotTag[t];
         const std::size_t p = plan.SlotStunde[t];
         const std::uint32_t code = k.Stundenformen[d][p];
-        if ((code & 8) == 0)
+        if ((code & kFormDoppel) == 0)
             continue;
         std::size_t neighbour = 0;
-        if ((code & 256) && p > 1)
+        if ((code & kFormPairEnd) && p > 1)
             neighbour = plan.slotAt(d, p - 1);
-        else if (code & 1024)
+        else if (code & kFormPairStart)
             neighbour = plan.slotAt(d, p + 1);
         if (neighbour == 0)
             continue;

@@ -307,7 +307,7 @@ void TUeRec::ComputePossibilities()
                 else if ((p > 1 && Raster[d][p - 1] != 0) || (p < kMaxStunden && Raster[d][p + 1] != 0))
                     mark = 2;
                 Raster[d][p] = mark;
-                if (mark > 1 && k && (k->Stundenformen[d][p] & (2 | 8)) != 0)
+                if (mark > 1 && k && (k->Stundenformen[d][p] & (kFormDoppelKlein | kFormDoppel)) != 0)
                     Bew[s].Wert[bew::Doppelwunsch] = 20;
             }
         }

@@ -30,8 +30,6 @@ constexpr std::uint16_t kClassPseudo = 0x80;
 constexpr std::uint8_t kNoDoubleOverBreak = 2; // `Setzflags` P
 constexpr std::uint8_t kSeparatedAllowed = 8;  // `Setzflags` T
 constexpr std::uint16_t kTimeOneDay = 8;       // `Zeitvorgabe`: all hours on one day
-constexpr std::uint32_t kCodeDouble = 8;
-constexpr std::uint32_t kCodeSingle = 4;
 
 int periodsPerDay(const tdaten2& plan) { return static_cast<int>(std::min<std::size_t>(plan.StundenProTag, kMaxStunden)); }
 
@@ -102,7 +100,8 @@ std::uint32_t classCode(const tdaten2& plan, std::size_t klasse, std::size_t day
 }
 
 // The single/double settings of the ring's classes at (day, period): D when some class demands
-// a double there (problems then also carry 0x400000), and whether the unit breaks them.
+// a double there (problems then also carry SetzProblem::EinzelDoppel), and whether the unit
+// breaks them.
 struct LessonFormResult {
     bool doubleDemanded = false;
     bool violated = false;
@@ -113,16 +112,17 @@ LessonFormResult testLessonForms(const tdaten2& plan, std::size_t unit, std::siz
     LessonFormResult r;
     bool singleDemanded = false;
     slots::forEachRingUnit(plan, unit, [&](std::size_t, const TEinheit& v) {
-        const std::uint32_t code = classCode(plan, v.Klasse, d, p) & 0xFF;
-        r.doubleDemanded |= code == kCodeDouble;
-        singleDemanded |= code == kCodeSingle;
+        const std::uint32_t code = classCode(plan, v.Klasse, d, p) & kFormMarkMask;
+        r.doubleDemanded |= code == kFormDoppel;
+        singleDemanded |= code == kFormEinzel;
         return true;
     });
     if (!r.doubleDemanded && !singleDemanded) {
         // Without a demand at the slot only the neighbour marks can object; most classes have none.
         bool anyMark = false;
         slots::forEachRingUnit(plan, unit, [&](std::size_t, const TEinheit& v) {
-            anyMark = (classCode(plan, v.Klasse, d, p) & 0xF00) != 0 || (classCode(plan, v.Klasse, d, p + 1) & 0xFF) == kCodeDouble;
+            anyMark = (classCode(plan, v.Klasse, d, p) & kFormNeighbourMask) != 0 ||
+                      (classCode(plan, v.Klasse, d, p + 1) & kFormMarkMask) == kFormDoppel;
             return !anyMark;
         });
         if (!anyMark)
@@ -139,17 +139,17 @@ LessonFormResult testLessonForms(const tdaten2& plan, std::size_t unit, std::siz
         if (!reason && !placedNext) {
             slots::forEachRingUnit(plan, unit, [&](std::size_t, const TEinheit& v) {
                 const std::uint32_t code = classCode(plan, v.Klasse, d, p);
-                if (code & 0x400) {
+                if (code & kFormPairStart) {
                     const int te = next ? slots::teacherEntryValue(plan, v.Lehrer, next) : 0;
                     const int ce = next ? slots::classEntryValue(plan, v.Klasse, next) : 0;
                     reason = !ofCoupling(plan, te, unit) && (te != 0 || ce != 0);
-                } else if (code & 0x100) {
+                } else if (code & kFormPairEnd) {
                     const int te = prev ? slots::teacherEntryValue(plan, v.Lehrer, prev) : 0;
                     const int ce = prev ? slots::classEntryValue(plan, v.Klasse, prev) : 0;
                     reason = (!ofCoupling(plan, te, unit) && (te != 0 || ce != 0)) || L > 1;
-                } else if (code & 0x200) {
+                } else if (code & kFormAfterSingle) {
                     reason = prev && ofCoupling(plan, slots::teacherEntryValue(plan, v.Lehrer, prev), unit);
-                } else if (code & 0x800) {
+                } else if (code & kFormBeforeSingle) {
                     reason = next && ofCoupling(plan, slots::teacherEntryValue(plan, v.Lehrer, next), unit);
                 }
                 return !reason;
@@ -159,11 +159,14 @@ LessonFormResult testLessonForms(const tdaten2& plan, std::size_t unit, std::siz
     if (!reason) {
         slots::forEachRingUnit(plan, unit, [&](std::size_t, const TEinheit& v) {
             const std::uint32_t code = classCode(plan, v.Klasse, d, p);
-            if (p > 1 && (code & 0x200) && prev && ofCoupling(plan, slots::teacherEntryValue(plan, v.Lehrer, prev), unit))
+            if (p > 1 && (code & kFormAfterSingle) && prev &&
+                ofCoupling(plan, slots::teacherEntryValue(plan, v.Lehrer, prev), unit))
                 reason = true;
-            else if (next && L > 1 && (classCode(plan, v.Klasse, d, p + 1) & 0xFF) == kCodeDouble && !(code & 0x400))
+            else if (next && L > 1 && (classCode(plan, v.Klasse, d, p + 1) & kFormMarkMask) == kFormDoppel &&
+                     !(code & kFormPairStart))
                 reason = true;
-            else if (next && (code & 0x800) && ofCoupling(plan, slots::teacherEntryValue(plan, v.Lehrer, next), unit))
+            else if (next && (code & kFormBeforeSingle) &&
+                     ofCoupling(plan, slots::teacherEntryValue(plan, v.Lehrer, next), unit))
                 reason = true;
             else if (singleDemanded && (L > 1 || placedNext))
                 reason = true;
@@ -368,16 +371,81 @@ TSetzProbleme TestUnitDayRules(const tdaten2& plan, bool stopAtFirst, TSetzTestF
 
 namespace {
 
+// What one run of the slot test has found so far, and where it notes the involved classes,
+// teachers and pupils (nowhere for a yes-or-no question).
+struct SlotTestRun {
+    const tdaten2& plan;
+    TSetzTestFlags tests;
+    bool stopAtFirst;
+    TProblemFeld* sets;
+    TSetzProbleme result = 0;
+
+    // Adds the bits; true when the test ends here.
+    bool found(TSetzProbleme bits)
+    {
+        result |= bits;
+        return stopAtFirst;
+    }
+    void note(TAuswahlMenge TProblemFeld::*set, std::size_t member) const
+    {
+        if (sets)
+            IncludeSetMember(member, sets->*set);
+    }
+};
+
+// The tests of the ring's unit `vn` at the slot `t`, one period of the block of L periods that
+// starts at (d, p): its class and teacher free there, the teacher's fixed free days and, once per
+// block (testLocation), the teacher's changes between buildings. True when the test ends here.
+bool ringUnitEndsSlotTest(SlotTestRun& run, std::size_t vn, const TEinheit& v, std::size_t t, std::size_t d, int p,
+                          int L, TSetzProbleme formBit, bool testLocation)
+{
+    const tdaten2& plan = run.plan;
+    const TSetzTestFlags tests = run.tests;
+    const tkla2* k = plan.schoolClass(v.Klasse);
+    const int ce = slots::classEntryValue(plan, v.Klasse, t);
+    if (ce == kEintragBlockiert) {
+        run.note(&TProblemFeld::Klassen, v.Klasse);
+        if (run.found(SetzTest::Klassen | formBit))
+            return true;
+    }
+    if ((tests & SetzTest::Klassen) && ce != 0) {
+        bool busy = ce < 0;
+        if (ce > 0) {
+            const bool lessonCounts = (tests & SetzTest::PseudoBelegt) || !IsPseudoUnit(plan, static_cast<std::size_t>(ce));
+            busy = lessonCounts && !IsPseudoUnit(plan, vn) && !(k && (k->Klassenflags & kClassPseudo));
+        }
+        if (busy) {
+            run.note(&TProblemFeld::Klassen, v.Klasse);
+            if (run.found(SetzTest::Klassen))
+                return true;
+        }
+    }
+    if ((tests & SetzTest::FreieTage) && plan.teacher(v.Lehrer) &&
+        (plan.teacher(v.Lehrer)->FesteFreieTage >> (d - 1) & 1u) && run.found(SetzTest::FreieTage))
+        return true;
+    if (tests & SetzTest::Lehrer) {
+        // A real-time overlap with another of the teacher's lessons makes the teacher as
+        // busy as a lesson at the slot itself.
+        const int state = GetTeacherSlotState(plan, v.Lehrer, static_cast<int>(vn), t);
+        if (state != 0) {
+            run.note(&TProblemFeld::Lehrer, v.Lehrer);
+            TSetzProbleme bits = SetzTest::Lehrer | formBit;
+            if (state & 2)
+                bits |= SetzProblem::Echtzeit;
+            if (run.found(bits))
+                return true;
+        }
+    }
+    return tests != 0 && testLocation && !CheckTeacherLocationChanges(plan, v.Lehrer, vn, d, p, L) &&
+           run.found(SetzProblem::Lage);
+}
+
 // The slot test; without sets (a yes-or-no question) the involved classes, teachers and pupils
 // are not collected, which spares the grids clearing four sets per call.
 TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
                              std::uint8_t slot, TDynIntArr2& entries, TProblemFeld* sets, bool replacingClassEntry)
 {
     entries.clear();
-    auto note = [sets](TAuswahlMenge TProblemFeld::*set, std::size_t member) {
-        if (sets)
-            IncludeSetMember(member, sets->*set);
-    };
     if (unit < 1 || slot == 0 || !plan.unit(static_cast<std::size_t>(unit)) || !plan.isValidSlot(slot))
         return kInvalidSlotTest;
     const std::size_t u = static_cast<std::size_t>(unit);
@@ -385,100 +453,60 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
     const int L = nextBlockOf(plan, u);
-    TSetzProbleme result = 0;
-    auto found = [&](TSetzProbleme bits) {
-        result |= bits;
-        return stopAtFirst;
-    };
+    SlotTestRun run{plan, tests, stopAtFirst, sets};
 
-    if ((tests & SetzTest::Wochenstunden) && e.Verplant >= e.Wochenstunden && found(SetzTest::Wochenstunden))
-        return result;
+    if ((tests & SetzTest::Wochenstunden) && e.Verplant >= e.Wochenstunden && run.found(SetzTest::Wochenstunden))
+        return run.result;
     if ((tests & SetzTest::EinTag) && (e.Zeitvorgabe & kTimeOneDay) && e.Verplant >= 1 &&
-        !IsUnitPlacedOnDay(plan, u, d) && found(SetzTest::EinTag))
-        return result;
+        !IsUnitPlacedOnDay(plan, u, d) && run.found(SetzTest::EinTag))
+        return run.result;
     if ((e.Folgetage == 3 || (e.Folgetage != 0 && (tests & SetzTest::Folgetage))) && !CheckConsecutiveDays(plan, u, d) &&
-        found(SetzTest::Folgetage))
-        return result;
+        run.found(SetzTest::Folgetage))
+        return run.result;
 
     const LessonFormResult forms = testLessonForms(plan, u, slot, d, p, L);
     const TSetzProbleme formBit = forms.doubleDemanded ? SetzProblem::EinzelDoppel : 0;
-    if (forms.violated && found(SetzProblem::EinzelDoppel))
-        return result;
+    if (forms.violated && run.found(SetzProblem::EinzelDoppel))
+        return run.result;
 
     const int morningEnd = plan.Tage[d].Vormittagsende;
     bool blockBroken = morningEnd >= p && morningEnd <= p + L - 2;
     for (int i = p; i < p + L && !blockBroken; ++i)
         blockBroken = slotOf(plan, d, i) == 0;
-    if (blockBroken && found(SetzTest::Block))
-        return result;
+    if (blockBroken && run.found(SetzTest::Block))
+        return run.result;
 
     bool locationTested = false;
     for (int i = p; i < p + L; ++i) {
         const std::size_t t = slotOf(plan, d, i);
         if (t == 0)
             continue;
-        if ((tests & SetzTest::Zeitvorgabe) && !IsSlotAllowedByTimeSetting(plan, u, t) && found(SetzTest::Zeitvorgabe))
-            return result;
+        if ((tests & SetzTest::Zeitvorgabe) && !IsSlotAllowedByTimeSetting(plan, u, t) &&
+            run.found(SetzTest::Zeitvorgabe))
+            return run.result;
         if ((tests & SetzTest::DoppelUeberPause) && L == 2 && (e.Setzflags & kNoDoubleOverBreak) &&
-            HasBreakBetween(plan, d, i, p, 0, unit) && found(SetzTest::DoppelUeberPause))
-            return result;
+            HasBreakBetween(plan, d, i, p, 0, unit) && run.found(SetzTest::DoppelUeberPause))
+            return run.result;
         bool stop = false;
         slots::forEachRingUnit(plan, u, [&](std::size_t vn, const TEinheit& v) {
-            const tkla2* k = plan.schoolClass(v.Klasse);
-            const int ce = slots::classEntryValue(plan, v.Klasse, t);
-            if (ce == kEintragBlockiert) {
-                note(&TProblemFeld::Klassen, v.Klasse);
-                if ((stop = found(SetzTest::Klassen | formBit)))
-                    return false;
-            }
-            if ((tests & SetzTest::Klassen) && ce != 0) {
-                bool busy = ce < 0;
-                if (ce > 0) {
-                    const bool lessonCounts = (tests & SetzTest::PseudoBelegt) || !IsPseudoUnit(plan, static_cast<std::size_t>(ce));
-                    busy = lessonCounts && !IsPseudoUnit(plan, vn) && !(k && (k->Klassenflags & kClassPseudo));
-                }
-                if (busy) {
-                    note(&TProblemFeld::Klassen, v.Klasse);
-                    if ((stop = found(SetzTest::Klassen)))
-                        return false;
-                }
-            }
-            if ((tests & SetzTest::FreieTage) && plan.teacher(v.Lehrer) &&
-                (plan.teacher(v.Lehrer)->FesteFreieTage >> (d - 1) & 1u) && (stop = found(SetzTest::FreieTage)))
-                return false;
-            if (tests & SetzTest::Lehrer) {
-                // A real-time overlap with another of the teacher's lessons makes the teacher as
-                // busy as a lesson at the slot itself.
-                const int state = GetTeacherSlotState(plan, v.Lehrer, static_cast<int>(vn), t);
-                if (state != 0) {
-                    note(&TProblemFeld::Lehrer, v.Lehrer);
-                    TSetzProbleme bits = SetzTest::Lehrer | formBit;
-                    if (state & 2)
-                        bits |= SetzProblem::Echtzeit;
-                    if ((stop = found(bits)))
-                        return false;
-                }
-            }
-            if (tests != 0 && !locationTested &&
-                !CheckTeacherLocationChanges(plan, v.Lehrer, vn, d, p, L) && (stop = found(SetzProblem::Lage)))
-                return false;
-            return true;
+            stop = ringUnitEndsSlotTest(run, vn, v, t, d, p, L, formBit, !locationTested);
+            return !stop;
         });
         locationTested = true;
         if (stop)
-            return result;
+            return run.result;
     }
 
     if ((tests & SetzTest::Raeume) && HasCouplingRoomRequirement(plan, u, 255)) {
         TSetzProbleme roomProblems = 0;
         const TSetzProbleme rooms = CollectPlacementProblems(plan, 12, slot, roomProblems, entries, u);
-        if (rooms != 0 && found(SetzTest::Raeume | rooms))
-            return result;
+        if (rooms != 0 && run.found(SetzTest::Raeume | rooms))
+            return run.result;
     }
 
     if (const TSetzProbleme dayRules = TestUnitDayRules(plan, stopAtFirst, tests, u, slot);
-        dayRules != 0 && found(dayRules))
-        return result;
+        dayRules != 0 && run.found(dayRules))
+        return run.result;
 
     if (programState().Settings.Schuelerkoll) {
         TAuswahlMenge coupling;
@@ -503,16 +531,16 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
                 if (!IsSetEmpty(busy)) {
                     if (sets)
                         UniteSets(sets->Schueler, busy, sets->Schueler);
-                    if (found(SetzProblem::Schueler))
-                        return result;
+                    if (run.found(SetzProblem::Schueler))
+                        return run.result;
                 }
             }
         }
     }
 
     if ((tests & SetzTest::Bedingungen) && !CheckUnitConditionAtSlot(plan, tests, unit, 3, slot))
-        result |= SetzTest::Bedingungen;
-    return result;
+        run.result |= SetzTest::Bedingungen;
+    return run.result;
 }
 
 } // namespace

@@ -59,12 +59,12 @@ void UpdateClassLessonFormFlags(tdaten2& plan)
         for (std::size_t d = 1; d <= daysPerWeek(plan); ++d) {
             auto& day = k->Stundenformen[d];
             for (std::size_t p = 1; p <= periods; ++p)
-                day[p] &= 0xFF;
+                day[p] &= kFormMarkMask;
             bool pairOpen = false;
             for (std::size_t p = 1; p <= periods; ++p) {
                 if (detail::validSlotAt(plan, d, p) == 0)
                     continue;
-                const std::uint32_t mark = day[p] & 0xFF;
+                const std::uint32_t mark = day[p] & kFormMarkMask;
                 if (mark == kFormEinzel) {
                     if (p > 1)
                         day[p - 1] |= kFormBeforeSingle;
@@ -110,7 +110,7 @@ int CheckUnitLessonFormMarks(const tdaten2& plan, std::size_t unit, std::size_t 
     bool doubled = false;
     ForEachRingUnit(plan, unit, [&](std::size_t u) {
         if (const tkla2* k = plan.schoolClass(plan.unit(u)->Klasse)) {
-            const std::uint32_t mark = k->Stundenformen[day][period] & 0xFF;
+            const std::uint32_t mark = k->Stundenformen[day][period] & kFormMarkMask;
             single = single || mark == kFormEinzel;
             doubled = doubled || mark == kFormDoppel;
         }
@@ -151,8 +151,8 @@ int CheckUnitLessonFormMarks(const tdaten2& plan, std::size_t unit, std::size_t 
 bool ViolatesLessonFormMark(const tdaten2& plan, std::size_t unit, std::size_t slot)
 {
     const std::uint16_t marks = GetCouplingLessonFormMarks(plan, unit, slot);
-    const std::uint32_t mark = marks & 0xFF;
-    const std::uint32_t neighbours = marks & 0xF00;
+    const std::uint32_t mark = marks & kFormMarkMask;
+    const std::uint32_t neighbours = marks & kFormNeighbourMask;
     if (mark == kFormDoppel) {
         std::size_t partner = 0;
         if (neighbours == kFormPairStart)

@@ -12,7 +12,8 @@ namespace korva {
 
 struct tdaten2;
 
-// Low byte of a `Stundenformen` entry.
+// Low byte of a `Stundenformen` entry: the mark itself.
+inline constexpr std::uint32_t kFormMarkMask = 0xFF;
 inline constexpr std::uint32_t kFormEinzelKlein = 1; // "e"
 inline constexpr std::uint32_t kFormDoppelKlein = 2; // "d"
 inline constexpr std::uint32_t kFormEinzel = 4;      // "E" single lesson
@@ -22,6 +23,8 @@ inline constexpr std::uint32_t kFormPairEnd = 0x100;     // a D that closes a pa
 inline constexpr std::uint32_t kFormAfterSingle = 0x200; // the period after an E
 inline constexpr std::uint32_t kFormPairStart = 0x400;   // a D that opens a pair
 inline constexpr std::uint32_t kFormBeforeSingle = 0x800; // the period before an E
+inline constexpr std::uint32_t kFormNeighbourMask =
+    kFormPairEnd | kFormAfterSingle | kFormPairStart | kFormBeforeSingle;
 
 // Problem bits of `CheckUnitLessonFormMarks`.
 inline constexpr int kFormProblemAfterSingle = 0x2;  // placed right after an E period's lesson

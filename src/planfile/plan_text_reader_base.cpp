@@ -8,6 +8,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
 #include "plandata/basic_helpers.h"
+#include "plandata/lesson_forms.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/scrambler.h"
@@ -623,13 +624,13 @@ void PlanTextReader::readLessonForms(const LineFields& f)
                 continue;
             std::uint32_t mark = 0;
             switch (marks[per - 1]) {
-            case 'D': mark = 8; break;
-            case 'E': mark = 4; break;
-            case 'd': mark = 2; break;
-            case 'e': mark = 1; break;
+            case 'D': mark = kFormDoppel; break;
+            case 'E': mark = kFormEinzel; break;
+            case 'd': mark = kFormDoppelKlein; break;
+            case 'e': mark = kFormEinzelKlein; break;
             default: continue;
             }
-            k.Stundenformen[d][per] = (k.Stundenformen[d][per] & ~0xFFu) | mark;
+            k.Stundenformen[d][per] = (k.Stundenformen[d][per] & ~kFormMarkMask) | mark;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
 #include "plandata/basic_helpers.h"
+#include "plandata/lesson_forms.h"
 #include "plandata/plan_entries.h"
 #include "plandata/scrambler.h"
 #include "plandata/selection_sets.h"
@@ -543,11 +544,11 @@ void PlanTextWriter::classes()
             for (std::size_t per = 1; per <= periods; ++per) {
                 char mark = '0';
                 if (p.slotAt(d, per)) {
-                    switch (k->Stundenformen[d][per] & 0xFF) {
-                    case 1: mark = 'e'; break;
-                    case 2: mark = 'd'; break;
-                    case 4: mark = 'E'; break;
-                    case 8: mark = 'D'; break;
+                    switch (k->Stundenformen[d][per] & kFormMarkMask) {
+                    case kFormEinzelKlein: mark = 'e'; break;
+                    case kFormDoppelKlein: mark = 'd'; break;
+                    case kFormEinzel: mark = 'E'; break;
+                    case kFormDoppel: mark = 'D'; break;
                     }
                 }
                 f += mark;

@@ -982,7 +982,8 @@ void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& mes
 
 namespace {
 
-constexpr std::uint32_t kMatchFlags = 0xA980; // absence, all classes, duty, special hour, excluded
+constexpr std::uint32_t kMatchFlags = EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision |
+                                      EntryFlag::SpecialHour | EntryFlag::Excluded;
 
 bool sameLesson(const tdaten2& plan, const TVertretungseintrag& p, const TVertretungseintrag& q)
 {
@@ -1060,7 +1061,7 @@ bool MergePermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungse
     if (!q->isAbsence() && kindTakesSubstitute && p.Vertreter != 0 && q->Vertreter != p.Vertreter) {
         std::size_t other = 0;
         const int status = GetTeacherStatusForEntry(ctx, day, GetEntryTimeGrid(day, k), k, other, p.Vertreter);
-        const bool together = (p.Flags & 0x9F) == EntryKind::ZusammenMit;
+        const bool together = (p.Flags & (EntryFlag::KindMask | EntryFlag::Absence)) == EntryKind::ZusammenMit;
         const bool free = status == 0 || status == 1 || status == 6 || (together && (status == 3 || status == 5));
         if (free) {
             if (q->has(EntryFlag::SubstituteFromPermanent))
@@ -1115,7 +1116,7 @@ bool MergePermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungse
             RemoveSubstituteRoom(ctx, day, k, false);
         if (k != 0 && day.Eintraege[k].Vertretungsraum == 0) {
             day.Eintraege[k].Vertretungsraum = p.Vertretungsraum;
-            day.Eintraege[k].Flags |= 0x1004400u;
+            day.Eintraege[k].Flags |= EntryFlag::RoomFromPermanent | EntryFlag::FromPermanentPlan | EntryFlag::Nachtrag;
         }
     }
     if (k != 0 && !day.Eintraege[k].isAbsence() && p.Vertretungsraum == 0 &&
@@ -1132,7 +1133,9 @@ void AddPermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungsein
     copy.Flags |= EntryFlag::FromPermanentPlan | EntryFlag::Nachtrag;
     if (copy.isAbsence())
         copy.Stundenmaske = 0xFFFFFFFFu;
-    bool extraWork = !(p.Flags & 0x289Fu) && p.Vertreter != 0 && p.Vertreter != p.Lehrer;
+    constexpr std::uint32_t kNoExtraWork =
+        EntryFlag::KindMask | EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour;
+    bool extraWork = !(p.Flags & kNoExtraWork) && p.Vertreter != 0 && p.Vertreter != p.Lehrer;
     if (extraWork && day.Plan) {
         const int u = FindTeacherLessonInSlot(ctx, day, p.Lehrer, p.Slot);
         const TEinheit* unit = u > 0 ? day.Plan->unit(static_cast<std::size_t>(u)) : nullptr;
@@ -1190,7 +1193,8 @@ void ApplyPermanentPlanToDay(SubstContext& ctx, const TTagesplan& permanent, TTa
         if (!e.has(EntryFlag::FromPermanentPlan))
             continue;
         bool stays = IsEntryInPermanentPlan(permanent, e, day.Datum);
-        if (stays && !(e.Flags & 0x2880u) && e.Lehrer != 0) {
+        if (stays && !(e.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)) &&
+            e.Lehrer != 0) {
             const int u = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot);
             stays = u != 0 && !(u > 0 && AreAllLessonClassesAbsent(ctx, day, static_cast<std::size_t>(u), e.Slot,
                                                                     e.VonDatum, e.BisDatum));

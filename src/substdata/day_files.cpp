@@ -307,8 +307,8 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
     } else {
         e.Raum = lookup(plan, EntityKind::Rooms, roomField);
         // A room blocked for an exam may be one the timetable does not know yet.
-        if (e.Raum == 0 && !roomField.empty() && (e.Flags & 0x100080) == 0x100080 && plan.RaeumeZahl < kMaxRaeume &&
-            AddRoom(plan, roomField)) {
+        if (e.Raum == 0 && !roomField.empty() && (e.Flags & EntryFlag::ExamAbsence) == EntryFlag::ExamAbsence &&
+            plan.RaeumeZahl < kMaxRaeume && AddRoom(plan, roomField)) {
             e.Raum = plan.RaeumeZahl;
             plan.room(e.Raum)->Platzzahl = 0;
         }
@@ -380,7 +380,7 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
         IsDuplicateSubstitution(ctx, day, index, e.Slot, false, e.Flags, e.Raum, e.Klasse, e.Lehrer))
         return false;
     // A lesson entry whose class is not the teacher's lesson in that slot takes the lesson's class.
-    if ((e.Flags & 0x102980) == 0 && e.kind() != EntryKind::Schulaufgabe && e.Lehrer != 0 && e.Slot != 0) {
+    if ((e.Flags & EntryFlag::RecordTypeMask) == 0 && e.kind() != EntryKind::Schulaufgabe && e.Lehrer != 0 && e.Slot != 0) {
         const int lesson = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot);
         if (lesson > 0 && !IsTeacherClassInCoupling(plan, e.Klasse, e.Lehrer, static_cast<std::size_t>(lesson)))
             e.Klasse = plan.unit(static_cast<std::size_t>(lesson))->Klasse;

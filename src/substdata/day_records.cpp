@@ -243,11 +243,10 @@ void RemoveExtraWorkRecord(SubstContext& ctx, TTagesplan& day, std::size_t index
 
 std::size_t FindMatchingEntry(const TTagesplan& day, const TVertretungseintrag& entry)
 {
-    constexpr std::uint32_t kAgree =
-        EntryFlag::Exam | EntryFlag::SpecialHour | EntryFlag::Supervision | EntryFlag::WholeSchool | EntryFlag::Absence;
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         const TVertretungseintrag& e = day.Eintraege[i];
-        if (e.Slot != entry.Slot || e.Lehrer != entry.Lehrer || (e.Flags & kAgree) != (entry.Flags & kAgree))
+        if (e.Slot != entry.Slot || e.Lehrer != entry.Lehrer ||
+            (e.Flags & EntryFlag::RecordTypeMask) != (entry.Flags & EntryFlag::RecordTypeMask))
             continue;
         if (entry.has(EntryFlag::Exam) &&
             (e.Vertretungsraum != entry.Vertretungsraum || e.Stundenmaske != entry.Stundenmaske))

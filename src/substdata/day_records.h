@@ -48,6 +48,11 @@ inline constexpr std::uint32_t SeveralSubstitutes = 0x4000000;
 inline constexpr std::uint32_t KeptDespiteConflict = 0x20000000;
 inline constexpr std::uint32_t Marked = 0x40000000;
 inline constexpr std::uint32_t Visited = 0x80000000;
+// The bits that make an entry something other than a lesson's substitution (absence, all classes,
+// supervision, special hour, exam): an entry is found again only where these agree.
+inline constexpr std::uint32_t RecordTypeMask = Absence | WholeSchool | Supervision | SpecialHour | Exam;
+// Both bits: an exam's class or room absence; an exam supervision has Exam without Absence.
+inline constexpr std::uint32_t ExamAbsence = Exam | Absence;
 } // namespace EntryFlag
 
 // Kinds with a role in the data (indices into the comment table).

@@ -18,8 +18,6 @@ namespace korva {
 namespace {
 
 constexpr std::uint32_t kExamKind = 15;
-constexpr std::uint32_t kPatternFlags =
-    EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam;
 constexpr std::size_t kMaxEntryPositions = 9;
 const char* const kExamText = "Pr\xFC" "fung";
 
@@ -101,7 +99,8 @@ std::size_t FindEntryByPattern(const TTagesplan& day, const TVertretungseintrag&
         const TVertretungseintrag& e = day.Eintraege[i];
         if (!agrees(e.Slot, pattern.Slot) || !agrees(e.Lehrer, pattern.Lehrer) ||
             !agrees(e.Vertreter, pattern.Vertreter) || !agrees(e.Klasse, pattern.Klasse) ||
-            !agrees(e.Raum, pattern.Raum) || (e.Flags & kPatternFlags) != (pattern.Flags & kPatternFlags))
+            !agrees(e.Raum, pattern.Raum) ||
+            (e.Flags & EntryFlag::RecordTypeMask) != (pattern.Flags & EntryFlag::RecordTypeMask))
             continue;
         if (!pattern.isAbsence() &&
             (!agrees(e.Stundenmaske, pattern.Stundenmaske) || !agrees(e.Vertretungsraum, pattern.Vertretungsraum)))
@@ -129,7 +128,7 @@ void ApplyExamDayToDayPlan(SubstContext& ctx, const tpruefung& plan, std::int32_
         // Free classes are away for the exam periods, other exam absences of classes go.
         TVertretungseintrag absence;
         ResetDayEntry(ctx, absence);
-        absence.Flags = EntryFlag::Absence | EntryFlag::Exam | kExamKind;
+        absence.Flags = EntryFlag::ExamAbsence | kExamKind;
         absence.Kommentar = kExamText;
         absence.Stundenmaske = readSetting(ctx, "AlleStunden") ? 0xFFFFFFFFu : examMask;
         for (std::size_t c = 1; c <= timetable.KlassenZahl; ++c) {

@@ -212,7 +212,9 @@ void RefreshExamSupervisors(SubstContext& ctx, tpruefung& plan, std::int32_t dat
             row.fill(0);
         for (std::size_t i = 1; i <= day->EintragZahl; ++i) {
             const TVertretungseintrag& e = day->Eintraege[i];
-            if ((e.Flags & 0x102880u) != EntryFlag::Exam || e.Vertretungsraum != exam->Raum || e.Slot == 0 ||
+            constexpr std::uint32_t kExamSupervisionBits =
+                EntryFlag::Exam | EntryFlag::SpecialHour | EntryFlag::Supervision | EntryFlag::Absence;
+            if ((e.Flags & kExamSupervisionBits) != EntryFlag::Exam || e.Vertretungsraum != exam->Raum || e.Slot == 0 ||
                 e.Slot > kMaxSlots || e.Stundenmaske < 1 || e.Stundenmaske > 9)
                 continue;
             const std::size_t period = timetable.SlotStunde[e.Slot];

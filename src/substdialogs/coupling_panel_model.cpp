@@ -215,10 +215,10 @@ SubstitutionPopup PrepareSubstitutionPopup(const TTagesplan& day, std::size_t en
         const bool marked = IsEntryMarked(day, entry);
         p.markVisible = !marked && !(e.Flags & kUnmarkableEntry);
         p.unmarkVisible = marked;
-        p.splitVisible = !(e.Flags & 0x8A980u) && e.Klasse && e.Lehrer;
+        p.splitVisible = !(e.Flags & (kNotALessonOfTheRing | F::Excluded | F::SplitLesson)) && e.Klasse && e.Lehrer;
         p.mergeVisible = e.has(F::SplitLesson);
     }
-    const bool supervision = (e.Flags & 0x8C0u) == F::Supervision;
+    const bool supervision = (e.Flags & (F::Supervision | F::Absence | F::TeacherAbsent)) == F::Supervision;
     p.supervisionVisible = supervision || (e.Slot == 0 && e.Klasse == 0 && e.Raum == 0);
     p.supervisionCaption = supervision ? "&Aufsicht ver\xE4ndern" : "&Aufsicht einsetzen";
     return p;

@@ -861,7 +861,9 @@ bool SubstLayoutData::acceptsRecord(const PrintRun& run, std::int64_t value, cha
         });
     case 'a':
         return any([&](const TVertretungseintrag& e) {
-            return (e.Flags & 0x3980u) == F::Supervision && e.Klasse == value;
+            constexpr std::uint32_t kPrintedSupervisionBits =
+                F::Absence | F::WholeSchool | F::Supervision | F::SpecialHour | F::NotPrinted;
+            return (e.Flags & kPrintedSupervisionBits) == F::Supervision && e.Klasse == value;
         });
     case 'p':
         return any([&](const TVertretungseintrag& e) {
