@@ -133,9 +133,9 @@ void Tpool::AddPoolProblemEntry(TPoolProblemListe<N>& list, int kind, std::size_
         }
 }
 
-template void Tpool::AddPoolProblemEntry<kPoolProblemeAktuell>(TPoolProblemListe<kPoolProblemeAktuell>&, int,
+template void Tpool::AddPoolProblemEntry<kCurrentPoolProblems>(TPoolProblemListe<kCurrentPoolProblems>&, int,
                                                                 std::size_t, std::size_t, std::size_t, int, int);
-template void Tpool::AddPoolProblemEntry<kPoolProblemeGespeichert>(TPoolProblemListe<kPoolProblemeGespeichert>&,
+template void Tpool::AddPoolProblemEntry<kStoredPoolProblems>(TPoolProblemListe<kStoredPoolProblems>&,
                                                                     int, std::size_t, std::size_t, std::size_t, int,
                                                                     int);
 

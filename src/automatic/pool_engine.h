@@ -37,8 +37,10 @@ struct TPoolProblem {
     bool operator==(const TPoolProblem&) const = default;
 };
 
-inline constexpr std::size_t kPoolProblemeAktuell = 30;
-inline constexpr std::size_t kPoolProblemeGespeichert = 50;
+// The problems a unit or class record lists for the current state, and those the pool keeps
+// across its runs.
+inline constexpr std::size_t kCurrentPoolProblems = 30;
+inline constexpr std::size_t kStoredPoolProblems = 50;
 
 template <std::size_t N>
 struct TPoolProblemListe {
@@ -143,7 +145,7 @@ public:
     std::array<std::uint8_t, 7> Tagesreservierung{}; // blocks reserved for the day by a same-day condition
     std::array<TUeBewertung, 145> Bew{};
     std::array<std::array<std::int32_t, 5>, 145> Wunsch{}; // summed wish, classes, teachers, subjects, 0
-    TPoolProblemListe<kPoolProblemeAktuell> Probleme;
+    TPoolProblemListe<kCurrentPoolProblems> Probleme;
     TSlotSet Zwang;
     std::uint8_t PeriodenFlags = 0;    // 2 a lesson in period 5, 4 a lesson after period 5
     TAuswahlMenge Verwandte;           // units that collide with this one
@@ -235,7 +237,7 @@ public:
     std::array<std::array<std::uint16_t, 27>, 145> Blockliste{}; // [slot][1..26]
     std::array<std::array<std::uint16_t, 26>, 145> Lehrerliste{};
     std::array<std::uint8_t, 145> Lehrerzahl{};
-    TPoolProblemListe<kPoolProblemeAktuell> Probleme;
+    TPoolProblemListe<kCurrentPoolProblems> Probleme;
     std::array<std::uint8_t, 7> FreiVormTag{};
     std::array<std::uint8_t, 7> FreiNachmTag{};
     std::array<std::uint8_t, 7> Verplant{};
@@ -567,8 +569,8 @@ public:
     std::uint16_t ProposedUnit() const { return m_vorschlagEinheit; }
     std::uint8_t ProposedSlot() const { return m_vorschlagSlot; }
     const std::vector<TParallelgruppe>& ParallelGroups() const { return m_parallelgruppen; }
-    const TPoolProblemListe<kPoolProblemeAktuell>& CurrentProblems() const { return m_probleme; }
-    TPoolProblemListe<kPoolProblemeGespeichert>& StoredProblems() { return m_gespeicherteProbleme; }
+    const TPoolProblemListe<kCurrentPoolProblems>& CurrentProblems() const { return m_probleme; }
+    TPoolProblemListe<kStoredPoolProblems>& StoredProblems() { return m_gespeicherteProbleme; }
     const std::vector<std::string>& UpdateProtocol() const { return m_aktualisierungsprotokoll; }
     bool UnitRecordsBuilt() const { return m_ueStatistik; }
     std::uint16_t HoursAfterPool(std::size_t klasse) const { return klasse <= 400 ? m_stundenNachPool[klasse] : 0; }
@@ -616,7 +618,7 @@ private:
 
     tdaten2* m_plan = nullptr;
     TAuswahlMenge m_beruehrt;
-    TPoolProblemListe<kPoolProblemeGespeichert> m_gespeicherteProbleme;
+    TPoolProblemListe<kStoredPoolProblems> m_gespeicherteProbleme;
     TAuswahlMenge m_gewaehlteKlassen;
     bool m_ueStatistik = false;
     bool m_klStatistik = false;
@@ -624,7 +626,7 @@ private:
     std::int32_t m_undoStart = 0;
     std::int32_t m_undoAutomatik = 0;
     std::int32_t m_undoRest = 0;
-    TPoolProblemListe<kPoolProblemeAktuell> m_probleme;
+    TPoolProblemListe<kCurrentPoolProblems> m_probleme;
     std::uint8_t m_art = 0;
     TAuswahlMenge m_gewaehlteEinheiten;
     TAuswahlMenge m_gepoolteEinheiten;

@@ -1136,7 +1136,7 @@ bool Tpool::IsProblemStored(const TPoolProblem& entry) const
 
 void Tpool::StoreProblem(const TPoolProblem& entry)
 {
-    if (m_gespeicherteProbleme.Anzahl < kPoolProblemeGespeichert && !IsProblemStored(entry))
+    if (m_gespeicherteProbleme.Anzahl < kStoredPoolProblems && !IsProblemStored(entry))
         m_gespeicherteProbleme.Eintraege[++m_gespeicherteProbleme.Anzahl] = entry;
 }
 
@@ -1188,7 +1188,7 @@ void Tpool::ShowPlacementProblems()
     const auto collect = [&](const auto& list) {
         for (std::size_t i = 1; i <= list.Anzahl; ++i) {
             const TPoolProblem& p = list.Eintraege[i];
-            if (IsProblemStored(p) || shown.size() >= kPoolProblemeGespeichert)
+            if (IsProblemStored(p) || shown.size() >= kStoredPoolProblems)
                 continue;
             shown.push_back(p);
             lines.push_back(FormatPoolProblem(*m_plan, p));

@@ -372,7 +372,7 @@ TEST(PoolProblems, TextsOfTheProblemKinds)
 TEST_F(TwoClassPlan, ProblemListHoldsThirtyButCountersStillRise)
 {
     ASSERT_TRUE(build(0, unitsOfClass(f.plan(), k5a), setOf({k5a})));
-    TPoolProblemListe<kPoolProblemeAktuell> list;
+    TPoolProblemListe<kCurrentPoolProblems> list;
     TKlRec& record = *pool.ClassRecord(k5a);
     const std::int32_t before = record.Konflikte[4];
     for (int i = 0; i < 31; ++i)
