@@ -132,10 +132,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_example_school: unbekannte Option %s\n%s", option.c_str(), kUsage);
         return 2;
     }
-    if (argc > first + 1) {
-        std::fprintf(stderr, "make_example_school: zu viele Argumente\n%s", kUsage);
-        return 2;
-    }
     if (argc > 1 && std::string(argv[1]) == "--gymnasium") {
         gGymnasium = true;
         first = 2;
@@ -145,6 +141,11 @@ int main(int argc, char** argv)
     } else if (argc > 1 && std::string(argv[1]) == "--schwer") {
         gGymnasium = gLarge = gHard = true;
         first = 2;
+    }
+    // Counted after the option, which takes its own place before the output file.
+    if (argc > first + 1) {
+        std::fprintf(stderr, "make_example_school: zu viele Argumente\n%s", kUsage);
+        return 2;
     }
     const std::string formFile = gForm == "kapazitaet" ? "bench/automatic/Kapazitaet.BAL"
                                                        : "bench/automatic/Gymnasium-" + gForm + ".BAL";
