@@ -18,8 +18,6 @@
 #include "distribution/teaching_load_figures.h"
 #include "distribution/teaching_load_settings_page_model.h"
 #include "distribution/unit_list_commands.h"
-#include "distribution/qt_coupling_assistant.h"
-#include "distribution/qt_index_card.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
