@@ -73,19 +73,6 @@ constexpr int kShakeLessons = 6;
 constexpr TSetzProbleme kFixedRuleBits = SetzTest::Zeitvorgabe | SetzTest::FreieTage | SetzTest::Block |
                                          SetzTest::Wochenstunden;
 
-// Writing the search's own lessons leaves no undo records: the caller places the result as
-// its own steps, and the ring must not fill with what the search tried.
-class UndoPause {
-public:
-    UndoPause() : m_ring(programState().UndoRing) { programState().UndoRing = nullptr; }
-    ~UndoPause() { programState().UndoRing = m_ring; }
-    UndoPause(const UndoPause&) = delete;
-    UndoPause& operator=(const UndoPause&) = delete;
-
-private:
-    TUndoRing* m_ring;
-};
-
 struct Lesson {
     std::uint16_t unit = 0;
     std::uint8_t length = 1;
@@ -364,7 +351,9 @@ bool CompletionSearch::place(std::size_t id, std::size_t slot)
     Lesson& lesson = m_lessons[id];
     bool ok = false;
     {
-        UndoPause pause;
+        // The caller places the result as its own steps: the ring must not fill with what the
+        // search tried.
+        UndoRecordingPause pause;
         ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, programState().UndoPosition, kPlacePool, true);
     }
     const std::vector<std::size_t> block = blockSlots(slot, lesson.length);

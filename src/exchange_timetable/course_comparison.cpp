@@ -101,7 +101,7 @@ int CourseOverview::deleteUpperGradeUnits(int choice)
                                                    : "11. und 12. Jgst. ";
     int deleted = 0;
     {
-        CopyWorkUndoGuard guard;
+        UndoRecordingPause guard;
         if (ConfirmYesNo("Wirklich die " + std::to_string(doomed.size()) + " Unterrichtseinheiten der " + years +
                          "l\xF6schen?")) {
             // Deleting moves the last unit into the gap, so the marks are kept by number and

@@ -33,14 +33,6 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 } // namespace
 
-CopyWorkUndoGuard::CopyWorkUndoGuard() : m_ring(programState().UndoRing), m_position(programState().UndoPosition) { programState().UndoRing = nullptr; }
-
-CopyWorkUndoGuard::~CopyWorkUndoGuard()
-{
-    programState().UndoRing = static_cast<TUndoRing*>(m_ring);
-    programState().UndoPosition = m_position;
-}
-
 CourseOverview::CourseOverview(tdaten2& copy, int mode) : mode(mode), m_plan(copy)
 {
     const std::vector<const char*> labels = mode == kCourseModeG9

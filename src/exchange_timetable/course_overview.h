@@ -59,20 +59,6 @@ struct CourseImportHints {
 inline constexpr std::size_t kCourseBlocksMax = 150;
 inline constexpr std::size_t kCourseBlockCoursesMax = 20;
 
-// Work on a plan copy is not recorded in the open plan's undo ring: while a guard lives, the
-// ring is set aside.
-class CopyWorkUndoGuard {
-public:
-    CopyWorkUndoGuard();
-    ~CopyWorkUndoGuard();
-    CopyWorkUndoGuard(const CopyWorkUndoGuard&) = delete;
-    CopyWorkUndoGuard& operator=(const CopyWorkUndoGuard&) = delete;
-
-private:
-    void* m_ring;
-    std::int32_t m_position;
-};
-
 class CourseOverview {
 public:
     CourseOverview(tdaten2& copy, int mode);

@@ -6,6 +6,7 @@
 #include "basedata/couplings.h"
 #include "basedata/unit_settings.h"
 #include "placement/place_unit.h"
+#include "plandata/undo_ring.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -116,7 +117,7 @@ void CourseOverview::setCourseSlots(int n, const TSlotSet& slots)
 
 bool CourseOverview::addMissingTeachers()
 {
-    CopyWorkUndoGuard guard;
+    UndoRecordingPause guard;
     tdaten2& plan = m_plan;
     CollectSubstituteTeachers(plan);
     std::vector<std::string> names;
@@ -220,7 +221,7 @@ void CourseOverview::refindUnits()
 
 bool CourseOverview::createUnits()
 {
-    CopyWorkUndoGuard guard;
+    UndoRecordingPause guard;
     tdaten2& plan = m_plan;
     int missing = 0, duplicates = 0;
     for (const TKdKurs& c : courses) {
@@ -392,7 +393,7 @@ std::string CourseOverview::describeGroupProblems(int group) const
 
 std::string CourseOverview::coupleGroups(std::vector<bool>& checked)
 {
-    CopyWorkUndoGuard guard;
+    UndoRecordingPause guard;
     tdaten2& plan = m_plan;
     checked.resize(m_groups.size() + 1, false);
     const auto entryText = [&](int g) {
@@ -440,7 +441,7 @@ std::string CourseOverview::coupleGroups(std::vector<bool>& checked)
 
 void CourseOverview::placeUnits()
 {
-    CopyWorkUndoGuard guard;
+    UndoRecordingPause guard;
     tdaten2& plan = m_plan;
     for (const TKdKurs& c : courses) {
         const TEinheit* e = plan.unit(c.unit);

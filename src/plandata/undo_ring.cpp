@@ -34,6 +34,17 @@ bool CreateUndoRing()
     return programState().UndoRing != nullptr;
 }
 
+UndoRecordingPause::UndoRecordingPause() : m_ring(programState().UndoRing), m_position(programState().UndoPosition)
+{
+    programState().UndoRing = nullptr;
+}
+
+UndoRecordingPause::~UndoRecordingPause()
+{
+    programState().UndoRing = m_ring;
+    programState().UndoPosition = m_position;
+}
+
 void FreeUndoRing()
 {
     delete programState().UndoRing;

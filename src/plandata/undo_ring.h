@@ -80,6 +80,20 @@ private:
 // Allocates the ring and clears it; false (and no ring) when memory ran out.
 bool CreateUndoRing();
 void FreeUndoRing();
+
+// Work that must leave no undo records (a search's trial placements, building on a plan copy):
+// while a pause lives the ring is set aside, and the ring and its position come back with it.
+class UndoRecordingPause {
+public:
+    UndoRecordingPause();
+    ~UndoRecordingPause();
+    UndoRecordingPause(const UndoRecordingPause&) = delete;
+    UndoRecordingPause& operator=(const UndoRecordingPause&) = delete;
+
+private:
+    TUndoRing* m_ring;
+    std::int32_t m_position;
+};
 // Empties every record (when the ring exists) and sets the position to 1000.
 void ClearUndoRing();
 // Moves to the next record. When that record is in use, the oldest action is freed whole:

@@ -16,7 +16,6 @@ namespace korva {
 
 struct tdruckformat2;
 
-inline constexpr std::uint32_t kHighlightDefault = 0x4000000;
 inline constexpr std::uint32_t kHighlightBackground = 0x2000000;
 inline constexpr std::uint32_t kHighlightBold = 0x4000000;
 inline constexpr std::uint32_t kHighlightColor = 0x8000000;

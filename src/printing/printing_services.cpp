@@ -1,10 +1,6 @@
 #include "printing/printing_services.h"
 
-#include "printing/html_output.h"
-
 namespace korva {
-
-static_assert(PrintingServices{}.ChangeHighlight == kHighlightDefault);
 
 PrintingServices& printingServices()
 {

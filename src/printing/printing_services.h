@@ -15,14 +15,16 @@ namespace korva {
 class DayDataSource;
 class SubstitutionSelectionData;
 
+// The change highlight every new output starts from: bold.
+inline constexpr std::uint32_t kHighlightDefault = 0x4000000;
+
 struct PrintingServices {
     // The current page metrics; A4 portrait until a printer has been read.
     PageMetricsRecord PageMetrics;
     // The mapping of the canvas that output currently goes to.
     OutputMappingRecord OutputMapping;
-    // The program's change-highlight setting, which every new output starts from
-    // (kHighlightDefault of html_output.h).
-    std::uint32_t ChangeHighlight = 0x4000000;
+    // The program's change-highlight setting, which every new output starts from.
+    std::uint32_t ChangeHighlight = kHighlightDefault;
     // Pixels per 1/10 mm in the layout editor's diagram.
     double DiagramZoom = 0.2;
     // The layout file last opened or saved; the open and save dialogs start with it.
