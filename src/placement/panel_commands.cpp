@@ -23,7 +23,7 @@ bool placeAsPartOfAction(tdaten2& plan, std::uint8_t kind, std::size_t entity, s
                    static_cast<std::uint8_t>(slot), false, 0))
         return false;
     if (programState().UndoRing && programState().UndoPosition != before) {
-        TUndoEintrag& first = programState().UndoRing->record(before % kUndoRingSize + 1);
+        TUndoEintrag& first = programState().UndoRing->record(NextUndoPosition(before));
         first.Uinfo = static_cast<std::uint16_t>((first.Uinfo & ~kUndoAbschluss) | kUndoWiederverplant);
     }
     return true;

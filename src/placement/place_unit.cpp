@@ -407,7 +407,7 @@ bool ShowPlacementConflicts(const tdaten2& plan, std::size_t slot, std::size_t u
     content.cancelCaption = "Nicht ausf\xFChren";
     content.okCaption = "Dennoch ausf\xFChren";
     if (programState().UndoRing) {
-        const int count = ((programState().UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize;
+        const int count = UndoRecordsBetween(p0, programState().UndoPosition);
         for (int i = 1; i <= count; ++i) {
             const TUndoEintrag& r = programState().UndoRing->record(p0 + i);
             // What the user agreed to remove a moment ago is not put to them again.
@@ -429,7 +429,7 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
         return false;
     // Something was displaced that the user has not been asked about.
     bool moved = false;
-    for (std::int32_t i = 1, n = ((programState().UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize; i <= n; ++i)
+    for (std::int32_t i = 1, n = UndoRecordsBetween(p0, programState().UndoPosition); i <= n; ++i)
         moved = moved || !IsAgreedRemoval(p0 + i);
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];

@@ -57,7 +57,7 @@ std::int16_t index16(std::size_t index)
 // The first record of what was written after ring position p.
 TUndoEintrag& recordAfter(std::int32_t p)
 {
-    return programState().UndoRing->record(p % kUndoRingSize + 1);
+    return programState().UndoRing->record(NextUndoPosition(p));
 }
 
 // Runs one change as an undo action of its own and tells whether it wrote records.

@@ -52,7 +52,7 @@ std::vector<LessonStackRecord> LessonStackRecordsSince(std::int32_t position)
     std::int32_t p = position;
     // At most one turn of the ring, so a damaged position cannot keep the walk going.
     for (std::int32_t steps = 0; steps < kUndoRingSize; ++steps) {
-        p = p % kUndoRingSize + 1;
+        p = NextUndoPosition(p);
         const TUndoEintrag& r = programState().UndoRing->record(p);
         if (r.Uinfo & kUndoStapel) {
             LessonStackRecord s;

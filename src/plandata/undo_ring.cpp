@@ -26,6 +26,13 @@ std::int32_t previousPosition(std::int32_t p)
 
 } // namespace
 
+std::int32_t NextUndoPosition(std::int32_t p) { return nextPosition(p); }
+
+std::int32_t UndoRecordsBetween(std::int32_t from, std::int32_t to)
+{
+    return ((to - from) % kUndoRingSize + kUndoRingSize) % kUndoRingSize;
+}
+
 bool CreateUndoRing()
 {
     if (!programState().UndoRing)

@@ -78,6 +78,11 @@ private:
 };
 
 // Allocates the ring and clears it; false (and no ring) when memory ran out.
+// Ring positions run 1..1000 and wrap; a damaged position is brought into that range first.
+std::int32_t NextUndoPosition(std::int32_t p);
+// The number of records written going forwards from position `from` to position `to`.
+std::int32_t UndoRecordsBetween(std::int32_t from, std::int32_t to);
+
 bool CreateUndoRing();
 void FreeUndoRing();
 
