@@ -74,6 +74,18 @@ inline constexpr std::uint16_t NoExtraWorkSection = 4;
 inline constexpr std::uint16_t Unreadable = 8;
 } // namespace DayState
 
+// A relocation reference (`VerlegtVon`, `VerlegtNach`, `TKettenschritt::Slot`): the week slot in
+// the low byte and, signed in the high byte, the school-day offset of the other day.
+namespace RelocationReference {
+inline std::size_t slotOf(std::uint16_t reference) { return reference & 0xFFu; }
+inline int dayOffsetOf(std::uint16_t reference) { return static_cast<std::int8_t>(reference >> 8); }
+inline std::uint16_t make(int dayOffset, std::size_t slot)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(dayOffset)) << 8 |
+                                      (slot & 0xFFu));
+}
+} // namespace RelocationReference
+
 inline constexpr std::size_t kMaxDayEntries = 800;
 inline constexpr std::size_t kMaxPermanentEntries = 2400;
 inline constexpr std::size_t kMaxExtraWorkRecords = 2000;
@@ -107,6 +119,13 @@ struct TVertretungseintrag {
     bool isAbsence() const { return has(EntryFlag::Absence); }
     // High byte of `Vertreter` in a class-absence entry.
     std::uint16_t classAbsenceMode() const { return static_cast<std::uint16_t>(Vertreter >> 8); }
+    // The entry of `teacher` whose lesson at `slot` moved to the day `dayOffset` school days away:
+    // its own reference points back by the same distance.
+    bool movedAwayFrom(std::size_t slot, std::uint16_t teacher, int dayOffset) const
+    {
+        return Slot == slot && Lehrer == teacher && VerlegtNach != 0 &&
+               RelocationReference::dayOffsetOf(VerlegtNach) == -dayOffset;
+    }
     bool operator==(const TVertretungseintrag&) const = default;
 };
 

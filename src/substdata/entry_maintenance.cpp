@@ -487,7 +487,7 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
         for (std::size_t j = 1; j <= target->EintragZahl; ++j) {
             TVertretungseintrag& t = target->Eintraege[j];
             if ((t.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)) ||
-                (t.VerlegtVon & 0xFF) != moved.Slot || t.Vertreter != moved.Lehrer)
+                RelocationReference::slotOf(t.VerlegtVon) != moved.Slot || t.Vertreter != moved.Lehrer)
                 continue;
             const TVertretungseintrag previous = t;
             setAddendumComment(t, 0, "");
@@ -549,7 +549,7 @@ bool HasRelocationCounterpart(SubstContext& ctx, const TTagesplan& day, std::siz
     for (std::size_t j = 1; j <= target->EintragZahl; ++j) {
         const TVertretungseintrag& x = target->Eintraege[j];
         if ((x.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)) ||
-            (x.VerlegtVon & 0xFF) != e.Slot || x.Vertreter != teacher)
+            RelocationReference::slotOf(x.VerlegtVon) != e.Slot || x.Vertreter != teacher)
             continue;
         if (DoesRingContainClass(*target->Plan, x.Klasse, static_cast<std::size_t>(u)))
             return true;
@@ -567,9 +567,7 @@ constexpr std::uint32_t kNotALesson =
 
 std::uint16_t backReference(std::uint16_t verlegtVon, std::size_t insteadSlot)
 {
-    const auto k = static_cast<std::int8_t>(verlegtVon >> 8);
-    const auto back = static_cast<std::uint8_t>(static_cast<std::int8_t>(-k));
-    return static_cast<std::uint16_t>((back << 8) | (insteadSlot & 0xFF));
+    return RelocationReference::make(-RelocationReference::dayOffsetOf(verlegtVon), insteadSlot);
 }
 
 // The counterpart of instead entry x of day d on the source day s at slot `from`.
@@ -621,13 +619,13 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
         }
     } unmark{day, index};
 
-    const std::size_t from = start.VerlegtVon & 0xFF;
+    const std::size_t from = RelocationReference::slotOf(start.VerlegtVon);
     if (from == 0 || from > day.Plan->SlotZahl)
         return;
     DayHandle held;
     TTagesplan* source = &day;
     // A permanent plan holds the lessons of every weekday: both ends of a pair live in it.
-    if ((start.VerlegtVon >> 8) != 0 && !IsPermanentPlan(ctx, day)) {
+    if (RelocationReference::dayOffsetOf(start.VerlegtVon) != 0 && !IsPermanentPlan(ctx, day)) {
         std::int32_t date = day.Datum;
         ShiftDateBySchoolDays(ctx, *day.Plan, date, start.VerlegtVon);
         held = GetDayPlan(ctx, date);

@@ -408,7 +408,8 @@ void rebuildTeacherSlot(SubstContext& ctx, TTagesplan& day, std::size_t teacher,
             add(e->Klasse, Plus | KindSubstitute | InsteadOfClass | minus);
         else if (e->has(EntryFlag::ExtraWork))
             add(e->Klasse, Plus | KindSubstitute | minus);
-        else if (comment == EntryKind::Statt && IsPlannedExtraHour(ctx, day, teacher, e->VerlegtVon & 0xFFu))
+        else if (comment == EntryKind::Statt &&
+                 IsPlannedExtraHour(ctx, day, teacher, RelocationReference::slotOf(e->VerlegtVon)))
             add(e->Klasse, Plus | KindSubstitute | PlannedHourHeld);
     } else if (!ownLesson && status != TeacherStatus::Substitutes && plannedMinus) {
         add(0, Minus | KindLostLesson);

@@ -154,7 +154,8 @@ std::string FormatChainText(const TTagesplan& day, std::size_t entry, const TKet
     for (std::size_t s = std::min<std::size_t>(k.Schritte, 5); s >= 1; --s) {
         const TKettenschritt& step = k.Schritt[s];
         const TLehrer* t = plan.teacher(step.Lehrer);
-        text += "(" + (t ? t->Kuerzel.str() : std::string()) + "," + FormatSlotShortLabel(plan, step.Slot & 0xFFu) + ") -> ";
+        text += "(" + (t ? t->Kuerzel.str() : std::string()) + "," +
+                FormatSlotShortLabel(plan, RelocationReference::slotOf(step.Slot)) + ") -> ";
     }
     text += FormatSlotShortLabel(plan, day.Eintraege[entry].Slot) + " (" + std::to_string(k.Bewertung) + ")";
     return text;

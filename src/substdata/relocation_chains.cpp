@@ -18,13 +18,6 @@
 namespace korva {
 namespace {
 
-int offsetOf(std::uint16_t reference) { return static_cast<std::int8_t>(reference >> 8); }
-std::size_t slotOf(std::uint16_t reference) { return reference & 0xFFu; }
-std::uint16_t makeReference(int offset, std::size_t slot)
-{
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(offset)) << 8 | (slot & 0xFFu));
-}
-
 // The day `offset` timetable weekdays from the entry's day (the day itself for 0 and for a
 // permanent plan, which holds every weekday); empty when it is missing or its timetable does
 // not fit the entry's.
@@ -34,7 +27,7 @@ TTagesplan* dayAt(SubstContext& ctx, TTagesplan& day, int offset, DayHandle& hel
     if (offset == 0 || IsPermanentPlan(ctx, day))
         return &day;
     std::int32_t date = day.Datum;
-    ShiftDateBySchoolDays(ctx, *day.Plan, date, makeReference(offset, 0));
+    ShiftDateBySchoolDays(ctx, *day.Plan, date, RelocationReference::make(offset, 0));
     held = GetDayPlan(ctx, date);
     if (!held || !held->Plan || !ArePlansCompatible(ctx, held->PlanIndex, day.PlanIndex))
         return nullptr;
@@ -63,7 +56,8 @@ struct Search {
     bool uses(int offset, std::size_t slot, std::size_t teacher) const
     {
         for (std::size_t i = 1; i <= work.Schritte; ++i)
-            if ((offsets[i] == offset && slotOf(work.Schritt[i].Slot) == slot) || work.Schritt[i].Lehrer == teacher)
+            if ((offsets[i] == offset && RelocationReference::slotOf(work.Schritt[i].Slot) == slot) ||
+                work.Schritt[i].Lehrer == teacher)
                 return true;
         return false;
     }
@@ -117,8 +111,8 @@ struct Search {
                 if (!DoesTeacherTeachClassesInSlot(ctx, *source, t, c, classes, e.VonDatum, e.BisDatum))
                     continue;
                 const std::size_t n = ++work.Schritte;
-                work.Schritt[n] = TKettenschritt{static_cast<std::uint16_t>(t), makeReference(off - g, c), 0,
-                                                 n == 1 ? e.Lehrer : work.Schritt[n - 1].Lehrer};
+                work.Schritt[n] = TKettenschritt{static_cast<std::uint16_t>(t), RelocationReference::make(off - g, c),
+                                                 0, n == 1 ? e.Lehrer : work.Schritt[n - 1].Lehrer};
                 offsets[n] = off;
                 if (swap) {
                     extendSwap(*source, off, c, m);
@@ -144,8 +138,8 @@ struct Search {
             GetTeacherStatusByTimes(ctx, source, lessonGridOf(*source.Plan, m), e.Lehrer, covered, e.VonDatum,
                                     e.BisDatum, c) < 2) {
             TKette done = work;
-            done.Schritt[++done.Schritte] =
-                TKettenschritt{e.Lehrer, makeReference(-off, e.Slot), 0, work.Schritt[work.Schritte].Lehrer};
+            done.Schritt[++done.Schritte] = TKettenschritt{e.Lehrer, RelocationReference::make(-off, e.Slot), 0,
+                                                           work.Schritt[work.Schritte].Lehrer};
             chains.Ketten.push_back(done);
             ++chains.Zahl;
         }
@@ -164,11 +158,11 @@ void rate(SubstContext& ctx, TTagesplan& day, std::size_t entry, TKette& k)
     bool sameDay = true;
     for (std::size_t i = 1; i <= k.Schritte; ++i) {
         TKettenschritt& s = k.Schritt[i];
-        const std::size_t gap = i == 1 ? e.Slot : slotOf(k.Schritt[i - 1].Slot);
+        const std::size_t gap = i == 1 ? e.Slot : RelocationReference::slotOf(k.Schritt[i - 1].Slot);
         DayHandle held;
         TTagesplan* gapDay = dayAt(ctx, day, offset, held);
-        const int sourceOffset = offset + offsetOf(s.Slot);
-        sameDay = sameDay && offsetOf(s.Slot) == 0;
+        const int sourceOffset = offset + RelocationReference::dayOffsetOf(s.Slot);
+        sameDay = sameDay && RelocationReference::dayOffsetOf(s.Slot) == 0;
         s.Flags = 0;
         if (!gapDay) {
             offset = sourceOffset;
@@ -191,14 +185,14 @@ void rate(SubstContext& ctx, TTagesplan& day, std::size_t entry, TKette& k)
         // The moved lesson needs its subject room at the gap as well.
         DayHandle sourceHeld;
         if (TTagesplan* source = dayAt(ctx, day, sourceOffset, sourceHeld)) {
-            const int moved = FindTeacherLessonInSlot(ctx, *source, s.Lehrer, slotOf(s.Slot));
+            const int moved = FindTeacherLessonInSlot(ctx, *source, s.Lehrer, RelocationReference::slotOf(s.Slot));
             if (moved > 0 && !HasFreeSubjectRoom(ctx, *gapDay, grid, static_cast<std::size_t>(moved), e.VonDatum,
                                                  e.BisDatum, gap))
                 s.Flags |= CandidateFlag::NoSubjectRoom;
         }
         offset = sourceOffset;
     }
-    const std::size_t last = slotOf(k.Schritt[k.Schritte].Slot);
+    const std::size_t last = RelocationReference::slotOf(k.Schritt[k.Schritte].Slot);
     const bool early = day.Plan->SlotStunde[last] <= 3;
     const int bonus = sameDay ? (early ? w.Statt11 : w.Statt16) : (early ? w.Statt01 : w.Statt06);
     k.Bewertung = total / static_cast<int>(k.Schritte) + bonus - static_cast<int>(k.Schritte);
@@ -253,7 +247,7 @@ std::array<int, 7> stepOffsets(const TKette& k)
 {
     std::array<int, 7> off{};
     for (std::size_t i = 1; i <= k.Schritte && i < off.size(); ++i)
-        off[i] = off[i - 1] + offsetOf(k.Schritt[i].Slot);
+        off[i] = off[i - 1] + RelocationReference::dayOffsetOf(k.Schritt[i].Slot);
     return off;
 }
 
@@ -262,6 +256,41 @@ std::array<int, 7> stepOffsets(const TKette& k)
 // full.
 // Swap rows get their category as they are made: it then belongs to the swap's undo step, and
 // reopening an unchanged swap finds nothing left to derive.
+// Whether chain `chain` of the list can start at `entry`: it exists, has `minSteps` to five
+// steps, and its new entries fit into the day.
+bool chainFits(const TTagesplan& day, std::size_t entry, const TKettenliste& chains, std::size_t chain,
+               std::size_t minSteps)
+{
+    if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
+        entry > day.EintragZahl)
+        return false;
+    const std::size_t n = chains.Ketten[chain].Schritte;
+    return n >= minSteps && n <= 5 && day.EintragZahl + n <= kMaxDayEntries;
+}
+
+// A step that cannot be placed takes the whole chain back: removing the substitute of the
+// starting entry (`base`, found again) removes the entries made for it.
+bool abandonChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TVertretungseintrag& base)
+{
+    entry = FindMatchingEntry(day, base);
+    if (entry != 0)
+        RemoveSubstituteTeacher(ctx, day, entry, true);
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    return false;
+}
+
+bool finishChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TVertretungseintrag& base)
+{
+    entry = FindMatchingEntry(day, base);
+    if (entry == 0)
+        return false;
+    BookEntryExtraWork(ctx, day, entry, true, true);
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    return true;
+}
+
 bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretungseintrag& x, bool deriveCategory)
 {
     DayHandle held;
@@ -334,13 +363,10 @@ bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, con
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
                             std::size_t chain)
 {
-    if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
-        entry > day.EintragZahl)
+    if (!chainFits(day, entry, chains, chain, 1))
         return false;
     const TKette k = chains.Ketten[chain];
     const std::size_t n = k.Schritte;
-    if (n == 0 || n > 5 || day.EintragZahl + n > kMaxDayEntries)
-        return false;
     const std::array<int, 7> off = stepOffsets(k);
     RemoveSubstituteTeacher(ctx, day, entry, true);
     if (entry == 0)
@@ -352,7 +378,8 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
     e.Flags = (e.Flags & ~clear) | EntryKind::Statt | EntryFlag::Nachtrag;
     e.Kommentar = "statt ";
     e.VerlegtVon = k.Schritt[1].Slot;
-    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, slotOf(k.Schritt[1].Slot)); f > 0)
+    const std::size_t firstSource = RelocationReference::slotOf(k.Schritt[1].Slot);
+    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, firstSource); f > 0)
         day.Eintraege[entry].Fach = static_cast<std::uint16_t>(f);
     SetEntrySubstitutionType(day, entry, 'e', true);
     if (ctx.Journal)
@@ -361,8 +388,8 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
     const TVertretungseintrag base = day.Eintraege[entry];
     // Step i's lesson leaves its source (day off[i], its slot) for the gap it fills (day off[i-1]).
     auto make = [&](std::size_t i, bool last) {
-        const std::size_t slot = slotOf(k.Schritt[i].Slot);
-        const std::size_t wentTo = i == 1 ? base.Slot : slotOf(k.Schritt[i - 1].Slot);
+        const std::size_t slot = RelocationReference::slotOf(k.Schritt[i].Slot);
+        const std::size_t wentTo = i == 1 ? base.Slot : RelocationReference::slotOf(k.Schritt[i - 1].Slot);
         TVertretungseintrag x;
         ResetDayEntry(ctx, x);
         x.Klasse = base.Klasse;
@@ -370,7 +397,7 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
         x.VonDatum = base.VonDatum;
         x.BisDatum = base.BisDatum;
         x.Slot = static_cast<std::uint16_t>(slot);
-        x.VerlegtNach = makeReference(off[i - 1] - off[i], wentTo);
+        x.VerlegtNach = RelocationReference::make(off[i - 1] - off[i], wentTo);
         if (last) {
             x.Flags = EntryKind::VerlegtAuf | EntryFlag::Nachtrag;
             x.Kommentar = "verlegt auf ";
@@ -379,41 +406,26 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
             x.VerlegtVon = k.Schritt[i + 1].Slot;
             x.Flags = EntryKind::Statt | EntryFlag::Nachtrag;
             x.Kommentar = "statt ";
-            x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i + 1], x.Vertreter,
-                                                                           slotOf(k.Schritt[i + 1].Slot))));
+            const std::size_t from = RelocationReference::slotOf(k.Schritt[i + 1].Slot);
+            x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i + 1], x.Vertreter, from)));
         }
         x.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'v');
         return x;
     };
     for (std::size_t i = 1; i <= n; ++i) {
-        if (!placeEntry(ctx, day, off[i], make(i, i == n), false)) {
-            entry = FindMatchingEntry(day, base);
-            if (entry != 0)
-                RemoveSubstituteTeacher(ctx, day, entry, true);
-            if (ctx.Journal)
-                ctx.Journal->CloseUndoGroup();
-            return false;
-        }
+        if (!placeEntry(ctx, day, off[i], make(i, i == n), false))
+            return abandonChain(ctx, day, entry, base);
     }
-    entry = FindMatchingEntry(day, base);
-    if (entry == 0)
-        return false;
-    BookEntryExtraWork(ctx, day, entry, true, true);
-    if (ctx.Journal)
-        ctx.Journal->CloseUndoGroup();
-    return true;
+    return finishChain(ctx, day, entry, base);
 }
 
 bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
                       std::size_t chain)
 {
-    if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
-        entry > day.EintragZahl)
+    if (!chainFits(day, entry, chains, chain, 2))
         return false;
     const TKette k = chains.Ketten[chain];
     const std::size_t n = k.Schritte;
-    if (n < 2 || n > 5 || day.EintragZahl + n > kMaxDayEntries)
-        return false;
     const std::array<int, 7> off = stepOffsets(k);
     RemoveSubstituteTeacher(ctx, day, entry, true);
     if (entry == 0)
@@ -427,8 +439,10 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
     e.Kommentar = "statt ";
     e.VerlegtVon = k.Schritt[1].Slot;
     // The absent teacher's own lesson goes to the last freed slot.
-    e.VerlegtNach = makeReference(-offsetOf(k.Schritt[n].Slot), slotOf(k.Schritt[n - 1].Slot));
-    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, slotOf(k.Schritt[1].Slot)); f > 0)
+    e.VerlegtNach = RelocationReference::make(-RelocationReference::dayOffsetOf(k.Schritt[n].Slot),
+                                              RelocationReference::slotOf(k.Schritt[n - 1].Slot));
+    const std::size_t firstSource = RelocationReference::slotOf(k.Schritt[1].Slot);
+    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, firstSource); f > 0)
         day.Eintraege[entry].Fach = static_cast<std::uint16_t>(f);
     SetEntrySubstitutionType(day, entry, 'v', true);
     DeriveSubstituteCategory(ctx, day, entry, false);
@@ -447,27 +461,16 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
         x.Flags = kind;
         x.Kommentar = "statt ";
         x.VerlegtVon = k.Schritt[i].Slot;
-        x.Slot = static_cast<std::uint16_t>(slotOf(k.Schritt[i - 1].Slot));
-        x.VerlegtNach = makeReference(off[i - 2] - off[i - 1], i == 2 ? base.Slot : slotOf(k.Schritt[i - 2].Slot));
-        x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i], x.Vertreter,
-                                                                       slotOf(k.Schritt[i].Slot))));
+        x.Slot = static_cast<std::uint16_t>(RelocationReference::slotOf(k.Schritt[i - 1].Slot));
+        x.VerlegtNach = RelocationReference::make(
+            off[i - 2] - off[i - 1], i == 2 ? base.Slot : RelocationReference::slotOf(k.Schritt[i - 2].Slot));
+        const std::size_t from = RelocationReference::slotOf(k.Schritt[i].Slot);
+        x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i], x.Vertreter, from)));
         x.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'v');
-        if (!placeEntry(ctx, day, off[i - 1], x, true)) {
-            entry = FindMatchingEntry(day, base);
-            if (entry != 0)
-                RemoveSubstituteTeacher(ctx, day, entry, true);
-            if (ctx.Journal)
-                ctx.Journal->CloseUndoGroup();
-            return false;
-        }
+        if (!placeEntry(ctx, day, off[i - 1], x, true))
+            return abandonChain(ctx, day, entry, base);
     }
-    entry = FindMatchingEntry(day, base);
-    if (entry == 0)
-        return false;
-    BookEntryExtraWork(ctx, day, entry, true, true);
-    if (ctx.Journal)
-        ctx.Journal->CloseUndoGroup();
-    return true;
+    return finishChain(ctx, day, entry, base);
 }
 
 std::uint16_t FindInsteadLessonForTeacher(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,

@@ -157,10 +157,10 @@ bool LeavesNoGapAtRelocationSource(SubstContext& ctx, const TTagesplan& day, std
     const TVertretungseintrag& e = day.Eintraege[index];
     if (e.VerlegtVon == 0)
         return true;
-    const std::size_t slot = e.VerlegtVon & 0xFF;
+    const std::size_t slot = RelocationReference::slotOf(e.VerlegtVon);
     DayHandle held;
     const TTagesplan* source = &day;
-    if (static_cast<std::int8_t>(e.VerlegtVon >> 8) != 0 && !IsPermanentPlan(ctx, day)) {
+    if (RelocationReference::dayOffsetOf(e.VerlegtVon) != 0 && !IsPermanentPlan(ctx, day)) {
         std::int32_t date = day.Datum;
         ShiftDateBySchoolDays(ctx, *day.Plan, date, e.VerlegtVon);
         held = GetDayPlan(ctx, date);

@@ -175,9 +175,10 @@ std::string FormatChainStepText(const SubstContext& ctx, const TTagesplan& day, 
     const TKettenschritt& s = k.Schritt[step];
     const TLehrer* t = plan.teacher(s.Lehrer);
     std::string text = ((t ? t->Kuerzel.str() : std::string()) + " ").substr(0, 6);
-    // A step's slot may carry the day offset of its source in the high byte.
-    const std::size_t target = step == 1 ? day.Eintraege[entry].Slot : k.Schritt[step - 1].Slot & 0xFFu;
-    text += FormatSlotLabel(plan, s.Slot & 0xFFu) + " -> " + FormatSlotLabel(plan, target) + "   ";
+    const std::size_t target =
+        step == 1 ? day.Eintraege[entry].Slot : RelocationReference::slotOf(k.Schritt[step - 1].Slot);
+    const std::size_t source = RelocationReference::slotOf(s.Slot);
+    text += FormatSlotLabel(plan, source) + " -> " + FormatSlotLabel(plan, target) + "   ";
     text += FormatCandidateAnnotations(s.Flags, FormatTeacherSlotText(ctx, day, s.VorLehrer, day.Eintraege[entry].Slot));
     return text;
 }
@@ -401,7 +402,7 @@ void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t 
     const bool permanent = IsPermanentPlan(ctx, day);
     std::vector<std::pair<TTagesplan*, std::size_t>> visited;
     for (int guard = 0; reference != 0 && teacher != 0 && guard < 16; ++guard) {
-        const int offset = static_cast<std::int8_t>(reference >> 8);
+        const int offset = RelocationReference::dayOffsetOf(reference);
         DayHandle held;
         TTagesplan* source = &day;
         if (offset != 0 && !permanent) {
@@ -411,12 +412,11 @@ void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t 
                 break;
             source = held.get();
         }
-        const std::size_t slot = reference & 0xFFu;
+        const std::size_t slot = RelocationReference::slotOf(reference);
         reference = 0;
         for (std::size_t i = 1; i <= source->EintragZahl; ++i) {
             TVertretungseintrag& x = source->Eintraege[i];
-            if (x.Slot != slot || x.Lehrer != teacher || x.VerlegtNach == 0 ||
-                static_cast<std::int8_t>(x.VerlegtNach >> 8) != -offset)
+            if (!x.movedAwayFrom(slot, teacher, offset))
                 continue;
             if (include)
                 x.Flags &= ~EntryFlag::Excluded;

@@ -77,9 +77,9 @@ ChainArrow ChainStepArrow(const TKette& chain, std::size_t step, std::size_t ent
 {
     if (step < 1 || step > chain.Schritte || step >= chain.Schritt.size())
         return {};
-    // The high byte of a step's slot is its day offset; the plans show week slots.
-    const std::size_t from = chain.Schritt[step].Slot & 0xFFu;
-    const std::size_t to = step == 1 ? entrySlot : chain.Schritt[step - 1].Slot & 0xFFu;
+    // The plans show week slots, whatever day a step's lesson comes from.
+    const std::size_t from = RelocationReference::slotOf(chain.Schritt[step].Slot);
+    const std::size_t to = step == 1 ? entrySlot : RelocationReference::slotOf(chain.Schritt[step - 1].Slot);
     return {from, to};
 }
 

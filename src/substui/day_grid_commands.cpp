@@ -503,13 +503,12 @@ void SyncRelocationPartnerDates(TTagesplan& day, std::size_t entry)
     // Backwards along the chain: the lesson that moved here came from the slot of the reference,
     // where its teacher's entry points the other way.
     while (reference && teacher) {
-        const std::uint16_t slot = reference & 0xFFu;
-        const int offset = static_cast<std::int8_t>(reference >> 8);
+        const std::size_t slot = RelocationReference::slotOf(reference);
+        const int offset = RelocationReference::dayOffsetOf(reference);
         std::size_t next = 0;
         for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
             TVertretungseintrag& x = day.Eintraege[i];
-            if (seen[i] || x.Slot != slot || x.Lehrer != teacher || x.VerlegtNach == 0 ||
-                static_cast<std::int8_t>(x.VerlegtNach >> 8) != -offset)
+            if (seen[i] || !x.movedAwayFrom(slot, teacher, offset))
                 continue;
             seen[i] = true;
             x.VonDatum = e.VonDatum;

@@ -150,6 +150,16 @@ TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
     EXPECT_EQ(chains.Ketten[1].Schritt[1].Slot, 9);
     EXPECT_EQ(day->EintragZahl, entries) << "the search changes nothing";
 
+    // A chain that is not there, or a one-step chain taken as a swap, is refused and changes nothing.
+    for (const std::size_t chain : {std::size_t{0}, chains.Zahl + 1}) {
+        std::size_t at = index;
+        EXPECT_FALSE(ExecuteRelocationChain(ctx, *day, at, chains, chain)) << "chain " << chain;
+    }
+    std::size_t at = index;
+    EXPECT_FALSE(ExecuteSwapChain(ctx, *day, at, chains, 1));
+    EXPECT_EQ(day->EintragZahl, entries);
+    EXPECT_EQ(day->entry(index).Vertreter, 0);
+
     ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1));
     const TVertretungseintrag& gap = day->entry(index);
     EXPECT_EQ(gap.Vertreter, 2);
