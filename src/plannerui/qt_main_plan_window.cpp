@@ -653,6 +653,7 @@ void THauptplan::connectControls()
         connect(grid, &tstundenplan::cornerPressed, this,
                 [this, classPlan](QPoint at) { PopupEntityList(classPlan, at); });
     }
+    connect(lplan1, &tstundenplan::slotDoubleClicked, this, [this](int slot) { PlaceFromPoolAtTeacherSlot(slot); });
     connect(PopUpAnzeige, &TKNPopupmenu::itemChosen, this, [this](int index) { SelectSlotAndRefresh(index + 1); });
     connect(vbox1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListClicked(vbox1, vbox1->row(item), false); });

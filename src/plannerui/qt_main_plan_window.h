@@ -115,6 +115,9 @@ public:
     // verbieten" would ban; unit 0 when there is none.
     std::pair<int, std::size_t> GetPoolBanCandidate() const;
     void BanInPoolCommand();
+    // A double click on the teacher plan while a pool is open: the one pool unit of the shown
+    // class and teacher still possible at the slot is placed there; several are listed.
+    void PlaceFromPoolAtTeacherSlot(int slot);
     // "A": a pool of the class shown, placed by the automatic at once.
     void AutomaticClassPoolCommand();
     // "P": closes the pool after asking.

@@ -3,6 +3,7 @@
 
 #include "plannerui/qt_main_plan_window.h"
 
+#include "automatic/pool_engine.h"
 #include "automatic/pool_entry_points.h"
 #include "automatic/qt_automatic_run_window.h"
 
@@ -12,9 +13,12 @@
 #include "planviews/view_services.h"
 #include "planviews/qt_interactive_plan_grid.h"
 
+#include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/plain_message.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
+#include "plandata/time_grid_overlaps.h"
 
 #include <QPushButton>
 
@@ -50,6 +54,32 @@ void THauptplan::BanInPoolCommand()
     const auto [unit, slot] = GetPoolBanCandidate();
     if (unit > 0)
         automaticServices().Pool->BanUnitAtSlot(unit, slot, true, true);
+}
+
+void THauptplan::PlaceFromPoolAtTeacherSlot(int slot)
+{
+    Tpool* pool = automaticServices().Pool;
+    const int klasse = shownClass();
+    const int teacher = shownTeacher();
+    if (!pool || !programState().PoolAktiv || klasse <= 0 || teacher <= 0 || !plan().isValidSlot(slot) ||
+        GetTeacherSlotState(plan(), static_cast<std::size_t>(teacher), 0, static_cast<std::size_t>(slot)) != 0)
+        return;
+    constexpr std::size_t kMostListed = 50;
+    std::vector<std::uint16_t> units;
+    const std::size_t count = pool->CollectTeacherUnitsForSlot(plan(), static_cast<std::size_t>(klasse), kMostListed,
+                                                               units, static_cast<std::size_t>(slot),
+                                                               static_cast<std::size_t>(teacher));
+    if (count == 1) {
+        lplan1->Verplane(units[1], slot, true);
+        return;
+    }
+    if (count == 0)
+        return;
+    std::string text = "Auswahl noch nicht implementiert";
+    for (std::size_t i = 1; i <= count; ++i)
+        text += "\r" + std::to_string(i) + ":" + FormatUnitText(plan(), units[i]);
+    text += "\r\rZiehen Sie die gew\xFCnschte Einheit aus der Liste der Einheiten auf die Stunde.";
+    ShowPlainMessage(text);
 }
 
 void THauptplan::ClassPoolCommand()

@@ -938,6 +938,8 @@ void tstundenplan::DblClick()
     }
     m_pressedCol = m_pressedRow = 0;
     m_pressedSlot = 0;
+    if (tsakt != 0)
+        emit slotDoubleClicked(tsakt);
 }
 
 void tstundenplan::keyReleaseEvent(QKeyEvent* event)

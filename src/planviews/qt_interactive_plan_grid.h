@@ -129,6 +129,8 @@ signals:
     void dragMovedOver(QPoint position);
     // A press on the top-left corner cell (screen point).
     void cornerPressed(QPoint globalPosition);
+    // A double click on a slot of a grid that shows an entity.
+    void slotDoubleClicked(int slot);
 
 protected:
     void Click() override;

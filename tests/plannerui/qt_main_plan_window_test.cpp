@@ -4,6 +4,7 @@
 #include "plannerui/qt_plan_table.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "automatic/pool_engine.h"
 #include "checks/qt_time_wish_editor.h"
 #include "distribution/condition_groups.h"
 #include "distribution/qt_new_unit_dialog.h"
@@ -27,7 +28,9 @@
 #include "placement/qt_proposal_window.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/plan_changes.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -953,6 +956,49 @@ TEST_F(MainPlanWindowTest, ThePopupKeysWorkWithoutOpeningThePopup)
 
 // While a pool is open the window leaves the plan and the units to it: the editing buttons, the
 // menus with their keys and the popup's editing items are off; closing gives all of it back.
+// While a pool is open, a double click on a free slot of the teacher plan places the one pool
+// unit of the shown class and teacher that is possible there; several are listed, none placed.
+TEST_F(MainPlanWindowTest, ADoubleClickOnTheTeacherPlanPlacesTheOnePoolUnitPossibleThere)
+{
+    Tpool pool;
+    InstallPoolEngine(&pool);
+    viewServices().pool = &pool;
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_EQ(window->lplan1->KLR(), mei);
+    auto openPool = [&](std::initializer_list<int> members) {
+        TAuswahlMenge units;
+        for (const int u : members)
+            IncludeSetMember(static_cast<std::size_t>(u), units);
+        bool problems = false;
+        ASSERT_TRUE(pool.BuildPool(plan(), units, problems, 0, 2, TAuswahlMenge{}));
+    };
+
+    openPool({maMei5a, deSch5a});
+    const int free = slot(2, 3);
+    testing_support::doubleClickSlot(*window->lplan1, free);
+    EXPECT_EQ(teacherEntry(mei, free), maMei5a);
+    EXPECT_EQ(classEntry(k5a, free), maMei5a);
+    // A slot Mei already teaches at is left alone.
+    testing_support::doubleClickSlot(*window->lplan1, slot(1, 2));
+    EXPECT_EQ(teacherEntry(mei, slot(1, 2)), maMei5a);
+    ASSERT_TRUE(pool.ClosePool());
+
+    // A second open unit of Mei in 5a: both are listed in their order, and nothing is placed.
+    const auto deMei5a = static_cast<int>(cp.unit(mei, k5a, de, 1));
+    ReorderUnitsByCoupling(plan());
+    RemoveLessonAtSlot(plan(), static_cast<std::size_t>(maMei5a), static_cast<std::size_t>(free));
+    ASSERT_EQ(teacherEntry(mei, free), 0);
+    openPool({maMei5a, deMei5a});
+    dialogs.answer(platform::Button::Ok, "Auswahl noch nicht implementiert\r1:" + FormatUnitText(plan(), maMei5a) +
+                                             "\r2:" + FormatUnitText(plan(), deMei5a) + "\r\r");
+    testing_support::doubleClickSlot(*window->lplan1, free);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(teacherEntry(mei, free), 0);
+    ASSERT_TRUE(pool.ClosePool());
+    viewServices().pool = nullptr;
+    InstallPoolEngine(nullptr);
+}
+
 TEST_F(MainPlanWindowTest, AnOpenPoolSwitchesOffTheEditingControlsMenusKeysAndPopupItems)
 {
     window->OpenPlansOf(1, static_cast<int>(k5a));

@@ -65,4 +65,16 @@ inline void clickSlot(korva::tstundenplan& grid, int slot)
     QApplication::sendEvent(grid.viewport(), &release);
 }
 
+// Press, release, double click and release on the slot's cell, as a mouse sends them.
+inline void doubleClickSlot(korva::tstundenplan& grid, int slot)
+{
+    clickSlot(grid, slot);
+    const QPointF at = cellCentre(grid, slot);
+    const QPointF global = grid.viewport()->mapToGlobal(at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &twice);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+}
+
 } // namespace testing_support
