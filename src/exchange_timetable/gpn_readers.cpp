@@ -419,6 +419,10 @@ bool UntisImport::readGpnSupervisionPlaces()
         if (!m_lines[i].starts_with("00H"))
             continue;
         const auto f = UntisLineFields(m_lines[i]);
+        // Field 2 follows the line's words; an empty one adds no blank before the full stop.
+        const auto withField2 = [&](std::string words) {
+            return field(f, 2).empty() ? words : words + " " + field(f, 2);
+        };
         std::string name;
         if (f.size() >= 3 && !field(f, 3).empty())
             name = gpnCut(field(f, 3), 20);
@@ -426,17 +430,18 @@ bool UntisImport::readGpnSupervisionPlaces()
             name = gpnCut(field(f, 2), 20);
         else {
             addLine(kUntisWarning, i, 0,
-                    "Der Aufsichtsort (Gang) hat weder K\xFCrzel noch Namen; das Einlesen der Aufsichtsorte endet hier. "
-                    "In UNTIS dem Gang einen Namen geben oder im Importfenster die Aufsichten aus dem bisherigen Plan "
-                    "\xFC" "bernehmen.");
+                    withField2(" Ung\xFCltiger Aufsichtsort (Gang)")
+                        + ". Der Gang hat weder K\xFCrzel noch Namen; das Einlesen der Aufsichtsorte endet hier. In UNTIS dem "
+                          "Gang einen Namen geben oder im Importfenster die Aufsichten aus dem bisherigen Plan \xFC" "bernehmen.");
             return false;
         }
         const std::size_t n = std::size_t{plan.AufsichtsorteZahl} + 1;
         if (plan.AufsichtsorteZahl >= kMaxAufsichtsorte || !AllocSupervisionPlace(plan, n)) {
             addLine(kUntisWarning, i, 0,
-                    "Kein Platz f\xFCr den Aufsichtsort " + name + ": es gibt h\xF6" "chstens "
-                        + std::to_string(kMaxAufsichtsorte) + " Aufsichtsorte. Das Einlesen der Aufsichtsorte endet hier; in "
-                        "UNTIS nicht benutzte G\xE4nge l\xF6schen oder die Aufsichten aus dem bisherigen Plan \xFC" "bernehmen.");
+                    withField2(" Kein weiterer Aufsichtsort m\xF6glich") + ". F\xFCr den Aufsichtsort " + name
+                        + " ist kein Platz: der Plan fasst h\xF6" "chstens " + std::to_string(kMaxAufsichtsorte)
+                        + " Aufsichtsorte; das Einlesen der Aufsichtsorte endet hier. In UNTIS nicht benutzte G\xE4nge "
+                          "l\xF6schen oder die Aufsichten aus dem bisherigen Plan \xFC" "bernehmen.");
             return false;
         }
         plan.AufsichtsorteZahl = static_cast<std::uint16_t>(n);

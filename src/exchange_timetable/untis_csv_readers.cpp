@@ -364,29 +364,34 @@ bool UntisImport::readTimeWishes()
         std::uint16_t n = 0;
         const char* who = "";   // accusative
         const char* named = ""; // nominative
+        const char* nameWord = "";
         const std::string name = f.size() >= 2 ? f[1] : std::string();
         if (f[0] == "L") {
             kind = 2;
             who = "die Lehrkraft ";
             named = "Die Lehrkraft ";
+            nameWord = "Lehrername";
             n = findTeacher(csvCut(name, 5));
         } else if (f[0] == "K") {
             kind = 1;
             who = "die Klasse ";
             named = "Die Klasse ";
+            nameWord = "Klassenname";
             n = findClass(csvCut(name, 5));
         } else if (f[0] == "R") {
             kind = 3;
             who = "den Raum ";
             named = "Der Raum ";
+            nameWord = "Raumname";
             n = findRoom(csvCut(name, 5));
         } else {
             continue;
         }
         if (n == 0) {
             addCsvLine(kUntisWarning, i, 0,
-                    "GPU016.TXT: " + std::string(named) + name + " eines Zeitwunschs steht nicht in den Stammdaten; der "
-                    "Zeitwunsch wird \xFC" "bersprungen. Die XML- und CSV-Dateien in UNTIS zugleich exportieren.");
+                    "Ung\xFCltiger " + std::string(nameWord) + " bei Zeitwunscheintrag " + name + ". GPU016.TXT: "
+                        + std::string(named) + name + " eines Zeitwunschs steht nicht in den Stammdaten; der "
+                          "Zeitwunsch wird \xFC" "bersprungen. Die XML- und CSV-Dateien in UNTIS zugleich exportieren.");
             continue;
         }
         const int day = f.size() >= 3 ? ParseUntisInt(f[2], 0) : 0;

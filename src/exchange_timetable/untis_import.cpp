@@ -611,9 +611,10 @@ bool UntisImport::copySupervisions(bool withTeachers)
         return false;
     if (missing > 0)
         addLine(kUntisWarning, 0, 0,
-                "Bei " + std::to_string(missing) + " Aufsichten des offenen Plans fehlt die Lehrkraft in der Datei; "
-                "diese Aufsichten werden ohne Lehrkraft \xFC" "bernommen. Die Lehrkr\xE4" "fte nach dem Einlesen im "
-                "Aufsichtsplan eintragen oder \"ohne Lehrkraft \xFC" "bernehmen\" w\xE4hlen.");
+                "F\xFCr " + std::to_string(missing) + " Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden! "
+                "Ihre Lehrkraft fehlt in der Datei oder kann die Aufsicht zu der Zeit nicht halten; diese Aufsichten "
+                "werden ohne Lehrkraft \xFC" "bernommen. Die Lehrkr\xE4" "fte nach dem Einlesen im Aufsichtsplan eintragen "
+                "oder \"ohne Lehrkraft \xFC" "bernehmen\" w\xE4hlen.");
     return true;
 }
 

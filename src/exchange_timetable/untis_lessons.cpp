@@ -50,12 +50,14 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
     lesson.number = static_cast<std::uint32_t>(std::clamp(head.size() >= 2 ? ParseUntisInt(lessonField(head, 2), 0) : 0, 0, 65535));
     if (lesson.number == 0) {
         addLine(kUntisError, index, 0,
-                "Die Unterrichtsnummer \"" + lessonField(head, 2) + "\" ist keine Zahl \xFC" "ber 0; der Unterricht wird "
-                "nicht \xFC" "bernommen. Den Unterricht in UNTIS pr\xFC" "fen und neu exportieren.");
+                "Ung\xFCltige Unterrichtsnummer" + (lessonField(head, 2).empty() ? std::string() : " " + lessonField(head, 2))
+                    + ". Sie ist keine Zahl \xFC" "ber 0; der Unterricht wird nicht \xFC" "bernommen. Den Unterricht in UNTIS "
+                      "pr\xFC" "fen und neu exportieren.");
         return index + 1;
     }
     const int nr = static_cast<int>(lesson.number);
-    const std::string noClassText = "Der Unterricht hat keine Klasse, und eine Ersatzklasse kann nicht angelegt werden "
+    const std::string noClassText = "Keine Klasse vorhanden und eintragbar. Der Unterricht hat keine Klasse, und eine "
+                                    "Ersatzklasse kann nicht angelegt werden "
                                     "(h\xF6" "chstens " + std::to_string(kMaxKlassen) + " Klassen); der Unterricht wird nicht "
                                     "\xFC" "bernommen. In UNTIS eine Klasse eintragen und neu exportieren.";
     std::size_t i = index + 1;
@@ -119,8 +121,8 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                         lesson.classes.assign(1, n);
                         marked[1] = true;
                         addLine(kUntisNote, i, nr,
-                                "Der Unterricht hat keine Klasse; er wird der Ersatzklasse " + name + " zugeordnet. In UNTIS "
-                                "eine Klasse eintragen oder die Einheit nach dem Einlesen einer Klasse zuordnen.");
+                                "Ersatzklasse " + name + " eingesetzt! Der Unterricht hat keine Klasse. In UNTIS eine Klasse "
+                                "eintragen oder die Einheit nach dem Einlesen einer Klasse zuordnen.");
                     } else {
                         addLine(kUntisError, i, nr, noClassText);
                         lesson.classes.clear();
@@ -136,14 +138,15 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                 const std::string name = createReplacementTeacher();
                 if (const auto n = name.empty() ? std::uint16_t{0} : findTeacher(name)) {
                     addLine(kUntisNote, i, nr,
-                            "Die Zuordnung nennt keine Lehrkraft; sie wird der Ersatzlehrkraft " + name + " zugeordnet. In "
-                            "UNTIS eine Lehrkraft eintragen oder die Einheit nach dem Einlesen einer Lehrkraft zuordnen.");
+                            "Ersatzlehrkraft " + name + " eingesetzt! Die Zuordnung nennt keine Lehrkraft. In UNTIS eine "
+                            "Lehrkraft eintragen oder die Einheit nach dem Einlesen einer Lehrkraft zuordnen.");
                     if (lesson.teachers.size() < kUntisLessonListMax)
                         lesson.teachers.push_back(n);
                     t = static_cast<int>(lesson.teachers.size());
                 } else {
                     addLine(kUntisError, i, nr,
-                            "Die Zuordnung nennt keine Lehrkraft, und eine Ersatzlehrkraft kann nicht angelegt werden "
+                            "Eintrag eines Ersatzlehrers gescheitert. Die Zuordnung nennt keine Lehrkraft, und eine "
+                            "Ersatzlehrkraft kann nicht angelegt werden "
                             "(h\xF6" "chstens " + std::to_string(kMaxLehrer) + " Lehrkr\xE4" "fte); der Unterricht wird nicht "
                             "vollst\xE4ndig \xFC" "bernommen. In UNTIS eine Lehrkraft eintragen und neu exportieren.");
                 }
@@ -162,8 +165,8 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
             }
             if (s == 0) {
                 addLine(kUntisError, i, nr,
-                        "Eine Zuordnung des Unterrichts nennt kein Fach; der Unterricht wird nicht \xFC" "bernommen. In UNTIS "
-                        "das Fach in der Zuordnung eintragen und neu exportieren.");
+                        "Ung\xFCltiges Fach in Zuordnung. Die Zuordnung nennt kein Fach; der Unterricht wird nicht \xFC" "bernommen. "
+                        "In UNTIS das Fach in der Zuordnung eintragen und neu exportieren.");
                 lesson.refusals.push_back("kein Fach in der Zuordnung");
                 lesson.ok = false;
             }
@@ -185,7 +188,8 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                 time.period = static_cast<std::uint8_t>(std::clamp(ParseUntisInt(f[1].substr(slash + 1), 0), 0, 255));
                 if (time.day == 0 || time.period == 0)
                     addLine(kUntisError, i, nr,
-                            "Die Zeit \"" + f[1] + "\" nennt keinen Tag oder keine Stunde; diese Stunde wird nicht gesetzt. "
+                            "Ung\xFCltige Zeitangabe. Die Zeit \"" + f[1] + "\" nennt keinen Tag oder keine Stunde; diese "
+                            "Stunde wird nicht gesetzt. "
                             "Die Zeit in UNTIS berichtigen oder die Stunde nach dem Einlesen im Plan setzen.");
                 time.rooms.assign(51, 0);
                 for (std::size_t k = 4; k <= f.size() && k - 3 <= 50; ++k) {
@@ -195,8 +199,8 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                         time.rooms[k - 3] = room;
                     else
                         addLine(kUntisWarning, i, nr,
-                                UntisUnknownText(kUntisRoomWords, f[k - 1],
-                                                 "die Stunde " + f[1] + " wird ohne diesen Raum gesetzt"));
+                                UntisUnknownText(kUntisRoomWords, f[k - 1], "die Stunde " + f[1] + " wird ohne diesen Raum gesetzt",
+                                                 "Unbekannter Raum in Verplanung:"));
                 }
                 lesson.times.push_back(std::move(time));
             }
@@ -385,9 +389,9 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
         const std::size_t s = slotOfTime(t);
         if (s == 0) {
             addLine(kUntisWarning, 0, nr,
-                    "Zeit " + when(t) + ": sie liegt au\xDF" "erhalb der Woche des Zeitrasters (" + std::to_string(plan.TageZahl)
-                        + " Tage zu " + std::to_string(plan.StundenProTag) + " Stunden); diese Stunde wird nicht gesetzt. "
-                          "Das Zeitraster oder die Zeit in UNTIS berichtigen.");
+                    " Zeit: " + when(t) + " Fehler bei Zeitumwandlung, Stunde nicht verplant. Die Zeit liegt au\xDF" "erhalb "
+                        "der Woche des Zeitrasters (" + std::to_string(plan.TageZahl) + " Tage zu "
+                        + std::to_string(plan.StundenProTag) + " Stunden). Das Zeitraster oder die Zeit in UNTIS berichtigen.");
             break;
         }
         for (const std::uint16_t k : lesson.classes)
@@ -420,14 +424,14 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
                     occupied = true;
             if (occupied) {
                 addLine(kUntisWarning, 0, nr,
-                        "Zeit " + when(t) + ": als Klassenkollision markiert, und die Klasse hat dort schon Unterricht; "
-                        "diese und die weiteren Stunden des Unterrichts werden nicht gesetzt. Im Importfenster "
+                        "Zeit: " + when(t) + " Klassenkollisionen sind in KORVA nicht verplanbar. Die Klasse hat dort schon "
+                        "Unterricht; diese und die weiteren Stunden des Unterrichts werden nicht gesetzt. Im Importfenster "
                         "\"Bei Klassenkollisionen Pseudoeinheiten erzeugen\" einschalten oder die Kollision in UNTIS aufl\xF6sen.");
                 return;
             }
             addLine(kUntisCheck, 0, nr,
-                    "Zeit " + when(t) + ": als Klassenkollision markiert, die Klasse ist dort aber frei; die Stunde wird "
-                    "gesetzt. Die Markierung in UNTIS pr\xFC" "fen.");
+                    "Zeit: " + when(t) + " Trotz Kl.Koll.zeichen verplant! Die Klasse ist dort frei. Die Markierung in "
+                    "UNTIS pr\xFC" "fen.");
         }
         bool placeable = true;
         for (const std::uint16_t l : lesson.teachers)

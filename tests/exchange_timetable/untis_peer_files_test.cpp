@@ -387,7 +387,8 @@ TEST(UntisProtocolTexts, TheImportsOwnLineComesFirstAndTheAdviceAfterIt)
 
 namespace {
 
-// The lines of the lesson builder and placer of a GPN file begin with the conversion's texts.
+// The lines of the lesson reader, builder and placer and of the supervision places of a GPN file
+// begin with the conversion's texts; what to do follows as a sentence of its own.
 TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
 {
     const std::string base = kPeerWeek + "00R  ,R1,\"Raum 1\",,R1,,,,,,\n00F  ,D,\"Deutsch\",,D,,,,,,\n"
@@ -397,11 +398,28 @@ TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
         return "0U ," + std::to_string(number) + ",\nUN01000001\nUf ,,D,\nUk ,," + klasse + ",\nUl ,," + teacher
              + ",\nUz01010101\nUZ  ," + time + ",,R1\n";
     };
+    // A lesson record of number 1 with the given sub-records after its hours.
+    const auto record = [](int number, const char* lines) { return "0U ," + std::to_string(number) + ",\nUN01000001\n" + lines; };
+    // The line number a record appended to the body gets.
+    const auto next = [](const std::string& body) { return std::to_string(std::count(body.begin(), body.end(), '\n') + 1); };
+    const auto filled = [&](const char* tag, const char* prefix, std::size_t count) {
+        std::string body = base;
+        for (std::size_t n = 1; n <= count; ++n) {
+            const std::string name = prefix + std::to_string(n);
+            body += std::string(tag) + "  ," + name + ",\"" + name + "\",," + name + ",,,,,,\n";
+        }
+        return body;
+    };
+    const std::string fullClasses = filled("00K", "K", kMaxKlassen - 2);
+    const std::string fullTeachers = filled("00L", "T", kMaxLehrer - 2);
+    std::string places = base;
+    for (std::size_t n = 1; n <= kMaxAufsichtsorte + 1; ++n)
+        places += "00H  ,G" + std::to_string(n) + ",\"Gang\"\n";
     struct Case {
         const char* what;
         std::string body;
         bool pseudo;
-        const char* start;
+        std::string start;
     };
     const Case cases[] = {
         {"the same teacher, class and subject twice", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "AB", "5a", "1/2"), false,
@@ -410,6 +428,35 @@ TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
          "   Warnung: Unterricht 2  Zeit: 1/1 Raumplan R1 ist schon belegt! Wird ohne Raum verplant. "},
         {"a class taken at that time, with pseudo units", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "CD", "5a", "1/1"), true,
          "PR\xDC" "FEN:  Unterricht 2  Unterricht wird in eine PSEUDOEINHEIT umgewandelt. "},
+        {"lesson number 0", base + "0U ,0,\n", false, "!!! FEHLER !!!  Zeile 9 :   Ung\xFCltige Unterrichtsnummer 0. "},
+        {"no class", base + record(1, "Uf ,,D,\nUl ,,AB,\nUz01010101\n"), false,
+         "     Hinweis: Zeile 13 :  Unterricht 1  Ersatzklasse K?1 eingesetzt! "},
+        {"no class and no room for one", fullClasses + record(1, "Uf ,,D,\nUl ,,AB,\nUz01010101\n"), false,
+         "!!! FEHLER !!!  Zeile " + std::to_string(std::stoi(next(fullClasses)) + 4)
+             + " :  Unterricht 1  Keine Klasse vorhanden und eintragbar. "},
+        {"no teacher", base + record(1, "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz00010101\n"), false,
+         "     Hinweis: Zeile 14 :  Unterricht 1  Ersatzlehrkraft L??1 eingesetzt! "},
+        {"no teacher and no room for one", fullTeachers + record(1, "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz00010101\n"), false,
+         "!!! FEHLER !!!  Zeile " + std::to_string(std::stoi(next(fullTeachers)) + 5)
+             + " :  Unterricht 1  Eintrag eines Ersatzlehrers gescheitert. "},
+        {"no subject", base + record(1, "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010100\n"), false,
+         "!!! FEHLER !!!  Zeile 14 :  Unterricht 1  Ung\xFCltiges Fach in Zuordnung. "},
+        {"time without day", base + record(1, "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,0/1,\n"), false,
+         "!!! FEHLER !!!  Zeile 15 :  Unterricht 1  Ung\xFCltige Zeitangabe. "},
+        {"unknown room of a time", base + record(1, "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,1/1,,R9\n"), false,
+         "   Warnung: Zeile 15 :  Unterricht 1  Unbekannter Raum in Verplanung: R9. "},
+        {"time beyond the week", base + lesson(1, "AB", "5a", "2/1"), false,
+         "   Warnung: Unterricht 1   Zeit: 2/1 Fehler bei Zeitumwandlung, Stunde nicht verplant. "},
+        {"class-collision mark at a free slot", base + record(1, "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ 1 ,1/1,\n"), false,
+         "PR\xDC" "FEN:  Unterricht 1  Zeit: 1/1 Trotz Kl.Koll.zeichen verplant! "},
+        {"class-collision mark at a taken slot",
+         base + lesson(1, "AB", "5a", "1/1") + record(2, "Uf ,,D,\nUk ,,5a,\nUl ,,CD,\nUz01010101\nUZ 1 ,1/1,\n"), false,
+         "   Warnung: Unterricht 2  Zeit: 1/1 Klassenkollisionen sind in KORVA nicht verplanbar. "},
+        {"supervision place without name", base + "00H  ,,\n", false,
+         "   Warnung: Zeile 9 :    Ung\xFCltiger Aufsichtsort (Gang). "},
+        {"one supervision place too many", places, false,
+         "   Warnung: Zeile " + std::to_string(9 + kMaxAufsichtsorte) + " :    Kein weiterer Aufsichtsort m\xF6glich G"
+             + std::to_string(kMaxAufsichtsorte + 1) + ". "},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -418,12 +465,33 @@ TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
         UntisImport im;
         im.pseudoUnits = c.pseudo;
         run.ok = im.run(*run.plan, (dir / "plan.gpn").string(), &run.protocol, kUntisFormatGpn, false, false);
-        EXPECT_TRUE(std::any_of(run.protocol.begin(), run.protocol.end(), [&](const std::string& l) { return l.starts_with(c.start); }))
-            << c.what << "\n" << run.all();
+        // The advice after the conversion's text begins as a sentence.
+        EXPECT_TRUE(std::any_of(run.protocol.begin(), run.protocol.end(), [&](const std::string& l) {
+            return l.starts_with(c.start) && l.size() > c.start.size() && l[c.start.size()] >= 'A' && l[c.start.size()] <= 'Z';
+        })) << c.what << "\n" << run.all();
     }
     // A class record without a short name gets one.
     const PeerRun run = runPeerGpn(base + "00K  ,,\"Ohne\"\n", false);
     EXPECT_TRUE(run.said("   Warnung: Zeile 9 :   Fehlendes Klassenk\xFCrzel wird erg\xE4nzt durch 1. ")) << run.all();
+}
+
+// A time wish of an entry the base data lack names the entry's kind in the conversion's words.
+TEST(UntisProtocolTexts, TimeWishesOfUnknownEntriesBeginWithTheConversionsTexts)
+{
+    TempDir dir;
+    writeCsvExport(dir);
+    writeFile(dir / "GPU016.TXT", "L,NIEMAND,1,1,1\nK,9z,1,1,1\nR,R999,1,1,1\nL,ABC,0,1,1\n");
+    const PeerRun run = runPeerXml(smallExport(), dir, kUntisFormatXmlCsv);
+    const char* const starts[] = {
+        "   Warnung: Zeile 1 :   Ung\xFCltiger Lehrername bei Zeitwunscheintrag NIEMAND. GPU016.TXT: Die Lehrkraft NIEMAND ",
+        "   Warnung: Zeile 2 :   Ung\xFCltiger Klassenname bei Zeitwunscheintrag 9z. GPU016.TXT: Die Klasse 9z ",
+        "   Warnung: Zeile 3 :   Ung\xFCltiger Raumname bei Zeitwunscheintrag R999. GPU016.TXT: Der Raum R999 ",
+        "   Warnung: Zeile 4 :   Ung\xFCltiger Zeitwunscheintrag ABC. GPU016.TXT: Der Zeitwunsch f\xFCr die Lehrkraft ABC ",
+    };
+    for (const char* start : starts)
+        EXPECT_TRUE(std::any_of(run.protocol.begin(), run.protocol.end(), [&](const std::string& l) {
+            return l.starts_with(start) && l.ends_with(".");
+        })) << start << "\n" << run.all();
 }
 
 } // namespace
