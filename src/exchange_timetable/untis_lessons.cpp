@@ -382,8 +382,8 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
     };
     const auto when = [](const UntisLesson::Time& t) { return std::to_string(t.day) + "/" + std::to_string(t.period); };
 
-    const std::string busyText = " hat dort schon Unterricht; diese Stunde wird nicht gesetzt. Die Doppelbelegung in UNTIS "
-                                 "aufl\xF6sen oder die Stunde nach dem Einlesen im Plan setzen.";
+    const std::string busyAdvice = " schon belegt! Diese Stunde wird nicht gesetzt. Die Doppelbelegung in UNTIS "
+                                   "aufl\xF6sen oder die Stunde nach dem Einlesen im Plan setzen.";
     int collisions = 0;
     for (const UntisLesson::Time& t : lesson.times) {
         const std::size_t s = slotOfTime(t);
@@ -437,13 +437,14 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
         for (const std::uint16_t l : lesson.teachers)
             if (slots::teacherEntryValue(plan, l, s) > 0) {
                 addLine(kUntisWarning, 0, nr,
-                        "Zeit " + when(t) + ": die Lehrkraft " + std::string(plan.teacher(l)->Kuerzel.view()) + busyText);
+                        " Zeit: " + when(t) + " Lehrerplan " + std::string(plan.teacher(l)->Kuerzel.view()) + busyAdvice);
                 placeable = false;
             }
         for (const std::uint16_t k : lesson.classes)
             if (!isPseudoClass(k) && !lesson.pseudo && slots::classEntryValue(plan, k, s) > 0) {
                 addLine(kUntisWarning, 0, nr,
-                        "Zeit " + when(t) + ": die Klasse " + std::string(plan.schoolClass(k)->Kuerzel.view()) + busyText);
+                        " Zeit: " + when(t) + " Klassenplan " + std::string(plan.schoolClass(k)->Kuerzel.view()) +
+                            busyAdvice);
                 placeable = false;
             }
         std::vector<std::uint16_t> roomFor(t.rooms.size(), 0);

@@ -288,9 +288,9 @@ TEST(GpnImport, LessonWithSeveralElementsBecomesOneCouplingAndCollisionsAreRepor
         return l.find("Lehrkraft AB, Klasse 5a und Fach D gibt es schon in Unterricht 3; diese Einheit erh\xE4lt das "
                       "Ersatzfach D?1.") != std::string::npos;
     }));
-    EXPECT_TRUE(contains(protocol, "   Warnung: Unterricht 4  Zeit 1/1: die Lehrkraft AB hat dort schon Unterricht; diese "
-                                   "Stunde wird nicht gesetzt. Die Doppelbelegung in UNTIS aufl\xF6sen oder die Stunde nach "
-                                   "dem Einlesen im Plan setzen."));
+    EXPECT_TRUE(contains(protocol, "   Warnung: Unterricht 4   Zeit: 1/1 Lehrerplan AB schon belegt! Diese Stunde wird "
+                                   "nicht gesetzt. Die Doppelbelegung in UNTIS aufl\xF6sen oder die Stunde nach dem "
+                                   "Einlesen im Plan setzen."));
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(),
                             [](const std::string& l) { return l.find("Unbekannte Lehrkraft XY. Der Unterricht wird nicht \xFC" "bernommen") != std::string::npos; }));
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(),
@@ -343,8 +343,8 @@ TEST(GpnImport, ClassCollisionMakesPseudoUnitsWhenAsked)
         EXPECT_EQ(slots::classEntryValue(*plan, 1, s), 1) << pseudo;
         EXPECT_EQ(slots::teacherEntryValue(*plan, 2, s) > 0, pseudo);
         EXPECT_EQ((plan->unit(2)->Flags & 0x80) != 0, pseudo);
-        EXPECT_EQ(contains(protocol, "   Warnung: Unterricht 2  Zeit 1/1: die Klasse 5a hat dort schon Unterricht; diese Stunde "
-                                     "wird nicht gesetzt. Die Doppelbelegung in UNTIS aufl\xF6sen oder die Stunde nach dem "
+        EXPECT_EQ(contains(protocol, "   Warnung: Unterricht 2   Zeit: 1/1 Klassenplan 5a schon belegt! Diese Stunde wird "
+                                     "nicht gesetzt. Die Doppelbelegung in UNTIS aufl\xF6sen oder die Stunde nach dem "
                                      "Einlesen im Plan setzen."), !pseudo);
     }
 }
