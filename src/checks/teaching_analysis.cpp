@@ -199,9 +199,11 @@ AnalysisLines targetHours(const tdaten2& plan)
         const TLehrer& l = *plan.teacher(t);
         if (l.SollStunden == l.Wochenstunden)
             continue;
-        out.push_back(line(std::string(l.Name.view()) + ": Deputatvorgabe " + std::to_string(l.SollStunden)
-                               + " Stunden, zugeteilt sind " + std::to_string(l.Wochenstunden)
-                               + ". Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den Lehrerdaten \xE4ndern.",
+        out.push_back(line(FindingWithAdvice(cut(std::string(l.Name.view()) + "  Deputatvorgabe:", 57) +
+                                                 std::to_string(l.SollStunden) + "   Hat:" +
+                                                 std::to_string(l.Wochenstunden),
+                                             "Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den "
+                                             "Lehrerdaten \xE4ndern."),
                            MakeListTag(ListTagKind::Teacher, t)));
     }
     return out;
@@ -307,8 +309,8 @@ AnalysisLines classLeaders(const tdaten2& plan, const EvaluationSets& sets, bool
         const std::size_t leader = first ? c.Klassenleiter : c.Klassenleiter2;
         std::string text = padRight(className(plan, k), 5) + ": ";
         if (!plan.teacher(leader)) {
-            out.push_back(line(text + "keine Klassenleitung. In den Klassendaten eine Lehrkraft als "
-                                   + (first ? "1." : "2.") + " Klassenleiter eintragen.",
+            out.push_back(line(FindingWithAdvice(text + "fehlt!!", std::string("In den Klassendaten eine Lehrkraft als ") +
+                                                                        (first ? "1." : "2.") + " Klassenleiter eintragen."),
                                MakeListTag(ListTagKind::Class, k), colors::Red));
             continue;
         }

@@ -186,7 +186,7 @@ TEST_F(TeachingAnalysisTest, ClassLeaderEvaluations)
     EXPECT_EQ(first[1].text, "7a   : A        M (4)      Sp (2)   ");
     EXPECT_EQ(first[1].background, colors::WindowBackground);
     EXPECT_EQ(first[1].tag, EncodeListTag(ListTagKind::Class, k7a, ListTagKind::Teacher, tA));
-    EXPECT_EQ(first[2].text, "7b   : keine Klassenleitung. In den Klassendaten eine Lehrkraft als 1. Klassenleiter eintragen.");
+    EXPECT_EQ(first[2].text, "7b   : fehlt!! In den Klassendaten eine Lehrkraft als 1. Klassenleiter eintragen.");
     EXPECT_EQ(first[2].background, colors::Red);
 
     // A second leader with one hour gets no note; as a first leader the same teacher does.
@@ -224,22 +224,28 @@ TEST_F(TeachingAnalysisTest, TeacherListsOfClassesAndCouplings)
     plan().teacher(tA)->SollStunden = plan().teacher(tA)->Wochenstunden;
     const std::string mo(plan().Tage[1].Kuerzel.view()), fr(plan().Tage[5].Kuerzel.view());
 
+    const std::string targetAdvice =
+        "Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den Lehrerdaten \xE4ndern.";
+    const auto leaderAdvice = [](const std::string& which) {
+        return "In den Klassendaten eine Lehrkraft als " + which + " Klassenleiter eintragen.";
+    };
+
     struct Case {
         int command;
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {13, {"Berg: Deputatvorgabe 5 Stunden, zugeteilt sind " + std::to_string(plan().teacher(tB)->Wochenstunden) +
-                  ". Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den Lehrerdaten \xE4ndern.",
-              std::string(plan().teacher(tC)->Name.view()) + ": Deputatvorgabe 0 Stunden, zugeteilt sind " +
-                  std::to_string(plan().teacher(tC)->Wochenstunden) +
-                  ". Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den Lehrerdaten \xE4ndern."}},
+        {13, {"Berg  Deputatvorgabe:5   Hat:" + std::to_string(plan().teacher(tB)->Wochenstunden) + ". " + targetAdvice,
+              std::string(plan().teacher(tC)->Name.view()) + "  Deputatvorgabe:0   Hat:" +
+                  std::to_string(plan().teacher(tC)->Wochenstunden) + ". " + targetAdvice}},
         {14, {"A:     7a/M   7a/Sp", "C:     7b/D   7b/Sp"}},
         {15, {"7a", "   A  (  M  Sp) 1 fr.Tg.   " + mo + "    gesperrt: " + fr, "7b",
               "   A  (  M) 1 fr.Tg.   " + mo + "    gesperrt: " + fr}},
         {16, {GetCouplingName(plan(), unit(6).Kopplung),
               "   " + text(unitOf(tA, k7a, sSp)) + "  1   " + mo + "    gesperrt: " + fr}},
         {17, {"7a", "7b", "   C     7b/D   7b/Sp"}},
+        {18, {"1. Klassenleitungen", "7a   : fehlt!! " + leaderAdvice("1."), "7b   : fehlt!! " + leaderAdvice("1.")}},
+        {19, {"2. Klassenleitungen", "7a   : fehlt!! " + leaderAdvice("2."), "7b   : fehlt!! " + leaderAdvice("2.")}},
         {99, {}},
     };
     for (const Case& c : cases) {
@@ -416,7 +422,7 @@ const AnalysisWarningCase kAnalysisWarningCases[] = {
      "A 7a M :   Sch\xFClerzahl=34. ", "die Einheit teilen"},
     {"TargetHours", [](AnalysisWarningTest& t) { t.plan().teacher(1)->SollStunden = 99; },
      [](const tdaten2& p, const TAuswahlMenge&) { return RunEvaluation(p, 13, AllEvaluationSets(p)); },
-     ": Deputatvorgabe ", "Sollwochenstunden in den Lehrerdaten"},
+     "  Deputatvorgabe:", "Sollwochenstunden in den Lehrerdaten"},
     {"MissingSecondLeader", [](AnalysisWarningTest&) {},
      [](const tdaten2& p, const TAuswahlMenge&) {
          AnalysisLines lines = RunEvaluation(p, 19, AllEvaluationSets(p));
