@@ -251,6 +251,7 @@ void TSchuelerform::choosePupil(std::size_t pupil)
     m_pupil = pupil;
     const PupilFields f = ReadPupilFields(*m_copy, pupil);
     PupilFrame->setTitle(pupilsQ(FormatPupilName(*m_copy, pupil, 3)));
+    UnitsFrame->setTitle(pupilsQ(FormatPupilName(*m_copy, pupil, 5) + "    - Unterrichte"));
     NameEdit->setText(pupilsQ(f.name));
     FirstNameEdit->setText(pupilsQ(f.firstNames));
     ClassEdit->setText(pupilsQ(f.klasse));

@@ -85,6 +85,8 @@ public:
     QListWidget* AssignedList = nullptr;
     QListWidget* PossibleList = nullptr;
     QTableWidget* PupilPlan = nullptr;
+    // Around the two unit lists and the plan; its caption names the chosen pupil.
+    QGroupBox* UnitsFrame = nullptr;
 
     // Units page.
     QLabel* UnitClassesField = nullptr;

@@ -203,7 +203,8 @@ void TSchuelerform::buildEditPage()
     form->addWidget(OutputChoice, row++, 2, 1, 2);
     connect(printButton, &QPushButton::clicked, this, [this] { printPupilPlans(OutputChoice->currentIndex()); });
     dataLayout->addWidget(PupilFrame);
-    auto* units = new QVBoxLayout;
+    UnitsFrame = new QGroupBox(data);
+    auto* units = new QVBoxLayout(UnitsFrame);
     auto* lists = new QHBoxLayout;
     AssignedList = new QListWidget(data);
     AssignedList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -231,7 +232,7 @@ void TSchuelerform::buildEditPage()
     PupilPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PupilPlan->hide();
     units->addWidget(PupilPlan, 1);
-    dataLayout->addLayout(units, 1);
+    dataLayout->addWidget(UnitsFrame, 1);
     connect(newButton, &QPushButton::clicked, this, &TSchuelerform::newPupil);
     connect(storeButton, &QPushButton::clicked, this, &TSchuelerform::takeOverPupilData);
     connect(out, &QPushButton::clicked, this, &TSchuelerform::removeFromAssigned);

@@ -34,6 +34,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace distribution_testing {
 namespace {
@@ -189,6 +190,27 @@ TEST_F(PupilWindowTest, SelectByClassAndCourseChangeCoursesAndSeeTheMatrixChange
         w.MainPages->setCurrentWidget(w.MatrixPage);
         w.updateMatrix();
         EXPECT_EQ(matrixCell(w, 1, 2), QString());
+    });
+}
+
+// Both frames of the data page follow the pupil chosen in the list.
+TEST_F(PupilWindowTest, ChoosingAPupilNamesItAboveItsDataAndItsUnits)
+{
+    pupil("Alt", "7a");
+    pupil("Berg", "7b");
+    open([&](TSchuelerform& w) {
+        check(w.ClassList, "7a");
+        check(w.ClassList, "7b");
+        ASSERT_EQ(w.PupilList->count(), 2);
+        const std::pair<const char*, const char*> captions[] = {{"Alt V 7a", "Alt Vor    - Unterrichte"},
+                                                                {"Berg V 7b", "Berg Vor    - Unterrichte"}};
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            w.PupilList->setCurrentRow(row);
+            EXPECT_EQ(w.PupilFrame->title(), QString::fromLatin1(captions[row].first));
+            EXPECT_EQ(w.UnitsFrame->title(), QString::fromLatin1(captions[row].second));
+            EXPECT_TRUE(w.UnitsFrame->isAncestorOf(w.AssignedList));
+        }
     });
 }
 
