@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace korva {
@@ -53,7 +54,15 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     ClearSet(Input.classes);
     ClearSet(Input.years);
     FillSet(Display.set);
-    auto* layout = new QVBoxLayout(this);
+    // Like the teacher data page, the page holds its controls on an inner tab of their own.
+    // The tab's frame is the border; without margins of its own the page keeps its height.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    InputTabs = new QTabWidget(this);
+    outer->addWidget(InputTabs);
+    auto* entry = new QWidget(InputTabs);
+    InputTabs->addTab(entry, QStringLiteral("Lehrerw\u00FCnsche eingeben"));
+    auto* layout = new QVBoxLayout(entry);
     auto* input = new QHBoxLayout;
     input->setSpacing(2);
     layout->addLayout(input);

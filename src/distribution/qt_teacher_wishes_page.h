@@ -23,6 +23,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class QTabWidget;
 
 namespace korva {
 
@@ -56,6 +57,8 @@ public:
     bool LoadSettingsFileQuietly();
     QString StatusText() const;
 
+    // The one inner tab "Lehrerwünsche eingeben" holds everything below.
+    QTabWidget* InputTabs = nullptr;
     QButtonGroup* KindGroup = nullptr;
     QPushButton* TeachersButton = nullptr;
     QPushButton* SubjectsButton = nullptr;

@@ -636,6 +636,18 @@ TEST_F(WishPageWindow, TheWishFileIsLoadedFilteredByTeacherSavedAndAPopupLineDel
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+TEST_F(WishPageWindow, TheControlsSitOnTheInnerTabForEnteringWishes)
+{
+    TDeputatform w(nullptr, plan);
+    TeacherWishesPage& page = *w.WishesPage;
+    ASSERT_EQ(page.InputTabs->count(), 1);
+    EXPECT_EQ(page.InputTabs->tabText(0), QStringLiteral("Lehrerw\u00FCnsche eingeben"));
+    QWidget* tab = page.InputTabs->widget(0);
+    for (QWidget* control : std::initializer_list<QWidget*>{page.TeacherList, page.WishList, page.ClassesGroup,
+                                                           page.TypedLines, page.VerticalSplitter})
+        EXPECT_TRUE(tab->isAncestorOf(control)) << control->metaObject()->className();
+}
+
 TEST_F(WishPageWindow, TheYearKindsRenameTheClassGroupAndEnableTheSchoolType)
 {
     TDeputatform w(nullptr, plan);
