@@ -25,6 +25,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -153,6 +154,10 @@ public:
     QSpinBox* SwapLimitEdit = nullptr;
     QCheckBox* ZeroMaximumBox = nullptr;
     QCheckBox* TogetherBox = nullptr;
+    // `Tauschfiltermemo`: the times whose duties no swap proposal offers; a double click edits them.
+    QPlainTextEdit* SwapFilterMemo = nullptr;
+    void EditSwapExcludedTimes();
+    const TAuswahlMenge& swapExcludedTimes() const { return m_swapExcludedTimes; }
     // The eight weights of a presence hour ("_abstandV" .. "_anzvf") and their defaults.
     std::vector<QSpinBox*> PresenceWeightEdits;
     QPushButton* PresenceDefaultsButton = nullptr;

@@ -5,6 +5,7 @@
 #include "rooms/qt_supervision_pickers.h"
 
 #include "planviews/qt_grid_export.h"
+#include "planviews/qt_selection_window.h"
 
 #include "plandata/program_settings.h"
 
@@ -13,11 +14,14 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using platform::fromQString;
 using platform::toQString;
@@ -25,6 +29,26 @@ using platform::toQString;
 namespace korva {
 
 using namespace supervision_window;
+
+namespace {
+
+// The memo of the times left out of swap proposals: read-only, a double click edits the set.
+class SwapFilterMemoEdit : public QPlainTextEdit {
+public:
+    SwapFilterMemoEdit(QWidget* parent, std::function<void()> edit) : QPlainTextEdit(parent), m_edit(std::move(edit))
+    {
+        setReadOnly(true);
+        setToolTip(toQString("Bearbeiten mit Doppelklick"));
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { m_edit(); }
+
+private:
+    std::function<void()> m_edit;
+};
+
+} // namespace
 
 // --- teacher list ---
 
@@ -149,6 +173,12 @@ QWidget* TAufform::buildParametersPage()
     connect(SwapLimitEdit, &QSpinBox::valueChanged, this, [this] { takeParameters(); });
     grid->addWidget(new QLabel(toQString("Untere Bewertungsgrenze bei Tauschvorschlag"), page), row, 0);
     grid->addWidget(SwapLimitEdit, row++, 1);
+    grid->addWidget(new QLabel(toQString("Aufsichten, die vom Tauschvorschlag ausgeschlossen werden"), page), row++, 0,
+                    1, 2);
+    SwapFilterMemo = new SwapFilterMemoEdit(page, [this] { EditSwapExcludedTimes(); });
+    SwapFilterMemo->setMaximumHeight(60);
+    ShowSelectionInMemo(m_plan, *SwapFilterMemo, EntityKind::SupervisionTimes, m_swapExcludedTimes);
+    grid->addWidget(SwapFilterMemo, row++, 0, 1, 2);
     ZeroMaximumBox = new QCheckBox(toQString("Auch Lehrkr\xE4" "fte mit Aufsichtzahl 0 anzeigen"), page);
     ZeroMaximumBox->setChecked(roomsServices().SupervisionSettings.withZeroMaximum);
     TogetherBox = new QCheckBox(toQString("Aufsichten und Verf\xFCgungsstunden gemeinsam bewerten"), page);
@@ -159,6 +189,15 @@ QWidget* TAufform::buildParametersPage()
     grid->addWidget(TogetherBox, row++, 0, 1, 2);
     grid->setRowStretch(std::max(row, presenceRow), 1);
     return page;
+}
+
+void TAufform::EditSwapExcludedTimes()
+{
+    TAuswahlMenge times = m_swapExcludedTimes;
+    if (!SelectEntitySetOwned(this, m_plan, times, EntityKind::SupervisionTimes))
+        return;
+    m_swapExcludedTimes = times;
+    ShowSelectionInMemo(m_plan, *SwapFilterMemo, EntityKind::SupervisionTimes, m_swapExcludedTimes);
 }
 
 void TAufform::takePresenceWeights()

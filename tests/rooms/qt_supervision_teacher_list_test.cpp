@@ -6,6 +6,11 @@
 
 #include "rooms/supervision_pickers_logic.h"
 
+#include "planviews/qt_selection_window.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/selection_sets.h"
+
 #include "plandata/ini_file.h"
 #include "plandata/program_settings.h"
 
@@ -25,6 +30,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -234,6 +241,46 @@ TEST_F(SupervisionTeacherPage, InsertingOnTheDutyListAddsAnEmptyDutyThatLeavingT
     w.Pages->setCurrentIndex(TAufform::PageGrid);
     EXPECT_EQ(p.AufsichtenZahl, 1);
     EXPECT_EQ(p.Lehrer[1]->Aufsichten[1], 1);
+}
+
+// The times left out of swap proposals: shown in the memo, chosen by a double click on it and
+// kept in the settings for the next window.
+TEST_F(SupervisionTeacherPage, ADoubleClickOnTheSwapFilterMemoChoosesTheTimesLeftOutOfSwaps)
+{
+    const auto memoText = [](const TAufform& w) { return fromQString(w.SwapFilterMemo->toPlainText()); };
+    TAuswahlMenge second{};
+    IncludeSetMember(2, second);
+    {
+        TAufform w(nullptr, p);
+        w.Pages->setCurrentIndex(TAufform::PageParameters);
+        ASSERT_NE(w.SwapFilterMemo, nullptr);
+        bool captioned = false;
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            captioned |= fromQString(label->text()) == "Aufsichten, die vom Tauschvorschlag ausgeschlossen werden";
+        EXPECT_TRUE(captioned);
+        EXPECT_EQ(fromQString(w.SwapFilterMemo->toolTip()), "Bearbeiten mit Doppelklick");
+        EXPECT_EQ(memoText(w), DescribeSelectionSet(p, EntityKind::SupervisionTimes, TAuswahlMenge{}));
+
+        dialogs.answerModal("TKLR_ein", [](void* window) {
+            auto& selection = *static_cast<TKLR_ein*>(window);
+            selection.ClickPosition(1, 2);
+            for (QPushButton* b : selection.findChildren<QPushButton*>())
+                if (b->objectName() == QLatin1String("OKBtn"))
+                    b->click();
+            return selection.result();
+        });
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w.SwapFilterMemo->viewport(), &twice);
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        EXPECT_TRUE(IsSetMember(2, w.swapExcludedTimes()));
+        EXPECT_FALSE(IsSetMember(1, w.swapExcludedTimes()));
+        EXPECT_EQ(memoText(w), DescribeSelectionSet(p, EntityKind::SupervisionTimes, second));
+    }
+    EXPECT_EQ(ini->ReadString("Aufsichten", "OhneTausch", ""), EncodeSelectionSet(p, second, EntityKind::SupervisionTimes));
+    TAufform again(nullptr, p);
+    EXPECT_TRUE(IsSetMember(2, again.swapExcludedTimes()));
+    EXPECT_EQ(memoText(again), DescribeSelectionSet(p, EntityKind::SupervisionTimes, second));
 }
 
 TEST_F(SupervisionTeacherPage, TheStandbyPanelsKeepTheirWidthsInTheSettings)
