@@ -103,6 +103,7 @@ public:
     void SetDemandDisplay(int display);
     void SelectPresenceSlot(std::size_t slot);
     void ListSlotCandidates(std::size_t slot);
+    void ListReplacementCandidates(); // "Andere Lehrkraft" for the selected holder
     void TakeSlotCandidate(int item);
     void RemoveSelectedHolder();
     void ListHolderExchanges();

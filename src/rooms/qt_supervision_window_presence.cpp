@@ -248,7 +248,7 @@ QWidget* TAufform::buildPresencePage()
     right->addLayout(holderButtons);
     connect(swapButton, &QPushButton::clicked, this, [this] { ListHolderExchanges(); });
     connect(removeButton, &QPushButton::clicked, this, [this] { RemoveSelectedHolder(); });
-    connect(otherButton, &QPushButton::clicked, this, [this] { ListSlotCandidates(m_presenceSlot); });
+    connect(otherButton, &QPushButton::clicked, this, [this] { ListReplacementCandidates(); });
     CandidateCaption = new QLabel(toQString("Lehrkr. f\xFCr die Verf\xFCgunsstd. .."), page);
     CandidateList = new QListWidget(page);
     CandidateList->setToolTip(toQString("Mit Doppelklick verplanen"));
@@ -475,6 +475,18 @@ void TAufform::ListSlotCandidates(std::size_t slot)
     CandidateList->clear();
     for (const PresenceCandidate& c : m_slotCandidates)
         CandidateList->addItem(toQString(GetTeacherFullName(m_plan, c.teacher) + " (" + std::to_string(c.rating) + ")"));
+}
+
+void TAufform::ListReplacementCandidates()
+{
+    const int row = HolderList->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_holders.size() || m_presenceSlot == 0)
+        return;
+    // The same candidates as for a double click, captioned with the holder they would replace.
+    const std::size_t holder = m_holders[static_cast<std::size_t>(row)];
+    ListSlotCandidates(m_presenceSlot);
+    CandidateCaption->setText(toQString("Ersatzm\xF6glichkeiten f\xFCr " + shortName(m_plan, holder) + " " +
+                                        FormatSlotShortLabel(m_plan, m_presenceSlot)));
 }
 
 void TAufform::TakeSlotCandidate(int row)

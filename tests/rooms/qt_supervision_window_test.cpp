@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 using namespace supervision_testing;
 
@@ -280,6 +282,33 @@ TEST_F(SupervisionWindow, StandbyHoursAreGivenRemovedAndExchangedOnTheirPage)
     ASSERT_EQ(ListPresenceHolders(p, s).size(), 1u);
     const std::size_t holder = ListPresenceHolders(p, s)[0];
     EXPECT_EQ(w.DemandGrid->item(3, 0)->background().color(), QColor(Qt::red)) << "one of two";
+    // Both ways list the same candidates; "Andere Lehrkraft" names the holder they would replace.
+    const auto press = [&w](const char* caption) {
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == platform::toQString(caption)) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    const struct {
+        std::function<void()> open;
+        std::string caption;
+    } candidateLists[] = {
+        {[&] { emit w.DemandGrid->cellDoubleClicked(3, 0); }, "Lehrerliste f\xFCr " + FormatSlotLabel(p, s)},
+        {[&] {
+             w.SelectPresenceSlot(s);
+             ASSERT_TRUE(press("Andere Lehrkraft"));
+         },
+         "Ersatzm\xF6glichkeiten f\xFCr " + p.Lehrer[holder]->Kuerzel.str() + " " + FormatSlotShortLabel(p, s)},
+    };
+    for (const auto& c : candidateLists) {
+        w.CandidateCaption->clear();
+        c.open();
+        EXPECT_EQ(platform::fromQString(w.CandidateCaption->text()), c.caption);
+        EXPECT_EQ(static_cast<std::size_t>(w.CandidateList->count()), CollectPresenceCandidates(p, s, -1000).size())
+            << c.caption;
+    }
     // The legend names the two backgrounds in the grid's own colours.
     for (auto [label, text] : {std::pair{w.LegendTooFew, "Zu wenig Verf\xFCgungsstunden vergeben"},
                                std::pair{w.LegendTooMany, "Zu viele Verf\xFCgungsstunden vergeben"}})
