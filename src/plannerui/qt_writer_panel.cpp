@@ -1,11 +1,15 @@
 #include "plannerui/qt_writer_panel.h"
 
+#include "distribution/teacher_wishes.h"
+
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "platform/form_registry.h"
@@ -86,11 +90,28 @@ std::string shortNameOf(const tdaten2& plan, int column, std::size_t n)
     }
 }
 
+// The wish for a new unit of the entry, asked only while the planner panel's wish check is on.
+int panelEntryWish(const tdaten2& plan, const writer_panel::RowValues& entry)
+{
+    if ((programState().Settings.LWuenschePruefen0 & kWishCheckPlanEditor) == 0 || WunschZahl() == 0)
+        return 0;
+    const tkla2* k = plan.schoolClass(entry.klasse);
+    const TLehrer* t = plan.teacher(entry.teacher);
+    const TFach* f = plan.subject(entry.subject);
+    if (!k || !t || !f)
+        return 0;
+    std::size_t index = 0;
+    return FindWishForTeacherSubjectClass(plan, k->Kuerzel.view(), t->Kuerzel.view(), index, f->Kuerzel.view());
+}
+
 } // namespace
 
 TWriterPanel::TWriterPanel(QWidget* parent, platform::Form& owner) : QFrame(parent), m_owner(owner)
 {
     setObjectName(QStringLiteral("WPanel1000"));
+    // The wishes are checked against new units only when they are at hand.
+    if ((programState().Settings.LWuenschePruefen0 & kWishCheckPlanEditor) != 0 && programState().AktuellerPlan)
+        LoadTeacherWishFileIfNeeded(*programState().AktuellerPlan);
     setAutoFillBackground(true);
     QPalette blue = palette();
     blue.setColor(QPalette::Window, Qt::blue);
@@ -420,7 +441,7 @@ bool TWriterPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TWriterPanel::ExecuteEntry()
 {
-    const EntryResult r = writer_panel::ExecuteEntry(*m_plan, m_cell, rowValues(kEntryRow));
+    const EntryResult r = writer_panel::ExecuteEntry(*m_plan, m_cell, rowValues(kEntryRow), &panelEntryWish);
     switch (r.outcome) {
     case EntryOutcome::ChoicesNewUnit: ShowChoice(kChoiceNewUnit, 0); break;
     case EntryOutcome::ChoicesOldUnit: ShowChoice(kChoiceOldUnit, r.unit); break;

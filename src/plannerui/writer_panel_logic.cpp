@@ -14,6 +14,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/hour_counts.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
@@ -276,7 +277,7 @@ bool PlaceUnitFromPanel(tdaten2& plan, const PanelCell& cell, std::size_t unit)
     return PlaceFromPanel(plan, static_cast<std::uint8_t>(cell.kind), cell.entity, unit, cell.slot);
 }
 
-EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& entry)
+EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& entry, const EntryWishValue& wishValue)
 {
     EntryResult result;
     if (entry.klasse == 0 || entry.teacher == 0 || entry.subject == 0) {
@@ -286,6 +287,15 @@ EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& 
     const int hours = std::max(1, entry.hours);
     const std::size_t u = entryUnit(plan, entry);
     result.unit = u;
+    if (u == 0 && wishValue) {
+        const int w = wishValue(plan, entry);
+        const TLehrer* t = plan.teacher(entry.teacher);
+        if (w < 0 && !ConfirmYesNo("<" + writerShortName(plan, Classes, entry.klasse) + " | " +
+                                   writerShortName(plan, Subjects, entry.subject) + "> widerspricht einem Wunsch von " +
+                                   (t ? t->Name.str() : std::string()) + " der Stufe " + std::to_string(w) +
+                                   "\rDennoch die Einheit anlegen?"))
+            return result;
+    }
     const int current = CurrentEntry(plan, cell);
     const std::vector<std::size_t> listed = ListedUnits(plan, cell);
     const bool slotFree = current <= 0 || IsPseudoUnit(plan, static_cast<std::size_t>(current)) || listed.empty() ||

@@ -4,6 +4,8 @@
 #include "plannerui/qt_writer_panel.h"
 
 #include "basedata/coupling_name_logic.h"
+#include "distribution/distribution_services.h"
+#include "distribution/teacher_wishes.h"
 #include "planviews/view_services.h"
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_interactive_plan_grid.h"
@@ -88,6 +90,7 @@ protected:
     ~MainPlanPanelTest() override
     {
         window.reset();
+        ResetDistributionServices();
         tstundenplan::DeactivateActivePlan();
         FreeUndoRing();
         programState().AktuellerPlan = nullptr;
@@ -154,6 +157,36 @@ TEST_F(MainPlanPanelTest, TypedEntryWithMoreHoursAdjustsTheWantedHours)
     // The change refilled the panel at its cell: the lesson is listed now.
     ASSERT_NE(window->Planeditor, nullptr);
     EXPECT_EQ(window->Planeditor->listedCount(), 1);
+}
+
+// A new unit against a teacher's ban is created only when the user says so.
+TEST_F(MainPlanPanelTest, ANewUnitAgainstABanAsksFirst)
+{
+    programState().Settings.LWuenschePruefen0 = kWishCheckPlanEditor;
+    plan().Lehrer[sch]->Name = "Schulz";
+    AppendWishLine(plan(), "#K,-2,Sch,De,5a");
+    ASSERT_EQ(WunschZahl(), 1u);
+    const std::size_t s = static_cast<std::size_t>(slot(1, 3));
+    const std::size_t units = plan().EinheitenZahl;
+    const struct {
+        Button answer;
+        bool created;
+    } cases[] = {{Button::No, false}, {Button::Yes, true}};
+    for (const auto& c : cases) {
+        TWriterPanel& panel = openPanelAt(slot(1, 3));
+        panel.SetCellText(TWriterPanel::kEntryRow, 1, "Sch");
+        panel.SetCellText(TWriterPanel::kEntryRow, 2, "De");
+        dialogs.answer(c.answer, "widerspricht einem Wunsch");
+        panel.GridClick(TWriterPanel::kEntryRow, TWriterPanel::kRunColumn);
+        settle();
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text,
+                  "<5a | De> widerspricht einem Wunsch von Schulz der Stufe -2\rDennoch die Einheit anlegen?");
+        EXPECT_EQ(plan().EinheitenZahl, c.created ? units + 1 : units);
+        EXPECT_EQ(GetTeacherUnitAt(plan(), sch, s) > 0, c.created);
+        window->PlaneditorBtn->click(); // closed, to be opened afresh at the cell
+        settle();
+    }
 }
 
 TEST_F(MainPlanPanelTest, UnknownNameAnsweredNoLeavesTheEntryIncomplete)
