@@ -441,7 +441,7 @@ void TDremola2Haupt::buildDayToolBar()
     }
     // "R" resets the "Neu" marks after asking.
     m_resetAddendaButton = m_outputBar->addAction(QStringLiteral("R"));
-    m_resetAddendaButton->setToolTip(QString::fromUtf8("Nachtr\xC3\xA4ge zur\xC3\xBC" "cksetzen"));
+    m_resetAddendaButton->setToolTip(QString::fromUtf8("\"Neu\"markierungen werden zur\xC3\xBC" "ckgesetzt"));
     connect(m_resetAddendaButton, &QAction::triggered, this, [this] {
         if (m_session->openDay() &&
             ConfirmYesNo("Sollen wirklich alle \"N\" in der Spalte \"Neu\" zur\xFC" "ckgesetzt werden?"))

@@ -620,6 +620,8 @@ TEST_F(DayGridWindow, TheToolButtonsSortAskBeforeResettingAndSummariseTheWarning
     ASSERT_GE(neu, 0);
     {
         // "R" asks first; No keeps the marks.
+        EXPECT_EQ(form->resetAddendaButton()->toolTip(),
+                  QString::fromUtf8("\"Neu\"markierungen werden zurückgesetzt"));
         testing_support::ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::No, "Sollen wirklich alle");
         form->resetAddendaButton()->trigger();
