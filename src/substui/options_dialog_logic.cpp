@@ -159,10 +159,11 @@ constexpr StatisticColumnChoice kColumns[] = {
 };
 
 constexpr SelectionField kSelections[] = {
-    {"Vertretung m\xF6glich trotz Unterricht in folgenden F\xE4" "chern", "VertFach", ListSet::VertFach,
-     EntityKind::Subjects, OptionsPage::Other},
-    {"Vertretung m\xF6glich trotz Unterricht in folgenden Sonderstunden", "Sonderstunden2", ListSet::Sonderstunden2,
-     EntityKind::SpecialHours, OptionsPage::Other},
+    // Subjects and special hours that allow a substitution share one caption, side by side.
+    {"Vertretung m\xF6glich trotz Unterricht in folgenden F\xE4" "chern/Sonderstunden:", "VertFach", ListSet::VertFach,
+     EntityKind::Subjects, OptionsPage::Other, "Doppelklick zur Bearbeitung der Fachauswahl"},
+    {"", "Sonderstunden2", ListSet::Sonderstunden2, EntityKind::SpecialHours, OptionsPage::Other,
+     "Doppelklick zur Bearbeitung der Sonderstundenauswahl"},
     {"Zu vertretende Sonderstunden", "Sonderstunden", ListSet::Sonderstunden, EntityKind::SpecialHours,
      OptionsPage::Other},
     {"Lehrkr\xE4" "fte, die keine Mehrarbeit erhalten sollen", "KeineMehrarbeit", ListSet::KeineMehrarbeit,

@@ -163,11 +163,12 @@ inline constexpr const char* kDataFolderChangedText =
 
 // --- the eight selection fields ---
 struct SelectionField {
-    const char* caption;
+    const char* caption; // empty: the field stands beside the one before, under its caption
     const char* key; // section "Optionen"
     std::size_t set; // ListSet index of the timetable entry
     std::uint8_t kind; // entity kind
     int page;
+    const char* hint = "Doppelklick zur Bearbeitung der Auswahl";
 };
 std::span<const SelectionField> SelectionFields();
 // The set of the timetable valid on the working date; none when that timetable is not loaded.

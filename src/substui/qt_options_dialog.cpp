@@ -334,19 +334,28 @@ void TOptionen::changeColour(int row)
     rebuildColours();
 }
 
-QWidget* TOptionen::selectionField(QWidget* parent, const SelectionField& field)
+QLineEdit* TOptionen::selectionEdit(QWidget* parent, const SelectionField& field)
+{
+    auto* edit = new QLineEdit(qView(DescribeSelectionField(m_session.context(), field)), parent);
+    edit->setObjectName(QString::fromLatin1(field.key));
+    edit->setReadOnly(true);
+    edit->setToolTip(qView(field.hint));
+    edit->installEventFilter(this);
+    edit->setProperty("selectionKey", QString::fromLatin1(field.key));
+    return edit;
+}
+
+QWidget* TOptionen::selectionField(QWidget* parent, const SelectionField& field, const SelectionField* beside)
 {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(qView(field.caption), box));
-    auto* edit = new QLineEdit(qView(DescribeSelectionField(m_session.context(), field)), box);
-    edit->setObjectName(QString::fromLatin1(field.key));
-    edit->setReadOnly(true);
-    edit->setToolTip(QStringLiteral("Doppelklick zur Bearbeitung der Auswahl"));
-    edit->installEventFilter(this);
-    edit->setProperty("selectionKey", QString::fromLatin1(field.key));
-    layout->addWidget(edit);
+    auto* row = new QHBoxLayout;
+    row->addWidget(selectionEdit(box, field));
+    if (beside)
+        row->addWidget(selectionEdit(box, *beside));
+    layout->addLayout(row);
     return box;
 }
 
@@ -357,9 +366,13 @@ QWidget* TOptionen::buildOther()
     for (const OptionField& f : OptionFields())
         if (f.page == OptionsPage::Other && f.isCheckBox && std::string_view(f.key) != "Mitsicherung")
             layout->addWidget(checkBox(page, f.section, f.key));
-    for (const SelectionField& f : SelectionFields())
-        if (f.page == OptionsPage::Other)
-            layout->addWidget(selectionField(page, f));
+    const std::span<const SelectionField> fields = SelectionFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].page != OptionsPage::Other || !*fields[i].caption)
+            continue;
+        const bool paired = i + 1 < fields.size() && !*fields[i + 1].caption;
+        layout->addWidget(selectionField(page, fields[i], paired ? &fields[i + 1] : nullptr));
+    }
     auto* folders = new QWidget(page);
     folders->setObjectName(QStringLiteral("FolderPanel"));
     auto* grid = new QGridLayout(folders);

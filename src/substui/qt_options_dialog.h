@@ -79,7 +79,9 @@ private:
     QWidget* buildExtraWork();
     QWidget* buildPrinting();
     QWidget* buildRules();
-    QWidget* selectionField(QWidget* parent, const SelectionField& field);
+    // The caption over the field and, when given, the field standing beside it.
+    QWidget* selectionField(QWidget* parent, const SelectionField& field, const SelectionField* beside = nullptr);
+    QLineEdit* selectionEdit(QWidget* parent, const SelectionField& field);
     QCheckBox* checkBox(QWidget* parent, const char* section, const char* key);
     void pageChanged();
     void insertRow();

@@ -23,10 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QFontDialog>
@@ -250,6 +253,44 @@ TEST_F(OptionsWindows, EveryPageShowsItsTextsWholeAndEmptySelectionsReadKeine)
                     EXPECT_NE(field->text(), QStringLiteral("K e i n e")) << field->objectName().toStdString();
                 }
         }
+        // Subjects and special hours that allow a substitution stand side by side under one caption.
+        const struct {
+            const char* key;
+            const char* hint;
+        } hints[] = {
+            {"VertFach", "Doppelklick zur Bearbeitung der Fachauswahl"},
+            {"Sonderstunden2", "Doppelklick zur Bearbeitung der Sonderstundenauswahl"},
+            {"Sonderstunden", "Doppelklick zur Bearbeitung der Auswahl"},
+        };
+        std::map<std::string, QLineEdit*> byKey;
+        for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+            if (field->property("selectionKey").isValid())
+                byKey[field->property("selectionKey").toString().toStdString()] = field;
+        for (const auto& h : hints) {
+            const QLineEdit* field = byKey[h.key];
+            EXPECT_EQ(field ? field->toolTip() : QString(), QString::fromUtf8(h.hint)) << h.key;
+        }
+        QLineEdit* subjects = byKey["VertFach"];
+        QLineEdit* hours = byKey["Sonderstunden2"];
+        if (!subjects || !hours) {
+            dialog->reject();
+            return static_cast<int>(QDialog::Rejected);
+        }
+        for (int page = 0; page < dialog->pages()->count(); ++page)
+            if (dialog->pages()->widget(page)->isAncestorOf(subjects))
+                dialog->pages()->setCurrentIndex(page);
+        dialog->resize(1280, 800);
+        QApplication::processEvents();
+        QWidget& other = *dialog->pages()->currentWidget();
+        EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(other)), "");
+        EXPECT_EQ(subjects->parentWidget(), hours->parentWidget());
+        EXPECT_EQ(subjects->y(), hours->y());
+        EXPECT_LT(subjects->x() + subjects->width(), hours->x() + 1);
+        int captions = 0;
+        for (QLabel* label : subjects->parentWidget()->findChildren<QLabel*>())
+            captions += label->text() ==
+                        QString::fromUtf8("Vertretung möglich trotz Unterricht in folgenden Fächern/Sonderstunden:");
+        EXPECT_EQ(captions, 1);
         QLineEdit* none = nullptr;
         for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
             if (field->property("selectionKey").isValid() && field->text() == QStringLiteral("Keine"))
