@@ -84,6 +84,62 @@ TKlassenliste entryClasses(const SubstContext& ctx, const TTagesplan& day, std::
     return list;
 }
 
+// The teacher's state in the entry's slot alone; his own substitution of the entry is no conflict.
+int slotStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,
+                      std::size_t& otherEntry)
+{
+    TTagesplan& d = const_cast<TTagesplan&>(day);
+    const std::uint16_t kept = d.Eintraege[entry].Vertreter;
+    d.Eintraege[entry].Vertreter = 0;
+    const int status = GetTeacherSlotStatusForEntry(ctx, day, entry, teacher, otherEntry);
+    d.Eintraege[entry].Vertreter = kept;
+    return status;
+}
+
+// The duty a substitution holds, in parentheses after a blank: the special hour, the supervision
+// place or the exam room.
+std::string dutyInParentheses(const TTagesplan& day, std::size_t other)
+{
+    if (!day.Plan || !valid(day, other))
+        return {};
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& o = day.Eintraege[other];
+    std::string name;
+    if (o.has(EntryFlag::SpecialHour))
+        name = specialHourName(plan, o.Klasse);
+    else if (o.has(EntryFlag::Supervision))
+        name = GetSupervisionPlaceName(plan, o.Klasse);
+    else if (o.has(EntryFlag::Exam))
+        name = shortName(&plan, EntityKind::Rooms, o.Vertretungsraum ? o.Vertretungsraum : o.Raum);
+    return name.empty() ? std::string() : (" (" + name + ")").substr(0, 20);
+}
+
+// A substitute freed from his other substitution takes the entry; a plain lesson becomes his
+// extra work, an old comment of a kind that no longer fits goes.
+void putInFreedSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher)
+{
+    const TVertretungseintrag previous = day.Eintraege[entry];
+    BookEntryExtraWork(ctx, day, entry, false, true);
+    TVertretungseintrag& e = day.Eintraege[entry];
+    e.Vertreter = static_cast<std::uint16_t>(teacher);
+    e.Flags = (e.Flags | EntryFlag::Nachtrag) & ~(EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent);
+    const bool exam = e.has(EntryFlag::Exam);
+    if (!exam) {
+        const F k = e.kind();
+        if ((k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15)) {
+            e.Flags &= ~EntryFlag::KindMask;
+            e.Kommentar = "";
+        }
+    }
+    if (!(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam))) {
+        e.Flags |= EntryFlag::ExtraWork;
+        SetEntrySubstitutionType(day, entry, 'm', false);
+    }
+    BookEntryExtraWork(ctx, day, entry, true, true);
+    DeriveSubstituteCategory(ctx, day, entry, false);
+    journal(ctx, day, previous, entry);
+}
+
 } // namespace
 
 TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
@@ -144,16 +200,30 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     case TeacherStatus::Absent:
         reason = " ist abwesend.";
         break;
-    case TeacherStatus::Substitutes:
     case TeacherStatus::SubstitutesDuty:
-    case TeacherStatus::SubstitutesBreakDuty:
+    case TeacherStatus::SubstitutesBreakDuty: {
+        // A duty he substitutes can be given up, or, in the slot itself, held together with this one.
+        const std::string other = dutyInParentheses(day, c.otherEntry);
+        c.otherText = other;
+        reason = c.status == TeacherStatus::SubstitutesDuty ? " hat bereits Vertretung." + other
+                                                            : " hat bereits Vertretung (Aufsicht)." + other;
+        dropAnyway();
+        if (!valid(day, c.otherEntry))
+            break;
+        std::size_t slotOther = 0;
+        if (c.status == TeacherStatus::SubstitutesDuty && !exam &&
+            slotStateForEntry(ctx, day, entry, teacher, slotOther) == TeacherStatus::SubstitutesDuty)
+            c.items.push_back("h\xE4lt Vertretung zusammen mit" + other + ".");
+        c.items.push_back("wird aus Vertretung von" + other + " entfernt.");
+        break;
+    }
+    case TeacherStatus::Substitutes:
         if (valid(day, c.otherEntry)) {
             const std::string other = SubstitutionCellText(ctx, day, c.otherEntry, 'K').substr(0, 20);
             c.otherText = other;
-            reason = c.status == TeacherStatus::Substitutes ? " hat schon Vertretung in Klasse " + other + " ."
-                                                            : std::string(" hat bereits Vertretung.");
+            reason = " hat schon Vertretung in Klasse " + other + " .";
             dropAnyway();
-            if (c.status == TeacherStatus::Substitutes && !exam) {
+            if (!exam) {
                 TKlassenliste mine;
                 const TVertretungseintrag& o = day.Eintraege[c.otherEntry];
                 const int unit = o.Lehrer && o.Slot ? FindTeacherLessonInSlot(ctx, day, o.Lehrer, o.Slot) : 0;
@@ -164,9 +234,7 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
                 c.items.push_back(part ? "h\xE4lt Vertretung zusammen mit anderer Teilklasse " + other + " ."
                                        : "h\xE4lt Vertretung zusammen mit Klasse " + other + " .");
             }
-            c.items.push_back(c.status == TeacherStatus::Substitutes
-                                  ? "wird aus der Vertretung in Klasse " + other + " entfernt."
-                                  : "wird aus Vertretung von " + other + " entfernt.");
+            c.items.push_back("wird aus der Vertretung in Klasse " + other + " entfernt.");
         } else {
             reason = " hat Vertretung in zeitlich \xFC" "berlappender Stunde.";
             dropAnyway();
@@ -183,10 +251,17 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
             c.items[1] = "wird in der Pausenaufsicht vertreten.";
         break;
     }
-    case TeacherStatus::ExamSupervision:
-        reason = " hat Pr\xFC" "fungsaufsicht.";
+    case TeacherStatus::ExamSupervision: {
+        const TVertretungseintrag* o = valid(day, c.otherEntry) ? &day.Eintraege[c.otherEntry] : nullptr;
+        const std::string room =
+            o ? shortName(day.Plan, EntityKind::Rooms, o->Vertretungsraum ? o->Vertretungsraum : o->Raum) : "";
+        c.otherText = room.empty() ? std::string() : " in " + room;
+        reason = " hat Pr\xFC" "fungsaufsicht" + c.otherText + ".";
         dropAnyway();
+        if (o)
+            c.items.push_back("wird aus der Pr\xFC" "fungsaufsicht" + c.otherText + " entfernt.");
         break;
+    }
     default:
         break;
     }
@@ -227,7 +302,7 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
             ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
             return false;
         }
-        PutInSubstitute(ctx, day, entry, conflict.teacher);
+        putInFreedSubstitute(ctx, day, entry, conflict.teacher);
         return true;
     }
     if (choice.find("zusammen") != std::string::npos) {

@@ -3,6 +3,7 @@
 #include "session_fixture.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/week_grid.h"
 #include "plandata/tdaten2.h"
@@ -333,6 +334,123 @@ TEST_F(DayGrids, ATeachingSubstituteCanOnlyBeDeclined)
     EXPECT_TRUE(day.Eintraege[own].has(EntryFlag::TeacherAbsent));
     EXPECT_EQ(day.Eintraege[own].Einheit, FindTeacherLessonInSlot(ctx, day, busy, day.Eintraege[e].Slot));
     EXPECT_EQ(day.Eintraege[own].Vertreter, 0);
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, ASubstituteHoldingADutyOrAnExamSupervisionIsTakenOutOfItOrHoldsBoth)
+{
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    ctx.Optionen.MitWarnungen = false;
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const tdaten2& plan = *day.Plan;
+    // A lesson of Bau beside a break duty.
+    std::size_t e = 0, duty = 0;
+    for (std::size_t x : lessonsOf(*s, teacher(day, "Bau")))
+        for (std::size_t d = 1; d <= plan.AufsichtenZahl && !duty; ++d)
+            if (plan.Aufsichten[d].Slot == day.Eintraege[x].Slot && plan.Aufsichten[d].Lage != 1) {
+                e = x;
+                duty = d;
+            }
+    ASSERT_NE(duty, 0u);
+    const std::size_t slot = day.Eintraege[e].Slot;
+    const int lage = plan.Aufsichten[duty].Lage;
+    std::size_t busy = 0;
+    for (std::size_t t = 1; t <= plan.LehrerZahl && !busy; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0 &&
+            FindTeacherSupervision(plan, t, slot, lage) == 0)
+            busy = t;
+    }
+    ASSERT_NE(busy, 0u);
+    auto hourNamed = [&plan](std::string_view n) {
+        std::size_t found = 0;
+        for (std::size_t h = 1; h <= plan.SonderstundenMax; ++h)
+            if (plan.Sonderstunden[h].Name.view() == n)
+                found = h;
+        return found;
+    };
+    const std::size_t council = hourNamed("Personalrat");
+    const std::size_t blocked = hourNamed("Tempor\xE4r blockiert");
+    ASSERT_NE(council * blocked, 0u);
+    const std::uint16_t room = FindEntityByShortName(plan, EntityKind::Rooms, "TH1");
+    ASSERT_NE(room, 0u);
+    ASSERT_EQ(GetSupervisionPlaceName(plan, duty), "Schulhof Nord");
+    const std::string name = GetEntityShortName(plan, EntityKind::Teachers, busy, true);
+
+    enum Other { SpecialHourEntry, ExamEntry, BreakDutyEntry };
+    struct Case {
+        Other other;
+        std::size_t hour;
+        int status;
+        const char* reason;
+        std::vector<std::string> items;
+        int chosen;
+        bool keepsOther; // he holds both
+    };
+    // The duty stands in parentheses after a blank, the whole addition cut to 20 characters.
+    const Case cases[] = {
+        {SpecialHourEntry, council, 7, " hat bereits Vertretung. (Personalrat)",
+         {"wird nicht herangezogen.", "h\xE4lt Vertretung zusammen mit (Personalrat).",
+          "wird aus Vertretung von (Personalrat) entfernt."},
+         1, true},
+        {SpecialHourEntry, blocked, 7, " hat bereits Vertretung. (Tempor\xE4r blockiert",
+         {"wird nicht herangezogen.", "h\xE4lt Vertretung zusammen mit (Tempor\xE4r blockiert.",
+          "wird aus Vertretung von (Tempor\xE4r blockiert entfernt."},
+         2, false},
+        {ExamEntry, 0, 10, " hat Pr\xFC" "fungsaufsicht in TH1.",
+         {"wird nicht herangezogen.", "wird aus der Pr\xFC" "fungsaufsicht in TH1 entfernt."}, 1, false},
+        {BreakDutyEntry, 0, 11, " hat bereits Vertretung (Aufsicht). (Schulhof Nord)",
+         {"wird nicht herangezogen.", "wird aus Vertretung von (Schulhof Nord) entfernt."}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const TVertretungseintrag worked = day.Eintraege[e];
+        TVertretungseintrag o;
+        ResetDayEntry(ctx, o);
+        o.Slot = worked.Slot;
+        o.VonDatum = worked.VonDatum;
+        o.BisDatum = worked.BisDatum;
+        o.Vertreter = static_cast<std::uint16_t>(busy);
+        if (c.other == SpecialHourEntry) {
+            o.Flags = EntryFlag::SpecialHour | EntryFlag::TeacherAbsent;
+            o.Klasse = static_cast<std::uint16_t>(c.hour);
+        } else if (c.other == ExamEntry) {
+            o.Flags = EntryFlag::Exam;
+            o.Raum = o.Vertretungsraum = room;
+        } else {
+            o.Flags = EntryFlag::Supervision | EntryFlag::TeacherAbsent;
+            o.Klasse = static_cast<std::uint16_t>(duty);
+            o.Slot = plan.Aufsichten[duty].Slot;
+            o.Lehrer = plan.Aufsichten[duty].Lehrer;
+            day.Eintraege[e].Flags |= lage == 0 ? EntryFlag::BreakBeforeExcluded : EntryFlag::BreakAfterExcluded;
+        }
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, day, o));
+        const std::size_t added = day.EintragZahl;
+
+        const TeacherConflict conflict = BuildTeacherConflict(ctx, day, e, busy);
+        EXPECT_EQ(conflict.status, c.status);
+        EXPECT_NE(conflict.text.find("\r\n" + name + c.reason + "\r\n"), std::string::npos) << conflict.text;
+        EXPECT_EQ(conflict.items, c.items);
+        ASSERT_TRUE(ApplyTeacherConflictChoice(ctx, day, conflict, c.chosen));
+        ASSERT_EQ(day.EintragZahl, added);
+        EXPECT_EQ(day.Eintraege[e].Vertreter, busy);
+        EXPECT_EQ(day.Eintraege[added].Vertreter, c.keepsOther ? busy : 0u);
+        // Holding both is no extra work; taken out of the duty he gives the lesson as extra work.
+        EXPECT_EQ(day.Eintraege[e].has(EntryFlag::ExtraWork), !c.keepsOther);
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), c.keepsOther ? "z" : "m");
+        if (c.keepsOther) {
+            EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
+            EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "zusammen mit  (Personalrat)");
+        } else {
+            std::size_t other = 0;
+            EXPECT_EQ(TeacherStateForEntry(ctx, day, e, busy, other), 0);
+        }
+        day.Eintraege[e] = worked;
+        RemoveLastDayEntry(ctx, day);
+    }
     s->Shutdown();
 }
 
