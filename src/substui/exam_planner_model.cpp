@@ -6,6 +6,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/message_boxes.h"
 #include "plandata/selection_sets.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -30,6 +31,17 @@
 namespace korva {
 
 namespace {
+
+// The special hour the teacher's plan holds in the slot when it is one to be substituted, else 0.
+std::size_t specialHourToSubstitute(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                    std::size_t slot)
+{
+    const int u = FindTeacherLessonInSlot(ctx, day, teacher, slot);
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    return u < 0 && info && IsSetMember(static_cast<std::size_t>(-u) + 1, info->Listen[ListSet::Sonderstunden])
+               ? static_cast<std::size_t>(-u)
+               : 0;
+}
 
 constexpr std::uint32_t kExamKind = 15;
 const char* const kExamText = "Pr\xFC" "fung";
@@ -904,6 +916,21 @@ std::vector<std::string> ExamPlannerModel::CourseLeadersInPeriod(std::size_t per
             }
             return i;
         };
+        // The entry of the duty a teacher leaves for the supervision, found or appended: it names
+        // him as absent and loses him as its substitute.
+        auto leftDuty = [&](std::size_t teacher, const TVertretungseintrag& fresh, auto matches) -> std::size_t {
+            for (std::size_t j = 1; j <= record.EintragZahl; ++j) {
+                if (!matches(record.Eintraege[j]))
+                    continue;
+                std::size_t at = j;
+                if (record.Eintraege[at].Vertreter == teacher)
+                    RemoveSubstituteTeacher(m_ctx, record, at, true);
+                if (at != 0)
+                    record.Eintraege[at].Flags |= fresh.Flags;
+                return at;
+            }
+            return AddSubstitutionEntry(m_ctx, record, fresh) ? record.EintragZahl : 0;
+        };
         std::vector<std::size_t> leaders;
         for (std::size_t l = 1; l <= t->LehrerZahl; ++l)
             if (IsSetMember(l, exam.Lehrer))
@@ -955,43 +982,85 @@ std::vector<std::string> ExamPlannerModel::CourseLeadersInPeriod(std::size_t per
                 break;
             case TeacherStatus::Teaches: {
                 // His lesson in the slot becomes one to be substituted.
-                std::size_t lesson = 0;
-                for (std::size_t j = 1; j <= record.EintragZahl && lesson == 0; ++j) {
-                    const TVertretungseintrag& o = record.Eintraege[j];
-                    if (!o.isAbsence() && !o.has(EntryFlag::Exam) && o.Slot == slot && o.Lehrer == teacher)
-                        lesson = j;
+                TVertretungseintrag a;
+                ResetDayEntry(m_ctx, a);
+                a.Slot = static_cast<std::uint16_t>(slot);
+                a.Lehrer = static_cast<std::uint16_t>(teacher);
+                const int unit = FindTeacherLessonInSlot(m_ctx, record, teacher, slot);
+                if (const TEinheit* u = unit > 0 ? t->unit(static_cast<std::size_t>(unit)) : nullptr) {
+                    a.Einheit = static_cast<std::uint16_t>(unit);
+                    a.Klasse = u->Klasse;
+                    a.Fach = u->Fach;
                 }
-                if (lesson == 0) {
-                    TVertretungseintrag a;
-                    ResetDayEntry(m_ctx, a);
-                    a.Slot = static_cast<std::uint16_t>(slot);
-                    a.Lehrer = static_cast<std::uint16_t>(teacher);
-                    const int unit = FindTeacherLessonInSlot(m_ctx, record, teacher, slot);
-                    if (const TEinheit* u = unit > 0 ? t->unit(static_cast<std::size_t>(unit)) : nullptr) {
-                        a.Einheit = static_cast<std::uint16_t>(unit);
-                        a.Klasse = u->Klasse;
-                        a.Fach = u->Fach;
-                    }
-                    if (const int room = GetTeacherRoom(*t, teacher, slot, 1); room > 0) {
-                        a.Raum = static_cast<std::uint16_t>(room);
-                        a.Vertretungsraum = a.Raum;
-                    }
-                    a.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
-                    AddSubstitutionEntry(m_ctx, record, a);
-                } else {
-                    std::size_t at = lesson;
-                    if (record.Eintraege[at].Vertreter == teacher)
-                        RemoveSubstituteTeacher(m_ctx, record, at, true);
-                    if (at != 0)
-                        record.Eintraege[at].Flags |= EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+                if (const int room = GetTeacherRoom(*t, teacher, slot, 1); room > 0) {
+                    a.Raum = static_cast<std::uint16_t>(room);
+                    a.Vertretungsraum = a.Raum;
                 }
+                a.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+                leftDuty(teacher, a, [&](const TVertretungseintrag& o) {
+                    return !o.isAbsence() && !o.has(EntryFlag::Exam) && o.Slot == slot && o.Lehrer == teacher;
+                });
                 texts.push_back(longName(teacher) + " muss im Unterricht vertreten werden.");
                 break;
             }
+            case TeacherStatus::CallableSpecialHour:
+            case TeacherStatus::SpecialHour:
+            case TeacherStatus::SpecialHourToSubstitute: {
+                // A special hour that is itself substituted is left to a substitute; any other
+                // special hour gives way to the supervision.
+                const std::size_t hour = specialHourToSubstitute(m_ctx, record, teacher, slot);
+                if (hour == 0)
+                    break;
+                TVertretungseintrag a;
+                ResetDayEntry(m_ctx, a);
+                a.Slot = static_cast<std::uint16_t>(slot);
+                a.Lehrer = static_cast<std::uint16_t>(teacher);
+                a.Klasse = static_cast<std::uint16_t>(hour);
+                a.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent | EntryFlag::SpecialHour;
+                const std::size_t at = leftDuty(teacher, a, [&](const TVertretungseintrag& o) {
+                    return !o.isAbsence() && o.has(EntryFlag::SpecialHour) && o.Slot == slot && o.Lehrer == teacher &&
+                           (o.Klasse == 0 || o.Klasse == hour);
+                });
+                if (at == 0) {
+                    place = false;
+                    break;
+                }
+                record.Eintraege[at].Klasse = static_cast<std::uint16_t>(hour);
+                const TSonderstunde& h = t->Sonderstunden[hour];
+                texts.push_back(longName(teacher) + " muss in " + (h.Name.empty() ? h.Kuerzel.str() : h.Name.str()) +
+                                " vertreten werden.");
+                break;
+            }
+            case TeacherStatus::OwnDuty: {
+                // His break duty next to the period, when the supervision takes in that break.
+                const TVertretungseintrag& x = record.Eintraege[i];
+                std::size_t duty = 0;
+                if (x.has(EntryFlag::BreakBeforeExcluded))
+                    duty = FindTeacherSupervision(*t, teacher, slot, kAufsichtVor);
+                if (duty == 0 && x.has(EntryFlag::BreakAfterExcluded))
+                    duty = FindTeacherSupervision(*t, teacher, slot, kAufsichtNach);
+                std::size_t at = 0;
+                if (duty != 0) {
+                    TVertretungseintrag a;
+                    ResetDayEntry(m_ctx, a);
+                    a.Slot = t->Aufsichten[duty].Slot;
+                    a.Lehrer = static_cast<std::uint16_t>(teacher);
+                    a.Klasse = static_cast<std::uint16_t>(duty);
+                    a.Flags = EntryFlag::Supervision | EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+                    at = leftDuty(teacher, a, [&](const TVertretungseintrag& o) {
+                        return !o.isAbsence() && o.has(EntryFlag::Supervision) && o.Lehrer == teacher &&
+                               o.Klasse == duty;
+                    });
+                }
+                // Without an entry for his duty he stays on it.
+                if (at == 0) {
+                    place = false;
+                    break;
+                }
+                texts.push_back(longName(teacher) + " muss in einer Aufsicht vertreten werden.");
+                break;
+            }
             case TeacherStatus::Absent:
-            case TeacherStatus::OwnDuty:
-            case TeacherStatus::SpecialHourToSubstitute:
-                // Away, or on a duty whose substitution is not arranged from here.
                 place = false;
                 break;
             default:

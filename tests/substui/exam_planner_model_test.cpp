@@ -7,11 +7,14 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 #include "substdata/day_records.h"
 #include "substdata/exam_days.h"
 #include "substdata/exam_file.h"
+#include "substdata/day_lessons.h"
+#include "substdata/presence_tests.h"
 #include "substdata/statistics.h"
 #include "substdata/timetables.h"
 #include "substui/day_grids_model.h"
@@ -310,6 +313,98 @@ TEST_F(ExamPlannerOnExample, CourseLeadersAreCalledIntoThePeriod)
             }
             EXPECT_TRUE(lesson) << name;
         }
+        d.release();
+        model.DeleteAllExamData();
+    }
+}
+
+TEST_F(ExamPlannerOnExample, ACourseLeaderLeavesHisSubstitutedSpecialHourOrHisBreakDutyToBeSubstituted)
+{
+    const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+    const std::size_t weekday = 3;
+    enum Busy { SubstitutedSpecialHour, OtherSpecialHour, BreakDutyBefore };
+    struct Case {
+        Busy busy;
+        const char* told; // after his long name; empty: he is placed without a word
+    };
+    const Case cases[] = {
+        {SubstitutedSpecialHour, " muss in Seminarsitzung vertreten werden."},
+        {OtherSpecialHour, ""},
+        {BreakDutyBefore, " muss in einer Aufsicht vertreten werden."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.busy));
+        ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+        std::vector<std::string> messages, refusals;
+        model.SetFrom(wednesday, messages);
+        model.SetTo(wednesday, messages);
+        model.ChooseExamDays({wednesday}, refusals, messages);
+        model.SelectDay(1);
+        const tdaten2& t = *model.timetableOfDay(1);
+        // A teacher of a course who is present and free of lessons in some period; for the special
+        // hours his plan gets the seminar there.
+        const std::size_t seminar = 9;
+        ASSERT_EQ(t.Sonderstunden[seminar].Name.str(), "Seminarsitzung");
+        std::size_t teacher = 0, period = 0, unit = 0, slot = 0, duty = 0;
+        DayHandle d = GetDayPlan(ctx(), wednesday);
+        for (std::size_t p = 1; p <= t.StundenProTag && !teacher; ++p) {
+            const std::size_t s = t.slotAt(weekday, p);
+            for (std::size_t u = 1; u <= t.EinheitenZahl && s && !teacher; ++u) {
+                const std::size_t l = t.unit(u)->Lehrer;
+                if (!l || FindTeacherLessonInSlot(ctx(), *d, l, s) != 0 ||
+                    !IsTeacherFreeOfAbsenceInSlot(ctx(), *d, l, s, 0, 0))
+                    continue;
+                const std::size_t before = FindTeacherSupervision(t, l, s, kAufsichtVor);
+                if ((c.busy == BreakDutyBefore) == (before != 0)) {
+                    teacher = l;
+                    period = p;
+                    unit = u;
+                    slot = s;
+                    duty = before;
+                }
+            }
+        }
+        ASSERT_NE(teacher, 0u);
+        std::int16_t& planCell = d->Plan->Lehrer[teacher]->Plan[slot];
+        const std::int16_t kept = planCell;
+        TAuswahlMenge& substituted = ctx().timetable(d->PlanIndex)->Listen[ListSet::Sonderstunden];
+        if (c.busy != BreakDutyBefore)
+            planCell = -static_cast<std::int16_t>(seminar);
+        // Whether his special hour is one to be substituted is the timetable's choice.
+        AssignSetMember(seminar + 1, substituted, c.busy == SubstitutedSpecialHour);
+        d.release();
+
+        const std::int32_t mask = 1 << period;
+        model.SetPeriods(mask, c.busy == BreakDutyBefore ? mask : 0, 0, messages);
+        model.SetPositionsPerRoom(1);
+        model.SetExamRooms(setOf({1}), messages);
+        model.SelectExam(1);
+        model.SetCourses(setOf({unit}));
+        bool grown = false;
+        const std::vector<std::string> texts = model.CourseLeadersInPeriod(period, grown);
+        const std::string all = texts.empty() ? std::string() : texts[0];
+        const std::string name = t.teacher(teacher)->Name.str();
+        const std::string told = c.told;
+        EXPECT_EQ(all, told.empty() ? std::string() : name + told + "\r\n");
+
+        // He supervises, and what he leaves stands as an entry of his to be substituted.
+        const ExamGridCell cell = model.Cell(model.GridColumns().at(0), period);
+        EXPECT_EQ(FindEntityByShortName(t, EntityKind::Teachers, cell.text), teacher) << cell.text;
+        d = GetDayPlan(ctx(), wednesday);
+        std::size_t left = 0;
+        for (std::size_t i = 1; i <= d->EintragZahl; ++i) {
+            const TVertretungseintrag& e = d->Eintraege[i];
+            if (e.isAbsence() || e.Lehrer != teacher || !e.has(EntryFlag::TeacherAbsent))
+                continue;
+            if (c.busy == BreakDutyBefore ? e.has(EntryFlag::Supervision) && e.Klasse == duty
+                                          : e.has(EntryFlag::SpecialHour) && e.Klasse == seminar) {
+                left = i;
+                EXPECT_NE(e.Vertreter, teacher);
+            }
+        }
+        EXPECT_EQ(left != 0, !told.empty());
+        planCell = kept;
+        AssignSetMember(seminar + 1, substituted, false);
         d.release();
         model.DeleteAllExamData();
     }
