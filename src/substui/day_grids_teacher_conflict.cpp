@@ -318,7 +318,9 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
         e.Flags = ((e.Flags & ~EntryFlag::KindMask) | EntryKind::ZusammenMit | EntryFlag::Nachtrag) &
                   ~EntryFlag::ExtraWork;
-        e.Kommentar = ("zusammen mit " + conflict.otherText.substr(0, 40)).substr(0, 60);
+        // A duty's text begins with its own blank; the comment's prefix already ends with one.
+        const std::string_view other = std::string_view(conflict.otherText).substr(conflict.otherText.starts_with(' '));
+        e.Kommentar = ("zusammen mit " + std::string(other.substr(0, 40))).substr(0, 60);
         SetEntrySubstitutionType(day, entry, 'z', false);
         DeriveSubstituteCategory(ctx, day, entry, false);
         if (ctx.Journal)

@@ -443,7 +443,7 @@ TEST_F(DayGrids, ASubstituteHoldingADutyOrAnExamSupervisionIsTakenOutOfItOrHolds
         EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), c.keepsOther ? "z" : "m");
         if (c.keepsOther) {
             EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
-            EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "zusammen mit  (Personalrat)");
+            EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "zusammen mit (Personalrat)");
         } else {
             std::size_t other = 0;
             EXPECT_EQ(TeacherStateForEntry(ctx, day, e, busy, other), 0);
