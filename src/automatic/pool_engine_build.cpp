@@ -249,7 +249,7 @@ bool Tpool::CreateClassRecords(const TAuswahlMenge& units, TAuswahlMenge chosen,
         created = true;
         for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
             const tkla2& klasse = *plan.Klassen[k];
-            if (klasse.Klassenflags & 0x80) {
+            if (klasse.Klassenflags & ClassFlag::Pseudo) {
                 ExcludeSetMember(k, chosen);
                 ExcludeSetMember(k, extended);
                 continue;

@@ -121,7 +121,7 @@ bool tzusammenlegung::AllReplacementsChosen() const
 bool tzusammenlegung::IsFirstClassPseudo() const
 {
     const tkla2* c = m_classes.empty() ? nullptr : m_plan.schoolClass(m_classes.front());
-    return c && (c->Klassenflags & 0x80) != 0;
+    return c && (c->Klassenflags & ClassFlag::Pseudo) != 0;
 }
 
 void tzusammenlegung::SetPseudo(bool on)
@@ -262,7 +262,7 @@ void tzusammenlegung::Execute()
         if (t.Klassenraum == 0)
             t.Klassenraum = other.Klassenraum;
         if (m_pseudo)
-            t.Klassenflags |= 0x80;
+            t.Klassenflags |= ClassFlag::Pseudo;
         total += other.Schuelerzahl;
         female += other.SchuelerzahlWeiblich;
         // A class that still has a unit (one no row could take) stays, rather than leave that
@@ -279,7 +279,7 @@ void tzusammenlegung::Execute()
                 pupil->Klasse = targetName;
     }
     if (m_pseudo)
-        t.Klassenflags |= 0x80;
+        t.Klassenflags |= ClassFlag::Pseudo;
     t.Schuelerzahl = static_cast<std::uint16_t>(std::min(total, 65535u));
     t.SchuelerzahlWeiblich = static_cast<std::uint16_t>(std::min(female, 65535u));
     t.SchuelerzahlMaennlich = static_cast<std::uint16_t>(t.Schuelerzahl - std::min(t.SchuelerzahlWeiblich, t.Schuelerzahl));

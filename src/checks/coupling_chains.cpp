@@ -18,7 +18,7 @@ CouplingRecords BuildCouplingRecords(const tdaten2& plan, const CouplingRecordFi
         if (ringSize < 2)
             continue;
         const tkla2* klasse = plan.schoolClass(lead->Klasse);
-        if (!filter.includeCourseClasses && klasse && (klasse->Klassenflags & 0x40))
+        if (!filter.includeCourseClasses && klasse && (klasse->Klassenflags & ClassFlag::CourseLevel))
             continue;
         if (filter.classes && !IsSetMember(lead->Klasse, *filter.classes))
             continue;

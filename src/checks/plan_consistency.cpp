@@ -315,7 +315,7 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
             if (!classSlot)
                 continue;
             const int c = *classSlot;
-            const bool pseudo = (u.Flags & 0x80) != 0 || (plan.schoolClass(u.Klasse)->Klassenflags & 0x80) != 0;
+            const bool pseudo = (u.Flags & 0x80) != 0 || (plan.schoolClass(u.Klasse)->Klassenflags & ClassFlag::Pseudo) != 0;
             bool correct = false;
             bool remove = false;
             if (!pseudo) {

@@ -79,7 +79,7 @@ std::vector<PupilWindowLine> PupilClassEntries(const tdaten2& plan)
     std::vector<PupilWindowLine> out;
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
         const tkla2* c = plan.schoolClass(k);
-        if (c && (c->Klassenflags & 0xC0) == 0)
+        if (c && (c->Klassenflags & (ClassFlag::CourseLevel | ClassFlag::Pseudo)) == 0)
             out.push_back({c->Kuerzel.str(), static_cast<int>(k)});
     }
     for (int g : {11, 12, 13})

@@ -137,7 +137,7 @@ bool DistributeSplitSubject(AsvPupilImport& import, std::size_t unit, std::vecto
     for (std::size_t v : ringFrom(w, unit)) {
         const TEinheit& e = *w.unit(v);
         const tkla2* c = w.schoolClass(e.Klasse);
-        if (!c || (c->Klassenflags & 0x80) || (e.Flags & 0x200) || e.Fach != subject)
+        if (!c || (c->Klassenflags & ClassFlag::Pseudo) || (e.Flags & 0x200) || e.Fach != subject)
             continue;
         auto rec = std::find_if(records.begin(), records.end(),
                                 [&](const SplitClassRecord& r) { return r.klasse == e.Klasse; });

@@ -163,7 +163,7 @@ CourseImportHints CourseOverview::importHints() const
         if (!k)
             continue;
         const bool upper = mode == kCourseModeG9 ? (k->Jahrgangsstufe == 12 || k->Jahrgangsstufe == 13)
-                                                 : ((k->Jahrgangsstufe == 11 || k->Jahrgangsstufe == 12) && (k->Klassenflags & 0x80));
+                                                 : ((k->Jahrgangsstufe == 11 || k->Jahrgangsstufe == 12) && (k->Klassenflags & ClassFlag::Pseudo));
         if (!upper)
             continue;
         if (++h.units <= 5)

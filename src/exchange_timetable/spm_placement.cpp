@@ -31,7 +31,7 @@ bool isPseudoUnit(const tdaten2& plan, std::size_t u)
 bool isPseudoClass(const tdaten2& plan, std::size_t k)
 {
     const tkla2* c = plan.schoolClass(k);
-    return c && (c->Klassenflags & 0x80) != 0;
+    return c && (c->Klassenflags & ClassFlag::Pseudo) != 0;
 }
 
 bool roomFree(const tdaten2& plan, std::size_t room, std::size_t slot)

@@ -500,7 +500,7 @@ void SpmImport::addClass(TSpmLine line)
     }
     if (line.count() > 30 || k.Kuerzel.view().find("12") != std::string_view::npos ||
         k.Kuerzel.view().find("13") != std::string_view::npos)
-        k.Klassenflags |= 0x80;
+        k.Klassenflags |= ClassFlag::Pseudo;
     std::size_t best = 0;
     int home = 0;
     for (const TSpmName& r : roomNames)
@@ -558,7 +558,7 @@ bool SpmImport::readClasses()
             k.Planname = "WU";
             k.Langname = "Wahlunterricht";
             k.ASVName = k.Kuerzel.str();
-            k.Klassenflags |= 0x80;
+            k.Klassenflags |= ClassFlag::Pseudo;
             classNames.push_back({"", static_cast<int>(n)});
             wuClass = static_cast<int>(n);
             wuEntry = static_cast<int>(classNames.size());

@@ -362,7 +362,7 @@ void SpmImport::run(std::vector<std::string>& memo)
         plan.unit(u)->Fremdnummer = 0;
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
         tkla2& c = *plan.schoolClass(k);
-        if (!(c.Klassenflags & 0x80))
+        if (!(c.Klassenflags & ClassFlag::Pseudo))
             for (std::size_t s = 1; s <= plan.SlotZahl && s < c.Plan.size(); ++s) {
                 const std::uint8_t day = plan.SlotTag[s], period = plan.SlotStunde[s];
                 if (c.Plan[s] == 0 && plan.Stundenart[day][period] != kStundenartVormittag)

@@ -378,7 +378,7 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
     };
     const auto isPseudoClass = [&](std::uint16_t k) {
         const tkla2* c = plan.schoolClass(k);
-        return c && (c->Klassenflags & 0x80) != 0;
+        return c && (c->Klassenflags & ClassFlag::Pseudo) != 0;
     };
     const auto when = [](const UntisLesson::Time& t) { return std::to_string(t.day) + "/" + std::to_string(t.period); };
 

@@ -198,7 +198,7 @@ std::vector<std::string> UntisExportLosses(const tdaten2& plan, UntisExportForm 
     std::vector<std::string> pseudo, printNames, commas, groups, afternoon;
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
         const tkla2& c = *plan.schoolClass(k);
-        if ((c.Klassenflags & 0x80) != 0)
+        if ((c.Klassenflags & ClassFlag::Pseudo) != 0)
             pseudo.emplace_back(c.Kuerzel.view());
     }
     const auto printName = [&](std::string_view shortName, std::string_view planName) {

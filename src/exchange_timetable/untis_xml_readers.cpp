@@ -411,7 +411,7 @@ void UntisImport::createPlaceholders()
     }
     if (FindEntityByNamePrefix(plan, EntityKind::Classes, "?U_K") == 0) {
         if (AddClass(plan, "?U_K")) {
-            plan.schoolClass(plan.KlassenZahl)->Klassenflags |= 0x80;
+            plan.schoolClass(plan.KlassenZahl)->Klassenflags |= ClassFlag::Pseudo;
             classes.add("?U_K", plan.KlassenZahl, "CL_?U_K");
         } else {
             addText("Die Ersatzklasse f\xFCr fehlende Klasseneintr\xE4ge konnte nicht angelegt werden");

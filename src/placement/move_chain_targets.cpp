@@ -302,7 +302,7 @@ std::uint32_t CheckMoveTarget(const tdaten2& plan, std::size_t unit, std::size_t
                     bits |= LehrerBlock;
                     text += name + ": Zielstunde ist mit Blockeinheit belegt\r";
                 }
-                if (ck && (ck->Klassenflags & 0x80) && !(bits & LehrerPseudo)) {
+                if (ck && (ck->Klassenflags & ClassFlag::Pseudo) && !(bits & LehrerPseudo)) {
                     bits |= LehrerPseudo;
                     text += name + ": Zielstunde ist mit Pseudoklasse belegt\r";
                 }
@@ -316,7 +316,7 @@ std::uint32_t CheckMoveTarget(const tdaten2& plan, std::size_t unit, std::size_t
             IncludeSetMember(re.Klasse, classes);
             const tkla2* k = plan.schoolClass(re.Klasse);
             const std::string name = k ? std::string(k->Kuerzel) : std::string();
-            if (k && (k->Klassenflags & 0x80)) {
+            if (k && (k->Klassenflags & ClassFlag::Pseudo)) {
                 bits |= KlassePseudo;
                 text += name + "  ist Pseudoklasse\r";
             }
@@ -370,7 +370,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
     if (from != 0 && (IsUnitFixedAtSlot(plan, unit, from) || (from2 != 0 && IsUnitFixedAtSlot(plan, unit, from2))))
         bits |= StartFixiert;
     const tkla2* k = plan.schoolClass(e->Klasse);
-    if (k && (k->Klassenflags & 0x80))
+    if (k && (k->Klassenflags & ClassFlag::Pseudo))
         bits |= Pseudoklasse;
     if (IsSetMember(unit, moveChainSearch().VerboteneEinheiten))
         bits |= Verboten;

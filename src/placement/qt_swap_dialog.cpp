@@ -575,7 +575,7 @@ void TSimpleTauschform2::ShowChainStep(int n, std::size_t step, std::size_t teac
     // The lesson shown is the class's at the source, or its unit with this teacher in the coupling.
     int unit = GetEntityEntryAtSlot(*m_plan, st.source, 1, klasse);
     const tkla2* k = m_plan->schoolClass(klasse);
-    if (k && (k->Klassenflags & 0x80)) {
+    if (k && (k->Klassenflags & ClassFlag::Pseudo)) {
         unit = GetEntityEntryAtSlot(*m_plan, st.source, 2, teacher);
     } else if (unit > 0) {
         ForEachRingUnit(*m_plan, static_cast<std::size_t>(unit), [&](std::size_t u) {

@@ -25,8 +25,6 @@ using slots::slotOf;
 
 namespace {
 
-constexpr std::uint16_t kClassCourse = 0x40;
-constexpr std::uint16_t kClassPseudo = 0x80;
 constexpr std::uint8_t kNoDoubleOverBreak = 2; // `Setzflags` P
 constexpr std::uint8_t kSeparatedAllowed = 8;  // `Setzflags` T
 constexpr std::uint16_t kTimeOneDay = 8;       // `Zeitvorgabe`: all hours on one day
@@ -412,7 +410,7 @@ bool ringUnitEndsSlotTest(SlotTestRun& run, std::size_t vn, const TEinheit& v, s
         bool busy = ce < 0;
         if (ce > 0) {
             const bool lessonCounts = (tests & SetzTest::PseudoBelegt) || !IsPseudoUnit(plan, static_cast<std::size_t>(ce));
-            busy = lessonCounts && !IsPseudoUnit(plan, vn) && !(k && (k->Klassenflags & kClassPseudo));
+            busy = lessonCounts && !IsPseudoUnit(plan, vn) && !(k && (k->Klassenflags & ClassFlag::Pseudo));
         }
         if (busy) {
             run.note(&TProblemFeld::Klassen, v.Klasse);
@@ -513,7 +511,7 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
         CollectCouplingPupils(plan, u, coupling);
         if (!IsSetEmpty(coupling)) {
             const tkla2* k = plan.schoolClass(e.Klasse);
-            const bool courseClass = k && (k->Klassenflags & (kClassCourse | kClassPseudo));
+            const bool courseClass = k && (k->Klassenflags & (ClassFlag::CourseLevel | ClassFlag::Pseudo));
             for (int i = p; i < p + L; ++i) {
                 const std::size_t t = slotOf(plan, d, i);
                 if (t == 0)

@@ -348,13 +348,13 @@ std::uint16_t FindClassByHomeRoom(const tdaten2& plan, std::size_t room)
 bool IsCourseLevelClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && (k->Klassenflags & 0x40) != 0;
+    return k && (k->Klassenflags & ClassFlag::CourseLevel) != 0;
 }
 
 bool IsGradeClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && k->Jahrgangsstufe != 0 && (k->Klassenflags & 0x40) == 0;
+    return k && k->Jahrgangsstufe != 0 && (k->Klassenflags & ClassFlag::CourseLevel) == 0;
 }
 
 std::uint8_t GetGradeFromClassName(const tdaten2& plan, std::size_t klasse)

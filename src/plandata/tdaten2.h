@@ -141,6 +141,12 @@ struct TLehrer {
     bool operator==(const TLehrer&) const = default;
 };
 
+// Bits of `tkla2::Klassenflags` that the rules test.
+namespace ClassFlag {
+inline constexpr std::uint16_t CourseLevel = 0x40; // "K": a class of the course level
+inline constexpr std::uint16_t Pseudo = 0x80;      // "P": a pseudo class, several lessons at once allowed
+} // namespace ClassFlag
+
 struct tkla2 {
     ShortStr<5> Kuerzel;
     ShortStr<7> Planname;

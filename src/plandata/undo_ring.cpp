@@ -344,7 +344,7 @@ void takeOutLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
             if (!(held->Flags & kUnitNoClassCount))
                 decrement(k->VerplanteStunden);
             std::uint8_t* f = slots::classSlotFlags(plan, v.Klasse, slot);
-            if ((k->Klassenflags & 0x80) || (f && (*f & kSlotflagPseudo))) {
+            if ((k->Klassenflags & ClassFlag::Pseudo) || (f && (*f & kSlotflagPseudo))) {
                 RefillClassSlotFromRings(plan, v.Klasse, unit, slot);
                 if (f) {
                     if (IsPseudoUnit(plan, static_cast<std::size_t>(*ce > 0 ? *ce : 0)))

@@ -497,7 +497,7 @@ void convertFixedLessons(tdaten2& plan)
             const std::int16_t u = k.Plan[s];
             const std::size_t unit = u > 0 ? static_cast<std::size_t>(u) : 0;
             FixUnitAtSlot(plan, unit, s);
-            if ((k.Klassenflags & 0x80) || (k.Slotflags[s] & 0x40)) {
+            if ((k.Klassenflags & ClassFlag::Pseudo) || (k.Slotflags[s] & 0x40)) {
                 for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
                     TLehrer& teacher = *plan.Lehrer[t];
                     const std::int16_t v = teacher.Plan[s];

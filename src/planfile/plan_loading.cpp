@@ -98,7 +98,7 @@ void RunPlanLoadPasses(tdaten2& plan)
     RemoveUnusedConditionGroups(plan, 0, false);
     ClearSet(planFileServices().HauptplanKlassenfilter);
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
-        if (const tkla2* c = plan.schoolClass(k); c && !(c->Klassenflags & 0x80))
+        if (const tkla2* c = plan.schoolClass(k); c && !(c->Klassenflags & ClassFlag::Pseudo))
             IncludeSetMember(k, planFileServices().HauptplanKlassenfilter);
     CollectUsedWeekTypes(plan);
 }

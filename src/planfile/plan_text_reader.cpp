@@ -774,7 +774,7 @@ int PlacePlanEntryFromFile(tdaten2& plan, int entry, std::size_t slot, std::size
             possible = false;
             return false;
         }
-        if ((k->Klassenflags & 0x80) || IsPseudoUnit(plan, u))
+        if ((k->Klassenflags & ClassFlag::Pseudo) || IsPseudoUnit(plan, u))
             return true;
         if (*classEntry != 0 && !(*classEntry > 0 && IsPseudoUnit(plan, static_cast<std::size_t>(*classEntry)))) {
             possible = false;

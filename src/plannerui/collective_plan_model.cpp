@@ -651,7 +651,7 @@ void CollectivePlanModel::BuildGrid()
     for (const auto& [kind, e] : plans) {
         std::string head = HeaderText(kind, e);
         Color headBack = HeaderColor(kind, e);
-        if (!horizontal && kind == 1 && (p.Klassen[e]->Klassenflags & 0x80)) {
+        if (!horizontal && kind == 1 && (p.Klassen[e]->Klassenflags & ClassFlag::Pseudo)) {
             head += "(P)";
             headBack = 0x00FFFF00;
         }
@@ -950,7 +950,7 @@ std::string CollectivePlanModel::StatusText(const TCellRef& ref) const
         return t + FormatTeacherPlanEntry(p, ref.entity, ref.entry) + " " +
                FormatTeacherRoomsAtSlot(p, ref.entity, ref.slot, false);
     const tkla2& k = *p.Klassen[ref.entity];
-    if (k.Klassenflags & 0x80) {
+    if (k.Klassenflags & ClassFlag::Pseudo) {
         for (int l = 1; l <= p.LehrerZahl; ++l) {
             const int e = GetTeacherUnitInWeek(p, l, ref.slot, kEveryWeek);
             if (e > 0 && DoesRingContainClass(p, ref.entity, e))
@@ -985,7 +985,7 @@ std::string CollectivePlanModel::CellHint(const TCellRef& ref) const
     if (!u)
         return {};
     std::vector<std::string> lines;
-    const bool pseudoClass = ref.kind == 1 && (p.Klassen[ref.entity]->Klassenflags & 0x80);
+    const bool pseudoClass = ref.kind == 1 && (p.Klassen[ref.entity]->Klassenflags & ClassFlag::Pseudo);
     if (pseudoClass)
         lines.push_back(DescribePseudoClassEntries(ref.entity, ref.slot));
     else if (CouplingOfUnit(p, ref.entry) != 0)

@@ -221,7 +221,7 @@ CourseSwapResult FindCourseSwaps(const tdaten2& plan, int teacher, int slot, std
         return result;
     }
     const tkla2* klasse = plan.schoolClass(unit->Klasse);
-    if (!klasse || !(klasse->Klassenflags & 0x80) || klasse->Jahrgangsstufe <= 10) {
+    if (!klasse || !(klasse->Klassenflags & ClassFlag::Pseudo) || klasse->Jahrgangsstufe <= 10) {
         result.message = "Nur f\xFCr Oberstufe";
         return result;
     }

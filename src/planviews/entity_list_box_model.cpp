@@ -381,7 +381,7 @@ std::string EntityListModel::FormatUnitLine(const tdaten2& plan, int unit, bool 
     if (!e)
         return {};
     const tkla2* k = plan.schoolClass(e->Klasse);
-    const std::string subject = k && (k->Klassenflags & 0x80) ? GetUnitSubjectPrintName(plan, static_cast<std::size_t>(unit))
+    const std::string subject = k && (k->Klassenflags & ClassFlag::Pseudo) ? GetUnitSubjectPrintName(plan, static_cast<std::size_t>(unit))
                                                               : lineShortName(plan, 4, e->Fach);
     std::string text = teacherView ? lineShortName(plan, 1, e->Klasse) + " " + subject
                                    : subject + " " + lineShortName(plan, 2, e->Lehrer);
@@ -562,7 +562,7 @@ void EntityListModel::addUnitComposition(const tdaten2& plan, int unit)
     m_listedRingUnits.clear();
     const tkla2* k = plan.schoolClass(static_cast<std::size_t>(std::max(KWert, 0)));
     if (Slot != 0 && k
-        && ((k->Klassenflags & 0x80) != 0 || HasClassPseudoFlagAtSlot(plan, static_cast<std::size_t>(KWert), Slot)))
+        && ((k->Klassenflags & ClassFlag::Pseudo) != 0 || HasClassPseudoFlagAtSlot(plan, static_cast<std::size_t>(KWert), Slot)))
         addClassCouplingsAtSlot(plan, KWert, Slot, unit);
     else
         addUnitLines(plan, unit);

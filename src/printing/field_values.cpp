@@ -346,7 +346,7 @@ private:
         case 'B': text(k->Bemerkung); break;
         case 'C': text(k->Zusatzinfo); break;
         case 'o': yesNo(IsCourseLevelClass(plan_, n)); break;
-        case 'p': yesNo((k->Klassenflags & 0x80) != 0); break;
+        case 'p': yesNo((k->Klassenflags & ClassFlag::Pseudo) != 0); break;
         case kUe: yesNo((k->Klassenflags & 0x600) != 0); break;
         case 'I': yesNo((k->Klassenflags & 0x1000) != 0); break;
         case 'W': yesNo((k->Klassenflags & 0x100) != 0); break;

@@ -417,7 +417,7 @@ int CountEntryPupils(const SubstContext& ctx, const TTagesplan& day, std::size_t
         return 0;
     if (e.Einheit == 0) {
         const tkla2* c = plan.schoolClass(e.Klasse);
-        return c && !(c->Klassenflags & 0x80) ? c->Schuelerzahl : 0;
+        return c && !(c->Klassenflags & ClassFlag::Pseudo) ? c->Schuelerzahl : 0;
     }
     if (e.has(EntryFlag::SplitLesson))
         return unitPupils(plan, e.Einheit);
