@@ -27,9 +27,6 @@ namespace korva {
 namespace {
 
 // Class flags: gaps allowed in the morning, in the afternoon; a pseudo class.
-constexpr std::uint16_t kClassGapsMorning = 0x200;
-constexpr std::uint16_t kClassGapsAfternoon = 0x400;
-constexpr std::uint16_t kClassIsPseudo = 0x80;
 
 // Problems that lessons of the search cause and that taking them out can remove: the
 // resources at the slot, and the rules of the unit's own other lessons on the day.
@@ -329,10 +326,10 @@ void CompletionSearch::collectLessons(const TAuswahlMenge& units)
     m_gapFreeAfternoon.assign(m_plan.KlassenZahl + 1u, false);
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k) {
         const tkla2* c = m_plan.schoolClass(k);
-        if (!c || !IsGradeClass(m_plan, k) || (c->Klassenflags & kClassIsPseudo))
+        if (!c || !IsGradeClass(m_plan, k) || (c->Klassenflags & ClassFlag::Pseudo))
             continue;
-        m_gapFreeMorning[k] = (c->Klassenflags & kClassGapsMorning) == 0;
-        m_gapFreeAfternoon[k] = (c->Klassenflags & kClassGapsAfternoon) == 0;
+        m_gapFreeMorning[k] = (c->Klassenflags & ClassFlag::GapsMorning) == 0;
+        m_gapFreeAfternoon[k] = (c->Klassenflags & ClassFlag::GapsAfternoon) == 0;
     }
 }
 

@@ -40,8 +40,8 @@ int concentrationLevel(const tdaten2& plan, std::size_t unit)
 TKlRec::TKlRec(Tpool& pool, tdaten2& plan, std::uint16_t klasse) : Plan(&plan), Pool(&pool), Klasse(klasse) {}
 
 bool TKlRec::IsMorningSlot(std::size_t slot) const { return slot >= 1 && slot <= Plan->MorgenSlotZahl; }
-bool TKlRec::HasGapFlagV() const { return (Plan->Klassen[Klasse]->Klassenflags & 0x200) != 0; }
-bool TKlRec::HasGapFlagN() const { return (Plan->Klassen[Klasse]->Klassenflags & 0x400) != 0; }
+bool TKlRec::HasGapFlagV() const { return (Plan->Klassen[Klasse]->Klassenflags & ClassFlag::GapsMorning) != 0; }
+bool TKlRec::HasGapFlagN() const { return (Plan->Klassen[Klasse]->Klassenflags & ClassFlag::GapsAfternoon) != 0; }
 
 int TKlRec::lunchStart(std::size_t day) const
 {

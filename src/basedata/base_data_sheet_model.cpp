@@ -362,14 +362,6 @@ bool BaseDataSheet::commitShortName(std::size_t n, const std::string& text, cons
 
 namespace {
 
-constexpr std::uint16_t kCourseLevel = 0x40;
-constexpr std::uint16_t kPseudo = 0x80;
-constexpr std::uint16_t kElective = 0x100;
-constexpr std::uint16_t kGapsMorning = 0x200;
-constexpr std::uint16_t kGapsAfternoon = 0x400;
-constexpr std::uint16_t kTeacherRooms = 0x800;
-constexpr std::uint16_t kIntensive = 0x1000;
-constexpr std::uint16_t kPlusCourse = 0x2000;
 
 class ClassSheet final : public BaseDataSheet {
 public:
@@ -402,28 +394,28 @@ protected:
         case 'N': return c->Langname;
         case 'A': return c->ASVName;
         case 'J': return std::to_string(c->Jahrgangsstufe);
-        case 'p': return c->Klassenflags & kPseudo ? "P" : "";
+        case 'p': return c->Klassenflags & ClassFlag::Pseudo ? "P" : "";
         case 'a':
-            if (c->Klassenflags & kCourseLevel)
+            if (c->Klassenflags & ClassFlag::CourseLevel)
                 return "K";
-            if (c->Klassenflags & kElective)
+            if (c->Klassenflags & ClassFlag::Elective)
                 return "W";
-            if (c->Klassenflags & kIntensive)
+            if (c->Klassenflags & ClassFlag::Intensive)
                 return "I";
-            if (c->Klassenflags & kPlusCourse)
+            if (c->Klassenflags & ClassFlag::PlusCourse)
                 return "+";
             return {};
         case 's': return name(EntityKind::Classes, c->Stammklasse);
         case 'h':
-            if ((c->Klassenflags & (kGapsMorning | kGapsAfternoon)) == (kGapsMorning | kGapsAfternoon))
+            if ((c->Klassenflags & ClassFlag::GapsAllDay) == ClassFlag::GapsAllDay)
                 return "L";
-            if (c->Klassenflags & kGapsMorning)
+            if (c->Klassenflags & ClassFlag::GapsMorning)
                 return "V";
-            if (c->Klassenflags & kGapsAfternoon)
+            if (c->Klassenflags & ClassFlag::GapsAfternoon)
                 return "N";
             return {};
         case 'r': return name(EntityKind::Rooms, c->Klassenraum);
-        case 'R': return c->Klassenflags & kTeacherRooms ? "L" : "";
+        case 'R': return c->Klassenflags & ClassFlag::TeacherRooms ? "L" : "";
         case 'l': return name(EntityKind::Teachers, c->Klassenleiter);
         case 'L': return name(EntityKind::Teachers, c->Klassenleiter2);
         case 'S': return std::to_string(c->Schuelerzahl);
@@ -431,7 +423,7 @@ protected:
         case 'd': return std::to_string(c->Zieldeputat);
         case 'v': {
             const std::string hours = std::to_string(c->VerplanteStunden) + "/" + std::to_string(c->Wochenstunden);
-            return c->Klassenflags & kPseudo ? "(" + hours + ")" : hours;
+            return c->Klassenflags & ClassFlag::Pseudo ? "(" + hours + ")" : hours;
         }
         case 'z': return numberOrEmpty(c->Zeitraster);
         case 't': return m_plan.schoolType(c->Schultyp) ? m_plan.schoolType(c->Schultyp)->Name.str() : std::string();
@@ -507,11 +499,11 @@ protected:
             }
             break;
         case 'p': {
-            const bool was = c->Klassenflags & kPseudo;
+            const bool was = c->Klassenflags & ClassFlag::Pseudo;
             if (text == "P" || text == "p") {
-                c->Klassenflags |= kPseudo;
+                c->Klassenflags |= ClassFlag::Pseudo;
             } else {
-                c->Klassenflags &= static_cast<std::uint16_t>(~kPseudo);
+                c->Klassenflags &= static_cast<std::uint16_t>(~ClassFlag::Pseudo);
                 if (was) {
                     const std::vector<std::string> lines = RemoveParallelLessonsOfClass(m_plan, n);
                     if (!lines.empty()) {
@@ -525,15 +517,17 @@ protected:
             break;
         }
         case 'a': {
-            std::uint16_t flags = c->Klassenflags & static_cast<std::uint16_t>(~(kCourseLevel | kElective | kIntensive | kPlusCourse));
+            constexpr std::uint16_t kLetterFlags =
+                ClassFlag::CourseLevel | ClassFlag::Elective | ClassFlag::Intensive | ClassFlag::PlusCourse;
+            std::uint16_t flags = c->Klassenflags & static_cast<std::uint16_t>(~kLetterFlags);
             if (text.find_first_of("KkOo") != std::string::npos)
-                flags |= kCourseLevel;
+                flags |= ClassFlag::CourseLevel;
             if (text.find_first_of("wW") != std::string::npos)
-                flags |= kElective;
+                flags |= ClassFlag::Elective;
             if (text.find_first_of("iI") != std::string::npos)
-                flags |= kIntensive;
+                flags |= ClassFlag::Intensive;
             if (contains(text, '+'))
-                flags |= kPlusCourse;
+                flags |= ClassFlag::PlusCourse;
             c->Klassenflags = flags;
             break;
         }
@@ -560,13 +554,13 @@ protected:
             break;
         }
         case 'h':
-            c->Klassenflags &= static_cast<std::uint16_t>(~(kGapsMorning | kGapsAfternoon));
+            c->Klassenflags &= static_cast<std::uint16_t>(~ClassFlag::GapsAllDay);
             if (text == "L" || text == "l")
-                c->Klassenflags |= kGapsMorning | kGapsAfternoon;
+                c->Klassenflags |= ClassFlag::GapsMorning | ClassFlag::GapsAfternoon;
             else if (contains(upper(text), 'V'))
-                c->Klassenflags |= kGapsMorning;
+                c->Klassenflags |= ClassFlag::GapsMorning;
             else if (contains(upper(text), 'N'))
-                c->Klassenflags |= kGapsAfternoon;
+                c->Klassenflags |= ClassFlag::GapsAfternoon;
             break;
         case 'r':
             if (const auto room = lookUp(EntityKind::Rooms, text))
@@ -582,9 +576,9 @@ protected:
             break;
         case 'R':
             if (text == "L" || text == "l")
-                c->Klassenflags |= kTeacherRooms;
+                c->Klassenflags |= ClassFlag::TeacherRooms;
             else
-                c->Klassenflags &= static_cast<std::uint16_t>(~kTeacherRooms);
+                c->Klassenflags &= static_cast<std::uint16_t>(~ClassFlag::TeacherRooms);
             break;
         case 'S':
             if (!value || *value < 0 || *value > 255) {

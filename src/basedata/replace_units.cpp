@@ -416,7 +416,7 @@ bool ReplaceUnitClass(tdaten2& plan, std::size_t unit, std::size_t lessonsUnit, 
         }
         const std::size_t partner = FindCoupledUnitOfSameClass(trial, lessonsUnit, 0);
         const tkla2* old = trial.schoolClass(oldClass);
-        const bool oldIsPseudo = old && (old->Klassenflags & kClassPseudoFlag);
+        const bool oldIsPseudo = old && (old->Klassenflags & ClassFlag::Pseudo);
         std::string lost;
         // The old class's cell passes to another unit of the class in the coupling, or empties.
         auto releaseOldCell = [&](std::size_t s, bool listAsLost) {

@@ -403,7 +403,7 @@ void SetUnitPseudoFlag(tdaten2& plan, std::size_t unit, bool on)
         e->Flags |= kUnitPseudo;
     } else {
         const tkla2* k = plan.schoolClass(klasse);
-        if (!k || !(k->Klassenflags & kClassPseudoFlag)) {
+        if (!k || !(k->Klassenflags & ClassFlag::Pseudo)) {
             // A pseudo lesson may share its class's slot with another lesson; as a plain lesson it
             // needs the class's own entry.
             std::string lost;
@@ -455,7 +455,7 @@ int GetGradeLevelRange(const tdaten2& plan, bool includePseudoClasses, int& lowe
     highest = 0;
     for (std::size_t n = 1; n <= plan.KlassenZahl; ++n) {
         const tkla2* k = plan.schoolClass(n);
-        if (!k || (!includePseudoClasses && (k->Klassenflags & kClassPseudoFlag)))
+        if (!k || (!includePseudoClasses && (k->Klassenflags & ClassFlag::Pseudo)))
             continue;
         lowest = std::min<int>(lowest, k->Jahrgangsstufe);
         highest = std::max<int>(highest, k->Jahrgangsstufe);

@@ -31,8 +31,6 @@ inline constexpr std::uint8_t kDoubleOnlyBlocks = 0x04;    // "Nur in Blöcken v
 inline constexpr std::uint8_t kDoubleSeparatedAllowed = 0x08; // "Getrennte Mehrfachstunden erlaubt"
 // Subject flag: a double-period subject.
 inline constexpr std::uint16_t kSubjectDoublePeriods = 0x40;
-// Class flag: a pseudo class.
-inline constexpr std::uint16_t kClassPseudoFlag = 0x80;
 
 // "D-Bezeichner einheitlich" is `basedataServices().UniformPrintNames`.
 

@@ -338,7 +338,6 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
 }
 
 
-constexpr std::uint16_t kClassPseudo = 0x80; // class flag: a pseudo class, not a real group of pupils
 
 std::size_t classLeader(const tdaten2& p, std::size_t k, int n)
 {
@@ -373,7 +372,7 @@ void checkClassLeaders(const tdaten2& p, int n, TestResult& r)
         IncludeSetMember(f, allSubjects);
     for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
         const tkla2* c = p.schoolClass(k);
-        if (!c || (c->Klassenflags & kClassPseudo) != 0)
+        if (!c || (c->Klassenflags & ClassFlag::Pseudo) != 0)
             continue;
         const std::size_t leader = classLeader(p, k, n);
         if (leader == 0) {

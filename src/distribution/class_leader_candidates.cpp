@@ -14,7 +14,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kCandidatePseudoClass = 0x80;
 constexpr int kUnlimitedHours = 1000;
 constexpr std::size_t kMaxChainCandidates = 40;
 constexpr int kMaxChainDepth = 10;
@@ -22,7 +21,7 @@ constexpr int kMaxChainDepth = 10;
 bool isPseudoClass(const tdaten2& plan, std::size_t k)
 {
     const tkla2* c = plan.schoolClass(k);
-    return !c || (c->Klassenflags & kCandidatePseudoClass) != 0;
+    return !c || (c->Klassenflags & ClassFlag::Pseudo) != 0;
 }
 
 std::string classShortName(const tdaten2& plan, std::size_t k)

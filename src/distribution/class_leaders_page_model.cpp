@@ -13,7 +13,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kLeadersPagePseudoClass = 0x80;
 constexpr Color kGrey = 0x808080;
 
 std::string classShort(const tdaten2& plan, std::size_t k)
@@ -43,7 +42,7 @@ ClassLeadersPageModel::ClassLeadersPageModel(tdaten2& plan) : m_plan(plan) { Res
 bool ClassLeadersPageModel::isPseudo(std::size_t klasse) const
 {
     const tkla2* c = m_plan.schoolClass(klasse);
-    return !c || (c->Klassenflags & kLeadersPagePseudoClass) != 0;
+    return !c || (c->Klassenflags & ClassFlag::Pseudo) != 0;
 }
 
 std::uint16_t& ClassLeadersPageModel::leaderField(std::size_t klasse, int kind)

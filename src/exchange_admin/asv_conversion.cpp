@@ -29,11 +29,6 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr std::uint16_t kClassK = 0x40;
-constexpr std::uint16_t kClassP = 0x80;
-constexpr std::uint16_t kClassW = 0x100;
-constexpr std::uint16_t kClassI = 0x1000;
-constexpr std::uint16_t kClassPlus = 0x2000;
 
 // The 8-bit fields of a unit take the value clamped, so that 300 pupils read as 255, not 44.
 std::uint8_t clampByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
@@ -132,15 +127,15 @@ bool tasvdaten::ConvertClasses()
                 k.Stammklasse = Klassen[static_cast<std::size_t>(first)].Zielnummer;
             const std::string_view s = a.Kuerzel.view();
             if (s == "Wku")
-                k.Klassenflags |= kClassW;
+                k.Klassenflags |= ClassFlag::Elective;
             if (s == "Plus")
-                k.Klassenflags |= kClassPlus;
+                k.Klassenflags |= ClassFlag::PlusCourse;
             if (s == "Foer")
-                k.Klassenflags |= kClassI;
-            if (k.Klassenflags & (kClassW | kClassI | kClassPlus))
-                k.Klassenflags |= kClassP;
+                k.Klassenflags |= ClassFlag::Intensive;
+            if (k.Klassenflags & (ClassFlag::Elective | ClassFlag::Intensive | ClassFlag::PlusCourse))
+                k.Klassenflags |= ClassFlag::Pseudo;
             if (a.Klassenart == 85)
-                k.Klassenflags |= kClassK;
+                k.Klassenflags |= ClassFlag::CourseLevel;
             k.Schuelerzahl = a.Schuelerzahl != 0 ? a.Schuelerzahl : programState().Def_KlStaerke;
             k.SchuelerzahlWeiblich = static_cast<std::uint16_t>(k.Schuelerzahl / 2);
             k.SchuelerzahlMaennlich = static_cast<std::uint16_t>(k.Schuelerzahl - k.SchuelerzahlWeiblich);
@@ -347,7 +342,7 @@ bool tasvdaten::ConvertElements(bool replaceTeachers)
             unit.FachBezeichner = e.Kurs.view().substr(0, 7);
         if (e.Parallelkurs > 0)
             if (tkla2* kl = z.schoolClass(k))
-                kl->Klassenflags |= kClassK;
+                kl->Klassenflags |= ClassFlag::CourseLevel;
         e.Zieleinheit = static_cast<std::int32_t>(n);
         IncludeSetMember(n, ZielEinheitenVergeben);
     }

@@ -26,15 +26,12 @@ constexpr std::array<const char*, 29> kColumns = {
     "Niveau",       "BEGINN",           "ENDE",           "Klassenverbund", "SollAE",
     "SollAE Grund", "Soll der Klasse",  "Abiturjahr",     "Kursabschnitt"};
 
-constexpr std::uint16_t kImportClassW = 0x100;
-constexpr std::uint16_t kImportClassI = 0x1000;
-constexpr std::uint16_t kImportClassPlus = 0x2000;
 
 bool isPseudoClass(const tkla2& k)
 {
     const std::string_view s = k.Kuerzel.view();
     return s == "Foer" || s == "Wku" || s == "Plus" || s == "Sons" || s == "Q" ||
-           (k.Klassenflags & (kImportClassW | kImportClassI | kImportClassPlus)) != 0;
+           (k.Klassenflags & (ClassFlag::Elective | ClassFlag::Intensive | ClassFlag::PlusCourse)) != 0;
 }
 
 std::string quotedLine(const std::array<std::string, 29>& fields)
@@ -153,11 +150,11 @@ std::string tasvdaten::ExportLessonKind(std::size_t n)
         return "p";
     if (k->Jahrgangsstufe >= 11 && k->Jahrgangsstufe <= 13)
         return "o";
-    if (s == "Wku" || (k->Klassenflags & kImportClassW))
+    if (s == "Wku" || (k->Klassenflags & ClassFlag::Elective))
         return "w";
-    if (s == "Foer" || (k->Klassenflags & kImportClassI))
+    if (s == "Foer" || (k->Klassenflags & ClassFlag::Intensive))
         return "f";
-    if (s == "Plus" || (k->Klassenflags & kImportClassPlus))
+    if (s == "Plus" || (k->Klassenflags & ClassFlag::PlusCourse))
         return "+";
     if (s == "Sons")
         return "p";

@@ -127,7 +127,7 @@ bool ShouldSuggestInnerGaps(const tdaten2& plan, std::size_t klasse, bool gapsAl
 {
     const tkla2* k = plan.schoolClass(klasse);
     // Classes flagged V or N (planned with gaps on purpose) keep the setting as it is.
-    return k && !gapsAllowed && (k->Klassenflags & 0x600) == 0 && HasClassGaps(plan, klasse);
+    return k && !gapsAllowed && (k->Klassenflags & ClassFlag::GapsAllDay) == 0 && HasClassGaps(plan, klasse);
 }
 
 std::string InnerGapsQuestion(const tdaten2& plan, std::size_t klasse)

@@ -36,7 +36,6 @@ namespace {
 constexpr std::int32_t kPlacingFreeDay = -8;
 constexpr std::int32_t kDirectorate = -7;
 constexpr std::int32_t kStaffCouncil = -6;
-constexpr std::uint16_t kPlacingClassPseudo = 0x80;
 constexpr std::int16_t kPlacingAllRooms = 2;
 constexpr int kUndoWrite = kRoomUndoRecord | kRoomUndoAdvance;
 
@@ -165,7 +164,7 @@ bool clearForLesson(tdaten2& plan, std::size_t unit, std::size_t t, bool silent)
             ok = DeletePlanEntry(plan, 2, v.Lehrer, kPlacingAllRooms, true, silent, static_cast<std::uint8_t>(t),
                                  static_cast<std::int32_t>(unit));
         const tkla2* k = plan.schoolClass(v.Klasse);
-        if (ok && k && !(k->Klassenflags & kPlacingClassPseudo)) {
+        if (ok && k && !(k->Klassenflags & ClassFlag::Pseudo)) {
             const int ce = slots::classEntryValue(plan, v.Klasse, t);
             if (ce != 0 && !placingOfCoupling(plan, ce, unit))
                 ok = DeletePlanEntry(plan, 1, v.Klasse, kPlacingAllRooms, true, silent, static_cast<std::uint8_t>(t),

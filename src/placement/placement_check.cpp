@@ -26,8 +26,6 @@ namespace {
 
 constexpr std::uint16_t kCheckUnitNoRoom = 0x1; // flag r
 constexpr std::uint16_t kUnitBetreut = 0x100;   // flag B
-constexpr std::uint16_t kCheckClassCourse = 0x40;
-constexpr std::uint16_t kCheckClassPseudo = 0x80;
 constexpr std::size_t kMaxEntries = 40;
 constexpr TSetzProbleme kSubjectGroupTooSmall = SetzProblem::KeinFachraum | SetzProblem::GruppeZuKlein;
 constexpr TSetzProbleme kTeacherGroupTooSmall = SetzProblem::KeinLehrerraum | SetzProblem::GruppeZuKlein;
@@ -495,7 +493,8 @@ TSetzProbleme checkPupilCollisions(const tdaten2& plan, std::size_t unit, std::s
         return 0;
     const TEinheit& e = *plan.unit(unit);
     const tkla2* k = plan.schoolClass(e.Klasse);
-    const std::uint16_t grade = k && (k->Klassenflags & (kCheckClassCourse | kCheckClassPseudo)) ? k->Jahrgangsstufe : 0;
+    const bool courseOrPseudo = k && (k->Klassenflags & (ClassFlag::CourseLevel | ClassFlag::Pseudo));
+    const std::uint16_t grade = courseOrPseudo ? k->Jahrgangsstufe : 0;
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
     for (int i = p; i < p + std::max(1, GetUnitBlockSize(plan, unit)); ++i) {

@@ -35,8 +35,6 @@ SwapChainSearch& swapChainSearch()
 
 namespace {
 
-constexpr std::uint16_t kSwapClassCourse = 0x40;
-constexpr std::uint16_t kSwapClassPseudo = 0x80;
 constexpr std::uint8_t kSetzflagP = 2;
 constexpr std::uint8_t kSetzflagT = 8;
 
@@ -63,7 +61,7 @@ int classEntry(const tdaten2& plan, std::size_t klasse, std::size_t slot)
 bool isPseudoClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && (k->Klassenflags & kSwapClassPseudo);
+    return k && (k->Klassenflags & ClassFlag::Pseudo);
 }
 
 std::size_t unitClass(const tdaten2& plan, std::size_t unit)
@@ -468,7 +466,7 @@ bool IsSwapCouplingCompatible(const tdaten2& plan, std::size_t unit, std::size_t
 bool IsPlainSwapClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && !(k->Klassenflags & (kSwapClassCourse | kSwapClassPseudo));
+    return k && !(k->Klassenflags & (ClassFlag::CourseLevel | ClassFlag::Pseudo));
 }
 
 bool TestSwapStep(tdaten2& plan, std::size_t klasse, std::size_t f, std::size_t source, std::size_t target,

@@ -23,8 +23,6 @@ using slots::slotOf;
 
 namespace {
 
-constexpr std::uint16_t kClassPseudo = 0x80;
-constexpr std::uint16_t kClassTeacherRooms = 0x800; // class flag R
 constexpr int kKindClass = 1;
 constexpr int kKindTeacher = 2;
 constexpr int kKindSubject = 4;
@@ -288,7 +286,7 @@ bool CanMoveClassLessonWithoutGap(const tdaten2& plan, std::size_t klasse, std::
     if (!k)
         return true;
     const std::int16_t moved = classEntry(plan, *k, from);
-    if (classEntry(plan, *k, to) > 0 || moved <= 0 || (k->Klassenflags & kClassPseudo))
+    if (classEntry(plan, *k, to) > 0 || moved <= 0 || (k->Klassenflags & ClassFlag::Pseudo))
         return true;
     if (plan.SlotStunde[from] < programState().Kernstundengrenze)
         return false;
@@ -325,7 +323,7 @@ bool CanMoveSingleHourUnit(const tdaten2& plan, std::size_t unit, std::size_t fr
     if (IsUnitFixedAtSlot(plan, unit, from))
         return false;
     const tkla2* k = plan.schoolClass(u->Klasse);
-    if (k && (k->Klassenflags & kClassPseudo))
+    if (k && (k->Klassenflags & ClassFlag::Pseudo))
         return false;
     return IsSlotAllowedByTimeSetting(plan, unit, to);
 }
@@ -370,7 +368,8 @@ bool HasCouplingRoomRequirement(const tdaten2& plan, std::size_t unit, int mask)
     if (!named)
         return false;
     const tkla2* k = plan.schoolClass(named->Klasse);
-    const bool teacherRooms = programState().Settings.LRaumfix != 0 && (mask & 4) && k && (k->Klassenflags & kClassTeacherRooms);
+    const bool teacherRooms =
+        programState().Settings.LRaumfix != 0 && (mask & 4) && k && (k->Klassenflags & ClassFlag::TeacherRooms);
     bool required = false;
     ForEachRingUnit(plan, unit, [&](std::size_t r) {
         const TEinheit* u = plan.unit(r);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint16_t kUnitNoClassCount = 0x20;
 constexpr std::uint16_t kUnitNoTeacherCount = 0x40;
-constexpr std::uint16_t kChangesClassPseudo = 0x80;
 constexpr std::uint16_t kSpecialEntryRecord = kUndoStart | kUndoEnde;
 constexpr int kStaffCouncil = -6, kDirectorate = -7, kFreeDay = -8;
 
@@ -205,7 +204,7 @@ void RemoveCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, boo
             if (!(plan.unit(static_cast<std::size_t>(*ce))->Flags & kUnitNoClassCount))
                 decrement(k->VerplanteStunden);
             *ce = 0;
-            if ((k->Klassenflags & kChangesClassPseudo) || HasClassPseudoFlagAtSlot(plan, v.Klasse, slot)) {
+            if ((k->Klassenflags & ClassFlag::Pseudo) || HasClassPseudoFlagAtSlot(plan, v.Klasse, slot)) {
                 RefillClassSlotFromRings(plan, v.Klasse, unit, slot);
                 clearPseudoMarkUnlessNeeded(plan, v.Klasse, slot);
             }
@@ -347,7 +346,7 @@ bool PlaceCouplingBlockWithUndo(tdaten2& plan, std::size_t unit, std::size_t slo
                 refused = ClearPlanEntryWithUndo(plan, 2, v.Lehrer, t) == ClearOutcome::Fixed;
             const tkla2* k = plan.schoolClass(v.Klasse);
             const int ce = slots::classEntryValue(plan, v.Klasse, t);
-            if (!refused && k && !(k->Klassenflags & kChangesClassPseudo) && ce != 0 && !ofCoupling(plan, ce, unit))
+            if (!refused && k && !(k->Klassenflags & ClassFlag::Pseudo) && ce != 0 && !ofCoupling(plan, ce, unit))
                 refused = ClearPlanEntryWithUndo(plan, 1, v.Klasse, t) == ClearOutcome::Fixed;
             return !refused;
         });

@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint16_t kEntriesUnitNoClassCount = 0x20;
 constexpr std::uint16_t kEntriesUnitNoTeacherCount = 0x40;
 constexpr std::uint16_t kUnitPreferredInClass = 0x200;
-constexpr std::uint16_t kEntriesClassPseudo = 0x80;
 
 bool weekMatches(const TEinheit& u, std::uint16_t weeks) { return u.Perioden == 0 || (u.Perioden & weeks) != 0; }
 
@@ -31,7 +30,7 @@ bool ringContainsClass(const tdaten2& plan, std::size_t unit, std::size_t klasse
 bool isPseudoClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && (k->Klassenflags & kEntriesClassPseudo);
+    return k && (k->Klassenflags & ClassFlag::Pseudo);
 }
 
 // The first unit of the entry's ring (from the entry) with the class or teacher and the week
@@ -242,10 +241,10 @@ void RemoveUnitFromSlot(tdaten2& plan, std::size_t unit, std::size_t slot)
             *ce = 0;
             // The teacher's entry is already empty here, so the mark is cleared by the unit.
             UnfixUnitAtSlot(plan, held, slot);
-            if ((k->Klassenflags & kEntriesClassPseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot))
+            if ((k->Klassenflags & ClassFlag::Pseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot))
                 RefillClassSlotFromRings(plan, r.Klasse, unit, slot);
         }
-        if ((k->Klassenflags & kEntriesClassPseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot)) {
+        if ((k->Klassenflags & ClassFlag::Pseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot)) {
             const int now = *ce;
             const bool keep = (now > 0 && IsPseudoUnit(plan, static_cast<std::size_t>(now))) ||
                               HasClassParallelLessonAtSlot(plan, r.Klasse, slot);

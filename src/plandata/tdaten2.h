@@ -141,10 +141,17 @@ struct TLehrer {
     bool operator==(const TLehrer&) const = default;
 };
 
-// Bits of `tkla2::Klassenflags` that the rules test.
+// Bits of `tkla2::Klassenflags`, with the letters the class sheet shows for them.
 namespace ClassFlag {
-inline constexpr std::uint16_t CourseLevel = 0x40; // "K": a class of the course level
-inline constexpr std::uint16_t Pseudo = 0x80;      // "P": a pseudo class, several lessons at once allowed
+inline constexpr std::uint16_t CourseLevel = 0x40;    // "K": a class of the course level
+inline constexpr std::uint16_t Pseudo = 0x80;         // "P": a pseudo class, several lessons at once allowed
+inline constexpr std::uint16_t Elective = 0x100;      // "W": an elective class
+inline constexpr std::uint16_t GapsMorning = 0x200;   // "V": gaps allowed in the morning
+inline constexpr std::uint16_t GapsAfternoon = 0x400; // "N": gaps allowed in the afternoon
+inline constexpr std::uint16_t GapsAllDay = GapsMorning | GapsAfternoon; // "L"
+inline constexpr std::uint16_t TeacherRooms = 0x800;  // "R": rooms by the teacher-room principle
+inline constexpr std::uint16_t Intensive = 0x1000;    // "I": an intensive class
+inline constexpr std::uint16_t PlusCourse = 0x2000;   // "+"
 } // namespace ClassFlag
 
 struct tkla2 {
@@ -163,7 +170,7 @@ struct tkla2 {
     std::uint16_t Deputatstunden = 0;
     std::uint16_t VerplanteStunden = 0;
     std::uint16_t Jahrgangsstufe = 0;
-    std::uint16_t Klassenflags = 0; // 0x40 K, 0x80 P, 0x100 W, 0x200 V, 0x400 N, 0x800 R, 0x1000 I, 0x2000 +
+    std::uint16_t Klassenflags = 0; // `ClassFlag`
     std::uint16_t Konzentrationslast = 0;
     std::uint32_t Farbe = 0;
     std::uint16_t Stammklasse = 0;

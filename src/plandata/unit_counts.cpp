@@ -108,7 +108,7 @@ bool TestUnitClassFlagR(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
     const tkla2* c = e ? plan.schoolClass(e->Klasse) : nullptr;
-    return c && (c->Klassenflags & 0x800) != 0;
+    return c && (c->Klassenflags & ClassFlag::TeacherRooms) != 0;
 }
 
 void SumCouplingPupilCounts(tdaten2& plan, std::size_t unit)

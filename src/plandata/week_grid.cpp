@@ -164,7 +164,7 @@ bool TestClassHalfDayFlag(const tdaten2& plan, std::size_t klasse, std::size_t s
     const tkla2* k = plan.schoolClass(klasse);
     if (!k)
         return false;
-    return (k->Klassenflags & (slot <= plan.MorgenSlotZahl ? 0x200 : 0x400)) != 0;
+    return (k->Klassenflags & (slot <= plan.MorgenSlotZahl ? ClassFlag::GapsMorning : ClassFlag::GapsAfternoon)) != 0;
 }
 
 std::string FormatSlotLabel(const tdaten2& plan, std::size_t slot)

@@ -366,7 +366,7 @@ void convertClass(tdaten2& plan, const Image& image, const FileSlotMap& slots, s
     k.Jahrgangsstufe = item.byte(64);
     k.Klassenflags = item.uword(65);
     if (k.Klassenflags & 0x20)
-        k.Klassenflags = static_cast<std::uint16_t>((k.Klassenflags & ~0x20) | 0x200 | 0x400);
+        k.Klassenflags = static_cast<std::uint16_t>((k.Klassenflags & ~0x20) | ClassFlag::GapsAllDay);
     k.Farbe = 0;
     k.Stammklasse = 0;
     k.MittagspauseMin = 1;

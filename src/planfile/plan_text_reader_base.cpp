@@ -588,7 +588,7 @@ void PlanTextReader::readClass(const LineFields& f)
         const std::string flags = UpperCaseGerman(f[12]);
         k.Klassenflags = ParseFlagLetters(flags, letters::kClassFlags);
         if (flags.find('L') != std::string::npos)
-            k.Klassenflags |= 0x600;
+            k.Klassenflags |= ClassFlag::GapsAllDay;
     }
     k.Schultyp = static_cast<std::uint8_t>(f[13].empty() ? 0 : FindSchoolTypeByName(m_plan, cut(f[13], 10)));
     k.Farbe = static_cast<std::uint32_t>(number(f, 14, 0));

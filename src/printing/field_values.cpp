@@ -347,9 +347,9 @@ private:
         case 'C': text(k->Zusatzinfo); break;
         case 'o': yesNo(IsCourseLevelClass(plan_, n)); break;
         case 'p': yesNo((k->Klassenflags & ClassFlag::Pseudo) != 0); break;
-        case kUe: yesNo((k->Klassenflags & 0x600) != 0); break;
-        case 'I': yesNo((k->Klassenflags & 0x1000) != 0); break;
-        case 'W': yesNo((k->Klassenflags & 0x100) != 0); break;
+        case kUe: yesNo((k->Klassenflags & ClassFlag::GapsAllDay) != 0); break;
+        case 'I': yesNo((k->Klassenflags & ClassFlag::Intensive) != 0); break;
+        case 'W': yesNo((k->Klassenflags & ClassFlag::Elective) != 0); break;
         case '0':
             yesNo(allAdmittedSlots([&](std::size_t slot) { return slot >= k->Plan.size() || k->Plan[slot] == 0; }));
             break;

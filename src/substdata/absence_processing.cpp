@@ -28,7 +28,6 @@ namespace {
 constexpr const char* kRoomChangeText = "Raum\xE4nderung";
 constexpr const char* kClassTestText = "Schulaufgabe";
 constexpr std::uint16_t kUnitSupervising = 0x100;
-constexpr std::uint16_t kClassPseudo = 0x80;
 constexpr std::uint16_t kUnitSupervised = 0x200;
 // A search that met an absence of the whole school in the slot: found, and nothing to do.
 constexpr std::size_t kWholeSchoolAway = static_cast<std::size_t>(-1);
@@ -530,7 +529,7 @@ void MarkPartialClassAbsences(const SubstContext& ctx, TTagesplan& day)
             continue;
         }
         const tkla2* c = plan.schoolClass(a.Klasse);
-        if (c && (c->Klassenflags & kClassPseudo)) {
+        if (c && (c->Klassenflags & ClassFlag::Pseudo)) {
             a.Flags |= EntryFlag::NoClassAbsence;
             continue;
         }
@@ -588,7 +587,7 @@ void ApplyClassTestAtSlot(SubstContext& ctx, TTagesplan& day, std::size_t absenc
     if (k == 0 || l == 0)
         return;
     const tkla2* c = plan.schoolClass(k);
-    const bool pseudo = c && (c->Klassenflags & kClassPseudo);
+    const bool pseudo = c && (c->Klassenflags & ClassFlag::Pseudo);
     std::size_t t = l;
     bool alone = true;
     if (!pseudo) {

@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint32_t kNotPlainLesson =
     EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Excluded; // 0xA880
 constexpr std::uint16_t kUnitSupervisingFlag = 0x100;
-constexpr std::uint16_t kClassPseudoFlag = 0x80;
 
 std::size_t slotPeriodOf(const tdaten2& plan, std::size_t slot)
 {
@@ -234,7 +233,7 @@ bool IsClassFreeAtSlot(const SubstContext& ctx, const TTagesplan& day, std::size
         }
 
     const tkla2* c = plan.schoolClass(klasse);
-    const bool pseudoClass = c && (c->Klassenflags & kClassPseudoFlag);
+    const bool pseudoClass = c && (c->Klassenflags & ClassFlag::Pseudo);
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         const TVertretungseintrag& e = day.Eintraege[i];
         if (isRealAbsence(e)) {

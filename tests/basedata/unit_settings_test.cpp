@@ -334,7 +334,7 @@ TEST_F(UnitSettingsTest, CurriculumHoursAndGradeRange)
     EXPECT_EQ(GetCurriculumHours(plan(), k, s), 0);
 
     const std::size_t pseudo = f.klasse("AG", 2);
-    plan().schoolClass(pseudo)->Klassenflags |= kClassPseudoFlag;
+    plan().schoolClass(pseudo)->Klassenflags |= ClassFlag::Pseudo;
     int lowest = -1, highest = -1;
     EXPECT_EQ(GetGradeLevelRange(plan(), false, lowest, highest), 5);
     EXPECT_EQ(highest, 16);
