@@ -279,7 +279,7 @@ void SetSubjectRoomGroup(tdaten2& plan, std::size_t subject, std::size_t group)
     f->Fachraumgruppe = static_cast<std::uint8_t>(group);
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
         TEinheit* e = plan.unit(u);
-        if (e && e->Fach == subject && !(e->Flags & kUnitRoomGroupProtected))
+        if (e && e->Fach == subject && !(e->Flags & UnitFlag::RoomGroupProtected))
             e->Fachraumgruppe = static_cast<std::uint8_t>(group);
     }
 }

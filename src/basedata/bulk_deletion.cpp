@@ -16,7 +16,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kSupervisedUnitFlag = 0x200;
 
 std::size_t kindCount(const tdaten2& plan, int kind)
 {
@@ -44,7 +43,7 @@ TAuswahlMenge UnitsForDeletion(const tdaten2& plan, UnitDeletionChoice choice)
     TAuswahlMenge units;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
         const TEinheit* e = plan.unit(u);
-        if (e && (choice == UnitDeletionChoice::All || (e->Flags & kSupervisedUnitFlag) != 0))
+        if (e && (choice == UnitDeletionChoice::All || (e->Flags & UnitFlag::SupervisedSecond) != 0))
             IncludeSetMember(u, units);
     }
     return units;

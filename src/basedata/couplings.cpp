@@ -398,7 +398,7 @@ void UnifyCouplingWishTables(tdaten2& plan, std::size_t unit)
 void HandOverSupervisedUnitRooms(tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
-    if (!e || !(e->Flags & kUnitBetreutZweite))
+    if (!e || !(e->Flags & UnitFlag::SupervisedSecond))
         return;
     // The base-data editor keeps an empty unit at the end of its list; it must not be handed rooms.
     const std::size_t last = plan.EinheitenZahl;

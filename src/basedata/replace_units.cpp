@@ -29,7 +29,6 @@ namespace korva {
 namespace {
 
 constexpr const char* kReplaceCrLf = "\r\n";
-constexpr std::uint16_t kUnitSupervised = 0x200;
 
 void appendLostLesson(const tdaten2& plan, std::string& list, std::size_t slot, int entry)
 {
@@ -512,7 +511,7 @@ bool ReplaceUnitSubject(tdaten2& plan, std::size_t unit, std::size_t newSubject)
     if (subject)
         e->PoolIgnorieren = subject->Ignorieren;
     SetDefaultDoublePeriodParameters(plan, unit, CurrentDoublePeriodModel());
-    if (subject && !(e->Flags & kUnitRoomGroupProtected))
+    if (subject && !(e->Flags & UnitFlag::RoomGroupProtected))
         e->Fachraumgruppe = subject->Fachraumgruppe;
     return true;
 }
@@ -584,7 +583,7 @@ bool CheckTeacherSwapBetweenCouplings(const tdaten2& plan, std::size_t b, std::s
             return false;
         }
     }
-    if (((ub->Flags & kUnitSupervised) != 0) != ((ua->Flags & kUnitSupervised) != 0) &&
+    if (((ub->Flags & UnitFlag::SupervisedSecond) != 0) != ((ua->Flags & UnitFlag::SupervisedSecond) != 0) &&
         !ConfirmYesNo("Hinweis\rEine Einheit ist eine betreute Einheit, die andere nicht!\r\nDennoch austauschen?"))
         return false;
     if (IsPseudoUnit(plan, b) != IsPseudoUnit(plan, a))

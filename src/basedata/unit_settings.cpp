@@ -340,7 +340,8 @@ void CopyRoomSettingsToCoupledUnits(tdaten2& plan, std::size_t unit)
         r.Raum = s.Raum;
         r.Fachraumgruppe = s.Fachraumgruppe;
         r.Raumanzahl = s.Raumanzahl;
-        r.Flags = static_cast<std::uint16_t>((r.Flags & ~kUnitRoomGroupProtected) | (s.Flags & kUnitRoomGroupProtected));
+        constexpr std::uint16_t kProtected = UnitFlag::RoomGroupProtected;
+        r.Flags = static_cast<std::uint16_t>((r.Flags & ~kProtected) | (s.Flags & kProtected));
     });
 }
 
@@ -383,7 +384,7 @@ bool ClassHasPseudoLessonAtSlot(const tdaten2& plan, std::size_t klasse, std::si
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
         const int entry = GetTeacherUnitAt(plan, t, slot);
         const TEinheit* e = entry > 0 ? plan.unit(static_cast<std::size_t>(entry)) : nullptr;
-        if (e && e->Klasse == klasse && (e->Flags & kUnitPseudo))
+        if (e && e->Klasse == klasse && (e->Flags & UnitFlag::Pseudo))
             return true;
     }
     return false;
@@ -400,7 +401,7 @@ void SetUnitPseudoFlag(tdaten2& plan, std::size_t unit, bool on)
         return entry > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(entry), unit);
     };
     if (on) {
-        e->Flags |= kUnitPseudo;
+        e->Flags |= UnitFlag::Pseudo;
     } else {
         const tkla2* k = plan.schoolClass(klasse);
         if (!k || !(k->Klassenflags & ClassFlag::Pseudo)) {
@@ -419,9 +420,9 @@ void SetUnitPseudoFlag(tdaten2& plan, std::size_t unit, bool on)
             if (!lost.empty())
                 ShowPlainMessage("Folgende Stunden mussten entfernt werden:\r\n" + lost);
         }
-        plan.unit(unit)->Flags &= static_cast<std::uint16_t>(~kUnitPseudo);
+        plan.unit(unit)->Flags &= static_cast<std::uint16_t>(~UnitFlag::Pseudo);
     }
-    CopyUnitFlagsToCoupling(plan, unit, 2, kUnitPseudo);
+    CopyUnitFlagsToCoupling(plan, unit, 2, UnitFlag::Pseudo);
     tkla2* k = plan.schoolClass(klasse);
     if (!k)
         return;

@@ -18,12 +18,6 @@ namespace korva {
 
 struct tdaten2;
 
-// Unit flags.
-inline constexpr std::uint16_t kUnitNoRoom = 0x01;
-inline constexpr std::uint16_t kUnitRoomGroupProtected = 0x10;
-inline constexpr std::uint16_t kUnitNotCountedForClass = 0x20;
-inline constexpr std::uint16_t kUnitNotCountedForTeacher = 0x40;
-inline constexpr std::uint16_t kUnitPseudo = 0x80;
 // Double-period flags (`Setzflags`).
 inline constexpr std::uint8_t kDoubleProtected = 0x01;     // "Vor dem Überschreiben mit Defaultwerten schützen"
 inline constexpr std::uint8_t kDoubleNotAcrossBreaks = 0x02; // "Nicht über Pausen hinweg"

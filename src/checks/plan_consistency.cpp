@@ -151,7 +151,7 @@ void detachUnit(tdaten2& plan, std::size_t i)
     }
     u.Ringnachfolger = static_cast<std::uint16_t>(i);
     u.Kopplung = 0;
-    u.Flags &= static_cast<std::uint16_t>(~(kUnitBetreutErste | kUnitBetreutZweite));
+    u.Flags &= static_cast<std::uint16_t>(~(UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond));
     RemoveUnusedCouplings(plan);
 }
 
@@ -231,7 +231,7 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             const std::size_t p = e.Betreut[pos];
             if (p == 0)
                 continue;
-            const bool linked = (e.Flags & (kUnitBetreutErste | kUnitBetreutZweite)) != 0;
+            const bool linked = (e.Flags & (UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond)) != 0;
             if (p <= plan.EinheitenZahl && linked && AreInSameCoupling(plan, n, p))
                 continue;
             ok = false;
@@ -239,7 +239,7 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
                                    "Der Verweis wurde gel\xF6scht; die Betreuung bei Bedarf neu eintragen."));
             RemoveBetreutLink(plan, n, p);
             if (e.Betreut[1] == 0)
-                e.Flags &= static_cast<std::uint16_t>(~(kUnitBetreutErste | kUnitBetreutZweite));
+                e.Flags &= static_cast<std::uint16_t>(~(UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond));
         }
     }
     // Teacher plans against units.

@@ -52,7 +52,7 @@ std::string roomName(const tdaten2& p, std::size_t r) { return p.room(r) ? p.roo
 
 std::string unitText(const tdaten2& p, std::size_t u) { return FormatUnitText(p, static_cast<int>(u)); }
 
-bool needsRoom(const TEinheit& u) { return (u.Flags & 0x1) == 0 && (u.Flags & kUnitBetreutErste) == 0; }
+bool needsRoom(const TEinheit& u) { return (u.Flags & 0x1) == 0 && (u.Flags & UnitFlag::SupervisedFirst) == 0; }
 
 constexpr const char* kPlacedHoursAdvice =
     "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.";

@@ -221,7 +221,7 @@ bool TeacherHoursInClass(const tdaten2& plan, std::size_t teacher, std::size_t k
         ForEachRingUnit(plan, u, [&](std::size_t r) {
             const TEinheit& o = *plan.unit(r);
             if (r != u && o.Klasse == klasse && o.Lehrer != teacher &&
-                (o.Betreut[1] == 0 || (o.Flags & kUnitBetreutErste) != 0))
+                (o.Betreut[1] == 0 || (o.Flags & UnitFlag::SupervisedFirst) != 0))
                 parallel = true;
         });
         if (!parallel)

@@ -28,8 +28,6 @@ std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t n) { return
 
 std::uint8_t byteOf(int value, int high) { return static_cast<std::uint8_t>(std::clamp(value, 0, high)); }
 
-constexpr std::uint16_t kSupervising = 0x100;
-constexpr std::uint16_t kSupervised = 0x200;
 
 } // namespace
 
@@ -118,8 +116,8 @@ IndexCardView IndexCardLogic::view() const
     v.coupled = ring > 1;
     if (v.coupled)
         v.couplingName = GetCouplingName(p, e->Kopplung);
-    if (e->Flags & (kSupervising | kSupervised)) {
-        v.supervision = (e->Flags & kSupervising) ? "Betreuende Einheit von " : "Wird betreut durch ";
+    if (e->Flags & (UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond)) {
+        v.supervision = (e->Flags & UnitFlag::SupervisedFirst) ? "Betreuende Einheit von " : "Wird betreut durch ";
         for (std::size_t i = 1; i < e->Betreut.size(); ++i)
             if (e->Betreut[i] != 0)
                 v.supervision += "\r\n" + FormatUnitText(p, e->Betreut[i]);
@@ -130,7 +128,7 @@ IndexCardView IndexCardLogic::view() const
     v.classLoad = e->KlassenDeputat;
     v.pupils = e->Schuelerzahl;
     v.pupilSum = e->Schuelersumme;
-    v.pseudo = e->Flags & kUnitPseudo;
+    v.pseudo = e->Flags & UnitFlag::Pseudo;
     v.onlyBlocks = e->Setzflags & kDoubleOnlyBlocks;
     v.allInOneBlock = v.onlyBlocks && e->Blockgroesse == e->Wochenstunden;
     v.blockPageShown = e->Wochenstunden > 1;
@@ -148,8 +146,8 @@ IndexCardView IndexCardLogic::view() const
     v.roomGroup = e->Fachraumgruppe;
     if (e->Fachraumgruppe != 0)
         v.roomGroupText = FormatSubjectRoomGroup(p, e->Fachraumgruppe);
-    v.roomGroupProtected = e->Flags & kUnitRoomGroupProtected;
-    v.noRoom = e->Flags & kUnitNoRoom;
+    v.roomGroupProtected = e->Flags & UnitFlag::RoomGroupProtected;
+    v.noRoom = e->Flags & UnitFlag::NoRoom;
     v.printClass = GetUnitClassPrintName(p, m_number);
     v.printTeacher = GetUnitTeacherPrintName(p, m_number);
     v.printSubject = GetUnitSubjectPrintName(p, m_number);
@@ -286,9 +284,9 @@ void IndexCardLogic::setRoomGroupProtected(bool ticked)
     TEinheit* e = unit();
     if (!e)
         return;
-    e->Flags = static_cast<std::uint16_t>(ticked ? (e->Flags | kUnitRoomGroupProtected)
-                                                 : (e->Flags & ~kUnitRoomGroupProtected));
-    CopyUnitFlagsToCoupling(*m_copy, m_number, 1, kUnitRoomGroupProtected);
+    e->Flags = static_cast<std::uint16_t>(ticked ? (e->Flags | UnitFlag::RoomGroupProtected)
+                                                 : (e->Flags & ~UnitFlag::RoomGroupProtected));
+    CopyUnitFlagsToCoupling(*m_copy, m_number, 1, UnitFlag::RoomGroupProtected);
 }
 
 void IndexCardLogic::setNoRoom(bool ticked)
@@ -297,10 +295,10 @@ void IndexCardLogic::setNoRoom(bool ticked)
     if (!e)
         return;
     if (ticked)
-        e->Flags = static_cast<std::uint16_t>((e->Flags | kUnitNoRoom) & ~kUnitRoomGroupProtected);
+        e->Flags = static_cast<std::uint16_t>((e->Flags | UnitFlag::NoRoom) & ~UnitFlag::RoomGroupProtected);
     else
-        e->Flags &= static_cast<std::uint16_t>(~kUnitNoRoom);
-    CopyUnitFlagsToCoupling(*m_copy, m_number, 1, kUnitNoRoom | kUnitRoomGroupProtected);
+        e->Flags &= static_cast<std::uint16_t>(~UnitFlag::NoRoom);
+    CopyUnitFlagsToCoupling(*m_copy, m_number, 1, UnitFlag::NoRoom | UnitFlag::RoomGroupProtected);
     if (!ticked)
         return;
     e->Raum = 0;
@@ -345,9 +343,9 @@ void IndexCardLogic::setTeacherLoad(int value)
     if (!e)
         return;
     e->LehrerDeputat = byteOf(value, 255);
-    e->Flags = static_cast<std::uint16_t>(e->LehrerDeputat == 0 ? (e->Flags | kUnitNotCountedForTeacher)
-                                                                 : (e->Flags & ~kUnitNotCountedForTeacher));
-    CopyUnitFlagsToCoupling(*m_copy, m_number, 2, kUnitNotCountedForTeacher);
+    e->Flags = static_cast<std::uint16_t>(e->LehrerDeputat == 0 ? (e->Flags | UnitFlag::NotCountedForTeacher)
+                                                                 : (e->Flags & ~UnitFlag::NotCountedForTeacher));
+    CopyUnitFlagsToCoupling(*m_copy, m_number, 2, UnitFlag::NotCountedForTeacher);
     RecountTeacherPlacedHours(*m_copy, e->Lehrer);
     RecountTeacherPlannedHours(*m_copy, e->Lehrer);
 }
@@ -358,9 +356,9 @@ void IndexCardLogic::setClassLoad(int value)
     if (!e)
         return;
     e->KlassenDeputat = byteOf(value, 255);
-    e->Flags = static_cast<std::uint16_t>(e->KlassenDeputat == 0 ? (e->Flags | kUnitNotCountedForClass)
-                                                                  : (e->Flags & ~kUnitNotCountedForClass));
-    CopyUnitFlagsToCoupling(*m_copy, m_number, 2, kUnitNotCountedForClass);
+    e->Flags = static_cast<std::uint16_t>(e->KlassenDeputat == 0 ? (e->Flags | UnitFlag::NotCountedForClass)
+                                                                  : (e->Flags & ~UnitFlag::NotCountedForClass));
+    CopyUnitFlagsToCoupling(*m_copy, m_number, 2, UnitFlag::NotCountedForClass);
     RecountClassPlacedHours(*m_copy, e->Klasse);
     RecountClassPlannedHours(*m_copy, e->Klasse);
 }

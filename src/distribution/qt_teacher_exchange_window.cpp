@@ -1028,7 +1028,7 @@ void TErsatzForm::chooseOwnUnit(int row)
 {
     const std::size_t unit = tagOf(Listbox2, row);
     const TEinheit* e = m_logic.plan().unit(unit);
-    const bool supervised = e && (e->Flags & kUnitBetreutZweite) != 0;
+    const bool supervised = e && (e->Flags & UnitFlag::SupervisedSecond) != 0;
     const std::string text = supervised ? FormatUnitText(m_logic.plan(), static_cast<int>(unit)) : std::string();
     Button3->setText(exchangeQ(supervised ? "Betreute Einheit " + text + " l\xF6schen" : "Betreute Einheit l\xF6schen"));
     Button7->setText(exchangeQ(supervised ? text + " in selbstst\xE4ndigen Unterricht umwandeln"
@@ -1041,7 +1041,7 @@ void TErsatzForm::removeSupervisedCommand()
 {
     const std::size_t unit = tagOf(Listbox2, Listbox2->currentRow());
     const TEinheit* e = m_logic.plan().unit(unit);
-    if (!e || !(e->Flags & kUnitBetreutZweite))
+    if (!e || !(e->Flags & UnitFlag::SupervisedSecond))
         return;
     if (!ConfirmYesNo("Die betreute Einheit " + FormatUnitText(m_logic.plan(), static_cast<int>(unit)) +
                       "wirklich l\xF6schen?"))
@@ -1056,7 +1056,7 @@ void TErsatzForm::convertSupervisedCommand()
 {
     const std::size_t unit = tagOf(Listbox2, Listbox2->currentRow());
     const TEinheit* e = m_logic.plan().unit(unit);
-    if (!e || !(e->Flags & kUnitBetreutZweite))
+    if (!e || !(e->Flags & UnitFlag::SupervisedSecond))
         return;
     if (!ConfirmYesNo("Die betreute Einheit " + FormatUnitText(m_logic.plan(), static_cast<int>(unit)) +
                       "in selbstst\xE4ndigen Unterricht umwandeln?"))

@@ -54,7 +54,7 @@ std::vector<std::size_t> couplingSlotsOf(const tdaten2& plan, std::size_t teache
 bool isSupervised(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
-    return e && (e->Flags & kUnitBetreutZweite) != 0;
+    return e && (e->Flags & UnitFlag::SupervisedSecond) != 0;
 }
 
 } // namespace
@@ -75,8 +75,8 @@ std::vector<TeacherUnitLine> ListTeacherUnits(const tdaten2& plan, std::size_t t
             continue;
         ForEachRingUnit(plan, u, [&](std::size_t r) { IncludeSetMember(r, listedRings); });
         std::string text = FormatUnitText(plan, static_cast<int>(u));
-        const bool supervised = (e.Flags & kUnitBetreutZweite) != 0;
-        const bool supervising = (e.Flags & kUnitBetreutErste) != 0;
+        const bool supervised = (e.Flags & UnitFlag::SupervisedSecond) != 0;
+        const bool supervising = (e.Flags & UnitFlag::SupervisedFirst) != 0;
         if (supervised || supervising) {
             text += supervised ? " ( <=" : " ( =>";
             for (std::size_t p = 1; p <= 4; ++p)
@@ -94,7 +94,7 @@ bool ConfirmAddSupervisedLesson(tdaten2& plan, std::size_t unit, std::size_t tra
     const TEinheit* e = plan.unit(unit);
     if (!e || !plan.teacher(trainee))
         return false;
-    if (e->Flags & kUnitBetreutZweite) {
+    if (e->Flags & UnitFlag::SupervisedSecond) {
         ShowPlainMessage(FormatUnitText(plan, static_cast<int>(unit)) + "\r" + "ist selber eine betreute Einheit " +
                          "\r" + "(betreut von " + FormatUnitText(plan, e->Betreut[1]) + " )");
         return false;
@@ -143,7 +143,7 @@ bool AddSupervisedLesson(tdaten2& plan, std::size_t unit, std::size_t trainee, b
         copy.LehrerBezeichner = "";
         copy.Lehrer = static_cast<std::uint16_t>(trainee);
         copy.Betreut = {};
-        copy.Flags = static_cast<std::uint16_t>(copy.Flags & ~(kUnitBetreutErste | kUnitBetreutZweite));
+        copy.Flags = static_cast<std::uint16_t>(copy.Flags & ~(UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond));
         IncludeSetMember(n, toCouple);
     }
     if (!CoupleUnits(plan, toCouple, false, true, unit)) {

@@ -54,9 +54,9 @@ int countBusy(const tdaten2& plan, std::size_t teacher, std::size_t unit, const 
 bool passesSupervisedRules(const tdaten2& plan, std::size_t j, std::size_t teacher)
 {
     const TEinheit& e = *plan.unit(j);
-    if (e.Flags & kUnitBetreutZweite)
+    if (e.Flags & UnitFlag::SupervisedSecond)
         return false;
-    if ((e.Flags & kUnitBetreutErste) && e.Betreut[4] != 0)
+    if ((e.Flags & UnitFlag::SupervisedFirst) && e.Betreut[4] != 0)
         return false;
     for (std::size_t p = 1; p <= 4; ++p)
         if (e.Betreut[p] != 0 && exchangeSearchTeacherOf(plan, e.Betreut[p]) == teacher)

@@ -283,7 +283,7 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::lessonList()
     for (std::size_t u : chosen) {
         ExchangeListLine line{unitText(u), u};
         const TEinheit& e = *m_plan.unit(u);
-        if (e.Flags & kUnitBetreutErste) {
+        if (e.Flags & UnitFlag::SupervisedFirst) {
             line.text += "   [";
             for (std::size_t p = 1; p <= 4; ++p)
                 if (e.Betreut[p] != 0)

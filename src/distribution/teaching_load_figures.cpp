@@ -121,7 +121,7 @@ void CollectRingUnitsAndHours(const tdaten2& plan, int& total, TAuswahlMenge& un
         const int hours = plan.unit(lead)->Wochenstunden;
         forEachRepresentative(plan, lead, [&](std::size_t r) {
             IncludeSetMember(r, units);
-            if ((plan.unit(r)->Flags & kUnitNotInTotal) == 0)
+            if ((plan.unit(r)->Flags & UnitFlag::NotCountedForTeacher) == 0)
                 total += hours;
         });
     }

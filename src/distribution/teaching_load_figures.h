@@ -18,9 +18,6 @@ struct tdaten2;
 // Teacher flags of the obligation.
 inline constexpr std::uint16_t kTeacherReducible = 2;
 inline constexpr std::uint16_t kTeacherPartTime = 4;
-// Units whose hours do not count in the total to distribute.
-inline constexpr std::uint16_t kUnitNotInTotal = 0x40;
-
 int IndividualObligation(const tdaten2& plan, std::size_t teacher);
 int TeacherTargetHours(const tdaten2& plan, std::size_t teacher);
 int TeacherLoadDeviation(const tdaten2& plan, std::size_t teacher);

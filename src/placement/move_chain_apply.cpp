@@ -39,7 +39,6 @@ using chain_journal::current;
 
 std::size_t unitOf(std::int32_t u) { return static_cast<std::size_t>(std::max(u, 0)); }
 
-constexpr std::uint16_t kUnitNoRoom = 0x1; // unit flag "r"
 
 
 void saveTeacherRooms(tdaten2& plan, std::size_t teacher, std::size_t slot)
@@ -68,7 +67,7 @@ std::int32_t chooseRoom(const tdaten2& plan, std::size_t linkUnit, std::size_t r
     const TEinheit& e = *plan.unit(r);
     const TLehrer* teacher = plan.teacher(l);
     // Units marked to need no room, and the first units of supervised pairs, get none.
-    if (e.Flags & (kUnitNoRoom | kUnitBetreutErste))
+    if (e.Flags & (UnitFlag::NoRoom | UnitFlag::SupervisedFirst))
         return 0;
     if (e.Raum != 0)
         return roomFree(plan, e.Raum, s, s2) ? static_cast<std::int32_t>(e.Raum) : kChainFixedRoomTaken;

@@ -24,8 +24,6 @@ using slots::slotOf;
 
 namespace {
 
-constexpr std::uint16_t kCheckUnitNoRoom = 0x1; // flag r
-constexpr std::uint16_t kUnitBetreut = 0x100;   // flag B
 constexpr std::size_t kMaxEntries = 40;
 constexpr TSetzProbleme kSubjectGroupTooSmall = SetzProblem::KeinFachraum | SetzProblem::GruppeZuKlein;
 constexpr TSetzProbleme kTeacherGroupTooSmall = SetzProblem::KeinLehrerraum | SetzProblem::GruppeZuKlein;
@@ -109,7 +107,7 @@ private:
     void collectEntries()
     {
         slots::forEachRingUnit(m_plan, m_unit, [&](std::size_t n, const TEinheit& v) {
-            if (v.Flags & (kCheckUnitNoRoom | kUnitBetreut))
+            if (v.Flags & (UnitFlag::NoRoom | UnitFlag::SupervisedFirst))
                 return true;
             for (std::size_t i = 0; i < m_entryCount; ++i)
                 if (m_entries[i].teacher == v.Lehrer)

@@ -11,7 +11,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kSecondSupervisedUnit = 0x200;
 
 // 16-bit sums wrap as the record fields they are stored in.
 void add16(std::uint16_t& sum, unsigned value) { sum = static_cast<std::uint16_t>(sum + value); }
@@ -229,7 +228,7 @@ std::uint16_t SumPlacedHoursOfTeacher(const tdaten2& plan, std::size_t teacher, 
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
         std::size_t n = 0;
         const TEinheit* u = teacherUnitAt(plan, teacher, s, n);
-        if (!u || u->LehrerDeputat == 0 || (!countSupervised && (u->Flags & kSecondSupervisedUnit)) ||
+        if (!u || u->LehrerDeputat == 0 || (!countSupervised && (u->Flags & UnitFlag::SupervisedSecond)) ||
             !IsSetMember(u->Klasse, classes) || !IsSetMember(u->Fach, subjects))
             continue;
         if (u->Wochenstunden == u->LehrerDeputat)
@@ -257,7 +256,7 @@ std::uint16_t SumPlannedHoursByTeacher(const tdaten2& plan, const TAuswahlMenge&
     std::uint16_t sum = 0;
     for (std::size_t n = 1; n <= plan.EinheitenZahl; ++n) {
         const TEinheit* u = plan.unit(n);
-        if (!u || u->LehrerDeputat == 0 || (!countSupervised && (u->Flags & kSecondSupervisedUnit)) ||
+        if (!u || u->LehrerDeputat == 0 || (!countSupervised && (u->Flags & UnitFlag::SupervisedSecond)) ||
             !IsSetMember(u->Lehrer, teachers) || !IsSetMember(u->Klasse, classes) || !IsSetMember(u->Fach, subjects))
             continue;
         if (CountsForTeacher(plan, n))

@@ -13,8 +13,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kUnitNoClassCount = 0x20;
-constexpr std::uint16_t kUnitNoTeacherCount = 0x40;
 constexpr std::uint16_t kSpecialEntryRecord = kUndoStart | kUndoEnde;
 constexpr int kStaffCouncil = -6, kDirectorate = -7, kFreeDay = -8;
 
@@ -123,7 +121,7 @@ bool PlaceCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, bool
             ++v.Verplant;
         if (std::int16_t* te = slots::teacherEntry(plan, v.Lehrer, slot); te && *te == 0) {
             *te = static_cast<std::int16_t>(n);
-            if (!(v.Flags & kUnitNoTeacherCount))
+            if (!(v.Flags & UnitFlag::NotCountedForTeacher))
                 ++plan.teacher(v.Lehrer)->VerplanteStunden;
         }
         tkla2* k = plan.schoolClass(v.Klasse);
@@ -137,7 +135,7 @@ bool PlaceCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, bool
         bool free = *ce <= 0;
         if (*ce > 0 && !ofCoupling(plan, *ce, unit) && IsPseudoUnit(plan, static_cast<std::size_t>(*ce))) {
             // Another coupling's pseudo lesson stands aside: it stays in its teachers' plans.
-            if (!(plan.unit(static_cast<std::size_t>(*ce))->Flags & kUnitNoClassCount))
+            if (!(plan.unit(static_cast<std::size_t>(*ce))->Flags & UnitFlag::NotCountedForClass))
                 decrement(k->VerplanteStunden);
             if (f)
                 *f |= kSlotflagPseudo;
@@ -145,7 +143,7 @@ bool PlaceCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, bool
         }
         if (free) {
             *ce = static_cast<std::int16_t>(n);
-            if (!(v.Flags & kUnitNoClassCount))
+            if (!(v.Flags & UnitFlag::NotCountedForClass))
                 ++k->VerplanteStunden;
         }
         return true;
@@ -174,7 +172,7 @@ void RemoveCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, boo
     slots::forEachRingUnit(plan, unit, [&](std::size_t, TEinheit& v) {
         if (std::int16_t* te = slots::teacherEntry(plan, v.Lehrer, slot); te && ofCoupling(plan, *te, unit)) {
             TLehrer& l = *plan.teacher(v.Lehrer);
-            if (!(v.Flags & kUnitNoTeacherCount))
+            if (!(v.Flags & UnitFlag::NotCountedForTeacher))
                 decrement(l.VerplanteStunden);
             const std::int16_t held = *te;
             *te = 0;
@@ -201,7 +199,7 @@ void RemoveCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, boo
                 r->un_kl[j] = v.Klasse;
                 r->un_ke[j] = *ce;
             }
-            if (!(plan.unit(static_cast<std::size_t>(*ce))->Flags & kUnitNoClassCount))
+            if (!(plan.unit(static_cast<std::size_t>(*ce))->Flags & UnitFlag::NotCountedForClass))
                 decrement(k->VerplanteStunden);
             *ce = 0;
             if ((k->Klassenflags & ClassFlag::Pseudo) || HasClassPseudoFlagAtSlot(plan, v.Klasse, slot)) {

@@ -11,9 +11,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kEntriesUnitNoClassCount = 0x20;
-constexpr std::uint16_t kEntriesUnitNoTeacherCount = 0x40;
-constexpr std::uint16_t kUnitPreferredInClass = 0x200;
 
 bool weekMatches(const TEinheit& u, std::uint16_t weeks) { return u.Perioden == 0 || (u.Perioden & weeks) != 0; }
 
@@ -225,7 +222,7 @@ void RemoveUnitFromSlot(tdaten2& plan, std::size_t unit, std::size_t slot)
     slots::forEachRingUnit(plan, unit, [&](std::size_t, TEinheit& r) {
         if (std::int16_t* te = slots::teacherEntry(plan, r.Lehrer, slot);
             te && *te > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(*te), unit)) {
-            if (!(r.Flags & kEntriesUnitNoTeacherCount))
+            if (!(r.Flags & UnitFlag::NotCountedForTeacher))
                 decrementPlanned(plan.teacher(r.Lehrer)->VerplanteStunden);
             *te = 0;
             RemoveTeacherRoomsAtSlot(plan, r.Lehrer, slot, 0);
@@ -236,7 +233,7 @@ void RemoveUnitFromSlot(tdaten2& plan, std::size_t unit, std::size_t slot)
             return true;
         if (*ce > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(*ce), unit)) {
             const auto held = static_cast<std::size_t>(*ce);
-            if (!(r.Flags & kEntriesUnitNoClassCount))
+            if (!(r.Flags & UnitFlag::NotCountedForClass))
                 decrementPlanned(k->VerplanteStunden);
             *ce = 0;
             // The teacher's entry is already empty here, so the mark is cleared by the unit.
@@ -284,7 +281,7 @@ void RefillClassSlotFromRings(tdaten2& plan, std::size_t klasse, std::size_t rem
             return true;
         });
         *ce = static_cast<std::int16_t>(pick);
-        if (!(plan.unit(pick)->Flags & kEntriesUnitNoClassCount))
+        if (!(plan.unit(pick)->Flags & UnitFlag::NotCountedForClass))
             ++k->VerplanteStunden;
         return;
     }
@@ -377,7 +374,7 @@ int PickPreferredRingUnit(const tdaten2& plan, int mode, std::size_t index, std:
         const TEinheit& b = *plan.unit(static_cast<std::size_t>(best));
         bool better = false;
         if (mode == 1) {
-            const bool vFlag = v.Flags & kUnitPreferredInClass, bFlag = b.Flags & kUnitPreferredInClass;
+            const bool vFlag = v.Flags & UnitFlag::SupervisedSecond, bFlag = b.Flags & UnitFlag::SupervisedSecond;
             if (vFlag != bFlag)
                 better = vFlag;
             else

@@ -12,7 +12,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kUnitPseudo = 0x80;
 constexpr std::uint8_t kOnlyInBlocks = 4;
 constexpr std::uint8_t kBlockSettingsFixed = 8;
 
@@ -177,7 +176,7 @@ bool IsPseudoUnit(const tdaten2& plan, std::size_t unit)
     if (!e)
         return false;
     const tkla2* k = plan.schoolClass(e->Klasse);
-    return (e->Flags & kUnitPseudo) || (k && (k->Klassenflags & ClassFlag::Pseudo));
+    return (e->Flags & UnitFlag::Pseudo) || (k && (k->Klassenflags & ClassFlag::Pseudo));
 }
 
 bool IsTeacherQualifiedForSubject(const tdaten2& plan, std::size_t teacher, std::size_t subject)

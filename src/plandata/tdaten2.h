@@ -230,13 +230,26 @@ struct TRaum {
     bool operator==(const TRaum&) const = default;
 };
 
+// Bits of `TEinheit::Flags`, with the letters the unit sheet shows for them.
+namespace UnitFlag {
+inline constexpr std::uint16_t NoRoom = 0x1;                 // "r": needs no room
+inline constexpr std::uint16_t RoomGroupProtected = 0x10;    // "G": subject-room group kept against defaults
+inline constexpr std::uint16_t NotCountedForClass = 0x20;    // "k": the class's hours are set by hand
+inline constexpr std::uint16_t NotCountedForTeacher = 0x40;  // "l": the teacher's hours are set by hand
+inline constexpr std::uint16_t Pseudo = 0x80;                // "P": a pseudo unit
+inline constexpr std::uint16_t SupervisedFirst = 0x100;      // "B": first unit of a supervised-lesson pair
+inline constexpr std::uint16_t SupervisedSecond = 0x200;     // "b": second unit of a supervised-lesson pair
+// Units the room distribution leaves out: they need no room, or sit in the first unit's room.
+inline constexpr std::uint16_t WithoutOwnRoom = NoRoom | SupervisedSecond;
+} // namespace UnitFlag
+
 struct TEinheit {
     std::uint16_t Lehrer = 0;
     std::uint16_t Fach = 0;
     std::uint16_t Klasse = 0;
     std::uint16_t Ringnachfolger = 0;
     std::uint16_t Kopplung = 0;
-    std::uint16_t Flags = 0; // 1 r, 0x10 G, 0x20 k, 0x40 l, 0x80 P, 0x100 B, 0x200 b
+    std::uint16_t Flags = 0; // `UnitFlag`
     std::uint8_t Fachraumgruppe = 0;
     std::uint8_t Raumanzahl = 0;
     std::uint8_t Verplant = 0;

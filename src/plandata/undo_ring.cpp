@@ -130,7 +130,6 @@ namespace {
 
 constexpr int kKindClass = 1, kKindTeacher = 2, kKindRoom = 3, kKindDuty = 4;
 constexpr std::int16_t kStaffCouncil = -6, kDirectorate = -7;
-constexpr std::uint16_t kUnitNoClassCount = 0x20, kUnitNoTeacherCount = 0x40;
 
 std::uint16_t functionBitOf(std::int32_t code) { return code == kStaffCouncil ? 2 : code == kDirectorate ? 1 : 0; }
 
@@ -286,7 +285,7 @@ void putBackLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
         if (std::int16_t* ce = slots::classEntry(plan, v.Klasse, slot)) {
             tkla2* k = plan.schoolClass(v.Klasse);
             const bool freeOrSpecial = *ce <= 0;
-            if (freeOrSpecial && !(v.Flags & kUnitNoClassCount))
+            if (freeOrSpecial && !(v.Flags & UnitFlag::NotCountedForClass))
                 ++k->VerplanteStunden;
             if (freeOrSpecial || IsPseudoUnit(plan, static_cast<std::size_t>(*ce)))
                 *ce = static_cast<std::int16_t>(u);
@@ -299,7 +298,7 @@ void putBackLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
             ++i;
             if (i <= kUndoLehrerMax)
                 found[foundCount++] = {v.Lehrer, i};
-            if (!(v.Flags & kUnitNoTeacherCount))
+            if (!(v.Flags & UnitFlag::NotCountedForTeacher))
                 ++plan.teacher(v.Lehrer)->VerplanteStunden;
         }
         increment(v.Verplant);
@@ -341,7 +340,7 @@ void takeOutLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
             tkla2* k = plan.schoolClass(v.Klasse);
             const TEinheit* held = plan.unit(static_cast<std::size_t>(*ce));
             *ce = 0;
-            if (!(held->Flags & kUnitNoClassCount))
+            if (!(held->Flags & UnitFlag::NotCountedForClass))
                 decrement(k->VerplanteStunden);
             std::uint8_t* f = slots::classSlotFlags(plan, v.Klasse, slot);
             if ((k->Klassenflags & ClassFlag::Pseudo) || (f && (*f & kSlotflagPseudo))) {
@@ -361,7 +360,7 @@ void takeOutLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
             const TEinheit* held = plan.unit(static_cast<std::size_t>(*te));
             *te = 0;
             RemoveTeacherRoomsAtSlot(plan, v.Lehrer, slot, 0);
-            if (!(held->Flags & kUnitNoTeacherCount))
+            if (!(held->Flags & UnitFlag::NotCountedForTeacher))
                 decrement(plan.teacher(v.Lehrer)->VerplanteStunden);
             std::int16_t ce = slots::classEntryValue(plan, v.Klasse, slot);
             std::uint8_t* f = slots::classSlotFlags(plan, v.Klasse, slot);

@@ -234,8 +234,8 @@ bool LinkBetreutUnits(tdaten2& plan, std::size_t a, std::size_t b, int mode)
         return false;
     AddBetreutPartner(plan, a, b);
     AddBetreutPartner(plan, b, a);
-    first->Flags |= kUnitBetreutErste;
-    second->Flags |= kUnitBetreutZweite;
+    first->Flags |= UnitFlag::SupervisedFirst;
+    second->Flags |= UnitFlag::SupervisedSecond;
     return true;
 }
 
@@ -273,7 +273,7 @@ void UnlinkBetreutUnits(tdaten2& plan, std::size_t a, std::size_t b)
     RemoveBetreutLink(plan, b, a);
     for (std::size_t u : {a, b})
         if (TEinheit* e = plan.unit(u); e && e->Betreut[1] == 0)
-            e->Flags &= static_cast<std::uint16_t>(~(kUnitBetreutErste | kUnitBetreutZweite));
+            e->Flags &= static_cast<std::uint16_t>(~(UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond));
 }
 
 void UnlinkAllBetreutUnits(tdaten2& plan, std::size_t unit)

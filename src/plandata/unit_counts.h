@@ -44,9 +44,8 @@ int SumTeacherHoursByLevel(const tdaten2& plan, std::size_t teacher, int level);
 int CountedHoursInOwnClass(const tdaten2& plan, std::size_t unit, int own);
 int SumTeacherHoursInOwnClasses(const tdaten2& plan, std::size_t teacher, int own);
 
-// Supervised lessons: a first unit (flag 0x100) with up to four second units (flag 0x200).
-inline constexpr std::uint16_t kUnitBetreutErste = 0x100;
-inline constexpr std::uint16_t kUnitBetreutZweite = 0x200;
+// Supervised lessons: a first unit (`UnitFlag::SupervisedFirst`) with up to four second units
+// (`UnitFlag::SupervisedSecond`).
 // Mode 256 links a (first) with b (second); 512 the same with a and b exchanged.
 bool LinkBetreutUnits(tdaten2& plan, std::size_t a, std::size_t b, int mode);
 void AddBetreutPartner(tdaten2& plan, std::size_t unit, std::size_t partner);

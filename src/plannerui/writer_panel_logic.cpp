@@ -267,7 +267,7 @@ bool CreatePanelUnit(tdaten2& plan, std::size_t teacher, std::size_t klasse, boo
     if (const TFach* f = plan.subject(subject))
         e.Fachraumgruppe = f->Fachraumgruppe;
     if (pseudo)
-        e.Flags |= kUnitPseudo;
+        e.Flags |= UnitFlag::Pseudo;
     setWantedHours(plan, n, hours);
     return true;
 }

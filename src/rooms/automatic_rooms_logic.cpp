@@ -256,7 +256,7 @@ SubjectRoomGaps ListHoursWithoutSubjectRoom(const tdaten2& plan, const TAuswahlM
     SubjectRoomGaps gaps;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
         const TEinheit* e = plan.unit(u);
-        if (!e || e->Fachraumgruppe == 0 || !IsSetMember(e->Fachraumgruppe, groups) || (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) ||
+        if (!e || e->Fachraumgruppe == 0 || !IsSetMember(e->Fachraumgruppe, groups) || (e->Flags & UnitFlag::WithoutOwnRoom) ||
             !IsFirstRingUnitOfTeacher(plan, u))
             continue;
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
@@ -287,7 +287,7 @@ TAuswahlMenge SelectManualUnits(const tdaten2& plan, ManualUnitKind kind, const 
         bool take = false;
         switch (kind) {
         case ManualUnitKind::WithoutRoom:
-            if (!(e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)))
+            if (!(e->Flags & UnitFlag::WithoutOwnRoom))
                 for (std::size_t s = 1; s <= plan.SlotZahl && !take; ++s)
                     take = teachesUnitCouplingAt(plan, e->Lehrer, u, s) && GetTeacherRoomCount(plan, e->Lehrer, s) == 0;
             break;

@@ -250,7 +250,7 @@ std::string ManualRoomSession::hourCellText(std::size_t index) const
         text += roomAbbrev(m_plan, static_cast<std::size_t>(h.room)) +
                 (GetTeacherRoomCount(m_plan, m_teacher, h.slot) > 1 ? "*" : "");
     else
-        text += e && (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) ? "XXX" : "---";
+        text += e && (e->Flags & UnitFlag::WithoutOwnRoom) ? "XXX" : "---";
     return text;
 }
 
@@ -266,7 +266,7 @@ std::string ManualRoomSession::groupCaption() const
                        std::to_string(e->Schuelerzahl);
     if (m_plan.room(e->Raum))
         text += "  Fixraum:" + roomAbbrev(m_plan, e->Raum);
-    if (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising))
+    if (e->Flags & UnitFlag::WithoutOwnRoom)
         text += " Kein Raum erforderlich";
     return text;
 }
@@ -451,7 +451,7 @@ void ManualRoomSession::book(BookingMode mode, bool allHours, const ManualConfli
         ShowPlainMessage("Programmfehler R1_3");
         return;
     }
-    if (e && (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) &&
+    if (e && (e->Flags & UnitFlag::WithoutOwnRoom) &&
         !askYesNo("Die aktuelle Einheit ben\xF6tigt keine Raumbelegung.\rDie Raumverplanung dennoch ausf\xFChren?"))
         return;
     if (!m_plan.room(m_room)) {

@@ -106,7 +106,7 @@ private:
         bool reported = false;
         for (std::size_t u = 1; u <= m_plan.EinheitenZahl; ++u) {
             const TEinheit* unit = m_plan.unit(u);
-            if (!unit || !IsSetMember(u, m_units) || (unit->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) ||
+            if (!unit || !IsSetMember(u, m_units) || (unit->Flags & UnitFlag::WithoutOwnRoom) ||
                 !m_plan.teacher(unit->Lehrer))
                 continue;
             Entry e;
@@ -135,7 +135,7 @@ private:
             int sum = 0, count = 0;
             ForEachRingUnit(m_plan, u, [&](std::size_t ru) {
                 const TEinheit& r = *m_plan.unit(ru);
-                if (r.Flags & (kUnitNeedsNoRoom | kUnitSupervising) || IsCourseLevelClass(m_plan, r.Klasse))
+                if (r.Flags & UnitFlag::WithoutOwnRoom || IsCourseLevelClass(m_plan, r.Klasse))
                     return;
                 if (const TRaum* home = m_plan.room(homeRoomOf(r.Klasse))) {
                     sum += home->Lage;

@@ -252,7 +252,7 @@ std::vector<std::string> BuildRoomDistributionTest(const tdaten2& plan, std::uin
         const TEinheit* e = plan.unit(u);
         if (!e)
             continue;
-        if (!(flags & kTestAllUnits) && (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)))
+        if (!(flags & kTestAllUnits) && (e->Flags & UnitFlag::WithoutOwnRoom))
             continue;
         if (!IsFirstRingUnitOfTeacher(plan, u))
             continue;
@@ -565,7 +565,7 @@ void SearchDoubleHourRooms(tdaten2& plan, std::vector<std::string>& lines, const
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
             const int u = GetTeacherUnitAt(plan, t, s);
             const TEinheit* e = unitOf(plan, u);
-            if (!e || GetTeacherRoomCount(plan, t, s) > 0 || (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) ||
+            if (!e || GetTeacherRoomCount(plan, t, s) > 0 || (e->Flags & UnitFlag::WithoutOwnRoom) ||
                 e->Fachraumgruppe != 0 || !IsSetMember(e->Klasse, classes))
                 continue;
             const SlotRange range = GetCouplingBlockRange(plan, static_cast<std::size_t>(u), s);

@@ -34,10 +34,6 @@ inline constexpr std::uint16_t kRoomUpperSchool = 2;
 inline constexpr std::uint16_t kRoomSubject = 4;
 inline constexpr std::uint16_t kRoomSpecial = 8;
 
-// Unit flags that keep a lesson out of the room distribution.
-inline constexpr std::uint16_t kUnitNeedsNoRoom = 1;
-inline constexpr std::uint16_t kUnitSupervising = 0x200;
-
 // TRaumTestFlags of the distribution report.
 inline constexpr std::uint16_t kTestMissing = 1;
 inline constexpr std::uint16_t kTestSubjectAndFixed = 2;

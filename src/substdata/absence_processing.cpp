@@ -27,8 +27,6 @@ namespace {
 
 constexpr const char* kRoomChangeText = "Raum\xE4nderung";
 constexpr const char* kClassTestText = "Schulaufgabe";
-constexpr std::uint16_t kUnitSupervising = 0x100;
-constexpr std::uint16_t kUnitSupervised = 0x200;
 // A search that met an absence of the whole school in the slot: found, and nothing to do.
 constexpr std::size_t kWholeSchoolAway = static_cast<std::size_t>(-1);
 
@@ -102,7 +100,7 @@ std::size_t supervisingUnit(const tdaten2& plan, std::size_t u)
 {
     for (std::size_t w = 1; w <= plan.EinheitenZahl; ++w) {
         const TEinheit* unit = plan.unit(w);
-        if (!unit || !(unit->Flags & kUnitSupervising))
+        if (!unit || !(unit->Flags & UnitFlag::SupervisedFirst))
             continue;
         for (std::size_t k = 1; k < unit->Betreut.size() && unit->Betreut[k] != 0; ++k)
             if (unit->Betreut[k] == u)
@@ -232,7 +230,7 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
     if (found == kWholeSchoolAway)
         return;
     // A supervised lesson goes to the teacher of its supervising unit when he is there anyway.
-    const std::size_t supervising = (plan.unit(static_cast<std::size_t>(u))->Flags & kUnitSupervised)
+    const std::size_t supervising = (plan.unit(static_cast<std::size_t>(u))->Flags & UnitFlag::SupervisedSecond)
                                         ? supervisingUnit(plan, static_cast<std::size_t>(u))
                                         : 0;
     const std::size_t supervisor = supervising ? plan.unit(supervising)->Lehrer : 0;
@@ -293,7 +291,7 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
         day.Geaendert = 1;
         return;
     }
-    if (plan.unit(static_cast<std::size_t>(u))->Flags & kUnitSupervising)
+    if (plan.unit(static_cast<std::size_t>(u))->Flags & UnitFlag::SupervisedFirst)
         return;
     const std::size_t added = appendGenerated(ctx, day, a, [&](TVertretungseintrag& e) {
         e.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
@@ -407,7 +405,7 @@ bool hasNoCause(const SubstContext& ctx, const TTagesplan& day, const TVertretun
                               : GetTeacherUnitAt(plan, e.Lehrer, e.Slot);
         if (u > 0) {
             const TEinheit* unit = plan.unit(static_cast<std::size_t>(u));
-            if ((unit && (unit->Flags & kUnitSupervising)) ||
+            if ((unit && (unit->Flags & UnitFlag::SupervisedFirst)) ||
                 AreAllLessonClassesAbsent(ctx, day, static_cast<std::size_t>(u), e.Slot, e.VonDatum, e.BisDatum))
                 return true;
         } else if (GetTeacherRoom(plan, e.Lehrer, e.Slot, 1) == 0) {
@@ -1138,7 +1136,7 @@ void AddPermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungsein
     if (extraWork && day.Plan) {
         const int u = FindTeacherLessonInSlot(ctx, day, p.Lehrer, p.Slot);
         const TEinheit* unit = u > 0 ? day.Plan->unit(static_cast<std::size_t>(u)) : nullptr;
-        if (unit && (unit->Flags & kUnitSupervised) &&
+        if (unit && (unit->Flags & UnitFlag::SupervisedSecond) &&
             supervisingTeacher(*day.Plan, static_cast<std::size_t>(u)) == p.Vertreter)
             extraWork = false;
     }

@@ -25,8 +25,6 @@ const char* const kStatisticsUpdateFailedMessage = "Fehler bei der Aktualisierun
 namespace {
 
 constexpr std::size_t kMarkPeriods = 24;
-constexpr std::uint16_t kUnitSupervisedFirst = 0x100;
-constexpr std::uint16_t kUnitNotCounted = 0x40;
 constexpr const char* kTypeLetters = "vzmarie";
 constexpr const char* kCategoryLetters = "kfs";
 
@@ -58,7 +56,7 @@ void raiseLevel(TTagesplan& day, const tdaten2& plan, std::size_t klasse, std::s
 bool supervisedBySubstitute(const tdaten2& plan, std::size_t unit, std::size_t substitute)
 {
     const TEinheit* u = plan.unit(unit);
-    if (!u || !(u->Flags & kUnitSupervisedFirst) || substitute == 0)
+    if (!u || !(u->Flags & UnitFlag::SupervisedFirst) || substitute == 0)
         return false;
     bool found = false;
     ForEachRingUnit(plan, unit, [&](std::size_t other) {
@@ -273,7 +271,7 @@ std::string FormatDayLessonCount(const TTagesplan& day)
             const std::size_t slot = plan.slotAt(day.Wochentag, p);
             const int u = slot ? plan.teacher(t)->Plan[slot] : 0;
             const TEinheit* unit = u > 0 ? plan.unit(static_cast<std::size_t>(u)) : nullptr;
-            if (unit && !(unit->Flags & (kUnitNotCounted | kUnitSupervisedFirst)))
+            if (unit && !(unit->Flags & (UnitFlag::NotCountedForTeacher | UnitFlag::SupervisedFirst)))
                 ++lessons;
         }
     return "p" + std::to_string(lessons) + "|w0|";

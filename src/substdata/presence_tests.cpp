@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint32_t kNotPlainLesson =
     EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Excluded; // 0xA880
-constexpr std::uint16_t kUnitSupervisingFlag = 0x100;
 
 std::size_t slotPeriodOf(const tdaten2& plan, std::size_t slot)
 {
@@ -219,7 +218,7 @@ bool IsClassFreeAtSlot(const SubstContext& ctx, const TTagesplan& day, std::size
     auto gather = [&](std::size_t start) {
         ForEachRingUnit(plan, start, [&](std::size_t u) {
             const TEinheit& e = *plan.unit(u);
-            if (e.Klasse == klasse && !(e.Flags & kUnitSupervisingFlag) && e.Lehrer != 0 &&
+            if (e.Klasse == klasse && !(e.Flags & UnitFlag::SupervisedFirst) && e.Lehrer != 0 &&
                 std::find(teachers.begin(), teachers.end(), e.Lehrer) == teachers.end())
                 teachers.push_back(e.Lehrer);
         });

@@ -20,8 +20,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kUnitNotCountedFlag = 0x40;
-constexpr std::uint16_t kUnitSupervisedFlag = 0x100;
 constexpr std::size_t kCellPeriods = 32;
 constexpr std::uint8_t kSomeClassesAway = 0x10;
 constexpr std::uint8_t kAllClassesAway = 0x20;
@@ -44,7 +42,7 @@ bool selectedLevel(const tdaten2& plan, std::size_t klasse, const TAuswahlMenge&
 bool substituteOnlySupervises(const tdaten2& plan, std::size_t unit, std::size_t substitute)
 {
     const TEinheit* u = plan.unit(unit);
-    if (!u || !(u->Flags & kUnitSupervisedFlag) || substitute == 0)
+    if (!u || !(u->Flags & UnitFlag::SupervisedFirst) || substitute == 0)
         return false;
     bool found = false;
     ForEachRingUnit(plan, unit, [&](std::size_t other) {
@@ -70,7 +68,7 @@ const TEinheit* selectedUnit(const tdaten2& plan, std::size_t teacher, std::size
 {
     const int u = GetTeacherUnitAt(plan, teacher, slot);
     const TEinheit* unit = u > 0 ? plan.unit(static_cast<std::size_t>(u)) : nullptr;
-    if (!unit || (unit->Flags & (kUnitNotCountedFlag | kUnitSupervisedFlag)) ||
+    if (!unit || (unit->Flags & (UnitFlag::NotCountedForTeacher | UnitFlag::SupervisedFirst)) ||
         !selectedLevel(plan, unit->Klasse, levels))
         return nullptr;
     return unit;
@@ -214,7 +212,8 @@ bool CollectDaySelectionStatistics(SubstContext& ctx, TTagesStatistik& acc, cons
             !selectedLevel(plan, e.Klasse, acc.Stufen) || e.Vertreter == e.Lehrer)
             continue;
         const TEinheit* unit = plan.unit(e.Einheit);
-        if (!unit || (unit->Flags & kUnitNotCountedFlag) || substituteOnlySupervises(plan, e.Einheit, e.Vertreter))
+        if (!unit || (unit->Flags & UnitFlag::NotCountedForTeacher) ||
+            substituteOnlySupervises(plan, e.Einheit, e.Vertreter))
             continue;
         const std::size_t p = plan.SlotStunde[e.Slot];
         if (p == 0 || p > kCellPeriods)

@@ -22,7 +22,6 @@
 namespace korva {
 namespace {
 
-constexpr std::uint16_t kSupervisingUnitFlag = 0x100;
 constexpr std::uint16_t kRoomCourseLevel = 2;
 constexpr std::uint16_t kRoomSubject = 4;
 constexpr std::uint32_t kNotLesson =
@@ -274,7 +273,7 @@ int GetTeacherSlotStatus(const SubstContext& ctx, const TTagesplan& day, std::si
         freeAnyway = freeAnyway || own == 2 || own == 3;
         if (freeAnyway)
             c = TeacherStatus::Free;
-        else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & kSupervisingUnitFlag))
+        else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & UnitFlag::SupervisedFirst))
             c = TeacherStatus::SupervisingUnit;
         else
             c = g;
@@ -380,7 +379,7 @@ int GetTeacherStatusByTimes(const SubstContext& ctx, const TTagesplan& day, int 
                 freeAnyway = freeAnyway || ownState == 2 || ownState == 3;
                 if (freeAnyway)
                     teaches = false;
-                else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & kSupervisingUnitFlag))
+                else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & UnitFlag::SupervisedFirst))
                     supervisingUnit = true;
             }
         }

@@ -20,7 +20,6 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kUnitPseudoFlag = 0x80;
 constexpr int kKindClass = 1, kKindTeacher = 2, kKindRoom = 3;
 
 std::vector<std::size_t> RingOf(const tdaten2& plan, std::size_t unit)
@@ -300,7 +299,7 @@ void AdditionPass(tdaten2& plan, const TVertretungseintrag& e, std::size_t lesso
     unit.Klasse = e.Klasse;
     unit.Wochenstunden = 1;
     unit.Verplant = 1;
-    unit.Flags = kUnitPseudoFlag;
+    unit.Flags = UnitFlag::Pseudo;
     unit.Ringnachfolger = n;
     std::int16_t* classCell = ClassCell(plan, e.Klasse, slot);
     const bool classFree = IsFreeOrCancelled(classCell);
@@ -363,7 +362,7 @@ int SplitUnitForSlot(tdaten2& plan, std::size_t unit, std::size_t slot)
         copy.Verplant = 1;
         // A supervised-lesson partner knows only the original; the copy stands alone.
         copy.Betreut = {};
-        copy.Flags = static_cast<std::uint16_t>(copy.Flags & ~(kUnitBetreutErste | kUnitBetreutZweite));
+        copy.Flags = static_cast<std::uint16_t>(copy.Flags & ~(UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond));
         if (original.Wochenstunden > 0)
             --original.Wochenstunden;
         if (original.Verplant > 0)
@@ -408,7 +407,7 @@ void RemoveUnitFromCouplingRing(tdaten2& plan, std::size_t unit)
     const std::size_t teacher = e->Lehrer, klasse = e->Klasse;
     const std::size_t c = FindUnitOfOtherTeacherWithSameClass(plan, unit, teacher);
     const std::size_t d = FindOtherUnitOfTeacherInRing(plan, unit);
-    const bool pseudo = (e->Flags & kUnitPseudoFlag) != 0;
+    const bool pseudo = (e->Flags & UnitFlag::Pseudo) != 0;
     if (d != 0 || (c != 0 && !pseudo)) {
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
             if (std::int16_t* t = TeacherCell(plan, teacher, s); t && *t == static_cast<std::int16_t>(unit)) {
@@ -462,7 +461,7 @@ void RemoveTeacherUnitsFromRing(tdaten2& plan, std::size_t unit)
     if (rest.size() > 1 && !AddCoupling(plan, number))
         return;
     for (std::size_t u : own) {
-        plan.unit(u)->Flags |= kUnitPseudoFlag;
+        plan.unit(u)->Flags |= UnitFlag::Pseudo;
         UnlinkAllBetreutUnits(plan, u);
     }
     LinkRing(plan, own, coupling);

@@ -88,7 +88,7 @@ TEST_F(CouplingTest, EachDifferingSettingIsNamed)
         {"Verschiedene Blockgr\xF6\xDF" "en.", [](TEinheit& e) { e.Blockgroesse = 2; }},
         {"Verschiedene Zeitvorgaben.", [](TEinheit& e) { e.ZeitvorgabeWert = 3; }},
         {"Verschiedene IGNORE-Eigenschaften", [](TEinheit& e) { e.PoolIgnorieren = 1; }},
-        {"Unterschiedliche Deputatwertungen.", [](TEinheit& e) { e.Flags |= kUnitNotCountedForTeacher; }},
+        {"Unterschiedliche Deputatwertungen.", [](TEinheit& e) { e.Flags |= UnitFlag::NotCountedForTeacher; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

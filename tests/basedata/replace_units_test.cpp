@@ -259,7 +259,7 @@ TEST_F(ReplaceTest, ReplacingTheSubject)
     plan().subject(fRe)->Fachraumgruppe = 1;
     plan().subject(fRe)->Ignorieren = 1;
     unit(maths).Fachraumgruppe = 3;
-    unit(maths).Flags |= kUnitRoomGroupProtected;
+    unit(maths).Flags |= UnitFlag::RoomGroupProtected;
     EXPECT_TRUE(ReplaceUnitSubject(plan(), maths, fRe));
     EXPECT_EQ(unit(maths).Fach, fRe);
     EXPECT_EQ(unit(maths).Wochenstunden, 2);

@@ -248,7 +248,7 @@ TEST_F(UnitSettingsTest, CopiesReachTheUnitsTheyAreMeantFor)
     TEinheit& e = unit(u);
     e.Raum = 7;
     e.Fachraumgruppe = 2;
-    e.Flags = kUnitRoomGroupProtected | kUnitPseudo;
+    e.Flags = UnitFlag::RoomGroupProtected | UnitFlag::Pseudo;
     e.Zeitvorgabe = 3;
     e.ZeitvorgabeWert = 9;
     e.PoolIgnorieren = 1;
@@ -258,16 +258,16 @@ TEST_F(UnitSettingsTest, CopiesReachTheUnitsTheyAreMeantFor)
     CopyIgnoreFlagsToCoupling(plan(), u);
     EXPECT_EQ(unit(third).Raum, 7);
     EXPECT_EQ(unit(partner).Raum, 0);
-    EXPECT_EQ(unit(third).Flags & kUnitRoomGroupProtected, kUnitRoomGroupProtected);
+    EXPECT_EQ(unit(third).Flags & UnitFlag::RoomGroupProtected, UnitFlag::RoomGroupProtected);
     for (std::size_t n : {partner, third}) {
         EXPECT_EQ(unit(n).ZeitvorgabeWert, 9);
         EXPECT_EQ(unit(n).BewertungIgnorieren, 1);
     }
-    CopyUnitFlagsToCoupling(plan(), u, 2, kUnitPseudo); // class of u only: none of the others
-    EXPECT_EQ(unit(partner).Flags & kUnitPseudo, 0);
+    CopyUnitFlagsToCoupling(plan(), u, 2, UnitFlag::Pseudo); // class of u only: none of the others
+    EXPECT_EQ(unit(partner).Flags & UnitFlag::Pseudo, 0);
     unit(third).Klasse = static_cast<std::uint16_t>(k);
-    CopyUnitFlagsToCoupling(plan(), u, 2, kUnitPseudo);
-    EXPECT_EQ(unit(third).Flags, kUnitRoomGroupProtected | kUnitPseudo);
+    CopyUnitFlagsToCoupling(plan(), u, 2, UnitFlag::Pseudo);
+    EXPECT_EQ(unit(third).Flags, UnitFlag::RoomGroupProtected | UnitFlag::Pseudo);
     CopyUnitFlagsToCoupling(plan(), u, 0, 0x0001);
     EXPECT_EQ(unit(partner).Flags, 0);
 }
@@ -295,8 +295,8 @@ TEST_F(UnitSettingsTest, PrintNamesFollowTheUniformSwitch)
 
 TEST_F(UnitSettingsTest, ClearingThePseudoFlagTakesOutLessonsWithoutAClassCell)
 {
-    unit(u).Flags |= kUnitPseudo;
-    unit(partner).Flags |= kUnitPseudo;
+    unit(u).Flags |= UnitFlag::Pseudo;
+    unit(partner).Flags |= UnitFlag::Pseudo;
     place(u, 1);
     place(u, 2);
     // At slot 2 the class cell holds another lesson, beside which the pseudo lesson stood.
@@ -305,7 +305,7 @@ TEST_F(UnitSettingsTest, ClearingThePseudoFlagTakesOutLessonsWithoutAClassCell)
     plan().schoolClass(k)->Slotflags[2] = 0x40;
     dialogs.answer(platform::Button::Ok, "Folgende Stunden mussten entfernt werden:");
     SetUnitPseudoFlag(plan(), u, false);
-    EXPECT_EQ(unit(u).Flags & kUnitPseudo, 0);
+    EXPECT_EQ(unit(u).Flags & UnitFlag::Pseudo, 0);
     EXPECT_EQ(teacherEntry(t, 2), 0);
     EXPECT_EQ(teacherEntry(t, 1), static_cast<int>(u));
     EXPECT_EQ(plan().schoolClass(k)->Slotflags[1] & 0x40, 0);

@@ -441,7 +441,7 @@ const RepairCase kRepairCases[] = {
     {"SupervisionLinkOutsideTheCoupling",
      [](RepairLineTest& t) {
          t.unit(1).Betreut[1] = 2;
-         t.unit(1).Flags |= kUnitBetreutErste;
+         t.unit(1).Flags |= UnitFlag::SupervisedFirst;
      },
      CheckCouplingChains, "Falscher Bezug bei Betreuung bei (A 7a M). ", "neu eintragen"},
     {"TeacherEntryOutOfRange",

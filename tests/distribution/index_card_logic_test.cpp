@@ -117,11 +117,11 @@ TEST_F(IndexCardLogicTest, LoadsAndFlags)
 {
     IndexCardLogic card(plan(), 5, 1, false);
     card.setTeacherLoad(0);
-    EXPECT_TRUE(card.copy()->unit(5)->Flags & kUnitNotCountedForTeacher);
+    EXPECT_TRUE(card.copy()->unit(5)->Flags & UnitFlag::NotCountedForTeacher);
     // The other unit of the coupling is in another class and keeps its flag.
-    EXPECT_FALSE(card.copy()->unit(6)->Flags & kUnitNotCountedForTeacher);
+    EXPECT_FALSE(card.copy()->unit(6)->Flags & UnitFlag::NotCountedForTeacher);
     card.setTeacherLoad(2);
-    EXPECT_FALSE(card.copy()->unit(5)->Flags & kUnitNotCountedForTeacher);
+    EXPECT_FALSE(card.copy()->unit(5)->Flags & UnitFlag::NotCountedForTeacher);
     card.setPupils(300);
     EXPECT_EQ(card.copy()->unit(5)->Schuelerzahl, 254);
     card.setFollowingDays(2);
@@ -145,7 +145,7 @@ TEST_F(IndexCardLogicTest, NoRoomNeededAsksBeforeTheRoomsOfPlacedLessonsGo)
         dialogs.answer(answer, "Raumbelegungen");
         card.setNoRoom(true);
         EXPECT_EQ(card.copy()->unit(1)->Raum, 0);
-        EXPECT_TRUE(card.copy()->unit(1)->Flags & kUnitNoRoom);
+        EXPECT_TRUE(card.copy()->unit(1)->Flags & UnitFlag::NoRoom);
         EXPECT_EQ(GetTeacherRoomCount(*card.copy(), unit(1).Lehrer, slot), answer == platform::Button::Yes ? 0 : 1);
     }
 }

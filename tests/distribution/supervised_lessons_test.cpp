@@ -51,8 +51,8 @@ TEST_F(SupervisedLessons, AddingCouplesACopyWithTheRoomsAndRemovingGivesThemBack
         const std::size_t copy = traineeUnit(unit(1).Klasse, unit(1).Fach);
         ASSERT_NE(copy, 0u);
         EXPECT_TRUE(AreInSameCoupling(plan(), 1, copy));
-        EXPECT_TRUE(unit(1).Flags & kUnitBetreutErste);
-        EXPECT_TRUE(unit(copy).Flags & kUnitBetreutZweite);
+        EXPECT_TRUE(unit(1).Flags & UnitFlag::SupervisedFirst);
+        EXPECT_TRUE(unit(copy).Flags & UnitFlag::SupervisedSecond);
         EXPECT_EQ(unit(copy).Betreut[1], 1);
         EXPECT_EQ(unit(1).Betreut[1], copy);
         EXPECT_EQ(unit(copy).Wochenstunden, 3);
@@ -68,7 +68,7 @@ TEST_F(SupervisedLessons, AddingCouplesACopyWithTheRoomsAndRemovingGivesThemBack
 
         ASSERT_TRUE(RemoveSupervisedLesson(plan(), copy));
         EXPECT_EQ(traineeUnit(0, 0), 0u);
-        EXPECT_FALSE(unit(1).Flags & kUnitBetreutErste);
+        EXPECT_FALSE(unit(1).Flags & UnitFlag::SupervisedFirst);
         for (int p : {1, 2}) {
             EXPECT_EQ(plan().teacher(a)->Plan[f.slot(1, p)], 1) << "the supervising lesson stays placed";
             EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), a, f.slot(1, p), room));
@@ -89,8 +89,8 @@ TEST_F(SupervisedLessons, ConvertingKeepsTheCouplingAndDropsOnlyTheMarks)
     const std::size_t copy = traineeUnit(unit(1).Klasse, unit(1).Fach);
     ASSERT_TRUE(ConvertSupervisedToIndependent(plan(), copy));
     EXPECT_TRUE(AreInSameCoupling(plan(), 1, copy));
-    EXPECT_FALSE(unit(copy).Flags & (kUnitBetreutErste | kUnitBetreutZweite));
-    EXPECT_FALSE(unit(1).Flags & (kUnitBetreutErste | kUnitBetreutZweite));
+    EXPECT_FALSE(unit(copy).Flags & (UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond));
+    EXPECT_FALSE(unit(1).Flags & (UnitFlag::SupervisedFirst | UnitFlag::SupervisedSecond));
     dialogs.answer(platform::Button::Ok, " ist kein betreuter Unterricht!");
     EXPECT_FALSE(RemoveSupervisedLesson(plan(), copy));
     EXPECT_NE(dialogs.messages().back().text.find(" ist kein betreuter Unterricht!"), std::string::npos);

@@ -149,7 +149,7 @@ TEST_F(TeachingLoadFigures, HoursToDistributeCountEachTeacherOfACouplingOnce)
     CollectRingUnitsAndHours(plan(), total, units);
     EXPECT_EQ(total, 13);
     ASSERT_EQ(unit(1).Ringnachfolger, 1);
-    unit(1).Flags |= kUnitNotInTotal;
+    unit(1).Flags |= UnitFlag::NotCountedForTeacher;
     CollectRingUnitsAndHours(plan(), total, units);
     EXPECT_EQ(total, 13 - unit(1).Wochenstunden);
 }
