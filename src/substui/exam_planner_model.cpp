@@ -22,6 +22,7 @@
 #include "substdata/substitute_assignment.h"
 #include "substdata/timetables.h"
 #include "substui/day_grids_model.h"
+#include "substui/exam_positions.h"
 
 #include <algorithm>
 #include <optional>
@@ -43,8 +44,6 @@ std::size_t specialHourToSubstitute(const SubstContext& ctx, const TTagesplan& d
                : 0;
 }
 
-constexpr std::uint32_t kExamKind = 15;
-const char* const kExamText = "Pr\xFC" "fung";
 constexpr std::size_t kMaxPositionsByCommand = 9;
 
 CandidateRandom clockRandom()
@@ -69,37 +68,6 @@ std::string trimmed(const std::string& text)
 }
 
 bool isOpen(std::int16_t cell) { return cell != 0 && !(cell & ExamPosition::Assigned); }
-
-// The pattern that finds (and, with all its flags, creates) the entry of one position.
-TVertretungseintrag positionEntry(const SubstContext& ctx, const TPruefungstag& day, const TPruefungseintrag& exam,
-                                  std::size_t slot, std::size_t period, std::size_t position)
-{
-    TVertretungseintrag e;
-    ResetDayEntry(ctx, e);
-    e.Flags = EntryFlag::Exam | EntryFlag::NotPrinted | EntryFlag::Nachtrag | kExamKind;
-    if (static_cast<std::uint32_t>(day.PauseVor) >> period & 1u)
-        e.Flags |= EntryFlag::BreakBeforeExcluded;
-    if (static_cast<std::uint32_t>(day.PauseNach) >> period & 1u)
-        e.Flags |= EntryFlag::BreakAfterExcluded;
-    e.Slot = static_cast<std::uint16_t>(slot);
-    e.Vertretungsraum = static_cast<std::uint16_t>(exam.Raum);
-    e.Stundenmaske = static_cast<std::uint32_t>(position);
-    e.Kommentar = kExamText;
-    e.Kommentar2 = exam.Text;
-    return e;
-}
-
-TVertretungseintrag findPattern(const SubstContext& ctx, const TPruefungseintrag& exam, std::size_t slot,
-                                std::size_t position)
-{
-    TVertretungseintrag p;
-    ResetDayEntry(ctx, p);
-    p.Flags = EntryFlag::Exam;
-    p.Slot = static_cast<std::uint16_t>(slot);
-    p.Vertretungsraum = static_cast<std::uint16_t>(exam.Raum);
-    p.Stundenmaske = static_cast<std::uint32_t>(position);
-    return p;
-}
 
 // Taking a supervisor out never meets a conflict.
 struct NullSubstituteAsk final : SubstituteAsk {
@@ -727,7 +695,7 @@ ExamGridCell ExamPlannerModel::Cell(const ExamGridColumn& column, std::size_t pe
     const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
     if (!h || slot == 0)
         return cell;
-    const std::size_t i = FindEntryByPattern(*h, findPattern(m_ctx, exam, slot, column.position));
+    const std::size_t i = FindEntryByPattern(*h, ExamPositionPattern(m_ctx, exam, slot, column.position));
     if (i == 0)
         return cell;
     const std::uint16_t teacher = h->Eintraege[i].Vertreter;
@@ -754,7 +722,7 @@ void ExamPlannerModel::enterTeacher(std::size_t day, std::size_t e, std::size_t 
     if (!h || slot == 0)
         return;
     TTagesplan& record = *h;
-    std::size_t i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+    std::size_t i = FindEntryByPattern(record, ExamPositionPattern(m_ctx, exam, slot, position));
     if (teacher < 0) {
         if (i != 0) {
             RemoveSubstituteTeacher(m_ctx, record, i, true);
@@ -766,8 +734,8 @@ void ExamPlannerModel::enterTeacher(std::size_t day, std::size_t e, std::size_t 
         return;
     }
     if (i == 0) {
-        AddSubstitutionEntry(m_ctx, record, positionEntry(m_ctx, *d, exam, slot, period, position));
-        i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+        AddSubstitutionEntry(m_ctx, record, ExamPositionEntry(m_ctx, *d, exam, slot, period, position));
+        i = FindEntryByPattern(record, ExamPositionPattern(m_ctx, exam, slot, position));
         if (i == 0)
             return;
     }
@@ -786,7 +754,7 @@ void ExamPlannerModel::enterTeacher(std::size_t day, std::size_t e, std::size_t 
             ApplyTeacherConflictChoice(m_ctx, record, conflict, ask.chooseConflictSolution(conflict));
         }
     }
-    i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+    i = FindEntryByPattern(record, ExamPositionPattern(m_ctx, exam, slot, position));
     const int now = i != 0 ? record.Eintraege[i].Vertreter : 0;
     exam.Aufsichten[period][position] =
         static_cast<std::int16_t>(GetExamTeacherRole(*t, exam.Lehrer, exam.Faecher, now));
@@ -840,7 +808,7 @@ DayHandle ExamPlannerModel::EntryOfCell(const ExamGridColumn& column, std::size_
     const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
     if (!h || slot == 0)
         return {};
-    entry = FindEntryByPattern(*h, findPattern(m_ctx, exam, slot, column.position));
+    entry = FindEntryByPattern(*h, ExamPositionPattern(m_ctx, exam, slot, column.position));
     if (entry == 0)
         return {};
     return h;
@@ -858,7 +826,7 @@ void ExamPlannerModel::TakeCellTeacherFromEntry(const ExamGridColumn& column, st
     const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
     if (!h || slot == 0 || exam.Aufsichten[period][column.position] == 0)
         return;
-    const std::size_t i = FindEntryByPattern(*h, findPattern(m_ctx, exam, slot, column.position));
+    const std::size_t i = FindEntryByPattern(*h, ExamPositionPattern(m_ctx, exam, slot, column.position));
     const int now = i != 0 ? h->Eintraege[i].Vertreter : 0;
     exam.Aufsichten[period][column.position] =
         static_cast<std::int16_t>(GetExamTeacherRole(*t, exam.Lehrer, exam.Faecher, now));
@@ -909,10 +877,10 @@ std::vector<std::string> ExamPlannerModel::CourseLeadersInPeriod(std::size_t per
             return texts;
         TTagesplan& record = *h;
         auto entryOf = [&](std::size_t k, bool create) {
-            std::size_t i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, k));
+            std::size_t i = FindEntryByPattern(record, ExamPositionPattern(m_ctx, exam, slot, k));
             if (i == 0 && create) {
-                AddSubstitutionEntry(m_ctx, record, positionEntry(m_ctx, *d, exam, slot, period, k));
-                i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, k));
+                AddSubstitutionEntry(m_ctx, record, ExamPositionEntry(m_ctx, *d, exam, slot, period, k));
+                i = FindEntryByPattern(record, ExamPositionPattern(m_ctx, exam, slot, k));
             }
             return i;
         };
@@ -1245,7 +1213,7 @@ std::vector<std::string> ExamPlannerModel::ApplyProposal(const ExamProposal& pro
                 const auto position = static_cast<std::size_t>(k);
                 if (!isOpen(exam.Aufsichten[proposal.period][position]))
                     continue;
-                std::size_t i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+                std::size_t i = FindEntryByPattern(record, ExamPositionPattern(m_ctx, exam, slot, position));
                 if (i == 0)
                     continue;
                 // The rest of the candidates rated for this very position; still free ones only.
@@ -1379,7 +1347,7 @@ bool ExamPlannerModel::WeekPlanOfCell(const ExamGridColumn& column, std::size_t 
     if (!(exam.Aufsichten[period][column.position] & ExamPosition::Assigned) || slot == 0 ||
         !fillWeekPlan(m_ctx, d->Datum, plan))
         return false;
-    plan.entry = FindEntryByPattern(*plan.record, findPattern(m_ctx, exam, slot, column.position));
+    plan.entry = FindEntryByPattern(*plan.record, ExamPositionPattern(m_ctx, exam, slot, column.position));
     plan.teacher = plan.entry ? plan.record->Eintraege[plan.entry].Vertreter : 0;
     if (plan.teacher == 0) {
         plan = {};
@@ -1450,7 +1418,7 @@ std::vector<TPruefungsvorschlag> ExamPlannerModel::PossibleSupervisions(std::siz
             DayHandle h = GetDayPlan(m_ctx, d->Datum);
             const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), current->period);
             if (h && slot) {
-                held = FindEntryByPattern(*h, findPattern(m_ctx, *d->Pruefungen[current->exam - 1], slot, current->position));
+                held = FindEntryByPattern(*h, ExamPositionPattern(m_ctx, *d->Pruefungen[current->exam - 1], slot, current->position));
                 if (held) {
                     heldDate = d->Datum;
                     heldTeacher = h->Eintraege[held].Vertreter;
