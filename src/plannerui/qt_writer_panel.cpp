@@ -90,20 +90,6 @@ std::string shortNameOf(const tdaten2& plan, int column, std::size_t n)
     }
 }
 
-// The wish for a new unit of the entry, asked only while the planner panel's wish check is on.
-int panelEntryWish(const tdaten2& plan, const writer_panel::RowValues& entry)
-{
-    if ((programState().Settings.LWuenschePruefen0 & kWishCheckPlanEditor) == 0 || WunschZahl() == 0)
-        return 0;
-    const tkla2* k = plan.schoolClass(entry.klasse);
-    const TLehrer* t = plan.teacher(entry.teacher);
-    const TFach* f = plan.subject(entry.subject);
-    if (!k || !t || !f)
-        return 0;
-    std::size_t index = 0;
-    return FindWishForTeacherSubjectClass(plan, k->Kuerzel.view(), t->Kuerzel.view(), index, f->Kuerzel.view());
-}
-
 } // namespace
 
 TWriterPanel::TWriterPanel(QWidget* parent, platform::Form& owner) : QFrame(parent), m_owner(owner)
@@ -441,7 +427,7 @@ bool TWriterPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TWriterPanel::ExecuteEntry()
 {
-    const EntryResult r = writer_panel::ExecuteEntry(*m_plan, m_cell, rowValues(kEntryRow), &panelEntryWish);
+    const EntryResult r = writer_panel::ExecuteEntry(*m_plan, m_cell, rowValues(kEntryRow));
     switch (r.outcome) {
     case EntryOutcome::ChoicesNewUnit: ShowChoice(kChoiceNewUnit, 0); break;
     case EntryOutcome::ChoicesOldUnit: ShowChoice(kChoiceOldUnit, r.unit); break;

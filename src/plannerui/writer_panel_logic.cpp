@@ -5,6 +5,7 @@
 #include "basedata/renumbering.h"
 #include "basedata/replace_units.h"
 #include "basedata/unit_settings.h"
+#include "distribution/teacher_wishes.h"
 #include "placement/panel_commands.h"
 #include "placement/plan_commands.h"
 #include "placement/undo_commands.h"
@@ -19,6 +20,8 @@
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"
@@ -277,7 +280,26 @@ bool PlaceUnitFromPanel(tdaten2& plan, const PanelCell& cell, std::size_t unit)
     return PlaceFromPanel(plan, static_cast<std::uint8_t>(cell.kind), cell.entity, unit, cell.slot);
 }
 
-EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& entry, const EntryWishValue& wishValue)
+namespace {
+
+// The teachers' wish for a new unit of the entry: its value, below 0 a ban; 0 when there is none
+// or while the panel's wish check is off.
+int entryWish(const tdaten2& plan, const RowValues& entry)
+{
+    if ((programState().Settings.LWuenschePruefen0 & kWishCheckPlanEditor) == 0 || WunschZahl() == 0)
+        return 0;
+    const tkla2* k = plan.schoolClass(entry.klasse);
+    const TLehrer* t = plan.teacher(entry.teacher);
+    const TFach* f = plan.subject(entry.subject);
+    if (!k || !t || !f)
+        return 0;
+    std::size_t index = 0;
+    return FindWishForTeacherSubjectClass(plan, k->Kuerzel.view(), t->Kuerzel.view(), index, f->Kuerzel.view());
+}
+
+} // namespace
+
+EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& entry)
 {
     EntryResult result;
     if (entry.klasse == 0 || entry.teacher == 0 || entry.subject == 0) {
@@ -287,8 +309,8 @@ EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& 
     const int hours = std::max(1, entry.hours);
     const std::size_t u = entryUnit(plan, entry);
     result.unit = u;
-    if (u == 0 && wishValue) {
-        const int w = wishValue(plan, entry);
+    if (u == 0) {
+        const int w = entryWish(plan, entry);
         const TLehrer* t = plan.teacher(entry.teacher);
         if (w < 0 && !ConfirmYesNo("<" + writerShortName(plan, Classes, entry.klasse) + " | " +
                                    writerShortName(plan, Subjects, entry.subject) + "> widerspricht einem Wunsch von " +

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,13 +84,9 @@ struct EntryResult {
     std::size_t unit = 0;  // the entry's unit (0 when none exists)
     bool reorder = false;  // the units must be reordered by coupling before the refresh
 };
-// The teachers' wish for the entry's class, teacher and subject: its value, below 0 a ban, 0 when
-// none or when the wishes are not checked. The window supplies it, as the wish list lives with the
-// teaching distribution.
-using EntryWishValue = std::function<int(const tdaten2& plan, const RowValues& entry)>;
-// A new unit against a ban is created only when the user confirms it.
-EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& entry,
-                         const EntryWishValue& wishValue = {});
+// A new unit against a teacher's ban is created only when the user confirms it (while the panel's
+// wish check is on).
+EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& entry);
 
 // Choice modes.
 inline constexpr int kChoiceNewUnit = 1;

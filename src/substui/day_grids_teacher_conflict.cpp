@@ -96,6 +96,12 @@ int slotStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_
     return status;
 }
 
+// The room an exam supervision is held in.
+std::string examRoomName(const tdaten2* plan, const TVertretungseintrag& exam)
+{
+    return shortName(plan, EntityKind::Rooms, exam.Vertretungsraum ? exam.Vertretungsraum : exam.Raum);
+}
+
 // The duty a substitution holds, in parentheses after a blank: the special hour, the supervision
 // place or the exam room.
 std::string dutyInParentheses(const TTagesplan& day, std::size_t other)
@@ -110,7 +116,7 @@ std::string dutyInParentheses(const TTagesplan& day, std::size_t other)
     else if (o.has(EntryFlag::Supervision))
         name = GetSupervisionPlaceName(plan, o.Klasse);
     else if (o.has(EntryFlag::Exam))
-        name = shortName(&plan, EntityKind::Rooms, o.Vertretungsraum ? o.Vertretungsraum : o.Raum);
+        name = examRoomName(&plan, o);
     return name.empty() ? std::string() : (" (" + name + ")").substr(0, 20);
 }
 
@@ -253,8 +259,7 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     }
     case TeacherStatus::ExamSupervision: {
         const TVertretungseintrag* o = valid(day, c.otherEntry) ? &day.Eintraege[c.otherEntry] : nullptr;
-        const std::string room =
-            o ? shortName(day.Plan, EntityKind::Rooms, o->Vertretungsraum ? o->Vertretungsraum : o->Raum) : "";
+        const std::string room = o ? examRoomName(day.Plan, *o) : std::string();
         c.otherText = room.empty() ? std::string() : " in " + room;
         reason = " hat Pr\xFC" "fungsaufsicht" + c.otherText + ".";
         dropAnyway();
