@@ -23,6 +23,7 @@
 #include "substui/qt_subst_file_choice.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 namespace korva {
@@ -139,21 +140,18 @@ void PreviewLayoutForDay(QWidget* owner, Dremola2Session& session, tdruckformat2
     data.source().NurNachtraege = options.onlyAdditions;
     data.source().NachtraegeHervorheben = options.highlightAdditions;
     ScopedDayDataSource installed(&data.source());
-    // The preview is a window of its own; layout and day data stay here until it is closed.
-    Tdvor preview(owner, layout, *day->Plan);
-    platform::dialogs().modal({"Tdvor", &preview, [&preview] {
-        preview.setWindowModality(Qt::ApplicationModal);
-        preview.show();
+    // The preview deletes itself when closed, so it lives on the heap; layout and day data stay
+    // here until it is gone.
+    QPointer<Tdvor> preview = new Tdvor(owner, layout, *day->Plan);
+    preview->setWindowModality(Qt::ApplicationModal);
+    platform::dialogs().modal({"Tdvor", preview.data(), [preview] {
         QEventLoop loop;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (!preview.isVisible())
-                loop.quit();
-        });
-        watch.start(100);
+        QObject::connect(preview.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        preview->show();
         loop.exec();
         return 0;
     }});
+    delete preview.data();
 }
 
 } // namespace korva
