@@ -26,7 +26,7 @@ std::string WinLdExportFileState(const TWinLdDaten& d, const std::string& name, 
     if (name.empty())
         return "Keine Exportdatei ausgew\xE4hlt";
     if (!read)
-        return name + " kann nicht gelesen werden.";
+        return d.Lesefehler.empty() ? name + " kann nicht gelesen werden." : d.Lesefehler;
     return name + " enth\xE4lt\r\n" + std::to_string(d.Klassen.count) + " Klassen, " + std::to_string(d.Lehrer.count) +
            " Lehrkr\xE4" "fte, " + std::to_string(d.Raeume.count) + " R\xE4ume, " + std::to_string(d.Faecher.count) +
            " F\xE4" "cher, " + std::to_string(d.Zeilen.count) + " Unterrichtseinheiten" + WinLdMessagesText(d);

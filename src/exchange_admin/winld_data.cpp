@@ -101,14 +101,31 @@ void nameFileInMessages(TWinLdDaten& d, std::size_t first, const std::filesystem
         d.Meldungen[i] = name + ", " + d.Meldungen[i];
 }
 
-std::optional<std::vector<std::string>> readExportLines(const std::filesystem::path& path)
+// An export line is a list of quoted fields separated by commas; a file without one such line is
+// some other kind of file (a web page, a picture) and would import as nonsense.
+bool isWinLdRecordLine(std::string_view line)
 {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && line[first] == '"' && line.find("\",\"", first) != std::string_view::npos;
+}
+
+std::optional<std::vector<std::string>> readExportLines(TWinLdDaten& d, const std::filesystem::path& path,
+                                                        const char* expected)
+{
+    d.Lesefehler.clear();
     if (path.empty())
         return std::nullopt;
     auto bytes = platform::readWholeFile(path, kMaxFileBytes);
     if (!bytes)
         return std::nullopt;
-    return DecodeLines(*bytes, TextEncoding::Windows1252);
+    auto lines = DecodeLines(*bytes, TextEncoding::Windows1252);
+    if (std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return isWinLdRecordLine(l); })) {
+        d.Lesefehler = SettingsTextFromPath(path.filename()) + " ist keine WinLD-Exportdatei (" + expected +
+                       "): sie enth\xE4lt keine Zeile mit Feldern in Anf\xFChrungszeichen. "
+                       "Die Datei in WinLD neu exportieren und die richtige Datei w\xE4hlen.";
+        return std::nullopt;
+    }
+    return lines;
 }
 
 std::string_view pseudoClassOf(std::string_view code)
@@ -375,7 +392,7 @@ void ReadWinLdClassLines(TWinLdDaten& d, const std::vector<std::string>& lines, 
 
 bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path)
 {
-    const auto lines = readExportLines(path);
+    const auto lines = readExportLines(d, path, "stdplan.txt");
     if (!lines)
         return false;
     const std::size_t first = 0;
@@ -386,7 +403,7 @@ bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path)
 
 bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew)
 {
-    const auto lines = readExportLines(path);
+    const auto lines = readExportLines(d, path, "stdlehr.txt");
     if (!lines)
         return false;
     const std::size_t first = d.Meldungen.size();
@@ -397,7 +414,7 @@ bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, boo
 
 bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew)
 {
-    const auto lines = readExportLines(path);
+    const auto lines = readExportLines(d, path, "stdfach.txt");
     if (!lines)
         return false;
     const std::size_t first = d.Meldungen.size();
@@ -408,7 +425,7 @@ bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, boo
 
 bool ReadWinLdClassFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew)
 {
-    const auto lines = readExportLines(path);
+    const auto lines = readExportLines(d, path, "stdklas.txt");
     if (!lines)
         return false;
     const std::size_t first = d.Meldungen.size();
@@ -446,6 +463,16 @@ std::uint64_t tripleOf(const TWinLdUnterricht& u)
 
 enum class Rename { Keep, Changed, EndPass };
 
+std::string lineNames(const TWinLdDaten& d, const TWinLdUnterricht& u)
+{
+    return "Klasse " + d.Klassen[u.Klasse].Name.str() + ", Fach " + d.Faecher[u.Fach].Kuerzel.str() + ", Lehrkraft " +
+           d.Lehrer[u.Lehrer].Kuerzel.str();
+}
+
+// A numbered name longer than the short-name width would be cut back onto a name already
+// taken; such a renaming has no free name left and stops.
+bool fitsShortName(const std::string& name) { return name.size() <= 5; }
+
 // Walks the lines from the second on; as long as an earlier line has the same teacher, subject
 // and class as line i, `change` gives it the names of the next counter (2, 3, ...). The set
 // holds the lines before i, so each test is one look-up.
@@ -460,8 +487,11 @@ void renameRepeatedLines(TWinLdDaten& d, Change change)
         const TWinLdUnterricht original = u;
         for (int counter = 2; earlier.count(tripleOf(u)) != 0; ++counter) {
             const Rename r = change(u, original, counter);
-            if (r == Rename::EndPass)
+            if (r == Rename::EndPass) {
+                // The line keeps the names it was read with, not a half-made one.
+                u = original;
                 return;
+            }
             if (r == Rename::Keep)
                 break;
         }
@@ -478,9 +508,14 @@ void SplitPlaceholderTeachers(TWinLdDaten& d)
     renameRepeatedLines(d, [&](TWinLdUnterricht& u, const TWinLdUnterricht&, int counter) {
         if (!d.Lehrer[u.Lehrer].Kuerzel.view().starts_with("??"))
             return Rename::Keep;
+        const std::string name = "??" + std::to_string(counter);
         std::uint16_t n = 0;
-        if (!AddWinLdTeacher(d, "??" + std::to_string(counter), n))
+        if (!AddWinLdTeacher(d, name, n)) {
+            d.Meldungen.push_back("Kein Platz f\xFCr die Lehrkraft " + name + ": es gibt h\xF6" "chstens " +
+                                  std::to_string(kWinLdMaxLehrer) + " Lehrkr\xE4" "fte; die gleichen Zeilen ohne "
+                                  "Lehrkraft werden nicht weiter getrennt. Die Zeilen in WinLD zusammenfassen.");
             return Rename::EndPass;
+        }
         u.Lehrer = n;
         return Rename::Changed;
     });
@@ -490,10 +525,23 @@ void RenameRepeatedWinLdSubjects(TWinLdDaten& d)
 {
     renameRepeatedLines(d, [&](TWinLdUnterricht& u, const TWinLdUnterricht& original, int counter) {
         const TWinLdFach read = d.Faecher[original.Fach];
-        const std::string name = std::string(cutToWidth(read.Kuerzel.view(), 3)) + std::to_string(counter);
+        const std::string base(cutToWidth(read.Kuerzel.view(), 3));
+        const std::string name = base + std::to_string(counter);
         std::uint16_t n = 0;
-        if (!AddWinLdSubject(d, name, n))
+        if (!fitsShortName(name)) {
+            d.Meldungen.push_back("Kein freier Fachname mehr f\xFCr die gleichen Zeilen " + lineNames(d, original) + " (" +
+                                  base + "2 bis " + base + std::to_string(counter - 1) +
+                                  " sind vergeben); die \xFC" "brigen gleichen Zeilen bleiben unver\xE4ndert. "
+                                  "Die Zeilen in WinLD zusammenfassen.");
             return Rename::EndPass;
+        }
+        if (!AddWinLdSubject(d, name, n)) {
+            d.Meldungen.push_back("Kein Platz f\xFCr das Fach " + name + ": es gibt h\xF6" "chstens " +
+                                  std::to_string(kWinLdMaxFaecher) + " F\xE4" "cher; die gleichen Zeilen " +
+                                  lineNames(d, original) + " und alle weiteren werden nicht umbenannt. "
+                                  "Die Zeilen in WinLD zusammenfassen.");
+            return Rename::EndPass;
+        }
         d.Faecher[n].Langname = read.Langname;
         u.Fach = n;
         return Rename::Changed;

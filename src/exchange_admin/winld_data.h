@@ -123,6 +123,8 @@ struct TWinLdDaten {
     // What the readers refused or changed (short names with control characters, values that
     // did not fit), German, one per line; emptied when stdplan.txt is read.
     std::vector<std::string> Meldungen;
+    // Why the last file reader returned false ("" when the file could not be opened or read).
+    std::string Lesefehler;
 };
 
 // The 20 fields of a line, [1..20]: field k is the text between the (2k-1)-th and the 2k-th
@@ -149,8 +151,9 @@ void ReadWinLdPlanLines(TWinLdDaten& d, const std::vector<std::string>& lines);
 void ReadWinLdTeacherLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew);
 void ReadWinLdSubjectLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew);
 void ReadWinLdClassLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew);
-// The same from files in the Windows ANSI code page; false when the path is empty or the file
-// cannot be read (the tables then stay as they were). Their messages name the file.
+// The same from files in the Windows ANSI code page; false when the path is empty, the file
+// cannot be read or holds no line of quoted fields (another kind of file: `Lesefehler` says so);
+// the tables then stay as they were. Their messages name the file.
 bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path);
 bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew);
 bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew);

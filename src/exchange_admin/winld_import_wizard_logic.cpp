@@ -99,7 +99,7 @@ WinLdReadStatus ReadWinLdPlanStatus(TWinLdDaten& d, const std::string& file, boo
     if (!exists(file))
         return {false, file + " existiert nicht"};
     if (!ReadWinLdPlanFile(d, PathFromSettingsText(file)))
-        return {false, file + " kann nicht gelesen werden."};
+        return {false, d.Lesefehler.empty() ? file + " kann nicht gelesen werden." : d.Lesefehler};
     return {true, WinLdPlanFileStatus(d, file, withTeacherless) + WinLdMessagesText(d)};
 }
 
@@ -113,8 +113,10 @@ std::string ReadWinLdExtraFiles(TWinLdDaten& d, const WinLdFiles& files, const W
         if (reader(PathFromSettingsText(name)))
             text += name + kLdImportCrLf + "enth\xE4lt" + kLdImportCrLf + std::to_string(count()) + what +
                     WinLdMessagesText(d, first) + kLdImportCrLf;
-        else
+        else if (d.Lesefehler.empty())
             text += name + kLdImportCrLf + "kann nicht gelesen werden." + kLdImportCrLf;
+        else
+            text += d.Lesefehler + kLdImportCrLf;
     };
     read(extra.teachers, files.teachers,
          [&](const std::filesystem::path& p) { return ReadWinLdTeacherFile(d, p, extra.allTeachers); }, " Lehrernamen",

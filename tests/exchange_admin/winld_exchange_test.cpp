@@ -316,6 +316,64 @@ TEST_F(WinLd, FilesThatCannotBeReadReturnFalse)
     EXPECT_EQ(teacherOf(1), "M\xFC");
 }
 
+TEST_F(WinLd, RepeatedLinesWithoutAFreeNameStopWithAMessage)
+{
+    // Four-letter subjects are renamed Inf2 .. Inf99; the 101st equal line has no name left.
+    std::vector<std::string> lines(400, assignment("5a", "Info", "A"));
+    ReadWinLdPlanLines(*d, lines);
+    EXPECT_EQ(d->Zeilen.count, 400);
+    EXPECT_EQ(subjectOf(99), "Inf99");
+    EXPECT_EQ(subjectOf(100), "Info");
+    ASSERT_EQ(d->Meldungen.size(), 1u);
+    EXPECT_NE(d->Meldungen[0].find("Kein freier Fachname mehr"), std::string::npos) << d->Meldungen[0];
+    EXPECT_NE(d->Meldungen[0].find("Inf2 bis Inf99"), std::string::npos) << d->Meldungen[0];
+
+    // Placeholder teachers end with the teacher table.
+    lines.assign(300, assignment("5b", "M", ""));
+    ReadWinLdPlanLines(*d, lines);
+    EXPECT_EQ(d->Lehrer.count, kWinLdMaxLehrer);
+    bool told = false;
+    for (const std::string& m : d->Meldungen)
+        told = told || m.find("Kein Platz f\xFCr die Lehrkraft ??251") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(WinLd, AFullSubjectTableEndsTheRenamingWithAMessage)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 1; i < kWinLdMaxFaecher; ++i)
+        lines.push_back(assignment("5a", "S" + std::to_string(i), "A"));
+    lines.push_back(assignment("5a", "M", "A"));
+    lines.push_back(assignment("5a", "M", "A"));
+    lines.push_back(assignment("5a", "M", "A"));
+    ReadWinLdPlanLines(*d, lines);
+    EXPECT_EQ(d->Faecher.count, kWinLdMaxFaecher);
+    ASSERT_FALSE(d->Meldungen.empty());
+    EXPECT_NE(d->Meldungen.back().find("Kein Platz f\xFCr das Fach M2"), std::string::npos) << d->Meldungen.back();
+}
+
+TEST_F(WinLd, FilesOfAnotherKindAreRefusedAndKeepTheTables)
+{
+    TempDir dir;
+    testing_support::writeFile(dir / "stdplan.txt", assignment("5a", "M", "A") + "\r\n");
+    ASSERT_TRUE(ReadWinLdPlanFile(*d, dir / "stdplan.txt"));
+    struct Case { const char* name; std::string content; };
+    const std::vector<Case> cases = {
+        {"seite.txt", "<!DOCTYPE html>\n<html lang=\"de\">\n<head><meta charset=\"utf-8\"><title>x</title></head>\n"
+                      "<body><a href=\"a.html\" class=\"b\" id=\"c\">Link</a></body></html>\n"},
+        {"bild.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 24) + "\"x\",\"y\""},
+        {"leer.txt", ""},
+    };
+    for (const Case& c : cases) {
+        testing_support::writeFile(dir / c.name, c.content);
+        EXPECT_FALSE(ReadWinLdPlanFile(*d, dir / c.name)) << c.name;
+        EXPECT_NE(d->Lesefehler.find("ist keine WinLD-Exportdatei (stdplan.txt)"), std::string::npos) << c.name;
+        EXPECT_FALSE(ReadWinLdTeacherFile(*d, dir / c.name, true)) << c.name;
+        EXPECT_EQ(d->Zeilen.count, 1) << c.name;
+        EXPECT_EQ(d->Lehrer.count, 1) << c.name;
+    }
+}
+
 // ---- identifier table ----
 
 struct NameMap : WinLd {
