@@ -8,6 +8,7 @@
 #include "exchange_admin/exchange_files.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
 #include "plandata/record_defaults.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
@@ -437,6 +438,16 @@ bool UntisImport::readCsvFile(int n)
     return true;
 }
 
+// Lines of other kinds are ignored, so a web page or a picture read as a GPN file would give an
+// empty school; a file holding none of the format's records is refused instead.
+bool UntisImport::holdsGpnRecords() const
+{
+    static const char* const kTags[] = {"00F", "00L", "00K", "00R", "00H", "0U", "AA1", "AA51"};
+    return std::any_of(m_lines.begin(), m_lines.end(), [](const std::string& line) {
+        return std::any_of(std::begin(kTags), std::end(kTags), [&](const char* tag) { return line.starts_with(tag); });
+    });
+}
+
 int UntisImport::findLine(std::string_view prefix, std::size_t start) const
 {
     for (std::size_t i = start; i < m_lines.size(); ++i)
@@ -658,6 +669,15 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
         addLine(kUntisError, 0, 0, text);
         return false;
     };
+    if (format == kUntisFormatGpn && !holdsGpnRecords()) {
+        const std::string text =
+            "Die Datei " + SettingsTextFromPath(std::filesystem::path(fileName).filename()) +
+            " ist keine GPN-Datei von UNTIS: sie enth\xE4lt keinen ihrer Datens\xE4tze (00F, 00L, 00K, 00R, 0U, AA1). "
+            "Erwartet wird die GPN-Datei von UNTIS; w\xE4hlen Sie diese Datei oder das passende Dateiformat.";
+        if (messageBox)
+            *messageBox = text;
+        return fail(text);
+    }
     if (!readTimeGrid())
         return fail("Fehler beim Einlesen des Zeitrasters");
     if (!readRooms())

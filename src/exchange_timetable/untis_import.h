@@ -174,6 +174,7 @@ public:
     bool readCsvFile(int n);
     // Why the last file could not be read ("" when it was).
     const std::string& readError() const { return m_readError; }
+    bool holdsGpnRecords() const;
     int findLine(std::string_view prefix, std::size_t start) const;
     std::vector<std::string> lineFields(std::size_t index) const;
     const std::vector<std::string>& lines() const { return m_lines; }

@@ -117,6 +117,24 @@ void writeCsvExport(const TempDir& dir)
 
 const char* const kBom = "\xEF\xBB\xBF";
 
+TEST(UntisPeerGpn, AFileOfAnotherKindIsRefusedNamingTheKindExpected)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        {"<!DOCTYPE html>\n<html><head><title>Stundenplan</title></head>\n<body>00F kein Satz</body></html>\n", "HTML"},
+        {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02", 26), "PNG"},
+        {"", "leer"},
+    };
+    for (const auto& [bytes, kind] : cases) {
+        const PeerRun run = runPeerGpn(bytes, false);
+        EXPECT_FALSE(run.ok) << kind;
+        EXPECT_TRUE(run.said("plan.gpn ist keine GPN-Datei von UNTIS: sie enth\xE4lt keinen ihrer Datens\xE4tze"))
+            << kind << "\n" << run.all();
+        EXPECT_EQ(run.plan->EinheitenZahl, 0) << kind;
+    }
+    // One record of the format is enough to be read as a GPN file.
+    EXPECT_TRUE(runPeerGpn("00F  ,D,\"Deutsch\"\n", false).ok);
+}
+
 TEST(UntisPeerXml, ADocumentThatIsNoExportIsRefusedNamingTheKindExpected)
 {
     const std::pair<XmlElement, const char*> cases[] = {
