@@ -9,6 +9,7 @@
 #include "plandata/groups_schools.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/lesson_forms.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/plan_entries.h"
 #include "plandata/scrambler.h"
 #include "plandata/selection_sets.h"
@@ -25,6 +26,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace korva {
 
@@ -887,6 +889,17 @@ std::string PlanTextWriter::build()
 
 std::string BuildPlanText(const tdaten2& plan, const PlanFileSettings& settings)
 {
+    // A plan without days or periods reads back with the default week, and the reader tells a
+    // whole file from a cut one by the day tables at its end; so such a plan is written with
+    // the week it will be read with.
+    if (plan.TageZahl == 0 || plan.StundenProTag == 0) {
+        auto withWeek = std::make_unique<tdaten2>();
+        InitPlanData(*withWeek);
+        if (CopyPlanData(plan, *withWeek)) {
+            SetDefaultWeek(*withWeek);
+            return PlanTextWriter(*withWeek, settings).build();
+        }
+    }
     return PlanTextWriter(plan, settings).build();
 }
 

@@ -88,6 +88,27 @@ TEST_F(PlanFileCutShort, EveryCutIsReportedWithItsLine)
     }
 }
 
+TEST_F(PlanFileCutShort, APlanWithoutDaysOrPeriodsIsWrittenSoThatItReadsBackComplete)
+{
+    // An empty new plan, and one whose week has days but no periods, as an import that found
+    // nothing leaves it.
+    struct Case { const char* name; std::uint16_t days; std::uint16_t periods; } cases[] = {
+        {"no days, no periods", 0, 0}, {"days without periods", 5, 0}, {"periods without days", 0, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto empty = std::make_unique<tdaten2>();
+        InitPlanData(*empty);
+        empty->TageZahl = c.days;
+        empty->StundenProTag = c.periods;
+        testing_support::TempDir dir;
+        const fs::path file = dir / "leer.BAL";
+        ASSERT_TRUE(WritePlanTextFile(*empty, file));
+        const PlanReadResult r = ReadPlanTextResult(*plan, testing_support::readFile(file));
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.incomplete) << incompleteMessages(r);
+    }
+}
+
 // The writer ends every file with its AV, PKS and PRS tables, one line a day, class and room:
 // wherever the file is cut, at a line end or inside a line, something of them is missing.
 // The line ends are shared out over several cases, every eighth to one, so that they can run
