@@ -1201,7 +1201,7 @@ void THauptplan::PopupEntityList(bool classPlan, QPoint globalPosition)
     for (int i = 1, n = CountEntitiesOfKind(plan(), static_cast<TKLRArt>(kind)); i <= n; ++i)
         Namensliste.push_back(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(i)));
     PopUpAnzeige->FillFromList(Namensliste, classPlan ? 10 : 15, true);
-    PopUpAnzeige->popup(globalPosition + QPoint(3, 3));
+    PopUpAnzeige->PopupFitted(globalPosition + QPoint(3, 3));
 }
 
 void THauptplan::showKL(std::uint32_t wparam, std::int32_t lparam)

@@ -2,10 +2,11 @@
 
 #include "platform/qt_text.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -62,17 +63,21 @@ public:
     }
 
     QSize sizeHint() const override { return m_size; }
+    int rowHeight() const { return m_rects.empty() ? 0 : m_rects.front().height(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        // Drawn plainly, so that a column is as wide as its longest name: the style's menu
+        // items reserve room for check marks and shortcuts these lists never show.
         for (size_t i = 0; i < m_rects.size(); ++i) {
-            QStyleOptionMenuItem option = itemOption(m_menu.m_items[i].action->text());
-            option.rect = m_rects[i];
-            if (static_cast<int>(i) == m_hovered)
-                option.state |= QStyle::State_Selected;
-            style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
+            const bool hovered = static_cast<int>(i) == m_hovered;
+            if (hovered)
+                p.fillRect(m_rects[i], palette().brush(QPalette::Highlight));
+            p.setPen(palette().color(hovered ? QPalette::HighlightedText : QPalette::Text));
+            p.drawText(m_rects[i].adjusted(ItemPadding / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       m_menu.m_items[i].action->text());
             if (m_menu.m_items[i].barBreak && i > 0) {
                 const int x = m_rects[i].left() - ColumnGap / 2 - 1;
                 p.setPen(palette().color(QPalette::Mid));
@@ -128,26 +133,11 @@ protected:
 
 private:
     static constexpr int ColumnGap = 5;
-    static constexpr int ItemPadding = 12;
+    static constexpr int ItemPadding = 16;
 
-    QStyleOptionMenuItem itemOption(const QString& text) const
-    {
-        QStyleOptionMenuItem option;
-        option.initFrom(this);
-        option.menuRect = rect();
-        option.text = text;
-        option.menuItemType = QStyleOptionMenuItem::Normal;
-        option.checkType = QStyleOptionMenuItem::NotCheckable;
-        option.maxIconWidth = 0;
-        option.reservedShortcutWidth = 0;
-        option.state |= QStyle::State_Enabled;
-        return option;
-    }
     QSize itemSize(const QString& text, const QFontMetrics& fm) const
     {
-        const QStyleOptionMenuItem option = itemOption(text);
-        const QSize content(fm.horizontalAdvance(text) + ItemPadding, fm.height());
-        return style()->sizeFromContents(QStyle::CT_MenuItem, &option, content, this);
+        return QSize(fm.horizontalAdvance(text) + ItemPadding, fm.height() + 6);
     }
 
     int indexAt(QPoint pos) const
@@ -232,7 +222,43 @@ void TKNPopupmenu::FillFromList(const std::vector<std::string>& strings, std::ui
     if (columnLength != 0)
         for (size_t k = columnLength; k < strings.size(); k += columnLength)
             m_items[k].barBreak = true;
+    // Only a menu of one list has columns of one length that fitting may change.
+    m_columnLength = clearFirst ? columnLength : 0;
     itemsChanged();
+}
+
+void TKNPopupmenu::setColumnBreaks(std::size_t columnLength)
+{
+    for (std::size_t k = 0; k < m_items.size(); ++k)
+        m_items[k].barBreak = k > 0 && k % columnLength == 0;
+}
+
+void TKNPopupmenu::FitColumnsInto(QSize available)
+{
+    if (m_columnLength == 0 || m_items.empty())
+        return;
+    // The menu's own frame and margins around the item area.
+    const int frame = sizeHint().width() - m_columns->sizeHint().width();
+    const int width = available.width() - std::max(frame, 0);
+    const int rows = std::max(1, (available.height() - std::max(sizeHint().height() - m_columns->sizeHint().height(), 0)) /
+                                     std::max(1, m_columns->rowHeight()));
+    std::size_t length = m_columnLength;
+    while (m_columns->sizeHint().width() > width && length < m_items.size() && static_cast<int>(length) < rows) {
+        ++length;
+        setColumnBreaks(length);
+        m_columns->relayout();
+    }
+    itemsChanged();
+}
+
+void TKNPopupmenu::PopupFitted(QPoint globalPosition)
+{
+    const QScreen* screen = QGuiApplication::screenAt(globalPosition);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        FitColumnsInto(screen->availableGeometry().size());
+    popup(globalPosition);
 }
 
 void TKNPopupmenu::itemsChanged()

@@ -24,6 +24,11 @@ public:
     // Appends one item per string (Windows-1252) in list order; with a column length n above 0
     // the items at n, 2n, ... below the number of strings start a new column.
     void FillFromList(const std::vector<std::string>& strings, std::uint16_t columnLength, bool clearFirst);
+    // Lengthens the columns of the last list filled until they fit the width, as long as they
+    // fit the height: a long list keeps its columns but never runs off the screen unreachable.
+    void FitColumnsInto(QSize available);
+    // Pops the menu up at the position with its columns fitted to the screen there.
+    void PopupFitted(QPoint globalPosition);
 
     int ItemCount() const { return static_cast<int>(m_items.size()); }
     QAction* Item(int index) const;
@@ -47,7 +52,10 @@ private:
         QAction* action;
         bool barBreak;
     };
+    void setColumnBreaks(std::size_t columnLength);
+
     std::vector<Entry> m_items;
+    std::size_t m_columnLength = 0;
     ItemColumns* m_columns = nullptr;
     QWidgetAction* m_area = nullptr;
     int m_generation = 0;

@@ -821,7 +821,7 @@ void TEinzelplan::openEntityPopup(QPoint globalPosition)
         });
     }
     m_entityPopup->FillFromList(m_entityNames, kind == plankind::Class ? 10 : 15, true);
-    m_entityPopup->popup(globalPosition + QPoint(3, 3));
+    m_entityPopup->PopupFitted(globalPosition + QPoint(3, 3));
 }
 
 std::vector<std::string> TEinzelplan::PlaceMenuItems()

@@ -21,6 +21,7 @@
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_plan_drag.h"
+#include "planviews/qt_plan_popup_menu.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/place_unit.h"
@@ -57,6 +58,8 @@
 #include <QDropEvent>
 #include <QTableWidget>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -585,6 +588,31 @@ TEST_F(MainPlanWindowTest, TheTestCheckBoxSetsTheBitOfTheActiveSide)
     // The caption is cut to what the font shows in the box's narrow width.
     const QString caption = window->kltestcb->text();
     EXPECT_TRUE(caption.size() >= 2 && QStringLiteral("Leh.test").startsWith(caption)) << caption.toStdString();
+}
+
+// --- the corner popup ---
+
+TEST_F(MainPlanWindowTest, TheCornerPopupOfASchoolOf365ClassesReachesTheLastClass)
+{
+    for (int i = static_cast<int>(plan().KlassenZahl) + 1; i <= 365; ++i)
+        cp.klasse("K" + std::to_string(i));
+    ASSERT_EQ(plan().KlassenZahl, 365);
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    emit window->kplan1->cornerPressed(QPoint(10, 10));
+    TKNPopupmenu* popup = window->findChild<TKNPopupmenu*>(QStringLiteral("PopUpAnzeige"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->ItemCount(), 365);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(popup->sizeHint().width(), screen.width());
+    EXPECT_LE(popup->sizeHint().height(), screen.height());
+    // The last class by the mouse: its item lies inside the shown area.
+    const QRect last = popup->ItemRect(364);
+    EXPECT_TRUE(popup->ItemArea()->rect().contains(last)) << last.right() << " " << popup->ItemArea()->width();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(last.center()), popup->ItemArea()->mapToGlobal(QPointF(last.center())),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(popup->ItemArea(), &release);
+    EXPECT_EQ(window->kplan1->KLR(), 365u);
 }
 
 // --- form messages ---

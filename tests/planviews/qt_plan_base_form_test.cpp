@@ -112,3 +112,39 @@ TEST(PlanPopupMenu, ItemsSitInColumnsAndAChosenItemReportsItsIndex)
     EXPECT_EQ(menu.ItemCount(), 0);
     EXPECT_EQ(menu.Item(0), nullptr);
 }
+
+TEST(PlanPopupMenu, AListTooWideForTheScreenGetsLongerColumnsAndEveryItemStaysReachable)
+{
+    // 365 classes in columns of 10 need 37 columns; on a 1280 x 800 screen they get longer.
+    TKNPopupmenu menu;
+    menu.FillFromList(names(365), 10, true);
+    const QSize screen(1280, 800);
+    ASSERT_GT(menu.sizeHint().width(), screen.width()) << "the case needs a list wider than the screen";
+    menu.FitColumnsInto(screen);
+    EXPECT_LE(menu.sizeHint().width(), screen.width());
+    EXPECT_LE(menu.sizeHint().height(), screen.height());
+    const std::vector<int> columns = columnSizes(menu);
+    EXPECT_GT(columns.front(), 10);
+    EXPECT_LT(columns.size(), 37u);
+    for (int i = 0; i < menu.ItemCount(); ++i)
+        EXPECT_LE(menu.ItemRect(i).right(), menu.ItemArea()->width()) << i;
+
+    // The last class is chosen by the keys as by the mouse.
+    int chosen = -1;
+    QObject::connect(&menu, &TKNPopupmenu::itemChosen, [&](int index) { chosen = index; });
+    menu.popup(QPoint(0, 0));
+    QWidget* area = menu.ItemArea();
+    pressKey(area, Qt::Key_Down);
+    for (std::size_t c = 1; c < columns.size(); ++c)
+        pressKey(area, Qt::Key_Right);
+    for (int i = 0; i < columns.front(); ++i)
+        pressKey(area, Qt::Key_Down);
+    pressKey(area, Qt::Key_Return);
+    EXPECT_EQ(chosen, 364);
+
+    // A list that fits keeps the columns it was given.
+    TKNPopupmenu small;
+    small.FillFromList(names(40), 10, true);
+    small.FitColumnsInto(screen);
+    EXPECT_EQ(columnSizes(small), (std::vector<int>{10, 10, 10, 10}));
+}
