@@ -460,6 +460,7 @@ void TEinzelplan::saveGeometry()
 
 void TEinzelplan::showWindow(bool modal)
 {
+    growToShowEveryPeriod();
     if (!modal) {
         show();
         return;
@@ -476,6 +477,19 @@ void TEinzelplan::showWindow(bool modal)
         return 0;
     };
     platform::dialogs().modal(request);
+}
+
+// A window of the stored or default size may be lower than the school's day: the grid asks
+// for the height that shows the last period without scrolling, as far as the screen allows,
+// and the window grows to it.
+void TEinzelplan::growToShowEveryPeriod()
+{
+    if (!plan0->GetPlanData())
+        return;
+    int need = plan0->SmallestWholeHeight() + plan0->height() - plan0->viewport()->height();
+    if (const QScreen* s = screen())
+        need = std::min(need, s->availableGeometry().height() * 2 / 3);
+    plan0->setMinimumHeight(std::max(0, need));
 }
 
 // --- filling ---

@@ -136,6 +136,7 @@ private:
     void restoreGeometry();
     void saveGeometry();
     void showWindow(bool modal);
+    void growToShowEveryPeriod();
     tdaten2& plan() const { return *m_plan; }
     // Switches the grid to the entity, keeping the selected slot.
     void showEntity(int kind, int index);

@@ -376,6 +376,16 @@ void WeekPlanModel::FitRowsToHeight()
     m_grid.SetRowHeight(0, std::max(minimum, h + space - (periodRows + 1) * (h + g)));
 }
 
+int WeekPlanModel::SmallestWholeHeight() const
+{
+    const int g = m_grid.GridLineWidth();
+    const int minimum = measureHeight(1);
+    int height = 2 * g;
+    for (int r = 0; r < m_grid.GetRowCount(); ++r)
+        height += g + (r > 0 && IsSpacerRow(r) ? m_grid.RowHeight(r) : minimum);
+    return height;
+}
+
 GridCell WeekPlanModel::CellOfSlot(int slot) const
 {
     const tdaten2* plan = m_plans[0];

@@ -166,6 +166,8 @@ public:
     int MeasureHeaderColumn() const;
     void FitColumnsToWidth();
     void FitRowsToHeight();
+    // The client height that shows every row at the smallest height FitRowsToHeight gives.
+    int SmallestWholeHeight() const;
 
     ColourGridModel& GridCells() { return m_grid; }
     const ColourGridModel& GridCells() const { return m_grid; }

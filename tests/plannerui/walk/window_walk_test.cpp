@@ -396,18 +396,14 @@ TEST_F(WindowWalkTest, EveryPeriodOfALongDayCanBeReachedInTheSinglePlanWindow)
     QApplication::processEvents();
     inspect(*window);
     tstundenplan& grid = *window->plan0;
-    // The last period lies inside the grid, at once or once the bar has scrolled down.
+    // The window opens tall enough for the last period, also when a lower size was stored.
     const auto lastPeriodShown = [&] {
         const GridCell cell = grid.CellOfSlot(plan.slotAt(1, 12));
         const GridRect rect = grid.CellRect(cell.col, cell.row);
         return rect.height() > 0 && rect.bottom <= grid.ClientHeight();
     };
-    if (!lastPeriodShown()) {
-        EXPECT_TRUE(grid.verticalScrollBar()->isVisible()) << "periods below the window and no bar to reach them";
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        QApplication::processEvents();
-    }
-    EXPECT_TRUE(lastPeriodShown());
+    EXPECT_TRUE(lastPeriodShown()) << window->width() << "x" << window->height();
+    EXPECT_LE(window->frameGeometry().bottom(), window->screen()->availableGeometry().bottom());
     // The columns fit beside the bar.
     int right = 0;
     for (int c = 0; c < grid.GetColCount(); ++c)
