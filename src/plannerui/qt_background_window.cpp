@@ -30,7 +30,7 @@ Thintergrund::Thintergrund(QWidget* mainWindow)
     setPalette(p);
     setEnabled(false);
     // A new user sees an empty surface: one line says where to begin and where help is.
-    auto* hint = new QLabel(QString::fromLatin1(kBackgroundHint), this);
+    auto* hint = m_hint = new QLabel(QString::fromLatin1(kBackgroundHint), this);
     hint->setObjectName(QStringLiteral("hinweis"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -64,6 +64,11 @@ Thintergrund::Thintergrund(QWidget* mainWindow)
         mainWindow->raise();
         mainWindow->activateWindow();
     }
+}
+
+void Thintergrund::ShowHintFor(bool planUsable)
+{
+    m_hint->setText(QString::fromLatin1(planUsable ? kBackgroundPlanHint : kBackgroundHint));
 }
 
 std::optional<int> Thintergrund::TaskbarTop(const QScreen* screen)

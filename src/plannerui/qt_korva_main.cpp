@@ -600,6 +600,8 @@ void TForm1::UpdateCommandState(bool usable, bool search, bool pool)
 {
     m_inputs = MakeCommandInputs(usable, search, pool, PoolAutomaticRunning());
     applyCommandState();
+    if (m_background)
+        m_background->ShowHintFor(usable);
 }
 
 void TForm1::applyCommandState()

@@ -577,6 +577,16 @@ TEST_F(MainWindowTest, TheBackgroundLiesBelowTheStripAndFollowsIt)
     EXPECT_LT(form->height(), 100); // the strip of menu bar and tool bar
 }
 
+TEST_F(MainWindowTest, WithAPlanOpenTheBackgroundSaysWhereToGoOn)
+{
+    writeSettings({"[Parameter]", "Hintergrund=1"});
+    start(copyOfExample("Lindenpark.BAL"));
+    auto* hint = form->background()->findChild<QLabel*>(QStringLiteral("hinweis"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().contains(QString::fromLatin1("Haupt-Dialogfenster \xF6""ffnen"))) << hint->text().toStdString();
+    EXPECT_FALSE(hint->text().startsWith(QStringLiteral("Zum Beginnen")));
+}
+
 TEST_F(MainWindowTest, ScreenshotOfTheStartedProgram)
 {
     start(copyOfExample("Lindenpark.BAL"));
