@@ -117,7 +117,7 @@ void checkGroupButton(QButtonGroup* group, int id)
 
 } // namespace
 
-TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow>(owner), m_plan(&plan)
+TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : TKNForm(owner), m_plan(&plan)
 {
     setObjectName("TSammelplan");
     setWindowFlag(Qt::Window, true);
@@ -1149,12 +1149,12 @@ bool TSammelplan::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
             m_lastArrowKey = key;
     }
-    return FormWindow<QMainWindow>::eventFilter(watched, event);
+    return TKNForm::eventFilter(watched, event);
 }
 
 void TSammelplan::resizeEvent(QResizeEvent* event)
 {
-    FormWindow<QMainWindow>::resizeEvent(event);
+    TKNForm::resizeEvent(event);
     if (m_ready)
         layoutSettingsBar();
 }
@@ -1169,7 +1169,7 @@ void TSammelplan::closeEvent(QCloseEvent* event)
         SaveFormPlacement(*programState().MainIniFile, *this, kPlacementSection);
     }
     m_model->ClearPossibilities();
-    FormWindow<QMainWindow>::closeEvent(event);
+    TKNForm::closeEvent(event);
 }
 
 } // namespace korva

@@ -7,6 +7,7 @@
 #include "plannerui/collective_plan_logic.h"
 #include "plannerui/collective_plan_model.h"
 
+#include "planviews/qt_plan_base_form.h"
 #include "platform/qt_form_window.h"
 
 #include <QMainWindow>
@@ -47,7 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-class TSammelplan : public platform::FormWindow<QMainWindow> {
+class TSammelplan : public TKNForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSammelplan)
 public:

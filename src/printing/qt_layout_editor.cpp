@@ -42,7 +42,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -291,6 +293,7 @@ Tdedit::Tdedit(QWidget* owner, tdaten2& plan, bool dayData)
         split = programState().MainIniFile->ReadInteger(kLayoutEditorSection, "Split1", 200);
     }
     m_splitter->setSizes({split, std::max(200, width() - split)});
+    fitDiagramPanel();
     updateTitle();
     ShowElement(0);
 }
@@ -570,6 +573,30 @@ void Tdedit::afterChange()
 {
     fillSizeFields();
     RedrawDiagram();
+}
+
+// A layout opened or begun shows its whole page in the diagram: the panel widens to it, frame
+// and bar included, as far as the property pages keep their own width.
+void Tdedit::fitDiagramPanel()
+{
+    ComputeDiagramBoxes(m_logic.layout());
+    const int need = DiagramImageWidth(m_logic.layout()) + 2 * m_scroll->frameWidth() +
+                     m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const QList<int> sizes = m_splitter->sizes();
+    if (need <= sizes.value(0))
+        return;
+    int total = sizes.value(0) + sizes.value(1);
+    const int right = std::max(sizes.value(1), m_splitter->widget(1)->minimumSizeHint().width());
+    // The window grows first, as far as the screen has room, then the pages give way.
+    if (const QScreen* s = screen(); s && need + right > total) {
+        const int grow = std::min(need + right - total, s->availableGeometry().width() - frameGeometry().width());
+        if (grow > 0) {
+            resize(width() + grow, height());
+            total += grow;
+        }
+    }
+    const int left = std::max(sizes.value(0), std::min(need, total - std::max(200, m_splitter->widget(1)->minimumSizeHint().width())));
+    m_splitter->setSizes({left, total - left});
 }
 
 void Tdedit::RedrawDiagram()
@@ -879,6 +906,7 @@ void Tdedit::Open()
         ShowWarning("Das Druckformat wurde nicht gefunden");
     updateTitle();
     ShowElement(m_logic.current());
+    fitDiagramPanel();
 }
 
 void Tdedit::Save()

@@ -138,6 +138,7 @@ public:
     void InsertField(bool condition);
     void EditBorder(BorderSide side);
     void RedrawDiagram();
+    void fitDiagramPanel();
 
     void reject() override;
 

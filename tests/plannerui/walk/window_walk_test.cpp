@@ -1158,6 +1158,9 @@ TEST_F(WindowWalkTest, LayoutEditorAndItsDialogsShowTheirTextsWhole)
     dialogs.answerModal(korva::kLayoutEditorFormName, [](void* window) {
         auto& editor = *static_cast<korva::Tdedit*>(window);
         editor.show();
+        QApplication::processEvents();
+        // The diagram of the whole page fits its panel on the first opening.
+        EXPECT_LE(editor.Image1->width(), editor.Image1->parentWidget()->width());
         EXPECT_TRUE(korva::MakeStandardPlanLayout('k', editor.logic().layout()));
         editor.ShowElement(0);
         QApplication::processEvents();
