@@ -38,7 +38,9 @@ WindowPlacement KeepOnAvailableArea(WindowPlacement p, const DesktopArea& deskto
     // window that lies within the strip's band) and a window that cannot shrink that far may
     // use the whole available height.
     int top = desktop.availableTop;
-    const bool isStrip = p.top + p.height + frameHeight <= desktop.stripBottom;
+    // The strip's own bottom may be known before or after its frame is: its client alone
+    // inside the band tells it, frame or not.
+    const bool isStrip = p.top + p.height <= desktop.stripBottom;
     if (!isStrip && desktop.stripBottom > top && bottom - desktop.stripBottom - frameHeight >= std::max(minimumHeight, 1))
         top = desktop.stripBottom;
     p.width = std::max(1, std::min(p.width, desktop.availableWidth - frameWidth));

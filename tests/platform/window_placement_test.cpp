@@ -69,3 +69,19 @@ TEST(WindowPlacement, AWindowBelowTheMainPlanWindowTakesTheRestOfTheScreenOrItsL
     for (const Case& c : cases)
         EXPECT_EQ(show(PlacementBelow(c.aboveBottom, 0, 1280, 240, desk, frame)), c.expected) << c.what;
 }
+
+TEST(WindowPlacement, TheStripStaysAtTheTopWhetherItsBottomWasTakenWithItsFrameOrWithout)
+{
+    // The strip of 56 pixels at the top of a 1280 x 800 screen, framed 1, 20, 1, 5. Its bottom
+    // is taken from its geometry, which holds the frame only once the window manager has told
+    // it; a window manager that tells it late leaves 56.
+    const FrameMargins frame{1, 20, 1, 5};
+    const WindowPlacement strip{0, 0, 1278, 56};
+    for (int stripBottom : {56, 81}) {
+        const DesktopArea desk{1280, 800, 800, 0, 0, 1280, 800, stripBottom};
+        EXPECT_EQ(show(platform::KeepOnAvailableArea(strip, desk, frame)), "0,0 1278x56") << stripBottom;
+    }
+    // Any other window still keeps below the strip.
+    const DesktopArea desk{1280, 800, 800, 0, 0, 1280, 800, 81};
+    EXPECT_EQ(show(platform::KeepOnAvailableArea(WindowPlacement{10, 0, 600, 400}, desk, frame)), "10,81 600x400");
+}
