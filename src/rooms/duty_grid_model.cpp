@@ -130,8 +130,10 @@ std::string DutyGridStatusText(const tdaten2& plan, bool& open)
 {
     const SupervisionDemand demand = GetSupervisionDemandAndCapacity(plan);
     open = demand.openDemand > 0;
-    return std::to_string(demand.openDemand) + " offene Aufsichten f\xFCr " + std::to_string(demand.capacity) +
-           " Lehrkr\xE4" "fte";
+    // The teachers who can still take a duty, then the duties they can take together: the
+    // sum of free places read as teachers would count more teachers than the school has.
+    return std::to_string(demand.openDemand) + " offene Aufsichten f\xFCr " + std::to_string(demand.teachersWithRoom) +
+           " Lehrkr\xE4" "fte (zusammen noch " + std::to_string(demand.capacity) + " Aufsichten frei)";
 }
 
 bool SwapMarkedSupervisions(tdaten2& plan, const TAuswahlMenge& marks)

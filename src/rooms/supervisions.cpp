@@ -590,6 +590,7 @@ SupervisionDemand GetSupervisionDemandAndCapacity(const tdaten2& plan)
         if (together)
             left += l->MaxVerfuegungsstunden - SumTeacherPresenceWeight(plan, t, 0);
         result.capacity += std::max(0, left);
+        result.teachersWithRoom += left > 0 ? 1 : 0;
     }
     return result;
 }

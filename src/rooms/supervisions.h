@@ -107,7 +107,9 @@ std::vector<SupervisionCandidate> ListSupervisionCandidates(const tdaten2& plan,
 // and what the teachers can still take.
 struct SupervisionDemand {
     int openDemand = 0;
+    // The duties the teachers can still take, and how many teachers have such room left.
     int capacity = 0;
+    int teachersWithRoom = 0;
 };
 SupervisionDemand GetSupervisionDemandAndCapacity(const tdaten2& plan);
 

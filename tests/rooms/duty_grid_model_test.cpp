@@ -126,6 +126,9 @@ TEST_F(DutyGrid, StatusLineCountsOpenDutiesAndCapacity)
     duty(1, 1, 1);
     duty(1, 1, 2, 2);
     bool open = false;
-    EXPECT_EQ(DutyGridStatusText(p, open), "1 offene Aufsichten f\xFCr 8 Lehrkr\xE4" "fte");
+    // The teachers with room left, never more than the plan has, then the free places.
+    ASSERT_LT(p.LehrerZahl, 8);
+    EXPECT_EQ(DutyGridStatusText(p, open), "1 offene Aufsichten f\xFCr " + std::to_string(p.LehrerZahl) +
+                                               " Lehrkr\xE4" "fte (zusammen noch 8 Aufsichten frei)");
     EXPECT_TRUE(open);
 }
