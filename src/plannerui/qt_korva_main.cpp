@@ -1049,9 +1049,9 @@ void TForm1::buildPupilsAndHelpMenus()
     using F = std::function<void()>;
     const F none;
     const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
-    // Schüler
-    QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", planRule);
-    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", planRule,
+    // Schüler: the pupil list can be imported into any plan, also one just begun.
+    QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", kAlways,
             [this] { PupilWindowCommand(0); });
     addItem(schueler, QStringLiteral("Sch\u00FCler"), "Alle Sch\xFCler" "eintr\xE4ge aus den Einheiten l\xF6schen", planRule,
             [this] { ClearUnitPupilListsCommand(); });

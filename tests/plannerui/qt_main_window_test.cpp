@@ -224,10 +224,11 @@ TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
         EXPECT_EQ(form->plan().KlassenZahl, 0);
         for (const char* menu : kAllMenus) {
             const std::string m = menu;
-            // "Sch\u00FCler" works on the pupils of a plan; "Grunddaten" opens
-            // the base-data editor, in which a new school is typed in from nothing, and the school
-            // data, which shape the week of any plan, also a new one.
-            const bool general = m == "Datei" || m == "Extras" || m == "Hilfe" || m == "Grunddaten";
+            // "Grunddaten" opens the base-data editor, in which a new school is typed in from
+            // nothing, and the school data, which shape the week of any plan, also a new one;
+            // "Sch\u00FCler" imports a pupil list into any plan.
+            const bool general = m == "Datei" || m == "Extras" || m == "Hilfe" || m == "Grunddaten" ||
+                                 m == "Sch\u00FCler";
             EXPECT_EQ(menuEnabled(menu), general) << menu << " with argument " << argument;
         }
         for (QToolButton* b : buttons()) {
@@ -237,6 +238,14 @@ TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
         EXPECT_TRUE(commandEnabled("Datei/Speichern"));
         EXPECT_TRUE(commandEnabled("Datei/Speichern unter"));
         EXPECT_TRUE(commandEnabled("Datei/Beenden"));
+        // The pupil window opens on the empty plan.
+        bool opened = false;
+        dialogs.answerModal(kPupilWindowName, [&](void*) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+        form->command(QString::fromUtf8("Sch\u00FCler/Sch\u00FClerliste importieren bzw. bearbeiten"))->trigger();
+        EXPECT_TRUE(opened) << argument;
     }
 }
 
