@@ -717,10 +717,10 @@ bool TForm1::handleProgramKey(QObject* watched, const QKeyEvent& key)
     QWidget* window = first->window();
     const QString windowClass = QString::fromLatin1(window->metaObject()->className());
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-        // The selection window, the move-search panel and the base-data editor choose the page or
-        // anchor of their help themselves.
+        // The selection window, the move-search panel, the base-data editor and the settings
+        // dialog choose the page or anchor of their help themselves.
         if (windowClass == QLatin1String("korva::TKLR_ein") || windowClass == QLatin1String("korva::TVerschForm2") ||
-            windowClass == QLatin1String("korva::TGrundform"))
+            windowClass == QLatin1String("korva::TGrundform") || windowClass == QLatin1String("korva::TEinstellungenForm"))
             return false;
         ShowManualTopic(HelpTopicOfWindow(windowClass.toStdString()));
         return true;

@@ -822,8 +822,13 @@ TEST_F(SettingsDialogTest, HelpAndF1OpenTheManualPageOfThePageShown)
         for (int page = 0; page < dialog.PageControl1->count(); ++page) {
             dialog.PageControl1->setCurrentIndex(page);
             help->click();
+            // F1 as the planner presses it: to the control that has the focus, through the
+            // program's own key handling.
+            QApplication::setActiveWindow(&dialog);
+            dialog.PageControl1->setFocus();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
             QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-            QApplication::sendEvent(&dialog, &f1);
+            QApplication::sendEvent(target, &f1);
         }
         dialog.reject();
     });
