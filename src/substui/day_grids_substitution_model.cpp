@@ -143,6 +143,9 @@ int SubstitutionCellLock(const SubstContext& ctx, const TTagesplan& day, std::si
         return 2;
     if (e.VerlegtNach && in("KLRXkst"))
         return 3;
+    // A moved lesson's dates follow its target row; only a swap keeps its own.
+    if (e.VerlegtNach && !e.has(EntryFlag::Swap) && in("bv"))
+        return 3;
     if (!IsSubstitutionEntryUsed(day, entry) && in("flmr"))
         return 4;
     if (e.has(EntryFlag::Supervision) && in("KLRTXbfkmrstv"))

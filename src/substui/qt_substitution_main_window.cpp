@@ -429,6 +429,9 @@ void TDremola2Haupt::switchView(bool permanent)
     for (QAction* a : {m_nextDay, m_previousDay, m_today, m_changeDate})
         a->setVisible(!now);
     m_datePickerAction->setVisible(!now);
+    // The last room bookings belong to a dated day; the permanent plan has none.
+    if (m_lastRoomsAction)
+        m_lastRoomsAction->setVisible(!now);
     m_copyAbsences->setEnabled(!now && m_pages->currentIndex() == MainPage::Absences);
     showDay();
 }

@@ -545,6 +545,30 @@ TEST_F(GridCommands, APermanentRelocationKeepsItsPartnerOnTheSameDays)
     s->Shutdown();
 }
 
+TEST_F(GridCommands, TheDatesOfAMovedLessonsSourceRowFollowItsTargetUnlessItIsASwap)
+{
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
+    ASSERT_TRUE(s->ShowPermanentPlan());
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    ASSERT_TRUE(AppendDayEntry(ctx, day));
+    const std::size_t source = day.EintragZahl;
+    day.Eintraege[source].Slot = 3;
+    day.Eintraege[source].Lehrer = 2;
+    day.Eintraege[source].VerlegtNach = 5;
+    struct Case {
+        std::uint32_t flags;
+        char code;
+        int lock;
+    };
+    for (const Case& c : {Case{0, 'v', 3}, Case{0, 'b', 3}, Case{EntryFlag::Swap, 'v', 0},
+                          Case{EntryFlag::Swap, 'b', 0}, Case{0, 'T', 0}}) {
+        day.Eintraege[source].Flags = c.flags;
+        EXPECT_EQ(SubstitutionCellLock(ctx, day, source, c.code), c.lock) << c.code << " flags " << c.flags;
+    }
+    s->Shutdown();
+}
+
 TEST_F(GridCommands, ASubstituteTakenFromHisOtherSubstitutionMovesThereWhole)
 {
     auto s = start(subst_ui_tests::Date(2026, 12, 17));

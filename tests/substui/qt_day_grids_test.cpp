@@ -262,6 +262,7 @@ TEST_F(DayGridWindow, ThePermanentPlanHasItsOwnLayoutAndNoDayStepping)
     form->permanentAction()->trigger();
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Langzeitvertretungen (")));
     EXPECT_FALSE(form->nextDayAction()->isVisible());
+    EXPECT_FALSE(form->lastRoomsAction()->isVisible());
     EXPECT_FALSE(form->permanentAction()->isEnabled());
     EXPECT_TRUE(form->dailyAction()->isEnabled());
     // The permanent layouts show first and last day of an absence.
@@ -270,6 +271,7 @@ TEST_F(DayGridWindow, ThePermanentPlanHasItsOwnLayoutAndNoDayStepping)
     form->dailyAction()->trigger();
     EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Do 17.12.26")));
     EXPECT_TRUE(form->nextDayAction()->isVisible());
+    EXPECT_TRUE(form->lastRoomsAction()->isVisible());
     EXPECT_LT(form->absenceGrid()->columnOfCode('v'), 0);
     form->close();
 }
