@@ -5,6 +5,7 @@
 #include "automatic/placement_lists.h"
 #include "automatic/qt_placement_list_comparison.h"
 #include "automatic/qt_pool_ban_box.h"
+#include "automatic/qt_pool_overview.h"
 
 #include "planviews/qt_info_window.h"
 #include "planviews/qt_manual_window.h"
@@ -879,8 +880,12 @@ void TAutomatik::closeEvent(QCloseEvent* event)
     m_closing = true;
     m_run.reset();
     m_stored.clear();
-    if (m_closePool && m_pool.ClosePool())
+    const bool poolClosed = m_closePool && m_pool.ClosePool();
+    if (poolClosed)
         programState().PoolAktiv = false;
+    // The overview hidden for the run shows again, or goes with the pool it showed.
+    if (CurrentPoolOverview())
+        BroadcastFormMessage(MsgUeberblick, poolClosed ? 1 : 2, 0);
     BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 4u, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     if (g_open == this)

@@ -14,6 +14,8 @@ bool IsCommandEnabled(CommandRule rule, const CommandInputs& in)
         return false;
     if ((rule & kNotAutomatic) && in.automatic)
         return false;
+    if ((rule & kNotOverview) && in.overview)
+        return false;
     return true;
 }
 

@@ -6,12 +6,14 @@
 
 namespace korva {
 
-// U: the plan is usable; S: a search is active; O: a unit pool is open; A: its automatic runs.
+// U: the plan is usable; S: a search is active; O: a unit pool is open; A: its automatic runs;
+// the pool overview window is open.
 struct CommandInputs {
     bool usable = false;
     bool search = false;
     bool pool = false;
     bool automatic = false;
+    bool overview = false;
 };
 
 // A conjunction of conditions; 0 is "always".
@@ -22,6 +24,7 @@ enum CommandCondition : std::uint8_t {
     kNotPool = 4,       // not O
     kNeedsPool = 8,     // O
     kNotAutomatic = 16, // not A
+    kNotOverview = 32,  // no overview window open
 };
 using CommandRule = std::uint8_t;
 

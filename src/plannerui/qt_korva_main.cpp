@@ -599,6 +599,8 @@ void TForm1::SortPlanEntriesCommand()
 void TForm1::UpdateCommandState(bool usable, bool search, bool pool)
 {
     m_inputs = MakeCommandInputs(usable, search, pool, PoolAutomaticRunning());
+    // An overview freed without closing (another plan opened) never keeps its button disabled.
+    m_overviewOpen = m_overviewOpen && CurrentPoolOverview() != nullptr;
     applyCommandState();
     if (m_background)
         m_background->ShowHintFor(usable);
@@ -606,8 +608,10 @@ void TForm1::UpdateCommandState(bool usable, bool search, bool pool)
 
 void TForm1::applyCommandState()
 {
+    CommandInputs inputs = m_inputs;
+    inputs.overview = m_overviewOpen;
     for (const CommandEntry& entry : m_commands) {
-        const bool enabled = entry.available && IsCommandEnabled(entry.rule, m_inputs);
+        const bool enabled = entry.available && IsCommandEnabled(entry.rule, inputs);
         if (entry.action)
             entry.action->setEnabled(enabled);
         if (entry.button)
@@ -650,6 +654,12 @@ void TForm1::connectFormMessages()
         applyCommandState();
     });
     onFormMessage(MsgAutosaveErlaubt, [this](platform::FormMessage& m) { SetAutosaveAllowed(m.wparam > 0); });
+    onFormMessage(MsgUeberblick, [this](platform::FormMessage& m) {
+        if (m.lparam != 1 && m.lparam != 2)
+            return;
+        m_overviewOpen = m.lparam == 2;
+        applyCommandState();
+    });
 }
 
 // --- building the menu and the tool bar ---
@@ -1134,7 +1144,7 @@ void TForm1::buildToolBar()
     addButton("KlinfoBtn", "Verplanungsinfo anzeigen (F2)", LabelIcon(QStringLiteral("i"), kInfoTile), kNeedsUsable,
               [this] { PlacementOverviewCommand(); });
     addButton("Ueberblickspeedbtn", "\xDC" "berblicksfenster \xF6" "ffnen", LabelIcon(QStringLiteral("\u00DC"), kInfoTile),
-              kNeedsUsable | kNotSearch, [this] { OpenOverviewCommand(); });
+              kNeedsUsable | kNotSearch | kNotPool | kNotOverview, [this] { OpenOverviewCommand(); });
     ToolBar1->addSeparator();
     const CommandRule buildRule = kNeedsUsable | kNotSearch | kNotAutomatic;
     addButton("KlassesetzenBtn", "Klassen-Pool anlegen", LabelIcon(QStringLiteral("PK"), kPoolTile), buildRule,

@@ -229,6 +229,7 @@ private:
     std::array<QMenu*, 3> m_printMenus{}; // printer, preview, file
     std::vector<PrintMenuItem> m_printItems;
     CommandInputs m_inputs;
+    bool m_overviewOpen = false; // form message 1042
     bool m_started = false;
     bool m_closing = false;
     bool m_closeQuestionOpen = false;

@@ -4,6 +4,7 @@
 #include "automatic/qt_automatic_run_window.h"
 #include "automatic/qt_placement_list_comparison.h"
 #include "automatic/qt_pool_ban_box.h"
+#include "automatic/qt_pool_overview.h"
 
 #include "automatic/placement_lists.h"
 #include "automatic/pool_entry_points.h"
@@ -121,6 +122,38 @@ TEST_F(AutomaticWindow, RunsEveryOpenHourAndEndsWithThePoolClosed)
     EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_EQ(pool.Automatikzustand, 0);
     EXPECT_EQ(OpenHoursOfUnits(*plan, units), 0);
+}
+
+TEST_F(AutomaticWindow, ClosingShowsTheHiddenOverviewAgainOrClosesItWithThePool)
+{
+    testing_support::ScriptedDialogs dialogs;
+    MessageLog log;
+    QPointer<TUeberblickForm> overview = ShowPoolOverview(*plan, ueberblick::Klasse, 1);
+    ASSERT_FALSE(overview.isNull());
+    // The run hides the overview; returning to the pool shows it again.
+    overview->hide();
+    window = ShowAutomatikDialog(pool, *plan);
+    ASSERT_TRUE(window);
+    window->TakeOverAndReturnToPool();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(overview.isNull());
+    EXPECT_TRUE(overview->isVisible());
+    // Ending with the pool closed closes the overview of that pool.
+    overview->hide();
+    log.received.clear();
+    window = ShowAutomatikDialog(pool, *plan);
+    ASSERT_TRUE(window);
+    window->TakeOverAndClosePool();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(overview.isNull() || !overview->isVisible());
+    // The overview's own closing tells the main window with wparam 0; the run window asked it to close.
+    const auto sent = std::find_if(log.received.begin(), log.received.end(), [](const platform::FormMessage& m) {
+        return m.number == MsgUeberblick && m.wparam != 0;
+    });
+    ASSERT_NE(sent, log.received.end());
+    EXPECT_EQ(sent->wparam, 1u);
+    if (overview)
+        delete overview.data();
 }
 
 TEST_F(AutomaticWindow, InterruptStopsAtOnceAndContinueFinishes)

@@ -54,3 +54,15 @@ TEST(CommandState, MessageBitsAreUsableSearchAndPool)
         EXPECT_EQ(in.pool, c.pool) << c.wparam;
     }
 }
+
+TEST(CommandState, TheOverviewButtonRestsWhileTheOverviewIsOpen)
+{
+    const CommandRule overviewButton = kNeedsUsable | kNotSearch | kNotPool | kNotOverview;
+    CommandInputs in{true, false, false, false};
+    EXPECT_TRUE(IsCommandEnabled(overviewButton, in));
+    in.overview = true;
+    EXPECT_FALSE(IsCommandEnabled(overviewButton, in));
+    EXPECT_TRUE(IsCommandEnabled(kNeedsUsable, in)) << "other commands do not care";
+    in = {true, false, true, false};
+    EXPECT_FALSE(IsCommandEnabled(overviewButton, in)) << "an open pool shows its own overview";
+}

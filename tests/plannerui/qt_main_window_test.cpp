@@ -202,6 +202,20 @@ TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
     }
 }
 
+TEST_F(MainWindowTest, TheOverviewButtonRestsWhileTheOverviewIsOpen)
+{
+    start(copyOfExample("Schule.BAL"));
+    QToolButton* button = form->toolButton(QStringLiteral("Ueberblickspeedbtn"));
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    QPointer<TUeberblickForm> overview = CurrentPoolOverview();
+    ASSERT_FALSE(overview.isNull());
+    EXPECT_FALSE(button->isEnabled()) << "a second overview would be asked for while the first is open";
+    overview->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button->isEnabled());
+}
+
 TEST_F(MainWindowTest, TheSwapSearchesAndThePlanDeletionAreAvailableForAUsablePlan)
 {
     start(copyOfExample("Schule.BAL"));
