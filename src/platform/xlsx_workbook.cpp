@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <system_error>
 #include <unistd.h>
@@ -19,36 +18,6 @@ std::string ExcelCellName(int row, int column)
     for (int c = std::max(1, column); c > 0; c = (c - 1) / 26)
         letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
     return letters + std::to_string(row);
-}
-
-bool CellNumber(const std::string& text, double& value)
-{
-    std::size_t i = 0;
-    std::string plain;
-    if (i < text.size() && text[i] == '-')
-        plain += text[i++];
-    const std::size_t digitsStart = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        plain += text[i++];
-    const std::size_t intDigits = i - digitsStart;
-    if (intDigits == 0 || intDigits > 12)
-        return false;
-    // A leading zero marks a code such as "007", kept as typed.
-    if (intDigits > 1 && text[digitsStart] == '0')
-        return false;
-    if (i < text.size() && text[i] == ',') {
-        ++i;
-        plain += '.';
-        const std::size_t fracStart = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            plain += text[i++];
-        if (i == fracStart || i - fracStart > 6)
-            return false;
-    }
-    if (i != text.size())
-        return false;
-    value = std::strtod(plain.c_str(), nullptr);
-    return true;
 }
 
 namespace {
@@ -112,25 +81,22 @@ FileResult WriteGridWorkbook(const GridSnapshot& grid, const std::string& sheetN
     if (!sheet)
         sheet = workbook_add_worksheet(book, nullptr);
 
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<lxw_format*, lxw_format*>> formats;
-    auto formatFor = [&](std::uint32_t text, std::uint32_t back, bool number) -> lxw_format* {
-        auto& entry = formats[{text, back}];
-        if (!entry.first) {
-            for (int kind = 0; kind < 2; ++kind) {
-                lxw_format* f = workbook_add_format(book);
-                format_set_border(f, LXW_BORDER_THIN);
-                if (kind == 0)
-                    format_set_num_format(f, "@");
-                if (text != 0)
-                    format_set_font_color(f, static_cast<lxw_color_t>(rgbOf(text)));
-                if (back != 0 && back != 0xFFFFFF) {
-                    format_set_pattern(f, LXW_PATTERN_SOLID);
-                    format_set_bg_color(f, static_cast<lxw_color_t>(rgbOf(back)));
-                }
-                (kind == 0 ? entry.first : entry.second) = f;
+    // Every cell is text in the text number format, so that "007" or "3,5" stay as typed.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, lxw_format*> formats;
+    auto formatFor = [&](std::uint32_t text, std::uint32_t back) -> lxw_format* {
+        lxw_format*& f = formats[{text, back}];
+        if (!f) {
+            f = workbook_add_format(book);
+            format_set_border(f, LXW_BORDER_THIN);
+            format_set_num_format(f, "@");
+            if (text != 0)
+                format_set_font_color(f, static_cast<lxw_color_t>(rgbOf(text)));
+            if (back != 0 && back != 0xFFFFFF) {
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, static_cast<lxw_color_t>(rgbOf(back)));
             }
         }
-        return number ? entry.second : entry.first;
+        return f;
     };
 
     const int rows = std::min(grid.rows, static_cast<int>(LXW_ROW_MAX));
@@ -147,13 +113,10 @@ FileResult WriteGridWorkbook(const GridSnapshot& grid, const std::string& sheetN
                 fore = grid.textColours[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
                 back = grid.backgrounds[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
             }
-            double value = 0;
-            const bool number = CellNumber(text, value);
-            lxw_format* f = formatFor(fore, back, number);
+            lxw_format* f = formatFor(fore, back);
             const auto row = static_cast<lxw_row_t>(r);
             const auto col = static_cast<lxw_col_t>(c);
             const lxw_error e = text.empty() ? worksheet_write_blank(sheet, row, col, f)
-                                : number     ? worksheet_write_number(sheet, row, col, value, f)
                                              : worksheet_write_string(sheet, row, col, cp1252::toUtf8(text).c_str(), f);
             ok = e == LXW_NO_ERROR;
         }
@@ -176,7 +139,7 @@ FileResult WriteGridWorkbook(const GridSnapshot& grid, const std::string& sheetN
         const std::string& text = grid.cell(m.firstColumn, m.row);
         ok = worksheet_merge_range(sheet, static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.firstColumn),
                                    static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.lastColumn),
-                                   cp1252::toUtf8(text).c_str(), formatFor(fore, back, false)) == LXW_NO_ERROR;
+                                   cp1252::toUtf8(text).c_str(), formatFor(fore, back)) == LXW_NO_ERROR;
     }
     const lxw_error closed = workbook_close(book);
     if (!ok)

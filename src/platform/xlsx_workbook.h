@@ -1,8 +1,8 @@
 #pragma once
 // Writes a text grid as a workbook of one sheet (.xlsx): every cell of the grid, fixed ones
 // included, with thin borders, the columns as wide as their longest text and, for coloured
-// grids, the text and background colours. Texts that are plain numbers become numbers; every
-// other text stays text exactly as typed ("007", "1.2.", dates).
+// grids, the text and background colours. Every cell is a text in the text number format, exactly
+// as typed ("007", "3,5", "1.2.", dates).
 
 #include "platform/files.h"
 #include "platform/grid_snapshot.h"
@@ -15,10 +15,6 @@ namespace platform {
 // The A1 name of a cell: column letters, then the row (both 1-based): (1, 1) "A1",
 // (5, 28) "AB5", (1, 53) "BA1".
 std::string ExcelCellName(int row, int column);
-
-// The number a cell text stands for, when it is one as a German sheet would read it
-// (optional sign, digits without a leading zero, a decimal comma); otherwise false.
-bool CellNumber(const std::string& text, double& value);
 
 // The file goes whole to its place or not at all; `error` is the German cause on failure.
 FileResult WriteGridWorkbook(const GridSnapshot& grid, const std::string& sheetName,

@@ -83,14 +83,14 @@ TEST_F(TeachingLoadExport, WorkbookReadBackHoldsTheRowsOfTheMatrix)
     EXPECT_NE(book.find("name=\"UV\""), std::string::npos);
     for (const char* text : {"Lehrkraft", "Soll", "Klassenleitung", "007", "7a M", "XX"})
         EXPECT_NE(strings.find(std::string(">") + text + "<"), std::string::npos) << text;
-    // Teacher A is row 2: his target 4 is a number, his three hours one merged cell F2:H2.
+    // Teacher A is row 2: his target 4 is a text as typed, his three hours one merged cell F2:H2.
     const int rowA = grid.FindTeacherRow(1) + 1;
     const std::string soll = "r=\"B" + std::to_string(rowA) + "\"";
     const std::size_t at = xml.find(soll);
     ASSERT_NE(at, std::string::npos);
     const std::string cell = xml.substr(at, xml.find("</c>", at) - at);
-    EXPECT_EQ(cell.find("t=\"s\""), std::string::npos) << cell;
-    EXPECT_NE(cell.find("<v>4</v>"), std::string::npos) << cell;
+    EXPECT_NE(cell.find("t=\"s\""), std::string::npos) << cell;
+    EXPECT_NE(strings.find("<t>4</t>"), std::string::npos) << strings;
     const std::string merge = "ref=\"F" + std::to_string(rowA) + ":H" + std::to_string(rowA) + "\"";
     EXPECT_NE(xml.find(merge), std::string::npos) << merge;
 

@@ -57,26 +57,7 @@ TEST(XlsxWorkbook, CellNamesFollowTheA1Notation)
         EXPECT_EQ(ExcelCellName(c.row, c.column), c.name) << c.row << "," << c.column;
 }
 
-TEST(XlsxWorkbook, OnlyPlainNumbersBecomeNumbers)
-{
-    struct Case {
-        const char* text;
-        bool number;
-        double value;
-    };
-    for (const Case& c : {Case{"12", true, 12}, Case{"0", true, 0}, Case{"-4", true, -4}, Case{"3,5", true, 3.5},
-                          Case{"0,25", true, 0.25}, Case{"007", false, 0}, Case{"1.2.", false, 0},
-                          Case{"12a", false, 0}, Case{"", false, 0}, Case{"-", false, 0}, Case{"3,", false, 0},
-                          Case{" 5", false, 0}, Case{"1234567890123", false, 0}}) {
-        double v = -1;
-        EXPECT_EQ(CellNumber(c.text, v), c.number) << c.text;
-        if (c.number) {
-            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
-        }
-    }
-}
-
-TEST(XlsxWorkbook, SheetHoldsEveryCellTextsAsTextNumbersAsNumbers)
+TEST(XlsxWorkbook, SheetHoldsEveryCellAsTextExactlyAsTyped)
 {
     testing_support::TempDir dir;
     const auto file = dir / "liste.xlsx";
@@ -87,15 +68,18 @@ TEST(XlsxWorkbook, SheetHoldsEveryCellTextsAsTextNumbersAsNumbers)
     const std::string strings = zipMember(file, "xl/sharedStrings.xml");
     const std::string book = zipMember(file, "xl/workbook.xml");
     EXPECT_NE(sheet.find("<dimension ref=\"A1:C2\"/>"), std::string::npos) << sheet;
-    // Texts go to the shared strings, in UTF-8; "007" stays a text with its zeros.
-    for (const char* text : {"Kürzel", "Nummer", "Stunden", "<t>007</t>"})
+    // Every text goes to the shared strings, in UTF-8, numbers and codes as typed.
+    for (const char* text : {"Kürzel", "Nummer", "Stunden", "<t>007</t>", "<t>12</t>", "<t>3,5</t>"})
         EXPECT_NE(strings.find(text), std::string::npos) << text << "\n" << strings;
-    EXPECT_NE(sheet.find("<c r=\"B2\" s=\""), std::string::npos);
-    EXPECT_NE(sheet.find("<v>12</v>"), std::string::npos) << sheet;
-    EXPECT_NE(sheet.find("<v>3.5</v>"), std::string::npos) << sheet;
-    EXPECT_NE(sheet.find("r=\"A2\" s=\"1\" t=\"s\""), std::string::npos) << sheet;
+    for (const char* name : {"A1", "B1", "C1", "A2", "B2", "C2"}) {
+        const std::size_t at = sheet.find(std::string("<c r=\"") + name + "\"");
+        ASSERT_NE(at, std::string::npos) << name << "\n" << sheet;
+        const std::string cell = sheet.substr(at, sheet.find("</c>", at) - at);
+        EXPECT_NE(cell.find("t=\"s\""), std::string::npos) << "not a text: " << cell;
+    }
+    EXPECT_EQ(sheet.find("<v>3.5</v>"), std::string::npos) << sheet;
     EXPECT_NE(book.find("name=\"Lehrer\""), std::string::npos) << book;
-    // The text cells carry the text number format and every cell a thin frame.
+    // The cells carry the text number format and every cell a thin frame.
     const std::string styles = zipMember(file, "xl/styles.xml");
     EXPECT_NE(styles.find("formatCode=\"@\""), std::string::npos) << styles;
     EXPECT_NE(styles.find("<left style=\"thin\">"), std::string::npos) << styles;
