@@ -7,12 +7,18 @@
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "platform/open_address.h"
+#include "platform/qt_text.h"
+#include "platform/web_page.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QStringConverter>
+#include <QTextDocument>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QApplication>
@@ -80,6 +86,32 @@ QUrl localPage(const QUrl& address)
     return page;
 }
 
+bool isWebUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The page's text as its server or its own head names the character set; UTF-8 otherwise.
+QString decodePage(const std::string& body, const std::string& contentType)
+{
+    const std::string head = QString::fromLatin1(body.substr(0, 2048)).toLower().toStdString();
+    QString type = QString::fromStdString(contentType).toLower();
+    for (const char* latin : {"windows-1252", "iso-8859-1", "iso-8859-15", "latin1"})
+        if (type.contains(QLatin1String(latin)) || head.find(std::string("charset=") + latin) != std::string::npos
+            || head.find(std::string("charset=\"") + latin) != std::string::npos)
+            return platform::toQString(body);
+    const QByteArray bytes(body.data(), static_cast<qsizetype>(body.size()));
+    QStringDecoder decode(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
+    return decode(bytes);
+}
+
+QString pageMessage(const QString& text, const QUrl& url)
+{
+    const QString link = url.toString(QUrl::FullyEncoded).toHtmlEscaped();
+    return QStringLiteral("<p>%1</p><p><a href=\"%2\">%2</a></p>").arg(text.toHtmlEscaped(), link);
+}
+
 } // namespace
 
 THandbuch::THandbuch(QWidget* parent) : FormWindow<QWidget>(parent), m_browser(new QTextBrowser(this))
@@ -107,15 +139,60 @@ THandbuch::~THandbuch()
 void THandbuch::Navigate(const std::string& address)
 {
     m_address = address;
+    ++m_request;
     const QUrl url = toUrl(address);
     if (url.isLocalFile()) {
+        m_webPage = QUrl();
         m_browser->setSource(localPage(url));
         return;
     }
-    const QString link = url.toString(QUrl::FullyEncoded).toHtmlEscaped();
-    m_browser->setHtml(QStringLiteral("<p>Diese Seite des Handbuchs wird im Standardbrowser ge\u00F6ffnet:</p>"
-                                      "<p><a href=\"%1\">%1</a></p>")
-                           .arg(link));
+    if (isWebUrl(url)) {
+        fetch(url);
+        return;
+    }
+    m_webPage = QUrl();
+    m_browser->setHtml(pageMessage(QStringLiteral("Diese Adresse kann das Handbuch nicht anzeigen:"), url));
+}
+
+void THandbuch::fetch(const QUrl& url)
+{
+    m_webPage = url;
+    m_browser->setHtml(pageMessage(QStringLiteral("Die Seite des Handbuchs wird geladen ..."), url));
+    // The window may be closed, or show another page, before the server answers.
+    QPointer<THandbuch> self(this);
+    const unsigned request = m_request;
+    const std::string address = fromUrl(url);
+    QThread* worker = QThread::create([self, request, url, address] {
+        const platform::WebPage page = platform::FetchWebPage(address);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, request, url, page] {
+                if (self)
+                    self->showFetched(request, page.finalUrl.empty() ? url : toUrl(page.finalUrl), page.body,
+                                      page.contentType, page.ok ? std::string() : page.error);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void THandbuch::showFetched(unsigned request, const QUrl& url, const std::string& body,
+                            const std::string& contentType, const std::string& error)
+{
+    if (request != m_request)
+        return;
+    if (!error.empty()) {
+        m_browser->setHtml(pageMessage(QStringLiteral("Die Seite des Handbuchs konnte nicht geladen werden: ")
+                                           + platform::toQString(error),
+                                       m_webPage));
+        return;
+    }
+    m_webPage = url;
+    m_browser->document()->setBaseUrl(url);
+    m_browser->setHtml(decodePage(body, contentType));
+    if (!url.fragment().isEmpty())
+        m_browser->scrollToAnchor(url.fragment());
 }
 
 void THandbuch::ShowInFront()
@@ -153,14 +230,22 @@ bool THandbuch::eventFilter(QObject* watched, QEvent* event)
 
 void THandbuch::followLink(const QUrl& url)
 {
+    if (!m_webPage.isEmpty()) {
+        const QUrl target = m_webPage.resolved(url);
+        // The web manual is browsed in the window; an anchor of the page only scrolls.
+        if (target.adjusted(QUrl::RemoveFragment) == m_webPage.adjusted(QUrl::RemoveFragment) && target.hasFragment())
+            m_browser->scrollToAnchor(target.fragment());
+        else if (isWebUrl(target))
+            Navigate(fromUrl(target));
+        return;
+    }
     const QUrl target = m_browser->source().resolved(url);
     if (target.isLocalFile()) {
         m_browser->setSource(target);
         return;
     }
     // Links leave the program only as checked web addresses.
-    const QString scheme = target.scheme().toLower();
-    if (target.isValid() && !target.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+    if (isWebUrl(target))
         platform::openAddress(fromUrl(target));
 }
 

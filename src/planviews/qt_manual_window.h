@@ -4,6 +4,7 @@
 
 #include "platform/qt_form_window.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +12,7 @@
 #include <string_view>
 
 class QTextBrowser;
-class QUrl;
+
 
 namespace korva {
 
@@ -22,9 +23,9 @@ public:
     explicit THandbuch(QWidget* parent = nullptr);
     ~THandbuch() override;
 
-    // Shows the page. The browser shows local pages itself (a topic given after "?" is opened
-    // directly, as the browser runs no scripts); a web page is offered as a link to the
-    // default browser.
+    // Shows the page. Local pages are shown at once (a topic given after "?" is opened
+    // directly, as the browser runs no scripts); a web page is fetched in the background and
+    // shown when it has arrived, or the reason it could not be.
     void Navigate(const std::string& address);
     const std::string& Address() const { return m_address; }
     QTextBrowser* Browser() const { return m_browser; }
@@ -39,9 +40,14 @@ protected:
 private:
     void followLink(const QUrl& url);
     void belongTo(QWidget* owner);
+    void fetch(const QUrl& url);
+    void showFetched(unsigned request, const QUrl& url, const std::string& body, const std::string& contentType,
+                     const std::string& error);
 
     QTextBrowser* m_browser;
     std::string m_address;
+    QUrl m_webPage;          // the web page shown or being fetched; empty for a local one
+    unsigned m_request = 0;  // only the newest fetch is shown
 };
 
 // The one manual window; nullptr until a page is shown in it and after it was closed.

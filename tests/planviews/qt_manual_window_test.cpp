@@ -6,10 +6,12 @@
 #include "plandata/program_settings.h"
 #include "platform/files.h"
 #include "platform/open_address.h"
+#include "support/http_loopback.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTextBrowser>
 #include <QUrl>
@@ -166,6 +168,72 @@ TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce
     const ManualBrowserLauncher previous = SetManualBrowserLauncher({});
     ShowManualTopic("k_einzelplan.html");
     EXPECT_NE(ManualWindow(), nullptr);
+    SetManualBrowserLauncher(previous);
+}
+
+namespace {
+
+// Runs the event loop until the manual window's text holds `text`, for at most a few seconds.
+bool waitForText(const QString& text)
+{
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (ManualWindow() && ManualWindow()->Browser()->toPlainText().contains(text))
+            return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Manual, TheInternalBrowserShowsAWebManualAndFollowsItsLinks)
+{
+    BrowserRecorder browser;
+    HttpLoopback server;
+    ASSERT_GT(server.port(), 0);
+    server.page("/handbuch/korva/korva.html",
+                {200, "Content-Type: text/html; charset=utf-8\r\n",
+                 "<html><body><p>Planung f\xC3\xBCr alle</p><a href=\"k_einzelplan.html\">weiter</a></body></html>"});
+    server.page("/handbuch/korva/k_einzelplan.html",
+                {200, "Content-Type: text/html; charset=windows-1252\r\n", "<html><body>Einzelpl\xE4ne</body></html>"});
+    viewServices().HandbuchAdresse = "http://127.0.0.1:" + std::to_string(server.port());
+    programState().Settings.BrowserIntern = true;
+
+    ShowManualTopic("k_verplanungsinfo.html");
+    ASSERT_NE(ManualWindow(), nullptr);
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Planung f\u00FCr alle"))) << ManualWindow()->Browser()->toPlainText().toStdString();
+    EXPECT_EQ(server.asked().back(), "/handbuch/korva/korva.html?k_verplanungsinfo.html");
+    EXPECT_FALSE(ManualWindow()->Browser()->toPlainText().contains("Standardbrowser"));
+    // A link of the page is fetched into the same window, relative to the page.
+    emit ManualWindow()->Browser()->anchorClicked(QUrl(QStringLiteral("k_einzelplan.html")));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Einzelpl\u00E4ne")));
+    EXPECT_EQ(server.asked().back(), "/handbuch/korva/k_einzelplan.html");
+    EXPECT_TRUE(browser.opened.empty());
+
+    // A page the server does not have says so in the window.
+    server.page("/handbuch/korva/korva.html", {404, "", ""});
+    ShowManualTopic("k_fehlt.html");
+    ASSERT_TRUE(waitForText(QStringLiteral("konnte nicht geladen werden")));
+    EXPECT_TRUE(ManualWindow()->Browser()->toPlainText().contains(QStringLiteral("Status 404")));
+}
+
+TEST(Manual, AfterAFailedBrowserStartTheWebPageIsShownAndNotSaidToOpenInTheBrowser)
+{
+    BrowserRecorder browser;
+    HttpLoopback server;
+    ASSERT_GT(server.port(), 0);
+    server.page("/handbuch/korva/korva.html", {200, "Content-Type: text/html\r\n", "<html><body>Startseite</body></html>"});
+    viewServices().HandbuchAdresse = "http://127.0.0.1:" + std::to_string(server.port());
+    const ManualBrowserLauncher previous =
+        SetManualBrowserLauncher([](const std::string&, std::function<void()> failed) { failed(); });
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Der Standardbrowser konnte nicht gestartet werden.");
+    ShowManualTopic("k_einzelplan.html");
+    ASSERT_NE(ManualWindow(), nullptr);
+    EXPECT_FALSE(ManualWindow()->Browser()->toPlainText().contains("Standardbrowser ge"));
+    EXPECT_TRUE(waitForText(QStringLiteral("Startseite")));
+    EXPECT_FALSE(ManualWindow()->Browser()->toPlainText().contains("Standardbrowser"));
     SetManualBrowserLauncher(previous);
 }
 
