@@ -6,8 +6,10 @@
 #include "printing/layout_file.h"
 #include "printing/layout_fitting.h"
 #include "printing/printing_services.h"
+#include "printing/selection_types.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -33,7 +35,31 @@ bool LayoutWizardLogic::chooseKind(WizardKind kind)
     m_kind = kind;
     m_state = 1;
     m_modified = true;
+    if (kind == WizardKind::Plans)
+        spreadDayColumns();
     return true;
+}
+
+void LayoutWizardLogic::spreadDayColumns()
+{
+    // The days share the width beside the head column, so that a cell holds subject, class and
+    // room of a lesson rather than cutting them; never narrower than the standard cell.
+    tvformatelement2* outer = m_layout.element(m_roles.outer);
+    tvformatelement2* grid = m_layout.element(m_roles.grid);
+    tvformatelement2* header = m_layout.element(m_roles.columnHeader);
+    tvformatelement2* cell = m_layout.element(m_roles.cell);
+    if (outer == nullptr || grid == nullptr || header == nullptr || cell == nullptr)
+        return;
+    const int days = SelectionTypeCount(m_plan, header->Sort);
+    if (days < 1)
+        return;
+    const int width = std::max<int>(cell->XSizeMax, (outer->XSizeMax - grid->XPos - grid->XSizeMax) / days);
+    header->XSizeMin = header->XSizeMax = s16(width);
+    cell->XSizeMin = cell->XSizeMax = s16(width);
+    for (int f : textFields(m_roles.columnHeader))
+        m_layout.element(f)->XSizeMin = m_layout.element(f)->XSizeMax = s16(width - 10);
+    for (int f : textFields(m_roles.cell))
+        m_layout.element(f)->XSizeMin = m_layout.element(f)->XSizeMax = s16(width - 10);
 }
 
 void LayoutWizardLogic::chooseAxes(char row, char column)
@@ -655,6 +681,63 @@ void LayoutWizardLogic::setFieldMayLeaveArea(int field, bool on)
         e->W_art |= kWartBegrenzungMissachten;
     else
         e->W_art &= static_cast<std::uint16_t>(~kWartBegrenzungMissachten);
+}
+
+WizardPositionRanges NarrowFieldPosition(double areaWidth, double areaHeight, bool mayLeave, WizardFieldPosition& v)
+{
+    WizardPositionRanges r;
+    if (mayLeave) {
+        r = {-100.0, 100.0, -100.0, 100.0, 100.0, 100.0};
+    } else {
+        const auto narrow = [](double area, double& position, double& size, double& positionMax, double& sizeMax) {
+            area = std::max(0.0, area);
+            size = std::clamp(size, 0.0, area);
+            positionMax = area - size;
+            position = std::clamp(position, 0.0, positionMax);
+            sizeMax = area - position;
+        };
+        narrow(areaWidth, v.x, v.width, r.xMax, r.widthMax);
+        narrow(areaHeight, v.y, v.height, r.yMax, r.heightMax);
+    }
+    v.x = std::clamp(v.x, r.xMin, r.xMax);
+    v.y = std::clamp(v.y, r.yMin, r.yMax);
+    v.width = std::clamp(v.width, 0.0, r.widthMax);
+    v.height = std::clamp(v.height, 0.0, r.heightMax);
+    return r;
+}
+
+void LayoutWizardLogic::setFieldPosition(int field, const WizardFieldPosition& v)
+{
+    tvformatelement2* e = m_layout.element(field);
+    if (field <= 0 || e == nullptr)
+        return;
+    const std::array<std::int16_t, 4> now = {s16(cmToTenths(v.x)), s16(cmToTenths(v.y)), s16(cmToTenths(v.width)),
+                                             s16(cmToTenths(v.height))};
+    if (e->XPos == now[0] && e->YPos == now[1] && e->XSizeMax == now[2] && e->YSizeMax == now[3])
+        return;
+    e->XPos = now[0];
+    e->YPos = now[1];
+    e->XSizeMax = now[2];
+    e->YSizeMax = now[3];
+    m_modified = true;
+}
+
+void LayoutWizardLogic::commitFieldPosition(int field, int tab, const WizardFieldPosition& v, int horizontal,
+                                            int vertical)
+{
+    tvformatelement2* e = m_layout.element(field);
+    if (field <= 0 || e == nullptr)
+        return;
+    if (tab == 0 || tab == 1 || tab == 5) {
+        setFieldPosition(field, v);
+        e->XSizeMin = e->XSizeMax;
+        e->YSizeMin = e->YSizeMax;
+    }
+    const auto bits = static_cast<std::uint16_t>(std::clamp(horizontal, 0, 2) + 4 * std::clamp(vertical, 0, 2));
+    if (e->PosBezug != bits) {
+        e->PosBezug = bits;
+        m_modified = true;
+    }
 }
 
 std::vector<std::string> LayoutWizardLogic::standardFields(int field) const

@@ -103,6 +103,18 @@ struct WizardPreviewBox {
     int repeats = 0;            // repetitions of a column or row header that fit
 };
 
+// The position panel of a text field in centimetres: its values and the ranges of its edits.
+struct WizardFieldPosition {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+struct WizardPositionRanges {
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0, widthMax = 0, heightMax = 0;
+};
+// A field that may leave its area moves within 100 cm either way; one that may not is kept
+// inside the area of `areaWidth` by `areaHeight`: a size is cut to the area, the position gives
+// way to it, and each range leaves room for the other value.
+WizardPositionRanges NarrowFieldPosition(double areaWidth, double areaHeight, bool mayLeave, WizardFieldPosition& v);
+
 // Grab modes of the detail view.
 inline constexpr int kGrabLeft = 1;
 inline constexpr int kGrabBottom = 2;
@@ -181,6 +193,11 @@ public:
     // area. Setting it changes no printed output by itself, so the layout stays unmodified.
     bool fieldMayLeaveArea(int field) const;
     void setFieldMayLeaveArea(int field, bool on);
+    // The position panel's values written to the field (size: the largest size only).
+    void setFieldPosition(int field, const WizardFieldPosition& v);
+    // The panel's OK on content tab `tab`: head, foot and cell fields (tabs 0, 1 and 5) take
+    // their values for the smallest size too; every field takes both alignments.
+    void commitFieldPosition(int field, int tab, const WizardFieldPosition& v, int horizontal, int vertical);
     // The standard fields offered for the field, by name.
     std::vector<std::string> standardFields(int field) const;
     bool applyStandardField(int field, const std::string& name);
@@ -212,6 +229,9 @@ public:
     // The part of the overview under a point: its name ("" for nothing) and its element.
     std::pair<std::string, int> overviewHit(const std::vector<WizardPreviewBox>& boxes, int x, int y) const;
 
+    // The field's text as the detail view shows it: its fields filled in for the first member
+    // of every loop above it.
+    std::string sampleText(int field) const;
     // Detail view of an area at `s` tenths of a millimetre per pixel: the text field and edge
     // under a point, starting with the current field for edges and after it for the inside.
     std::pair<int, int> detailHit(const std::vector<int>& fields, int current, double s, int x, int y) const;
@@ -220,6 +240,7 @@ public:
 
 private:
     void reanalyse();
+    void spreadDayColumns();
     void setWidth(int index, int value);
     void setHeight(int index, int value);
     int firstCell(int mother) const;

@@ -4,10 +4,13 @@
 #include "printing/layout_wizard_parts.h"
 
 #include "printing/element_tree.h"
+#include "printing/print_run.h"
 #include "printing/selection_types.h"
+#include "printing/text_expansion.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace korva {
 
@@ -250,6 +253,38 @@ std::pair<std::string, int> LayoutWizardLogic::overviewHit(const std::vector<Wiz
 }
 
 // --- detail view -----------------------------------------------------------------------------
+
+std::string LayoutWizardLogic::sampleText(int field) const
+{
+    // Every loop above the field stands on its first member.
+    const tvformatelement2* e = m_layout.element(field);
+    if (field <= 0 || e == nullptr)
+        return {};
+    PrintRun run{m_plan};
+    SetRunClockNow(run);
+    std::vector<int> chain;
+    for (int i = field; i > 0 && static_cast<int>(chain.size()) <= m_layout.Count; i = m_layout.element(i)->Mutter)
+        chain.insert(chain.begin(), i);
+    chain.insert(chain.begin(), 0);
+    std::vector<std::unique_ptr<TAuswahlMenge>> members;
+    TLoopRecord record;
+    for (int i : chain) {
+        const char letter = m_layout.element(i)->Sort;
+        if (letter == '-' || letter == 0 || letter == kNoLoopLetter || SelectionTypeCount(m_plan, letter) == 0)
+            continue;
+        members.push_back(std::make_unique<TAuswahlMenge>());
+        IncludeSetMember(1, *members.back());
+        if (!run.push(letter, true, members.back().get()))
+            break;
+        record = TLoopRecord{};
+        record.Value = 1;
+        record.Second = 1;
+        record.Kind = kRecordMember;
+        record.Letter = letter;
+    }
+    SetLoopSourceSwitches(run);
+    return ExpandFieldText(run, record, kExpandNormal, e->Inhalt);
+}
 
 std::pair<int, int> LayoutWizardLogic::detailHit(const std::vector<int>& fields, int current, double s, int x, int y) const
 {

@@ -172,10 +172,10 @@ Tdassi::Tdassi(QWidget* owner, tdaten2& plan, tdruckformat2* caller, int target)
     connect(Button1, &QPushButton::clicked, this, &Tdassi::Weiter);
     connect(Button2, &QPushButton::clicked, this, &Tdassi::Abbruch);
 
+    // Large enough for the lists of the second step; a placement kept from before wins.
+    resize(980, 680);
     if (programState().MainIniFile)
         RestoreFormPlacement(*programState().MainIniFile, *this, kWizardSection);
-    else
-        resize(980, 680);
     // The ending entries only when there is a layout to hand over to.
     for (QAction* a : Ende)
         a->setVisible(m_caller != nullptr && m_target >= 0);

@@ -129,6 +129,9 @@ public:
     // The button that shows the panel of the field's position and size; its OK hides it.
     QPushButton* posibutton1 = nullptr;
     QWidget* posipanel = nullptr;
+    QLabel* Label15 = nullptr; // "Textposition ..."
+    QLabel* Label22 = nullptr; // "Gesamt " + the area's width
+    QLabel* Label23 = nullptr; // "Gesamt " + the area's height
     QPushButton* posiokbutton = nullptr;
     std::array<QDoubleSpinBox*, 4> Position{}; // x, y, width, height (cm)
     QComboBox* xauscombo = nullptr;
@@ -223,6 +226,8 @@ private:
     void fillFilters();
     void fillBackground();
     void commitText();
+    // The panel's edits narrowed to the area unless the field may leave it; the field follows.
+    void narrowPosition();
     void applyLine();
     void drawDetail(int area);
     void overviewMove(int x, int y);

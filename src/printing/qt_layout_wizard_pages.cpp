@@ -18,7 +18,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -26,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace korva {
@@ -337,24 +340,31 @@ QWidget* Tdassi::buildContentPage()
     posipanel->setObjectName(QStringLiteral("posipanel"));
     auto* position = new QFormLayout(posipanel);
     position->setContentsMargins(0, 0, 0, 0);
+    Label15 = new QLabel(posipanel);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    position->addRow(Label15);
+    Label22 = new QLabel(posipanel);
+    Label22->setObjectName(QStringLiteral("Label22"));
+    Label23 = new QLabel(posipanel);
+    Label23->setObjectName(QStringLiteral("Label23"));
     const char* const labels[] = {"von links (cm)", "von oben (cm)", "Breite (cm)", "H\xF6he (cm)"};
     for (int i = 0; i < 4; ++i) {
         auto* e = CmEdit(editpanel, "posi");
         e->setRange(-100, 100);
         Position[static_cast<std::size_t>(i)] = e;
-        position->addRow(q(labels[i]), e);
-        connect(e, &QDoubleSpinBox::valueChanged, this, [this, i](double v) {
-            tvformatelement2* f = m_logic.layout().element(m_field);
-            if (m_filling || m_field <= 0 || f == nullptr)
+        if (i < 2) {
+            position->addRow(q(labels[i]), e);
+        } else {
+            // The area's whole width and height beside the field's.
+            auto* row = new QHBoxLayout;
+            row->addWidget(e, 1);
+            row->addWidget(i == 2 ? Label22 : Label23);
+            position->addRow(q(labels[i]), row);
+        }
+        connect(e, &QDoubleSpinBox::valueChanged, this, [this] {
+            if (m_filling || m_field <= 0)
                 return;
-            const auto t = static_cast<std::int16_t>(std::lround(v * 100));
-            switch (i) {
-            case 0: f->XPos = t; break;
-            case 1: f->YPos = t; break;
-            case 2: f->XSizeMax = f->XSizeMin = t; break;
-            default: f->YSizeMax = f->YSizeMin = t; break;
-            }
-            m_logic.setModified();
+            narrowPosition();
             RedrawPreview();
         });
     }
@@ -385,22 +395,23 @@ QWidget* Tdassi::buildContentPage()
         posipanel->raise();
     });
     connect(posiokbutton, &QPushButton::clicked, this, [this] {
+        const WizardFieldPosition v{Position[0]->value(), Position[1]->value(), Position[2]->value(),
+                                    Position[3]->value()};
+        m_logic.commitFieldPosition(m_field, Inhalteauswahl->currentIndex(), v, xauscombo->currentIndex(),
+                                    yauscombo->currentIndex());
         posipanel->hide();
         fillPage();
     });
     box->addWidget(editpanel);
     connect(xauscombo, &QComboBox::activated, this, [this](int i) { Align(i, -1); });
     connect(yauscombo, &QComboBox::activated, this, [this](int i) { Align(-1, i); });
-    // The limits only widen or narrow the ranges of the position edits; they act while filling too.
+    // The limits widen or narrow the ranges of the position edits; they act while filling too.
     connect(grenzcb, &QCheckBox::toggled, this, [this](bool on) {
         m_logic.setFieldMayLeaveArea(m_field, on);
-        const tvformatelement2* a = m_logic.layout().element(m_area);
-        const double w = a != nullptr ? a->XSizeMax / 100.0 : 100.0, h = a != nullptr ? a->YSizeMax / 100.0 : 100.0;
-        const QSignalBlocker b0(Position[0]), b1(Position[1]), b2(Position[2]), b3(Position[3]);
-        Position[0]->setRange(on ? -100.0 : 0.0, on ? 100.0 : w);
-        Position[1]->setRange(on ? -100.0 : 0.0, on ? 100.0 : h);
-        Position[2]->setRange(0.0, on ? 100.0 : w);
-        Position[3]->setRange(0.0, on ? 100.0 : h);
+        if (m_filling)
+            return;
+        narrowPosition();
+        RedrawPreview();
     });
     const auto fieldBackground = [this] {
         if (m_filling)
@@ -635,11 +646,8 @@ void Tdassi::fillContents()
         const tvformatelement2& f = *m_logic.layout().element(m_field);
         inhaltedit->setText(q(TranslateFieldCodes(f.Inhalt, true)));
         inhaltedit->setModified(false);
-        const std::array<double, 4> values = {f.XPos / 100.0, f.YPos / 100.0, f.XSizeMax / 100.0, f.YSizeMax / 100.0};
         grenzcb->setChecked(m_logic.fieldMayLeaveArea(m_field));
-        emit grenzcb->toggled(grenzcb->isChecked()); // the ranges first, then the values
-        for (std::size_t i = 0; i < 4; ++i)
-            Position[i]->setValue(values[i]);
+        narrowPosition();
         xauscombo->setCurrentIndex(std::min(2, f.PosBezug & 3));
         yauscombo->setCurrentIndex(std::min(2, (f.PosBezug >> 2) & 3));
         hintercb2->setChecked(f.BackStyle == kBackNone);
@@ -651,6 +659,10 @@ void Tdassi::fillContents()
     editpanel->setVisible(m_field > 0);
     loeschbutton1->setEnabled(m_field > 0);
     Label14->setText(q("Inhalt" + suffix));
+    Label15->setText(q("Textposition" + suffix));
+    const tvformatelement2* area = m_logic.layout().element(m_area);
+    Label22->setText(QStringLiteral("Gesamt ") + QLocale(QLocale::German).toString(area ? area->XSizeMax / 100.0 : 0.0, 'f', 2));
+    Label23->setText(QStringLiteral("Gesamt ") + QLocale(QLocale::German).toString(area ? area->YSizeMax / 100.0 : 0.0, 'f', 2));
     // The standard fields the current field may take.
     Standardfelder->clear();
     for (const std::string& name : m_logic.standardFields(m_field))
@@ -659,6 +671,30 @@ void Tdassi::fillContents()
                 fillPage();
         });
     Standardfelder->setEnabled(!Standardfelder->isEmpty());
+}
+
+void Tdassi::narrowPosition()
+{
+    const tvformatelement2* f = m_logic.layout().element(m_field);
+    const tvformatelement2* a = m_logic.layout().element(m_area);
+    if (m_field <= 0 || f == nullptr || a == nullptr)
+        return;
+    // The values come from the field while the page is filled, else from the edits.
+    WizardFieldPosition v{f->XPos / 100.0, f->YPos / 100.0, f->XSizeMax / 100.0, f->YSizeMax / 100.0};
+    if (!m_filling)
+        v = {Position[0]->value(), Position[1]->value(), Position[2]->value(), Position[3]->value()};
+    const WizardPositionRanges r = NarrowFieldPosition(a->XSizeMax / 100.0, a->YSizeMax / 100.0, grenzcb->isChecked(), v);
+    const QSignalBlocker b0(Position[0]), b1(Position[1]), b2(Position[2]), b3(Position[3]);
+    Position[0]->setRange(r.xMin, r.xMax);
+    Position[1]->setRange(r.yMin, r.yMax);
+    Position[2]->setRange(0.0, r.widthMax);
+    Position[3]->setRange(0.0, r.heightMax);
+    const std::array<double, 4> values = {v.x, v.y, v.width, v.height};
+    for (std::size_t i = 0; i < 4; ++i)
+        Position[i]->setValue(values[i]);
+    // A field that was narrowed follows its edits; merely filling the page changes nothing.
+    if (!m_filling || !grenzcb->isChecked())
+        m_logic.setFieldPosition(m_field, v);
 }
 
 void Tdassi::fillFilters()

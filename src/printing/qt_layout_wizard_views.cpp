@@ -5,9 +5,9 @@
 #include "printing/element_tree.h"
 #include "printing/field_codes.h"
 #include "printing/page_metrics.h"
-#include "printing/print_preview_logic.h"
 #include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
+#include "printing/selection_types.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,6 +63,189 @@ void WizardDetail::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+
+// The overview is a quick sketch of the layout's boxes, not the printout: every element's
+// frame and background, the grids' headers repeated as often as they fit.
+class OverviewSketch {
+public:
+    OverviewSketch(QPainter& p, const tdruckformat2& layout, const std::vector<WizardPreviewBox>& boxes, int scale,
+                   int rowsPerCell, int columnsPerCell)
+        : m_p(p), m_layout(layout), m_boxes(boxes), m_scale(std::max(1, scale)), m_rows(std::max(1, rowsPerCell)),
+          m_columns(std::max(1, columnsPerCell))
+    {
+    }
+
+    void draw(int i, int dx, int dy)
+    {
+        const tvformatelement2* e = m_layout.element(i);
+        if (e == nullptr || i < 0 || static_cast<std::size_t>(i) >= m_boxes.size())
+            return;
+        const WizardPreviewBox& b = m_boxes[static_cast<std::size_t>(i)];
+        const int l = b.left + dx, t = b.top + dy, r = b.right + dx, bo = b.bottom + dy;
+        if (i == 0) {
+            m_p.setPen(QPen(Qt::black, 1));
+            m_p.drawPoint(l, t);
+        } else {
+            background(*e, b, dx, dy);
+            line(e->Links, l, t, l, bo);
+            line(e->Rechts, r, t, r, bo);
+            line(e->Oben, l, t, r, t);
+            line(e->Unten, l, bo, r, bo);
+            if (e->Art == kArtListe || e->Art == kArtTabelle) {
+                line(e->Rechts, b.splitX + dx, t, b.splitX + dx, bo, false);
+                line(e->Unten, l, b.splitY + dy, r, b.splitY + dy, false);
+            }
+        }
+        if (e->Art == kArtTabelle)
+            daughtersOfTable(i, dx, dy);
+        else if (e->Art == kArtListe)
+            daughtersOfList(i, dx, dy);
+        else
+            for (int d = i + 1; d <= m_layout.Count; ++d) {
+                const tvformatelement2& de = *m_layout.element(d);
+                if (de.Mutter != i)
+                    continue;
+                const bool placed = (de.Art >= kArtSeite && de.Art <= kArtTabelle) || de.Art == kArtTextfeld;
+                const bool filter = de.Art == kArtFilter && (e->Art <= kArtTabelle || e->Art == kArtTextfeld || e->Art == kArtFilter);
+                if (placed || filter)
+                    draw(d, dx, dy);
+            }
+    }
+
+private:
+    static bool pseudoColour(std::uint32_t c) { return c == 0x1000000u || c == 0x4000000u || c == 0x8000000u; }
+
+    void background(const tvformatelement2& e, const WizardPreviewBox& b, int dx, int dy)
+    {
+        if (e.BackStyle == kBackNone || pseudoColour(e.BackColor))
+            return;
+        QRect area;
+        switch (e.Art) {
+        case kArtSeite:
+        case kArtSortierung:
+        case kArtTextfeld:
+        case kArtZeilenSpaltenfilter: area = QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom)); break;
+        case kArtListe:
+        case kArtTabelle: area = QRect(QPoint(b.left, b.top), QPoint(b.splitX, b.splitY)); break;
+        case kArtSpaltenkopf: area = QRect(QPoint(b.left, b.top), QPoint(b.right, b.splitY)); break;
+        case kArtZeilenkopf: area = QRect(QPoint(b.left, b.top), QPoint(b.splitX, b.bottom)); break;
+        default: return;
+        }
+        m_p.fillRect(area.translated(dx, dy), QColorFromRgbValue(e.BackColor & 0xFFFFFF));
+    }
+
+    // A border with a width is drawn as it is set; without one a thin silver guide line.
+    void line(const Rahmenlinie& border, int x1, int y1, int x2, int y2, bool guide = true)
+    {
+        if (border.Width > 0) {
+            static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                                  Qt::DashDotDotLine, Qt::NoPen, Qt::SolidLine};
+            m_p.setPen(QPen(QColorFromRgbValue(border.Color & 0xFFFFFF), border.Width, styles[std::min<int>(border.Style, 6)]));
+        } else if (guide) {
+            m_p.setPen(QPen(Qt::lightGray, 1));
+        } else {
+            return;
+        }
+        m_p.drawLine(x1, y1, x2, y2);
+    }
+
+    int firstDaughter(int mother, std::uint8_t kind) const
+    {
+        for (int d = mother + 1; d <= m_layout.Count; ++d)
+            if (m_layout.element(d)->Mutter == mother && m_layout.element(d)->Art == kind)
+                return d;
+        return 0;
+    }
+    std::vector<int> separators(int header, int n) const
+    {
+        std::vector<int> found;
+        for (int d = header + 1; d <= m_layout.Count; ++d) {
+            const tvformatelement2& e = *m_layout.element(d);
+            if (e.Mutter == header && e.Art == kArtZeilenSpaltenfilter && n >= 1 && IsSetMember(static_cast<std::size_t>(n), e.Filter))
+                found.push_back(d);
+        }
+        return found;
+    }
+    int repeats(int header) const { return header > 0 ? m_boxes[static_cast<std::size_t>(header)].repeats : 0; }
+
+    // The rows of a grid: each entry's separators one below the other, then the header.
+    void rows(int R, int dx, int dy)
+    {
+        int y = 0;
+        for (int n = 1; n <= repeats(R); ++n) {
+            for (int s : separators(R, n)) {
+                draw(s, dx, dy + y);
+                y += m_layout.element(s)->YSizeMin / m_scale;
+            }
+            draw(R, dx, dy + y);
+            y += (m_layout.element(R)->YPos + m_layout.element(R)->YSizeMax) / m_scale;
+        }
+    }
+    int separatorHeight(int R) const
+    {
+        int h = 0;
+        for (int s : separators(R, 1))
+            h += m_layout.element(s)->YSizeMin / m_scale;
+        return h;
+    }
+
+    void daughtersOfTable(int grid, int dx, int dy)
+    {
+        const int R = firstDaughter(grid, kArtZeilenkopf), C = firstDaughter(grid, kArtSpaltenkopf);
+        const int F = firstDaughter(grid, kArtTabellenfeld);
+        if (R > 0)
+            rows(R, dx, dy);
+        int cellX = 0;
+        if (C > 0) {
+            int x = 0;
+            for (int n = 1; n <= repeats(C); ++n) {
+                for (int s : separators(C, n)) {
+                    draw(s, dx + x, dy);
+                    x += m_layout.element(s)->XSizeMin / m_scale;
+                }
+                draw(C, dx + x, dy);
+                x += (m_layout.element(C)->XPos + m_layout.element(C)->XSizeMax) / m_scale;
+            }
+            for (int s : separators(C, 1))
+                cellX += m_layout.element(s)->XSizeMin / m_scale;
+        }
+        if (F <= 0)
+            return;
+        const int cellY = R > 0 ? separatorHeight(R) : 0;
+        const tvformatelement2& f = *m_layout.element(F);
+        // The first grid position shows its entry slots.
+        for (int row = 0; row < m_rows; ++row)
+            for (int column = 0; column < m_columns; ++column)
+                draw(F, dx + cellX + column * (f.XSizeMax / m_scale), dy + cellY + row * (f.YSizeMax / m_scale));
+    }
+
+    void daughtersOfList(int grid, int dx, int dy)
+    {
+        const int R = firstDaughter(grid, kArtZeilenkopf);
+        if (R > 0)
+            rows(R, dx, dy);
+        const int cellY = R > 0 ? separatorHeight(R) : 0;
+        const int gridRight = m_boxes[static_cast<std::size_t>(grid)].right;
+        for (int h : CollectColumnHeaders(m_layout, grid)) {
+            if (m_boxes[static_cast<std::size_t>(h)].right > gridRight)
+                continue;
+            draw(h, dx, dy);
+            if (const int F = firstDaughter(h, kArtTabellenfeld); F > 0)
+                draw(F, dx, dy + cellY);
+        }
+    }
+
+    QPainter& m_p;
+    const tdruckformat2& m_layout;
+    const std::vector<WizardPreviewBox>& m_boxes;
+    int m_scale;
+    int m_rows;
+    int m_columns;
+};
+
+} // namespace
+
 void Tdassi::RedrawPreview()
 {
     if (m_logic.state() == 0) {
@@ -71,17 +254,8 @@ void Tdassi::RedrawPreview()
     }
     m_boxes = m_logic.layoutPreview(m_scale);
     const QSize size(std::max(1, printingServices().PageMetrics.PaperWidth / m_scale), std::max(1, printingServices().PageMetrics.PaperHeight / m_scale));
-    // The page as the printout shows it, from a copy so that the wizard's layout keeps its words.
-    tdruckformat2 copy = m_logic.layout();
-    PrintPreviewLogic preview;
-    preview.Start(copy);
-    PrintRun run{m_plan};
-    QtPreviewOutput output(size, printingServices().PageMetrics);
-    bool oversized = false;
-    RenderPreviewPage(run, output.canvas(), copy, oversized);
-    m_overview = output.finish();
-    if (m_overview.isNull())
-        m_overview = QImage(size, QImage::Format_RGB32);
+    m_overview = QImage(size, QImage::Format_RGB32);
+    m_overview.fill(Qt::white);
     QPainter p(&m_overview);
     p.setPen(QPen(Qt::black, 1));
     p.drawRect(0, 0, size.width() - 1, size.height() - 1);
@@ -91,6 +265,12 @@ void Tdassi::RedrawPreview()
     p.drawLine(0, root.bottom, size.width(), root.bottom);
     p.drawLine(root.left, 0, root.left, size.height());
     p.drawLine(root.right, 0, root.right, size.height());
+    if (!m_boxes.empty()) {
+        // Overlapping boxes mask each other, so every frame stays visible.
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        OverviewSketch(p, m_logic.layout(), m_boxes, m_scale, m_logic.roles().rowsMax, m_logic.roles().columnsMax).draw(0, 0, 0);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     const auto box = [this](int i) {
         return i > 0 && static_cast<std::size_t>(i) < m_boxes.size() ? m_boxes[static_cast<std::size_t>(i)] : WizardPreviewBox{};
     };
@@ -171,7 +351,7 @@ void Tdassi::drawDetail(int area)
         fill(e, r);
         QFont font = FontOf(e, zoom);
         p.setFont(font);
-        const QString text = q(TranslateFieldCodes(e.Inhalt, true));
+        const QString text = q(m_logic.sampleText(f));
         QRect need = p.fontMetrics().boundingRect(text);
         if ((e.W_art & kWartTextgroesseVerringern) && (need.width() > r.width() || need.height() > r.height()) && need.width() > 0
             && need.height() > 0) {

@@ -1,6 +1,7 @@
 #include "printing/layout_wizard_logic.h"
 
 #include "planfile/plan_loading.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "printing/element_tree.h"
 #include "printing/layout_file.h"
@@ -627,3 +628,95 @@ TEST_F(LayoutWizard, DetailHitsAndDrags)
 }
 
 } // namespace
+
+// The position panel keeps a field inside its area unless it may leave it: the position is
+// narrowed first, and each range leaves room for the other value.
+TEST_F(LayoutWizard, ThePositionPanelKeepsAFieldInsideItsArea)
+{
+    struct Case {
+        const char* name;
+        bool mayLeave;
+        WizardFieldPosition in, out;
+        double xMax, widthMax;
+    };
+    const Case cases[] = {
+        {"fits", false, {1, 0, 2, 1}, {1, 0, 2, 1}, 8, 9},
+        {"at the right edge", false, {8, 0, 2, 1}, {8, 0, 2, 1}, 8, 2},
+        {"beyond the right edge", false, {9.5, 0, 2, 1}, {8, 0, 2, 1}, 8, 2},
+        {"wider than the area", false, {3, 0, 12, 1}, {0, 0, 10, 1}, 0, 10},
+        {"left of the area", false, {-1, 0, 2, 1}, {0, 0, 2, 1}, 8, 10},
+        {"below the area", false, {0, 0.5, 2, 1}, {0, 0, 2, 1}, 8, 10},
+        {"allowed to leave", true, {9.5, -2, 12, 3}, {9.5, -2, 12, 3}, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WizardFieldPosition v = c.in;
+        const WizardPositionRanges r = NarrowFieldPosition(10.0, 1.0, c.mayLeave, v);
+        EXPECT_DOUBLE_EQ(v.x, c.out.x);
+        EXPECT_DOUBLE_EQ(v.y, c.out.y);
+        EXPECT_DOUBLE_EQ(v.width, c.out.width);
+        EXPECT_DOUBLE_EQ(v.height, c.out.height);
+        EXPECT_DOUBLE_EQ(r.xMax, c.xMax);
+        EXPECT_DOUBLE_EQ(r.widthMax, c.widthMax);
+        if (!c.mayLeave) {
+            EXPECT_LE(v.x + v.width, 10.0 + 1e-9);
+            EXPECT_LE(v.y + v.height, 1.0 + 1e-9);
+            EXPECT_DOUBLE_EQ(r.xMin, 0.0);
+        }
+    }
+    // The panel's OK: head, foot and cell fields take the smallest size too, every field the
+    // alignments.
+    auto w = made(WizardKind::Plans, 'l');
+    const int head = w->textFields(w->roles().head).empty() ? w->newTextField(w->roles().head, 0)
+                                                            : w->textFields(w->roles().head).front();
+    ASSERT_GT(head, 0);
+    w->setModified(false);
+    w->commitFieldPosition(head, 0, {1.0, 0.2, 3.0, 0.5}, 1, 2);
+    EXPECT_EQ(el(*w, head).XPos, 100);
+    EXPECT_EQ(el(*w, head).XSizeMin, 300);
+    EXPECT_EQ(el(*w, head).YSizeMin, 50);
+    EXPECT_EQ(el(*w, head).PosBezug, 1 + 4 * 2);
+    EXPECT_TRUE(w->modified());
+    const int rowField = w->textFields(w->roles().rowHeader).front();
+    const int before = el(*w, rowField).XSizeMin;
+    w->commitFieldPosition(rowField, 3, {0.1, 0, 1.0, 0.5}, 0, 0);
+    EXPECT_EQ(el(*w, rowField).XSizeMin, before) << "a row head's field keeps its smallest size";
+    EXPECT_EQ(el(*w, rowField).PosBezug, 0);
+}
+
+// A new plan's days share the width beside the head column, so that a lesson's subject, class
+// and room fit into a cell.
+TEST_F(LayoutWizard, ThePlansDayColumnsShareThePageWidth)
+{
+    auto w = made(WizardKind::Plans, 'l');
+    const WizardRoles& r = w->roles();
+    const int days = SelectionTypeCount(*plan, 't');
+    ASSERT_GT(days, 0);
+    const int room = el(*w, r.outer).XSizeMax - el(*w, r.grid).XSizeMax;
+    EXPECT_EQ(el(*w, r.columnHeader).XSizeMax, room / days);
+    EXPECT_EQ(el(*w, r.cell).XSizeMax, room / days);
+    EXPECT_GE(el(*w, r.cell).XSizeMax, 300) << "3 cm hold \"Ku FOR ZE1\" in Arial 12";
+    for (int f : w->textFields(r.cell))
+        EXPECT_EQ(el(*w, f).XSizeMax, room / days - 10);
+    // Every day still fits across the overview.
+    EXPECT_EQ(w->layoutPreview(8)[static_cast<std::size_t>(r.columnHeader)].repeats, days);
+    // The other kinds keep the standard cell.
+    EXPECT_EQ(el(*made(WizardKind::Table, 's', 't'), 8).XSizeMax, 200);
+}
+
+// The detail view shows what a field prints for the first member of its loops, not its codes.
+TEST_F(LayoutWizard, TheDetailShowsSampleValues)
+{
+    auto w = made(WizardKind::Plans, 'l');
+    const WizardRoles& r = w->roles();
+    const int gridField = w->textFields(r.grid).front();
+    ASSERT_EQ(el(*w, gridField).Inhalt, "{lk}");
+    EXPECT_EQ(w->sampleText(gridField), GetEntityShortName(*plan, EntityKind::Teachers, 1));
+    const int dayField = w->textFields(r.columnHeader).front();
+    const std::string dayName = w->sampleText(dayField);
+    EXPECT_FALSE(dayName.empty());
+    EXPECT_EQ(dayName.find('{'), std::string::npos) << dayName;
+    w->setText(dayField, "Tag {tk}:");
+    EXPECT_EQ(w->sampleText(dayField), "Tag " + plan->Tage[1].Kuerzel.str() + ":");
+    EXPECT_EQ(w->sampleText(0), "");
+}

@@ -1140,6 +1140,16 @@ TEST_F(WindowWalkTest, LayoutWizardShowsItsTextsWhole)
             QApplication::processEvents();
             inspect(wizard);
         }
+        // A plan layout on its contents page, the detail showing the grid head's sample text.
+        wizard.logic().setModified(false);
+        wizard.NewLayout();
+        wizard.KindButtons[0]->click();
+        wizard.Button1->click();
+        wizard.Button1->click();
+        wizard.ShowPage(korva::WizardPage::Contents);
+        wizard.Inhalteauswahl->setCurrentIndex(2);
+        QApplication::processEvents();
+        inspect(wizard);
         wizard.logic().setModified(false);
         wizard.hide();
         return 0;

@@ -28,7 +28,9 @@
 #include <QMenu>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -380,17 +382,76 @@ TEST_F(LayoutWizardWindow, ThePositionPanelOpensFromItsButtonAndWritesTheField)
     w.posibutton1->click();
     ASSERT_TRUE(w.posipanel->isVisible());
     EXPECT_TRUE(w.Position[0]->isVisible());
+    // The new field fills the header's width: a narrower field makes room to move it.
+    w.Position[2]->setValue(4.0);
     w.Position[0]->setValue(1.5);
     w.Position[3]->setValue(0.8);
     EXPECT_EQ(w.logic().layout().element(field)->XPos, 150);
     EXPECT_EQ(w.logic().layout().element(field)->YSizeMax, 80);
-    EXPECT_EQ(w.logic().layout().element(field)->YSizeMin, 80);
     w.posiokbutton->click();
     EXPECT_FALSE(w.posipanel->isVisible());
     EXPECT_EQ(w.logic().layout().element(field)->XPos, 150);
+    EXPECT_EQ(w.logic().layout().element(field)->YSizeMin, 80) << "a header field's OK sets its smallest size too";
     // Opened again, the panel shows the field's values.
     w.posibutton1->click();
     EXPECT_DOUBLE_EQ(w.Position[0]->value(), 1.5);
     dialogs.answer(platform::Button::No, "Soll es gespeichert werden?");
+    w.reject();
+}
+
+// Without "Überschreiten der Feldgrenzen erlaubt" a field moved or widened up to the edge of its
+// area stops there; with it the field may stand out, and taking it away draws the field back in.
+TEST_F(LayoutWizardWindow, ThePositionPanelStopsAFieldAtTheEdgeOfItsArea)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    build(w, 0, "Lehrer");
+    w.ShowPage(WizardPage::Contents);
+    w.Inhalteauswahl->setCurrentIndex(0);
+    w.neubutton1->click();
+    const int field = w.currentTextField();
+    ASSERT_GT(field, 0);
+    const tvformatelement2& area = *w.logic().layout().element(w.logic().roles().head);
+    const tvformatelement2& f = *w.logic().layout().element(field);
+    w.posibutton1->click();
+    ASSERT_TRUE(w.posipanel->isVisible());
+    EXPECT_FALSE(w.grenzcb->isChecked());
+    EXPECT_EQ(w.Label15->text(), QString::fromUtf8("Textposition des 1. Textes im Kopfbereich"));
+    EXPECT_EQ(w.Label22->text(), QStringLiteral("Gesamt ") + QLocale(QLocale::German).toString(area.XSizeMax / 100.0, 'f', 2));
+    EXPECT_EQ(w.Label23->text(), QStringLiteral("Gesamt 1,00"));
+
+    w.Position[2]->setValue(3.0);
+    w.Position[0]->setValue(80.0); // far beyond the right edge
+    EXPECT_EQ(f.XPos + f.XSizeMax, area.XSizeMax) << "the field ends at the area's right edge";
+    w.Position[2]->setValue(9.0); // wider, at the edge
+    EXPECT_EQ(f.XSizeMax, 300);
+    EXPECT_EQ(f.XPos + f.XSizeMax, area.XSizeMax);
+    w.Position[1]->setValue(0.5); // the field is as high as the header
+    EXPECT_EQ(f.YPos, 0);
+    w.Position[3]->setValue(2.0);
+    EXPECT_EQ(f.YSizeMax, area.YSizeMax);
+
+    w.grenzcb->setChecked(true);
+    w.Position[0]->setValue(-1.0);
+    EXPECT_EQ(f.XPos, -100) << "allowed to stand out on the left";
+    w.Position[3]->setValue(2.0);
+    EXPECT_EQ(f.YSizeMax, 200);
+    w.grenzcb->setChecked(false);
+    EXPECT_EQ(f.XPos, 0);
+    EXPECT_EQ(f.YSizeMax, area.YSizeMax);
+    EXPECT_GE(f.XPos, 0);
+    EXPECT_LE(f.XPos + f.XSizeMax, area.XSizeMax);
+    w.posiokbutton->click();
+    dialogs.answer(platform::Button::No, "Soll es gespeichert werden?");
+    w.reject();
+}
+
+// The wizard opens large enough for the lists of its second step.
+TEST_F(LayoutWizardWindow, OpensLargeEnoughForItsLists)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    EXPECT_GE(w.width(), 900);
+    EXPECT_GE(w.height(), 600);
     w.reject();
 }
