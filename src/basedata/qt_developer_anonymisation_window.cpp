@@ -2,6 +2,7 @@
 
 #include "basedata/qualifications.h"
 
+#include "plandata/entity_kinds.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
@@ -11,6 +12,8 @@
 #include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
 
+#include "planviews/qt_selection_window.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -18,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,15 +64,17 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     auto* tickRow = new QHBoxLayout;
     auto* all = new QPushButton(QStringLiteral("Alle"), teachers);
     auto* none = new QPushButton(QStringLiteral("Keine"), teachers);
+    auto* filter = new QPushButton(QStringLiteral("Filter"), teachers);
+    filter->setObjectName(QStringLiteral("FilterButton"));
+    filter->setEnabled(m_copy != nullptr);
     tickRow->addWidget(all);
     tickRow->addWidget(none);
+    tickRow->addWidget(filter);
     teacherLayout->addLayout(tickRow);
     columns->addWidget(teachers, 1);
     auto* actions = new QVBoxLayout;
     auto* pseudonyms = new QPushButton(anonymisationQ("Zuf\xE4llige K\xFCrzel vergeben"), this);
     pseudonyms->setObjectName(QStringLiteral("PseudonymButton"));
-    auto* convert = new QPushButton(anonymisationQ("Lehrer anonymisieren (mit gespeicherten K\xFCrzeln)"), this);
-    convert->setObjectName(QStringLiteral("ConvertButton"));
     auto* table = new QPushButton(QStringLiteral("Zuordnung speichern"), this);
     table->setObjectName(QStringLiteral("TableButton"));
     m_schoolField = new QCheckBox(anonymisationQ("Schulnummer durch \"" + std::string(exchange::kAnonymousSchoolField) + "\" ersetzen"), this);
@@ -76,9 +82,7 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     m_schoolField->setToolTip(anonymisationQ("Feld 3 jeder Datenzeile einer Unterrichtsexportdatei (STDPlAN.txt) nennt die Schule"));
     // Off by default: other exchange files carry other data in field 3.
     m_schoolField->setChecked(false);
-    for (QPushButton* b : {pseudonyms, convert})
-        actions->addWidget(b);
-    actions->addWidget(m_schoolField);
+    actions->addWidget(pseudonyms);
     auto* conversion = new QGroupBox(QStringLiteral("LK Umwandlungstabelle"), this);
     auto* conversionLayout = new QVBoxLayout(conversion);
     m_conversionGrid = new QTableWidget(0, 3, conversion);
@@ -88,7 +92,17 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     m_conversionGrid->setColumnWidth(0, 30);
     m_conversionGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     conversionLayout->addWidget(m_conversionGrid, 1);
+    auto* refreshRow = new QHBoxLayout;
+    auto* refreshOld = new QPushButton(QStringLiteral("Alt aktualisieren"), conversion);
+    refreshOld->setObjectName(QStringLiteral("AltAktualisierenButton"));
+    auto* refreshNew = new QPushButton(QStringLiteral("NEU aktualisieren"), conversion);
+    refreshNew->setObjectName(QStringLiteral("NeuAktualisierenButton"));
+    refreshRow->addWidget(refreshOld);
+    refreshRow->addWidget(refreshNew);
+    conversionLayout->addLayout(refreshRow);
     conversionLayout->addWidget(table);
+    connect(refreshOld, &QPushButton::clicked, this, &TAnonym_form::refreshOldNames);
+    connect(refreshNew, &QPushButton::clicked, this, &TAnonym_form::refreshNewNames);
     actions->addWidget(conversion, 1);
     columns->addLayout(actions);
     auto* diverse = new QGroupBox(QStringLiteral("Diverse Anonymisierungen"), this);
@@ -129,7 +143,11 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     diversePageLayout->addLayout(filesColumn);
     m_tabs->addTab(diversePage, QStringLiteral("Diverse Anonymisierungen"));
     m_tabs->addTab(buildTeacherTab(), QStringLiteral("Lehrer anonymisieren"));
+    m_tabs->addTab(buildExportTab(), QStringLiteral("Lehrernamen exportieren"));
     m_tabs->addTab(buildLetterTab(), QStringLiteral("Buchstabenzuordnung"));
+    m_tabs->addTab(buildPupilTab(), anonymisationQ("Sch\xFCler"));
+    m_tabs->addTab(buildAsvTab(), QStringLiteral("ASV-Export"));
+    m_tabs->addTab(buildWishTab(), QStringLiteral("Wunschdatei anpassen"));
     columns->addWidget(m_tabs, 2);
     layout->addLayout(columns, 1);
     auto* bottom = new QHBoxLayout;
@@ -142,15 +160,8 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     layout->addLayout(bottom);
     connect(all, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
+    connect(filter, &QPushButton::clicked, this, &TAnonym_form::filterTeachers);
     connect(pseudonyms, &QPushButton::clicked, this, &TAnonym_form::assignPseudonyms);
-    connect(convert, &QPushButton::clicked, this, [this] {
-        const QString from = chooseFile(false, QStringLiteral("Laden Sie die Datei STDPlAN.txt"));
-        if (from.isEmpty())
-            return;
-        const QString to = chooseFile(true, anonymisationQ("Ge\xE4nderte Exportdatei(en) speichern"));
-        if (!to.isEmpty())
-            convertFile(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()));
-    });
     connect(table, &QPushButton::clicked, this, [this] {
         const QString file = chooseFile(true, QStringLiteral("Zuordnung speichern"));
         if (!file.isEmpty())
@@ -158,7 +169,7 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     });
     connect(adoptButton, &QPushButton::clicked, this, &TAnonym_form::adopt);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton* b : {pseudonyms, convert, adoptButton})
+    for (QPushButton* b : {pseudonyms, adoptButton})
         b->setEnabled(m_copy != nullptr);
     resize(980, 520);
     platform::centreBelowStrip(*this);
@@ -345,43 +356,147 @@ void TAnonym_form::addFileButtons(QVBoxLayout& column)
         if (const QString file = chooseFile(false, QStringLiteral("Lehrerliste laden")); !file.isEmpty())
             transferNames(path(file));
     });
-    add("ExportTeachersButton", "Ausgew\xE4hlte Lehrer exportieren", [this, path] {
-        if (const QString file = chooseFile(true, QStringLiteral("Lehrernamen exportieren")); !file.isEmpty())
-            exportTickedTeachers(path(file));
-    });
-    add("PupilListButton", "Anonyme Sch\xFClerliste als csv erzeugen", [this, path] {
-        if (const QString file = chooseFile(true, QStringLiteral("Sch\u00FClerliste speichern")); !file.isEmpty())
-            writePupilList(path(file));
-    });
-    add("PupilFilesButton", "Oberstufen-Dateien anonymisieren", [this, path] {
-        const QString pupils = chooseFile(false, QStringLiteral("Laden Sie die Datei STDSCHU.txt"));
-        if (pupils.isEmpty())
-            return;
-        const QString subjects = chooseFile(false, QStringLiteral("Laden Sie nun die Datei STDSCHUFACH.txt"));
-        if (subjects.isEmpty())
-            return;
-        const QString pupilsTo = chooseFile(true, QStringLiteral("Speichern Sie zun\u00E4" "chst die Datei STDSCHU.txt"));
-        if (pupilsTo.isEmpty())
-            return;
-        const QString subjectsTo = chooseFile(true, QStringLiteral("Speichern Sie jetzt die Datei STDSCHUFACH.txt"));
-        if (!subjectsTo.isEmpty())
-            convertPupilFiles(path(pupils), path(subjects), path(pupilsTo), path(subjectsTo));
-    });
-    add("RenumberButton", "Datei neu nummerieren", [this, path] {
-        const QString from = chooseFile(false, QStringLiteral("Exportdatei laden"));
-        if (from.isEmpty())
-            return;
-        if (const QString to = chooseFile(true, QStringLiteral("Exportdatei speichern")); !to.isEmpty())
-            renumberFile(path(from), path(to));
-    });
-    add("WishFileButton", "Wunschdatei umwandeln", [this, path] {
-        const QString from = chooseFile(false, QStringLiteral("Wunschdatei laden"));
-        if (from.isEmpty())
-            return;
-        if (const QString to = chooseFile(true, QStringLiteral("Neue Datei speichern")); !to.isEmpty())
-            convertWishFile(path(from), path(to));
-    });
     column.addStretch(1);
+}
+
+QPushButton* TAnonym_form::pageButton(QWidget* page, QBoxLayout& box, const char* name, const char* caption,
+                                      std::function<void()> action)
+{
+    auto* b = new QPushButton(anonymisationQ(caption), page);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setEnabled(m_copy != nullptr);
+    connect(b, &QPushButton::clicked, this, std::move(action));
+    box.addWidget(b);
+    return b;
+}
+
+namespace {
+
+std::filesystem::path pathOf(const QString& file) { return std::filesystem::path(file.toStdU16String()); }
+
+} // namespace
+
+QWidget* TAnonym_form::buildExportTab()
+{
+    auto* page = new QWidget;
+    auto* box = new QVBoxLayout(page);
+    pageButton(page, *box, "ExportTeachersButton", "Ausgew\xE4hlte Lehrer exportieren", [this] {
+        if (const QString file = chooseFile(true, QStringLiteral("Lehrernamen exportieren")); !file.isEmpty())
+            exportTickedTeachers(pathOf(file));
+    });
+    box->addStretch(1);
+    return page;
+}
+
+QWidget* TAnonym_form::buildPupilTab()
+{
+    auto* page = new QWidget;
+    auto* box = new QVBoxLayout(page);
+    pageButton(page, *box, "PupilNamesButton", "Sch\xFClernamen anonymisieren", [this] { run(Operation::PupilNames); });
+    pageButton(page, *box, "PupilListButton", "Anonyme Sch\xFClerliste als csv erzeugen", [this] {
+        if (const QString file = chooseFile(true, QStringLiteral("Sch\u00FClerliste speichern")); !file.isEmpty())
+            writePupilList(pathOf(file));
+    });
+    box->addStretch(1);
+    return page;
+}
+
+QWidget* TAnonym_form::buildAsvTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    auto* steps = new QVBoxLayout;
+    auto* which = new QGroupBox(QStringLiteral("Welche Datei(en)"), page);
+    auto* whichBox = new QVBoxLayout(which);
+    m_asvPlanChoice = new QRadioButton(QStringLiteral("Stdplan.txt  (Lehrer ersetzen)"), which);
+    m_asvPupilChoice = new QRadioButton(anonymisationQ("Oberstufen (Sch\xFCler)"), which);
+    m_asvPlanChoice->setChecked(true);
+    whichBox->addWidget(m_asvPlanChoice);
+    whichBox->addWidget(m_asvPupilChoice);
+    steps->addWidget(which);
+    m_asvLabel = new QLabel(QStringLiteral("------"), page);
+    m_asvLabel->setObjectName(QStringLiteral("AsvLabel"));
+    steps->addWidget(m_asvLabel);
+    pageButton(page, *steps, "AsvLoadButton", "ASV-Exportdatei laden", [this] {
+        if (m_asvPlanChoice->isChecked()) {
+            showMessage("Laden Sie die Datei STDPlAN.txt");
+            if (const QString file = chooseFile(false, QStringLiteral("STDPlAN.txt")); !file.isEmpty())
+                loadAsvFile(AsvFile::Plan, pathOf(file));
+            return;
+        }
+        showMessage("Laden Sie die Datei STDSCHU.txt");
+        const QString pupils = chooseFile(false, QStringLiteral("STDSCHU.txt"));
+        if (pupils.isEmpty() || !loadAsvFile(AsvFile::Pupils, pathOf(pupils)))
+            return;
+        showMessage("Laden Sie nun die Datei STDSCHUFACH.txt");
+        if (const QString subjects = chooseFile(false, QStringLiteral("STDSCHUFACH.txt")); !subjects.isEmpty())
+            loadAsvFile(AsvFile::PupilSubjects, pathOf(subjects));
+    });
+    pageButton(page, *steps, "ConvertButton", "Lehrer anonymisieren (mit gespeicherten K\xFCrzeln)",
+               [this] { anonymiseAsvTeachers(); });
+    m_schoolField->setParent(page);
+    steps->addWidget(m_schoolField);
+    pageButton(page, *steps, "RenumberButton", "Datei neu nummerieren", [this] { renumberAsvFile(); });
+    pageButton(page, *steps, "AsvSaveButton", "Ge\xE4nderte Exportdatei(en) speichern", [this] {
+        if (m_asvPlanChoice->isChecked()) {
+            if (const QString file = chooseFile(true, QStringLiteral("STDPlAN.txt")); !file.isEmpty())
+                saveAsvFile(AsvFile::Plan, pathOf(file));
+            return;
+        }
+        showMessage("Speichern Sie zun\xE4" "chst die Datei  STDSCHU.txt");
+        const QString pupils = chooseFile(true, QStringLiteral("STDSCHU.txt"));
+        if (pupils.isEmpty() || !saveAsvFile(AsvFile::Pupils, pathOf(pupils)))
+            return;
+        showMessage("Speichern Sie jetzt die Datei  STDSCHUFACH.txt");
+        if (const QString subjects = chooseFile(true, QStringLiteral("STDSCHUFACH.txt")); !subjects.isEmpty())
+            saveAsvFile(AsvFile::PupilSubjects, pathOf(subjects));
+    });
+    pageButton(page, *steps, "AsvPupilsButton", "Sch\xFCler anonymisieren", [this] { anonymiseAsvPupils(); });
+    steps->addStretch(1);
+    layout->addLayout(steps);
+    // The lines of the files as they are now, before they are saved.
+    m_asvPages = new QTabWidget(page);
+    m_asvPages->setObjectName(QStringLiteral("AsvPages"));
+    for (std::size_t i = 0; i < m_asvLists.size(); ++i) {
+        m_asvLists[i] = new QListWidget(page);
+        m_asvLists[i]->setObjectName(QStringLiteral("ListBox%1").arg(i + 1));
+    }
+    m_asvPages->addTab(m_asvLists[0], QStringLiteral("StdPlan.txt"));
+    auto* upper = new QWidget(page);
+    auto* upperBox = new QVBoxLayout(upper);
+    upperBox->setContentsMargins(0, 0, 0, 0);
+    upperBox->addWidget(m_asvLists[1], 1);
+    upperBox->addWidget(m_asvLists[2], 1);
+    m_asvPages->addTab(upper, QStringLiteral("Oberstufe"));
+    layout->addWidget(m_asvPages, 1);
+    connect(m_asvPupilChoice, &QRadioButton::toggled, this,
+            [this](bool pupils) { m_asvPages->setCurrentIndex(pupils ? 1 : 0); });
+    return page;
+}
+
+QWidget* TAnonym_form::buildWishTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    auto* steps = new QVBoxLayout;
+    pageButton(page, *steps, "WishLoadButton", "Wunschdatei laden", [this] {
+        if (const QString file = chooseFile(false, QStringLiteral("Wunschdatei laden")); !file.isEmpty())
+            loadWishFile(pathOf(file));
+    });
+    pageButton(page, *steps, "WishConvertButton", "Umwandlen", [this] { convertWishLines(); });
+    pageButton(page, *steps, "WishSaveButton", "Neue Datei speichern", [this] {
+        if (const QString file = chooseFile(true, QStringLiteral("Neue Datei speichern")); !file.isEmpty())
+            saveWishFile(pathOf(file));
+    });
+    steps->addStretch(1);
+    layout->addLayout(steps);
+    m_wishOld = new QListWidget(page);
+    m_wishOld->setObjectName(QStringLiteral("altLB"));
+    m_wishNew = new QListWidget(page);
+    m_wishNew->setObjectName(QStringLiteral("neuLB"));
+    layout->addWidget(m_wishOld, 1);
+    layout->addWidget(m_wishNew, 1);
+    return page;
 }
 
 void TAnonym_form::fillTeachers()
@@ -458,6 +573,7 @@ void TAnonym_form::run(Operation operation)
     switch (operation) {
     case Operation::NumberTeachers:
         recordPseudonyms(exchange::NumberTeachers(copy, tickedTeachers()));
+        m_asvLabel->setText(anonymisationQ(" Es liegen zwischengespeicherte Lehrerk\xFCrzel vor"));
         break;
     case Operation::ClearHourValues:
         exchange::ClearTeacherHourValues(copy, tickedTeachers());
@@ -595,20 +711,71 @@ bool TAnonym_form::writePupilList(const std::filesystem::path& file)
 bool TAnonym_form::convertPupilFiles(const std::filesystem::path& pupils, const std::filesystem::path& subjects,
                                      const std::filesystem::path& pupilsTo, const std::filesystem::path& subjectsTo)
 {
-    const std::optional<std::string> first = readFile(pupils);
-    if (!first)
+    if (!loadAsvFile(AsvFile::Pupils, pupils) || !loadAsvFile(AsvFile::PupilSubjects, subjects))
         return false;
-    const std::optional<std::string> second = readFile(subjects);
-    if (!second)
-        return false;
-    const exchange::PupilExportConversion out = exchange::AnonymisePupilExportFiles(*first, *second);
-    return writeFile(pupilsTo, out.pupils) && writeFile(subjectsTo, out.subjects);
+    anonymiseAsvPupils();
+    return saveAsvFile(AsvFile::Pupils, pupilsTo) && saveAsvFile(AsvFile::PupilSubjects, subjectsTo);
 }
 
 bool TAnonym_form::renumberFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    const std::optional<std::string> bytes = readFile(from);
-    return bytes && writeFile(to, exchange::RenumberExchangeFile(*bytes));
+    if (!loadAsvFile(AsvFile::Plan, from))
+        return false;
+    renumberAsvFile();
+    return saveAsvFile(AsvFile::Plan, to);
+}
+
+bool TAnonym_form::loadAsvFile(AsvFile which, const std::filesystem::path& file)
+{
+    const std::optional<std::string> bytes = readFile(file);
+    if (!bytes)
+        return false;
+    m_asvFiles[static_cast<std::size_t>(which)] = *bytes;
+    showAsvFile(which);
+    return true;
+}
+
+bool TAnonym_form::saveAsvFile(AsvFile which, const std::filesystem::path& file)
+{
+    return writeFile(file, m_asvFiles[static_cast<std::size_t>(which)]);
+}
+
+void TAnonym_form::showAsvFile(AsvFile which)
+{
+    const std::string& bytes = m_asvFiles[static_cast<std::size_t>(which)];
+    QListWidget* list = m_asvLists[static_cast<std::size_t>(which)];
+    list->clear();
+    for (const std::string& line : exchange::DecodeLines(bytes, exchange::DetectFileEncoding(bytes)))
+        list->addItem(platform::toQString(line));
+}
+
+std::size_t TAnonym_form::anonymiseAsvTeachers()
+{
+    std::size_t replaced = 0;
+    std::string& plan = m_asvFiles[static_cast<std::size_t>(AsvFile::Plan)];
+    plan = exchange::ConvertExchangeFile(plan, m_pseudonyms, replaced,
+                                         m_schoolField->isChecked() ? exchange::kAnonymousSchoolField : std::string_view{});
+    showAsvFile(AsvFile::Plan);
+    showMessage(std::to_string(replaced) + " K\xFCrzel wurden ersetzt.");
+    return replaced;
+}
+
+void TAnonym_form::renumberAsvFile()
+{
+    std::string& plan = m_asvFiles[static_cast<std::size_t>(AsvFile::Plan)];
+    plan = exchange::RenumberExchangeFile(plan);
+    showAsvFile(AsvFile::Plan);
+}
+
+void TAnonym_form::anonymiseAsvPupils()
+{
+    std::string& pupils = m_asvFiles[static_cast<std::size_t>(AsvFile::Pupils)];
+    std::string& subjects = m_asvFiles[static_cast<std::size_t>(AsvFile::PupilSubjects)];
+    const exchange::PupilExportConversion out = exchange::AnonymisePupilExportFiles(pupils, subjects);
+    pupils = out.pupils;
+    subjects = out.subjects;
+    showAsvFile(AsvFile::Pupils);
+    showAsvFile(AsvFile::PupilSubjects);
 }
 
 std::vector<exchange::WishConversionRow> TAnonym_form::conversionTable() const
@@ -629,38 +796,88 @@ std::vector<exchange::WishConversionRow> TAnonym_form::conversionTable() const
 
 bool TAnonym_form::convertWishFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    const std::optional<std::string> bytes = readFile(from);
+    if (!loadWishFile(from))
+        return false;
+    convertWishLines();
+    return saveWishFile(to);
+}
+
+bool TAnonym_form::loadWishFile(const std::filesystem::path& file)
+{
+    const std::optional<std::string> bytes = readFile(file);
     if (!bytes)
         return false;
-    const exchange::TextEncoding encoding = exchange::DetectFileEncoding(*bytes);
-    const std::vector<exchange::ConvertedWishLine> lines =
-        exchange::ConvertWishLines(exchange::DecodeLines(*bytes, encoding), conversionTable());
-    if (!writeFile(to, exchange::FormatWishLines(lines, encoding)))
-        return false;
-    const auto unknown = std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.unknown; });
+    m_wishEncoding = exchange::DetectFileEncoding(*bytes);
+    m_wishLines = exchange::DecodeLines(*bytes, m_wishEncoding);
+    m_wishConverted.clear();
+    m_wishOld->clear();
+    for (const std::string& line : m_wishLines)
+        m_wishOld->addItem(platform::toQString(line));
+    m_wishNew->clear();
+    return true;
+}
+
+void TAnonym_form::convertWishLines()
+{
+    m_wishConverted = exchange::ConvertWishLines(m_wishLines, conversionTable());
+    m_wishNew->clear();
+    for (const exchange::ConvertedWishLine& line : m_wishConverted) {
+        auto* item = new QListWidgetItem(platform::toQString(line.text), m_wishNew);
+        // A teacher the table does not know stands out until the table names him.
+        if (line.unknown)
+            item->setBackground(QColor(Qt::red));
+    }
+    const auto unknown = std::count_if(m_wishConverted.begin(), m_wishConverted.end(), [](const auto& l) { return l.unknown; });
     if (unknown > 0)
         showMessage(std::to_string(unknown) + " Zeilen nennen ein unbekanntes K\xFCrzel und beginnen jetzt mit \"?\".");
-    return true;
+}
+
+bool TAnonym_form::saveWishFile(const std::filesystem::path& file)
+{
+    return writeFile(file, exchange::FormatWishLines(m_wishConverted, m_wishEncoding));
 }
 
 bool TAnonym_form::convertFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    std::string error;
-    const std::optional<std::string> bytes = platform::readWholeFile(from, kMaxExchangeFile, &error);
-    if (!bytes) {
-        showMessage("Die Datei konnte nicht gelesen werden: " + error);
+    if (!loadAsvFile(AsvFile::Plan, from))
         return false;
+    anonymiseAsvTeachers();
+    return saveAsvFile(AsvFile::Plan, to);
+}
+
+void TAnonym_form::refreshOldNames()
+{
+    // The copy's names as they are now become the old names of the table.
+    m_pseudonyms.clear();
+    fillConversionGrid();
+}
+
+void TAnonym_form::refreshNewNames()
+{
+    // Row n pairs its old name with the name teacher n has now.
+    if (!m_copy)
+        return;
+    std::vector<exchange::Pseudonym> table;
+    for (int r = 0; r < m_conversionGrid->rowCount(); ++r) {
+        const auto teacher = static_cast<std::size_t>(r) + 1;
+        const TLehrer* l = m_copy->teacher(teacher);
+        const QTableWidgetItem* old = m_conversionGrid->item(r, 1);
+        if (l && old)
+            table.push_back({teacher, platform::fromQString(old->text()), l->Kuerzel.str()});
     }
-    std::size_t replaced = 0;
-    const std::string converted = exchange::ConvertExchangeFile(
-        *bytes, m_pseudonyms, replaced,
-        m_schoolField->isChecked() ? exchange::kAnonymousSchoolField : std::string_view{});
-    if (const platform::FileResult written = platform::writeFileAtomically(to, converted); !written) {
-        showMessage("Die Datei konnte nicht gespeichert werden: " + written.error);
-        return false;
-    }
-    showMessage(std::to_string(replaced) + " K\xFCrzel wurden ersetzt.");
-    return true;
+    m_pseudonyms = std::move(table);
+    fillConversionGrid();
+}
+
+void TAnonym_form::filterTeachers()
+{
+    if (!m_copy)
+        return;
+    TAuswahlMenge set = tickedTeachers();
+    if (!SelectEntitySet(*m_copy, EntityKind::Teachers, set))
+        return;
+    for (int i = 0; i < m_teachers->count(); ++i)
+        m_teachers->item(i)->setCheckState(IsSetMember(static_cast<std::size_t>(i) + 1, set) ? Qt::Checked : Qt::Unchecked);
 }
 
 void TAnonym_form::adopt()

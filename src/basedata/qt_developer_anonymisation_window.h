@@ -1,7 +1,8 @@
 #pragma once
 // The developers' window `TAnonym_form`, "Anonymisieren": on a private copy of the plan the
-// chosen teachers get random pseudonyms, exchange files are converted to them, and the table of
-// old and new names can be written after a warning (exchange_pseudonyms). "Daten übernehmen"
+// chosen teachers get random pseudonyms, exchange files and the wish file are converted to them
+// step by step with their lines shown, and the table of old and new names can be written after a
+// warning (exchange_pseudonyms). "Daten übernehmen"
 // replaces the open plan by the copy. It is reached only through the developer menu.
 
 #include "exchange_admin/developer_anonymisation.h"
@@ -12,11 +13,15 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -104,6 +109,36 @@ public:
     // teacher not renamed with its own name.
     std::vector<exchange::WishConversionRow> conversionTable() const;
 
+    // "Filter": the ticked teachers go to the teacher selection; on OK exactly those chosen are ticked.
+    void filterTeachers();
+    // "Alt aktualisieren": the copy's current short names become the old names of the table;
+    // "NEU aktualisieren": row n takes the current short name of teacher n as its new name.
+    void refreshOldNames();
+    void refreshNewNames();
+
+    // The tab "ASV-Export": each file is loaded, changed and saved in steps of its own, its
+    // lines shown as they are now.
+    enum class AsvFile { Plan = 0, Pupils = 1, PupilSubjects = 2 }; // STDPlAN, STDSCHU, STDSCHUFACH
+    bool loadAsvFile(AsvFile which, const std::filesystem::path& file);
+    bool saveAsvFile(AsvFile which, const std::filesystem::path& file);
+    // "Lehrer anonymisieren (mit gespeicherten K�rzeln)": the number of short names replaced.
+    std::size_t anonymiseAsvTeachers();
+    void renumberAsvFile();
+    void anonymiseAsvPupils();
+    QListWidget* AsvList(AsvFile which) const { return m_asvLists[static_cast<std::size_t>(which)]; }
+    QTabWidget* AsvPages() const { return m_asvPages; }
+    QRadioButton* AsvPlanChoice() const { return m_asvPlanChoice; }
+    QRadioButton* AsvPupilChoice() const { return m_asvPupilChoice; }
+    QLabel* AsvLabel() const { return m_asvLabel; }
+
+    // The tab "Wunschdatei anpassen": the old lines, the converted lines (red where the first
+    // field became "?"), and the converted file.
+    bool loadWishFile(const std::filesystem::path& file);
+    void convertWishLines();
+    bool saveWishFile(const std::filesystem::path& file);
+    QListWidget* altLB() const { return m_wishOld; }
+    QListWidget* neuLB() const { return m_wishNew; }
+
 private:
     void fillTeachers();
     void fillConversionGrid();
@@ -114,6 +149,13 @@ private:
     void addFileButtons(QVBoxLayout& column);
     QWidget* buildTeacherTab();
     QWidget* buildLetterTab();
+    QWidget* buildExportTab();
+    QWidget* buildPupilTab();
+    QWidget* buildAsvTab();
+    QWidget* buildWishTab();
+    QPushButton* pageButton(QWidget* page, QBoxLayout& box, const char* name, const char* caption,
+                            std::function<void()> action);
+    void showAsvFile(AsvFile which);
     QString chooseFile(bool save, const QString& caption);
 
     tdaten2& m_plan;
@@ -132,6 +174,17 @@ private:
     QCheckBox* m_newLongNames = nullptr;
     std::array<QRadioButton*, 3> m_sort{};
     std::array<QRadioButton*, 3> m_oldNames{};
+    QRadioButton* m_asvPlanChoice = nullptr;
+    QRadioButton* m_asvPupilChoice = nullptr;
+    QLabel* m_asvLabel = nullptr;
+    QTabWidget* m_asvPages = nullptr;
+    std::array<QListWidget*, 3> m_asvLists{};
+    std::array<std::string, 3> m_asvFiles; // the bytes of each file as changed so far
+    QListWidget* m_wishOld = nullptr;
+    QListWidget* m_wishNew = nullptr;
+    exchange::TextEncoding m_wishEncoding = exchange::TextEncoding::Windows1252;
+    std::vector<std::string> m_wishLines;
+    std::vector<exchange::ConvertedWishLine> m_wishConverted;
 };
 
 void ShowDeveloperAnonymisation(QWidget* owner, tdaten2& plan);

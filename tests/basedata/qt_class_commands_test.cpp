@@ -19,6 +19,7 @@
 #include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
+#include "planviews/qt_selection_window.h"
 #include "planviews/view_services.h"
 
 #include "plandata/ini_file.h"
@@ -42,6 +43,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -568,9 +570,9 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolExchangesTheLettersOfTheTickedPa
     testing_support::ScriptedDialogs dialogs;
     TAnonym_form window(nullptr, plan());
     ASSERT_TRUE(window.hasWorkingCopy());
-    ASSERT_EQ(window.Tabs()->count(), 3);
+    ASSERT_EQ(window.Tabs()->count(), 7);
     EXPECT_EQ(window.Tabs()->tabText(1), QStringLiteral("Lehrer anonymisieren"));
-    EXPECT_EQ(window.Tabs()->tabText(2), QStringLiteral("Buchstabenzuordnung"));
+    EXPECT_EQ(window.Tabs()->tabText(3), QStringLiteral("Buchstabenzuordnung"));
     ASSERT_EQ(window.FirstLetters()->count(), 10);
     ASSERT_EQ(window.SecondLetters()->count(), 3);
     for (QListWidget* list : {window.FirstLetters(), window.SecondLetters()})
@@ -651,4 +653,141 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolsButtonsAndTheExportOfTickedTeac
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
               copy.teacher(1)->Kuerzel.str() + ";" + copy.teacher(1)->Name.str() + "\r\n" + "C;" +
                   copy.teacher(3)->Name.str() + "\r\n");
+}
+
+// "Filter" hands the ticked teachers to the teacher selection and ticks exactly those chosen.
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolsFilterTicksTheTeachersChosen)
+{
+    f.teacher("B");
+    f.teacher("C");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    window.LehrerCLB()->item(2)->setCheckState(Qt::Unchecked);
+    TAuswahlMenge chosen{};
+    dialogs.answerModal("TKLR_ein", [&chosen](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        EXPECT_TRUE(IsSetMember(1, selection.FirstGrid()->ChosenSet())) << "the ticked teachers come preset";
+        EXPECT_TRUE(IsSetMember(2, selection.FirstGrid()->ChosenSet()));
+        EXPECT_FALSE(IsSetMember(3, selection.FirstGrid()->ChosenSet()));
+        selection.findChild<QPushButton*>(QStringLiteral("KeineBtn"))->click();
+        selection.DragPositions(3, 3);
+        chosen = selection.FirstGrid()->ChosenSet();
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    auto* filter = window.findChild<QPushButton*>(QStringLiteral("FilterButton"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->text(), QStringLiteral("Filter"));
+    filter->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    ASSERT_EQ(window.LehrerCLB()->count(), 3);
+    int ticked = 0;
+    for (int i = 0; i < 3; ++i) {
+        const bool member = IsSetMember(static_cast<std::size_t>(i) + 1, chosen);
+        EXPECT_EQ(window.LehrerCLB()->item(i)->checkState() == Qt::Checked, member) << "teacher " << i + 1;
+        ticked += member;
+    }
+    EXPECT_EQ(ticked, 1) << "one teacher chosen in place of the two ticked before";
+}
+
+// The tabs of the tool: each names its work, and the ASV file is loaded, changed and saved in
+// steps, its lines shown after each.
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolConvertsAnAsvFileStepByStepWithItsLinesShown)
+{
+    f.teacher("B");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    QStringList tabs;
+    for (int i = 0; i < window.Tabs()->count(); ++i)
+        tabs << window.Tabs()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Diverse Anonymisierungen"), QStringLiteral("Lehrer anonymisieren"),
+                                 QStringLiteral("Lehrernamen exportieren"), QStringLiteral("Buchstabenzuordnung"),
+                                 QString::fromUtf8("Sch\u00FCler"), QStringLiteral("ASV-Export"),
+                                 QStringLiteral("Wunschdatei anpassen")}));
+    EXPECT_EQ(window.AsvLabel()->text(), QStringLiteral("------"));
+    window.AsvPupilChoice()->setChecked(true);
+    EXPECT_EQ(window.AsvPages()->currentIndex(), 1) << "the pupils' files show on the page \"Oberstufe\"";
+    window.AsvPlanChoice()->setChecked(true);
+    EXPECT_EQ(window.AsvPages()->currentIndex(), 0);
+
+    const auto from = dir / "STDPlAN.txt", to = dir / "STDPlAN_neu.txt";
+    {
+        std::ofstream out(from, std::ios::binary);
+        out << "\"Nr\",\"L\"\r\n\"7\",\"A\"\r\n\"9\",\"B\"\r\n";
+    }
+    ASSERT_TRUE(window.loadAsvFile(TAnonym_form::AsvFile::Plan, from));
+    QListWidget* lines = window.AsvList(TAnonym_form::AsvFile::Plan);
+    ASSERT_EQ(lines->count(), 3);
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"7\",\"A\""));
+    window.run(TAnonym_form::Operation::NumberTeachers);
+    EXPECT_EQ(window.AsvLabel()->text(), QString::fromUtf8(" Es liegen zwischengespeicherte Lehrerk\u00FCrzel vor"));
+    dialogs.answer(platform::Button::Ok, "2 K\xFCrzel wurden ersetzt.");
+    window.findChild<QPushButton*>(QStringLiteral("ConvertButton"))->click();
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"7\",\"L1\""));
+    window.findChild<QPushButton*>(QStringLiteral("RenumberButton"))->click();
+    EXPECT_EQ(lines->item(0)->text(), QStringLiteral("\"Nr\",\"L\"")) << "the header stays";
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"1\",\"L1\""));
+    EXPECT_EQ(lines->item(2)->text(), QStringLiteral("\"2\",\"L2\""));
+    ASSERT_TRUE(window.saveAsvFile(TAnonym_form::AsvFile::Plan, to));
+    std::ifstream in(to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\"Nr\",\"L\"\r\n\"1\",\"L1\"\r\n\"2\",\"L2\"\r\n");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// "Wunschdatei anpassen": the old lines, the converted ones with unknown teachers in red, the file.
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolShowsTheConvertedWishLinesWithUnknownTeachersInRed)
+{
+    f.teacher("B");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    window.run(TAnonym_form::Operation::NumberTeachers);
+    const auto from = dir / "wunsch.txt", to = dir / "wunsch_neu.txt";
+    {
+        std::ofstream out(from, std::ios::binary);
+        out << "A,1,2\r\nX,4\r\n";
+    }
+    ASSERT_TRUE(window.loadWishFile(from));
+    ASSERT_EQ(window.altLB()->count(), 2);
+    EXPECT_EQ(window.altLB()->item(0)->text(), QStringLiteral("A,1,2"));
+    EXPECT_EQ(window.neuLB()->count(), 0) << "nothing converted yet";
+    dialogs.answer(platform::Button::Ok, "1 Zeilen nennen ein unbekanntes K\xFCrzel");
+    window.findChild<QPushButton*>(QStringLiteral("WishConvertButton"))->click();
+    ASSERT_EQ(window.neuLB()->count(), 2);
+    EXPECT_EQ(window.neuLB()->item(0)->text(), QStringLiteral("L1,1,2"));
+    EXPECT_EQ(window.neuLB()->item(1)->text(), QStringLiteral("?,4"));
+    EXPECT_NE(window.neuLB()->item(0)->background().color(), QColor(Qt::red));
+    EXPECT_EQ(window.neuLB()->item(1)->background().color(), QColor(Qt::red));
+    ASSERT_TRUE(window.saveWishFile(to));
+    std::ifstream in(to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "L1,1,2\r\n?,4\r\n");
+}
+
+// "Alt aktualisieren" starts the table again from the current names; "NEU aktualisieren" pairs
+// row n with the name teacher n has now.
+TEST_F(ClassCommandsWindowTest, TheConversionTableIsRefreshedByItsTwoButtons)
+{
+    f.teacher("B");
+    f.teacher("C");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    auto rows = [&window] {
+        std::vector<std::string> out;
+        QTableWidget* grid = window.LKGrid();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out.push_back(platform::fromQString(grid->item(r, 0)->text() + ";" + grid->item(r, 1)->text() + ";" +
+                                                grid->item(r, 2)->text()));
+        return out;
+    };
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    window.run(TAnonym_form::Operation::NumberTeachers);
+    ASSERT_EQ(rows(), (std::vector<std::string>{"1;A;L1", "2;C;L3", "3;B;B"}));
+    window.findChild<QPushButton*>(QStringLiteral("NeuAktualisierenButton"))->click();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1;A;L1", "2;C;B", "3;B;L3"}));
+    window.findChild<QPushButton*>(QStringLiteral("AltAktualisierenButton"))->click();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1;L1;L1", "2;B;B", "3;L3;L3"}));
 }

@@ -668,7 +668,18 @@ TEST_F(WindowWalkTest, ClassAndAnonymisationDialogsShowTheirTextsWhole)
     EXPECT_FALSE(ShowClassSplitDialog(form.get(), form->plan(), 1));
     dialogs.answerModal("Tkzusammen", inspectAndClose);
     EXPECT_FALSE(ShowClassMergeDialog(form.get(), form->plan(), 1));
-    dialogs.answerModal("TAnonym_form", inspectAndClose);
+    // Every tab of the developers' tool.
+    dialogs.answerModal("TAnonym_form", [](void* window) {
+        auto& tool = *static_cast<korva::TAnonym_form*>(window);
+        tool.show();
+        for (int tab = 0; tab < tool.Tabs()->count(); ++tab) {
+            tool.Tabs()->setCurrentIndex(tab);
+            QApplication::processEvents();
+            inspect(tool);
+        }
+        tool.reject();
+        return static_cast<int>(QDialog::Rejected);
+    });
     ShowDeveloperAnonymisation(form.get(), form->plan());
     for (int kind : {1, 2, 3}) {
         dialogs.answerModal("Tlgruppenform", inspectAndClose);
