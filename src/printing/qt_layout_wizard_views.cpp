@@ -341,17 +341,10 @@ void Tdassi::drawDetail(int area)
     fill(*a, QRect(0, 0, w, h));
     p.setPen(QPen(Qt::black, 1));
     p.drawRect(0, 0, w, h);
-    std::vector<int> fields = m_logic.textFields(area);
-    // The current field is drawn last, on top.
-    std::stable_partition(fields.begin(), fields.end(), [this](int f) { return f != m_field; });
-    for (int f : fields) {
-        const tvformatelement2& e = *m_logic.layout().element(f);
-        const QRect r(static_cast<int>(std::lround(e.XPos / m_detailScale)), static_cast<int>(std::lround(e.YPos / m_detailScale)),
-                      static_cast<int>(std::lround(e.XSizeMax / m_detailScale)), static_cast<int>(std::lround(e.YSizeMax / m_detailScale)));
-        fill(e, r);
+    // A text drawn in its element's font and alignment, smaller where the element asks for it.
+    const auto drawText = [&](const tvformatelement2& e, const QRect& r, const QString& text) {
         QFont font = FontOf(e, zoom);
         p.setFont(font);
-        const QString text = q(m_logic.sampleText(f));
         QRect need = p.fontMetrics().boundingRect(text);
         if ((e.W_art & kWartTextgroesseVerringern) && (need.width() > r.width() || need.height() > r.height()) && need.width() > 0
             && need.height() > 0) {
@@ -367,6 +360,19 @@ void Tdassi::drawDetail(int area)
         p.setClipRect(r);
         p.drawText(r, align, text);
         p.setClipping(false);
+    };
+    // Lists, tables, heads and cells print a text of their own besides their text fields.
+    if (a->Art >= kArtListe && a->Art <= kArtTabellenfeld && !a->Inhalt.empty())
+        drawText(*a, QRect(0, 0, w, h), q(m_logic.sampleText(area)));
+    std::vector<int> fields = m_logic.textFields(area);
+    // The current field is drawn last, on top.
+    std::stable_partition(fields.begin(), fields.end(), [this](int f) { return f != m_field; });
+    for (int f : fields) {
+        const tvformatelement2& e = *m_logic.layout().element(f);
+        const QRect r(static_cast<int>(std::lround(e.XPos / m_detailScale)), static_cast<int>(std::lround(e.YPos / m_detailScale)),
+                      static_cast<int>(std::lround(e.XSizeMax / m_detailScale)), static_cast<int>(std::lround(e.YSizeMax / m_detailScale)));
+        fill(e, r);
+        drawText(e, r, q(m_logic.sampleText(f)));
         p.setPen(QPen(f == m_field ? QColor(Qt::cyan) : QColor(Qt::lightGray), 1));
         p.drawRect(r);
     }

@@ -455,3 +455,31 @@ TEST_F(LayoutWizardWindow, OpensLargeEnoughForItsLists)
     EXPECT_GE(w.height(), 600);
     w.reject();
 }
+
+// The detail draws an area's own text too, with its fields filled in, beside its text fields.
+TEST_F(LayoutWizardWindow, TheDetailDrawsTheAreasOwnText)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    build(w, 0, "Lehrer");
+    w.ShowPage(WizardPage::Contents);
+    w.Inhalteauswahl->setCurrentIndex(3); // the row head
+    const int area = w.logic().roles().rowHeader;
+    for (int f : w.logic().textFields(area))
+        w.logic().layout().element(f)->Inhalt.clear();
+    const auto inked = [&w] {
+        const QImage image = w.Detail->pixmap().toImage();
+        int n = 0;
+        for (int y = 10; y < image.height() - 1; ++y)
+            for (int x = 10; x < image.width() - 1; ++x)
+                n += image.pixelColor(x, y) == QColor(Qt::black);
+        return n;
+    };
+    w.RedrawPreview();
+    const int without = inked();
+    w.logic().layout().element(area)->Inhalt = "WWW";
+    w.RedrawPreview();
+    EXPECT_GT(inked(), without);
+    w.logic().setModified(false);
+    w.reject();
+}
