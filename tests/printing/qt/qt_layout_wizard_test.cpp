@@ -483,3 +483,32 @@ TEST_F(LayoutWizardWindow, TheDetailDrawsTheAreasOwnText)
     w.logic().setModified(false);
     w.reject();
 }
+
+// The overview is a sketch of the boxes: the rows of the grid repeated as they fit, each text
+// field a thin silver frame, no printed text.
+TEST_F(LayoutWizardWindow, TheOverviewSketchesTheBoxesOfThePage)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    build(w, 0, "Lehrer");
+    w.ShowPage(WizardPage::Sizes);
+    const WizardRoles& r = w.logic().roles();
+    const std::vector<WizardPreviewBox> boxes = w.logic().layoutPreview(8);
+    const WizardPreviewBox grid = boxes[static_cast<std::size_t>(r.grid)];
+    const WizardPreviewBox row = boxes[static_cast<std::size_t>(r.rowHeader)];
+    ASSERT_GT(row.repeats, 2);
+    const QImage image = w.Image1->pixmap().toImage();
+    const int rowHeight = (w.logic().layout().element(r.rowHeader)->YPos + w.logic().layout().element(r.rowHeader)->YSizeMax) / 8;
+    // The third period's head has its black top line where the third repetition begins.
+    const int y = row.top + 2 * rowHeight;
+    const int x = grid.left + (grid.splitX - grid.left) / 2;
+    EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::black)) << "y " << y;
+    // In the first period's head its text field shows as a silver guide frame.
+    int silver = 0;
+    for (int py = row.top + 1; py < row.top + rowHeight; ++py)
+        for (int px = grid.left + 1; px < grid.splitX; ++px)
+            silver += image.pixelColor(px, py) == QColor(Qt::lightGray);
+    EXPECT_GT(silver, 0);
+    w.logic().setModified(false);
+    w.reject();
+}
