@@ -957,7 +957,13 @@ void TUvAnalyse::RunEvaluationCommand(int command)
     sets.teachers = m_sets.evalTeachers;
     sets.classes = m_sets.evalClasses;
     sets.subjects = m_sets.evalSubjects;
-    fillLines(*EvaluationList, RunEvaluation(m_plan, command, sets));
+    bool wishesMissing = false;
+    AnalysisLines lines = RunEvaluation(m_plan, command, sets, &wishesMissing);
+    // An empty list would look like an evaluation that did not run; a missing wish file was
+    // already told in a message.
+    if (lines.empty() && !wishesMissing)
+        lines.push_back(AnalysisLine{"== nichts gefunden =="});
+    fillLines(*EvaluationList, lines);
 }
 
 void TUvAnalyse::EvaluationLineClicked(int row)

@@ -163,8 +163,16 @@ TEST_F(AnalysisWindowTest, EvaluationsFillTheListAndALineShowsItsPlans)
     w.HandleAnalysisMessage(1, 10);
     EXPECT_EQ(w.EvaluationList->Text(0), "LK     K1         K2");
     EXPECT_EQ(w.EvaluationList->Count(), plan.LehrerZahl + 1);
-    for (int command : {13, 14, 15, 16, 17, 19})
+    for (int command : {13, 14, 15, 16, 17, 19}) {
         w.RunEvaluationCommand(command);
+        EXPECT_GT(w.EvaluationList->Count(), 0) << "an evaluation always says what it found, " << command;
+    }
+    // Every teacher at the target: the list says that nothing was found.
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        plan.teacher(t)->SollStunden = plan.teacher(t)->Wochenstunden;
+    w.RunEvaluationCommand(13);
+    ASSERT_EQ(w.EvaluationList->Count(), 1);
+    EXPECT_EQ(w.EvaluationList->Text(0), "== nichts gefunden ==");
 
     // A filter edit on a page without an action only changes the set: the list stays.
     w.RunEvaluationCommand(18);
