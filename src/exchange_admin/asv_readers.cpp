@@ -184,6 +184,14 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::ve
     return false;
 }
 
+// Only the text and XML exports of the ASV are read; any other file is named as such, not as
+// one that cannot be found.
+std::string otherKindText(const std::string& path)
+{
+    return "Die Datei " + shownFileName(path) + " ist keine Exportdatei der ASV: erwartet wird ein Text-Export (.txt) "
+           "oder ein XML-Export (.xml). W\xE4hlen Sie die Exportdatei der ASV.";
+}
+
 // Messages name the file being read while it is read.
 class ReadingFile {
 public:
@@ -225,6 +233,7 @@ private:
         return true;                                                                                  \
     }                                                                                                 \
     case Form::Unknown:                                                                               \
+        Meldungen.push_back(otherKindText(path));                                                     \
         break;                                                                                        \
     }                                                                                                 \
     return false
@@ -285,6 +294,7 @@ bool tasvdaten::ReadPlan(const std::string& path)
         break;
     }
     case Form::Unknown:
+        Meldungen.push_back(otherKindText(path));
         break;
     }
     if (!read)

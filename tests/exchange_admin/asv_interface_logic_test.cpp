@@ -173,6 +173,20 @@ struct AsvFolder : ::testing::Test {
     }
 };
 
+TEST_F(AsvFolder, AFileOfAnotherKindIsNamedAsSuchNotAsMissing)
+{
+    testing_support::writeFile(dir / "unterricht.pdf", "%PDF-1.4\n");
+    files.lessons = text(dir / "unterricht.pdf");
+    tasvdaten d(&base.plan());
+    const AsvReadResult r = ReadAsvFiles(d, kAsvImportTab, files, AsvReadChoices{});
+    EXPECT_FALSE(r.mainFileRead);
+    EXPECT_EQ(r.text.find("existiert nicht"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("unterricht.pdf ist keine Exportdatei der ASV: erwartet wird ein Text-Export (.txt) oder ein "
+                          "XML-Export (.xml)."),
+              std::string::npos)
+        << r.text;
+}
+
 TEST_F(AsvFolder, StatusTextsOfTheFilesRead)
 {
     tasvdaten d(&base.plan());
