@@ -25,6 +25,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
+#include "plandata/message_boxes.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/pupils.h"
@@ -609,6 +610,12 @@ void TSchuelerform::takeOverAndClose()
 
 void TSchuelerform::done(int result)
 {
+    // Esc, "Abbrechen", "Schließen" and the frame's close button all drop the copy; pupils typed
+    // in or imported are only dropped when the planner says so.
+    if (result != QDialog::Accepted && m_copy && changedFromPlan() &&
+        !ConfirmYesNo("Die \xC4nderungen an den Sch\xFClerdaten wurden noch nicht \xFC" "bernommen.\r"
+                      "Sollen sie verworfen werden?"))
+        return;
     if (!m_saved) {
         m_saved = true;
         if (programState().MainIniFile) {
@@ -618,6 +625,11 @@ void TSchuelerform::done(int result)
         }
     }
     FormWindow::done(result);
+}
+
+bool TSchuelerform::changedFromPlan() const
+{
+    return PupilCopyDiffers(*m_copy, m_plan);
 }
 
 bool ShowPupilWindow(QWidget* owner, tdaten2& plan, int mode)

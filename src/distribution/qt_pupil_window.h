@@ -180,6 +180,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool changedFromPlan() const;
     void buildSelectionPanel(QWidget* panel);
     void buildImportPage();
     void buildEditPage();

@@ -1,4 +1,5 @@
 #include "planfile/plan_text_writer.h"
+#include "planfile/plan_text_sameness.h"
 
 #include "planfile/plan_text_fields.h"
 #include "planfile/plan_text_letters.h"
@@ -901,6 +902,14 @@ std::string BuildPlanText(const tdaten2& plan, const PlanFileSettings& settings)
         }
     }
     return PlanTextWriter(plan, settings).build();
+}
+
+bool PlansWriteAlike(const tdaten2& a, const tdaten2& b)
+{
+    PlanFileSettings settings;
+    settings.scrambleRemarks = settings.scramblePupilNames = false;
+    settings.writePupils = true;
+    return BuildPlanText(a, settings) == BuildPlanText(b, settings);
 }
 
 std::string BuildCurriculumText(const tdaten2& plan)

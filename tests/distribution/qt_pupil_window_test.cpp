@@ -62,8 +62,11 @@ protected:
             auto& form = *static_cast<TSchuelerform*>(w);
             form.show();
             user(form);
-            if (form.isVisible())
-                form.reject();
+            // The test's end, not the planner's: the window goes without its question.
+            if (form.isVisible()) {
+                form.setResult(QDialog::Rejected);
+                form.hide();
+            }
             return form.result();
         });
         return ShowPupilWindow(nullptr, plan(), mode);
@@ -221,9 +224,22 @@ TEST_F(PupilWindowTest, CancelKeepsThePlanAndTakingOverReplacesIt)
     const auto before = testing_support::CopyOf(plan());
     EXPECT_FALSE(open([&](TSchuelerform& w) {
         AddPupilsToUnits(*w.copy(), {a}, {2, 3});
+        // Esc asks before it drops the changes; "Nein" keeps the window open.
+        dialogs.answer(Button::No, "Sollen sie verworfen werden?");
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &esc);
+        EXPECT_TRUE(w.isVisible());
+        dialogs.answer(Button::Yes, "Sollen sie verworfen werden?");
         w.reject();
+        EXPECT_FALSE(w.isVisible());
     }));
+    EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+    // Without a change the window closes at once.
+    EXPECT_FALSE(open([&](TSchuelerform& w) {
+        w.reject();
+        EXPECT_FALSE(w.isVisible());
+    }));
 
     EXPECT_TRUE(open([&](TSchuelerform& w) {
         check(w.ClassList, "7a");
