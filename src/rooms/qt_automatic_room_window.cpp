@@ -705,7 +705,19 @@ void TRaumAuto::ClearTeacherRooms() { showResult("L\xF6schungen", ClearWrongTeac
 void TRaumAuto::AssignFixedRooms()
 {
     std::vector<std::string> problems;
-    showResult("Verplanungen", AssignFixedTeacherRooms(m_plan, m_principleTeachers, problems));
+    std::vector<std::string> lines = AssignFixedTeacherRooms(m_plan, m_principleTeachers, problems);
+    // A run that changed nothing says why, so that the planner does not take it for one
+    // that did not run.
+    if (lines.empty() && problems.empty()) {
+        bool anyFixedRoom = false;
+        for (std::size_t t = 1; t <= m_plan.LehrerZahl && !anyFixedRoom; ++t)
+            anyFixedRoom = IsSetMember(t, m_principleTeachers) && m_plan.teacher(t) && m_plan.teacher(t)->Lehrerraum != 0;
+        lines.push_back(anyFixedRoom ? "Nichts zu verplanen: die Stunden der gew\xE4hlten Lehrkr\xE4" "fte liegen schon in "
+                                       "ihren festen Lehrerr\xE4umen."
+                                     : "Nichts zu verplanen: keine der gew\xE4hlten Lehrkr\xE4" "fte hat einen festen "
+                                       "Lehrerraum. Den Lehrerraum in den Grunddaten der Lehrkr\xE4" "fte eintragen.");
+    }
+    showResult("Verplanungen", lines);
     showTeacherRoomProblems(problems);
 }
 

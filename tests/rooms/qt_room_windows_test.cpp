@@ -226,6 +226,16 @@ TEST_F(RoomWindows, AutomaticWindowGivesConsultationAndTeacherRooms)
         EXPECT_EQ(roomOf(2, 1), 3) << "SCH moves from R1 into her teacher room";
         EXPECT_EQ(window.ResultCaption->text(), QStringLiteral("Verplanungen"));
         EXPECT_EQ(window.TeacherRoomProblems->count(), 0);
+        // A second run has nothing left to do and says so, as does a run without teacher rooms.
+        const auto onlyLine = [&] {
+            EXPECT_EQ(window.ResultList->count(), 1);
+            return window.ResultList->count() == 1 ? window.ResultList->item(0)->text() : QString();
+        };
+        window.FixedTeacherRoomsButton->click();
+        EXPECT_TRUE(onlyLine().contains(QStringLiteral("schon in ihren festen")));
+        p.Lehrer[2]->Lehrerraum = 0;
+        window.FixedTeacherRoomsButton->click();
+        EXPECT_TRUE(onlyLine().contains(QStringLiteral("hat einen festen Lehrerraum")));
         return 0;
     });
     ShowAutomaticRoomWindow(nullptr, p);
