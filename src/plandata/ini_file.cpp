@@ -236,6 +236,28 @@ int tnewinifile::FindKey(const std::string& section, const std::string& key) con
     return -2;
 }
 
+int tnewinifile::UnreadableKeyLine(const std::string& section, const std::string& key) const
+{
+    if (FindKey(section, key) >= 0)
+        return 0;
+    const std::string header = "[" + section + "]";
+    bool inSection = false;
+    bool headerDamaged = false;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        std::string text = m_lines[i];
+        const bool damaged = isUnreadable(text);
+        std::erase(text, '\0');
+        if (isHeaderStart(text)) {
+            inSection = sameText(text, header);
+            headerDamaged = damaged;
+            continue;
+        }
+        if (inSection && (damaged || headerDamaged) && keyMatches(text, key))
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
 std::string tnewinifile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
 {
     const int line = FindKey(section, key);

@@ -77,6 +77,10 @@ public:
     std::string wholeTextError() const;
     // The line numbers (1-based) of the unreadable lines of the last load.
     const std::vector<int>& unreadableLines() const { return m_unreadableLines; }
+    // The line (1-based) of an unreadable line that looks like the key of the section (its NUL
+    // bytes left out), or a line of the key under an unreadable header of the section; 0 when the
+    // key reads or no such line is there. A caller whose default would be a poor stand-in asks.
+    int UnreadableKeyLine(const std::string& section, const std::string& key) const;
     // Before the first save over a file that could not be read whole (under whatever name the
     // object holds by then), the file is copied as it was to its name + ".defekt" (an older copy
     // of that name is kept); a failed copy stops the save.

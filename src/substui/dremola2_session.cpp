@@ -8,6 +8,7 @@
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
@@ -75,6 +76,9 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     m_ctx.Arbeitsdatum = m_startDate;
     InitStandardComments(m_ctx.Listen);
     ReadSettings(m_ctx, *m_ini, m_settings, m_env.screen);
+    if (m_settings.unreadableDataFolderLine > 0)
+        askForDataFolder();
+    m_startDataFolder = m_settings.configuredDataFolder;
     m_page = m_settings.value("Haupt", "Akt_Seite");
     programState().Settings.MitAufsicht = m_settings.flag("Plan", "Mitaufsicht");
     LoadCommentSettings(m_ctx);
@@ -127,6 +131,31 @@ void Dremola2Session::removeStaleTemporaryFiles()
         RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfadsic);
 }
 
+std::string UnreadableDataFolderText(const fs::path& settingsFile, int line)
+{
+    return "Die Einstellung \"vtpfad\" (der Pfad f\xFCr die Vertretungsdaten) in der Datei " +
+           platform::cp1252::fromUtf8(settingsFile.string()) + " ist unlesbar (Zeile " + std::to_string(line) +
+           ").\r\nDamit kein zweiter Datenbestand entsteht, wird nicht der Programmordner verwendet.\r\n"
+           "Bitte w\xE4hlen Sie den Ordner mit den Vertretungsdaten.";
+}
+
+void Dremola2Session::askForDataFolder()
+{
+    // Before the lock or anything of the data is touched: the program folder in its place would
+    // become a second, empty data set that the planner fills without noticing.
+    ShowWarning(UnreadableDataFolderText(m_ini->fileName(), m_settings.unreadableDataFolderLine));
+    std::string chosen;
+    if (!m_env.chooseDataFolder || !m_env.chooseDataFolder(chosen) || chosen.empty()) {
+        ShowWarning(kNoDataFolderChosenText);
+        return;
+    }
+    const fs::path folder = fs::path(platform::cp1252::toUtf8(chosen)) / "";
+    m_ctx.Optionen.vtpfad = folder;
+    m_settings.configuredDataFolder = folder;
+    if (m_settings.exportFile.is_relative())
+        m_settings.exportFile = folder / "Vertretungsplan.txt";
+}
+
 void Dremola2Session::warnIfDayUnreadable()
 {
     // Told when the day opens, not at the end: the planner sees an empty day that is not one.
@@ -166,6 +195,13 @@ bool Dremola2Session::dataFolderUnusable() const
 
 void Dremola2Session::openStatisticsFile()
 {
+    if (!dataFolderKnown()) {
+        m_statisticsFile = tnewinifile::CreateEmpty({});
+        m_statisticsFile->WriteInteger("Statistik", "Version", kStatisticsFileVersion);
+        if (auto* hooks = m_hooks.get())
+            hooks->StatisticsFile = m_statisticsFile.get();
+        return;
+    }
     const fs::path inData = m_ctx.Optionen.vtpfad / "mehr.vt";
     const fs::path inProgram = m_env.programFolder / "mehr.vt";
     std::error_code ec;
@@ -212,6 +248,11 @@ void Dremola2Session::ensurePlanLoaded(std::size_t index)
 
 void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
 {
+    // Without a data folder no day is read: an empty one would look like the real day.
+    if (!dataFolderKnown()) {
+        offerBackupFolder();
+        return;
+    }
     std::size_t index = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
     m_planFile = m_ctx.Stundenplaene[index].Dateiname;
     m_timetableLoaded = LoadPlanTimetable(m_ctx, index);
@@ -250,7 +291,12 @@ void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
         OpenCurrentDay();
     }
 
-    if (dataFolderUnusable() && m_ctx.Optionen.Mitsicherung &&
+    offerBackupFolder();
+}
+
+void Dremola2Session::offerBackupFolder()
+{
+    if (dataFolderUnusable() && m_ctx.Optionen.Mitsicherung && !m_ctx.Optionen.vtpfadsic.empty() &&
         ConfirmYesNo("Soll der bisherige Sicherungspfad f\xFCr die Vertretungsdateien\r\nverwendet werden?")) {
         // Everything read so far came from the missing folder (empty days, empty statistics):
         // it is read again from the backup folder before anything could be written there.
@@ -702,6 +748,9 @@ void Dremola2Session::Shutdown()
         WriteSettings(m_ctx, *m_ini, m_settings);
         m_day.release();
         CloseAllTimetables(m_ctx);
+    } else if (!m_ctx.Sandkastenmodus && m_settings.configuredDataFolder != m_startDataFolder) {
+        // A folder chosen while no day could open (no data folder known) counts from the next start.
+        WriteDataFolderSetting(m_ctx, *m_ini, m_settings);
     }
     m_ctx.Statistik = nullptr;
     m_journal.reset();

@@ -61,7 +61,18 @@ struct SessionEnvironment {
     // Asked by every save of all data when files could not be written (the failure text
     // given): true when the next pass should run, perhaps in another data folder.
     std::function<bool(const std::string& failureText)> retrySaveElsewhere;
+    // Asked for the data folder when its setting could not be read (Windows-1252 text, the
+    // folder to start at on entry); false when the planner chose none.
+    std::function<bool(std::string& folder)> chooseDataFolder;
 };
+
+// Told when the line "vtpfad" of the settings file could not be read, before the folder choice.
+std::string UnreadableDataFolderText(const std::filesystem::path& settingsFile, int line);
+// Told when the planner then chose no folder: the run reads and writes no substitution data.
+inline constexpr const char* kNoDataFolderChosenText =
+    "Es wurde kein Ordner f\xFCr die Vertretungsdaten gew\xE4hlt: Vertretungsdaten werden weder ge\xF6"
+    "ffnet noch gespeichert.\r\nW\xE4hlen Sie in den Einstellungen den Pfad f\xFCr die Vertretungsdaten; er gilt "
+    "ab dem n\xE4" "chsten Start.";
 
 // How old a temporary file of an atomic write must be before it counts as left by a save that
 // was killed: a save in progress, here or at another workstation, has finished long before.
@@ -114,6 +125,8 @@ public:
     // The data folder is missing or its drive cannot be reached: the run stays read-only and
     // the planner has to choose another folder.
     bool dataFolderUnusable() const;
+    // False while the data folder's setting could not be read and no folder was chosen.
+    bool dataFolderKnown() const { return !m_ctx.Optionen.vtpfad.empty(); }
 
     // Saving all data ("Alles speichern"); false when refused or when something failed.
     bool SaveAll();
@@ -180,6 +193,8 @@ private:
     void removeStaleTemporaryFiles();
     void warnIfDayUnreadable();
     bool mayOpenDaysOf(std::size_t timetable);
+    void askForDataFolder();
+    void offerBackupFolder();
 
     SessionEnvironment m_env;
     SubstContext m_ctx;
@@ -195,6 +210,7 @@ private:
     bool m_timetableLoaded = false;
     std::int32_t m_startDate = 0;
     std::string m_planFile;
+    std::filesystem::path m_startDataFolder;
     int m_page = MainPage::Absences;
     bool m_shutDown = false;
 };

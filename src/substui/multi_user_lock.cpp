@@ -150,6 +150,9 @@ MultiUserLock::MultiUserLock(fs::path folder, std::int32_t session, Hooks hooks)
 
 LockStamp MultiUserLock::ReadLockFile() const
 {
+    // No folder (its setting could not be read) holds no lock; the working folder is none.
+    if (m_folder.empty())
+        return {};
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         int err = 0;
         const auto text = platform::readWholeFile(file(), kMaxLockFileBytes, nullptr, &err);
@@ -193,6 +196,8 @@ int MultiUserLock::confirm(const fs::path& folder)
 
 int MultiUserLock::claimFree(const fs::path& folder)
 {
+    if (folder.empty())
+        return LockState::FolderMissing;
     const std::string text = FormatLockFile(m_session, m_hooks.clock());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const platform::FileResult created = platform::createFileExclusively(folder / kLockFileName, text);

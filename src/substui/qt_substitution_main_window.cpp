@@ -197,6 +197,7 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         showDay();
     };
     environment.retrySaveElsewhere = [this](const std::string& failureText) { return retrySaveElsewhere(failureText); };
+    environment.chooseDataFolder = [](std::string& folder) { return platform::SelectFolderOrProgramFolder(folder); };
     environment.commitEdits = [this] {
         if (m_session && m_session->openDay())
             commitTyping(m_pages->currentIndex());

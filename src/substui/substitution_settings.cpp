@@ -304,7 +304,8 @@ void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSetting
     o.AutoLoeschMe = ini.ReadBool("Optionen", "AutoLoeschMe", false);
     // Checking a day's age only matters when old data is deleted.
     o.Alterskontrolle = ini.ReadBool("Optionen", "Alterskontrolle", true) && (o.Autoloesch || o.AutoLoeschMe);
-    o.vtpfad = withSeparator(readPath(ctx, ini, "vtpfad", ctx.Programmordner));
+    s.unreadableDataFolderLine = ini.UnreadableKeyLine("Optionen", "vtpfad");
+    o.vtpfad = s.unreadableDataFolderLine ? fs::path() : withSeparator(readPath(ctx, ini, "vtpfad", ctx.Programmordner));
     o.vtpfadsic = withSeparator(readPath(ctx, ini, "vtpfadsic", ctx.Programmordner));
     o.Mitsicherung = ini.ReadBool("Optionen", "Mitsicherung", false);
     // The candidate list and the substitute warnings read these from the context.
@@ -352,6 +353,12 @@ void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSetting
     }
 }
 
+void WriteDataFolderSetting(const SubstContext& ctx, tnewinifile& ini, const SubstitutionSettings& s)
+{
+    if (!s.configuredDataFolder.empty())
+        ini.WriteString("Optionen", "vtpfad", relative(ctx, s.configuredDataFolder));
+}
+
 void WriteSettings(SubstContext& ctx, tnewinifile& ini, const SubstitutionSettings& s)
 {
     SaveSubstitutionColorSettings(ini);
@@ -377,7 +384,7 @@ void WriteSettings(SubstContext& ctx, tnewinifile& ini, const SubstitutionSettin
     ini.WriteBool("Optionen", "MitMeMinus", o.MitMeMinus);
     ini.WriteBool("Optionen", "AutoLoeschMe", o.AutoLoeschMe);
     if (!ctx.Sandkastenmodus) {
-        ini.WriteString("Optionen", "vtpfad", relative(ctx, s.configuredDataFolder));
+        WriteDataFolderSetting(ctx, ini, s);
         if (o.Mitsicherung)
             ini.WriteString("Optionen", "vtpfadsic", relative(ctx, o.vtpfadsic));
         else

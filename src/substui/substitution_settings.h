@@ -97,6 +97,9 @@ public:
     // The data folder as the user chose it; written back as "vtpfad" (the data folder in use may
     // differ for a while, when saving moved elsewhere).
     std::filesystem::path configuredDataFolder;
+    // The line of "vtpfad" when it could not be read: then there is no data folder (both
+    // folders stay empty) until the planner names one, never the program folder in its place.
+    int unreadableDataFolderLine = 0;
     std::uint8_t currentTimetable = 0; // "Aktuell"
 
 private:
@@ -108,6 +111,9 @@ private:
 // context (ctx.Programmordner must be set; relative paths are expanded against it), the rest
 // into `settings`. Also sets the plan-grid display flags this program uses.
 void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSettings& settings, ScreenSize screen);
+// Writes the configured data folder as "vtpfad" (relative to the program folder); an unknown
+// folder writes nothing, so the line that could not be read stays the only one.
+void WriteDataFolderSetting(const SubstContext& ctx, tnewinifile& ini, const SubstitutionSettings& settings);
 
 // Writes them back into the settings object (the file is written when the object is saved).
 // In the sandbox the data folder, the timetable list and the teaching phases are left alone.

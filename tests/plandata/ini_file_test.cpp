@@ -400,6 +400,32 @@ TEST(SettingsFile, ADamagedKeyIsNeverReadAndAWriteAddsTheKeyBesideIt)
     EXPECT_EQ(readFile(dir / "a.ini"), "[A]\r\nx=1\0\r\nx=2\r\n"s);
 }
 
+TEST(SettingsFile, ADamagedLineOfAKeyIsFoundSoThatItsDefaultNeedNotStandIn)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string text;
+        int line; // of [Optionen] vtpfad, 0 when it reads or was never there
+    };
+    const Case cases[] = {
+        {"a NUL byte in the value", "[Optionen]\r\nSeite=1\r\nvtpfad=/da\0ten/\r\n"s, 3},
+        {"a NUL byte in the key", "[Optionen]\r\nVT\0PFAD=/daten/\r\n"s, 2},
+        {"the key under a damaged header", "[Opti\0onen]\r\nvtpfad=/daten/\r\n"s, 2},
+        {"read beside the damaged line", "[Optionen]\r\nvtpfad=\0\r\nvtpfad=/daten/\r\n"s, 0},
+        {"another key damaged", "[Optionen]\r\nvtpfadsic=\0\r\n"s, 0},
+        {"the key damaged in another section", "[Pfade]\r\nvtpfad=\0\r\n[Optionen]\r\nSeite=1\r\n"s, 0},
+        {"no such key", "[Optionen]\r\nSeite=1\r\n"s, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "vertret0.ini", c.text);
+        const tnewinifile ini(dir / "vertret0.ini");
+        EXPECT_EQ(ini.UnreadableKeyLine("Optionen", "vtpfad"), c.line);
+    }
+}
+
 TEST(SettingsFile, AFileThatCouldNotBeReadIsCopiedBeforeTheDefaultsAreWrittenOverIt)
 {
     TempDir dir;

@@ -192,6 +192,82 @@ TEST_F(Dremola2Start, AMissingDataFolderLeavesTheRunReadOnly)
     EXPECT_FALSE(s->SaveAll());
 }
 
+namespace {
+
+// The example settings with a NUL byte in the data folder's line (line 2).
+void DamageDataFolderLine(const fs::path& settings)
+{
+    std::string text = testing_support::readFile(settings);
+    const std::size_t at = text.find("vtpfad=daten/");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 13, std::string("vtpfad=da\0ten/", 14));
+    testing_support::writeFile(settings, text);
+}
+
+// What a run would have left beside the program had it taken that folder for the data.
+std::vector<std::string> SecondDataSetIn(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const char* name : {"status.txt", "mehr.vt", "planinfo.vt", "mehrsic"})
+        if (fs::exists(folder / name))
+            found.push_back(name);
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (const std::string name = entry.path().filename().string(); name.starts_with("y") && name.ends_with(".vt"))
+            found.push_back(name);
+    return found;
+}
+
+} // namespace
+
+TEST_F(Dremola2Start, AnUnreadableDataFolderSettingIsNamedAndTheFolderAskedFor)
+{
+    const fs::path settings = folder / "vertret0.ini";
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "a folder chosen" : "no folder chosen");
+        fs::remove(folder / "vertret0.ini.defekt");
+        CopyExampleData(folder.path());
+        DamageDataFolderLine(settings);
+        const std::string before = testing_support::readFile(data() / "yv0141226.vt");
+
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "unlesbare Zeilen (Zeile 2)");
+        dialogs.answer(platform::Button::Ok, "Die Einstellung \"vtpfad\" (der Pfad f\xFCr die Vertretungsdaten) in der "
+                                             "Datei " + settings.string() + " ist unlesbar (Zeile 2).");
+        if (!chosen)
+            dialogs.answer(platform::Button::Ok, kNoDataFolderChosenText);
+        SessionEnvironment env = EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock);
+        int asked = 0;
+        env.chooseDataFolder = [&](std::string& choice) {
+            ++asked;
+            choice = chosen ? data().string() : "";
+            return chosen;
+        };
+        auto s = std::make_unique<Dremola2Session>(env);
+        s->Start();
+        EXPECT_EQ(asked, 1);
+        if (chosen) {
+            EXPECT_EQ(s->context().Optionen.vtpfad, data() / "");
+            EXPECT_EQ(s->lock().state(), LockState::Owner);
+            ASSERT_NE(s->openDay(), nullptr);
+            EXPECT_GT(s->openDay()->EintragZahl, 2u); // the real day, not an empty one
+        } else {
+            // No day and no lock: nothing of this run can be taken for the real data.
+            EXPECT_FALSE(s->dataFolderKnown());
+            EXPECT_TRUE(s->dataFolderUnusable());
+            EXPECT_EQ(s->openDay(), nullptr);
+        }
+        s->Shutdown();
+        s.reset();
+        EXPECT_EQ(SecondDataSetIn(folder.path()), std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(data() / "mehr.vt"));
+        const tnewinifile after(settings);
+        EXPECT_EQ(after.ReadString("Optionen", "vtpfad", "-"), chosen ? "daten/" : "-");
+        if (!chosen) {
+            EXPECT_EQ(testing_support::readFile(data() / "yv0141226.vt"), before);
+        }
+    }
+}
+
 TEST_F(Dremola2Start, StatisticsBesideTheProgramMoveIntoTheDataFolder)
 {
     fs::remove(data() / "mehr.vt");
