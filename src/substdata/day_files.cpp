@@ -15,6 +15,7 @@
 #include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <functional>
@@ -134,6 +135,62 @@ void emptyRecord(const SubstContext& ctx, TTagesplan& day)
     day.loadedFrom.clear();
     day.droppedLines = 0;
     day.cutShort = false;
+    day.readAgainstShortPlan = false;
+}
+
+// The lines of one section of a day file text ("-Vertretungen-" or "-Mehrarbeit-").
+std::vector<std::string> sectionLines(std::string_view text, std::string_view section)
+{
+    std::vector<std::string> found;
+    bool inside = false;
+    for (std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
+        if (startsWithDash(line))
+            inside = line == section;
+        else if (inside && !line.empty())
+            found.emplace_back(line);
+    }
+    return found;
+}
+
+// A record line as the planner reads it: its slot, teacher, class and room. An absence is named
+// by its teacher and class alone: its periods are the planner's to change.
+std::string describeRecordLine(std::string_view line, bool extraWork)
+{
+    std::string text;
+    FieldReader f(line);
+    const auto flags = TryParseInteger(f.next());
+    const bool absence = !extraWork && flags && (static_cast<std::uint32_t>(*flags) & EntryFlag::Absence);
+    for (int i = 0; i < 4; ++i) {
+        std::string_view field = f.next();
+        while (!field.empty() && field.back() == ' ')
+            field.remove_suffix(1);
+        if (!field.empty() && !(absence && i == 0))
+            text += (text.empty() ? "" : " ") + std::string(field);
+    }
+    return (absence ? "abwesend " : "") + text;
+}
+
+// The entries and extra-work records of the file that the new text lacks, in file order; an
+// entry whose slot, teacher, class and room stay counts as kept, whatever else changed.
+std::vector<std::string> entriesNotHeld(std::string_view fileText, std::string_view newText)
+{
+    std::vector<std::string> lost;
+    for (const char* section : {kEntriesSection, kExtraWorkSection}) {
+        std::vector<std::string> held;
+        const bool extraWork = section == kExtraWorkSection;
+        for (const std::string& line : sectionLines(newText, section))
+            held.push_back(describeRecordLine(line, extraWork));
+        std::sort(held.begin(), held.end());
+        for (const std::string& line : sectionLines(fileText, section)) {
+            const std::string entry = describeRecordLine(line, extraWork);
+            const auto at = std::lower_bound(held.begin(), held.end(), entry);
+            if (at != held.end() && *at == entry)
+                held.erase(at);
+            else
+                lost.push_back((extraWork ? "Mehrarbeit " : "") + entry);
+        }
+    }
+    return lost;
 }
 
 // "yyyymmdd-hhmmss" of the local time, for the names of kept copies.
@@ -590,6 +647,7 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
         ResetDayEntry(ctx, day.Eintraege[day.EintragZahl + 1u]);
     day.loadedText = BuildDayFileText(ctx, day);
     day.loadedFrom = file.string();
+    day.readAgainstShortPlan = t->incomplete;
     return ok;
 }
 
@@ -609,28 +667,55 @@ std::string damageDescription(const TTagesplan& day)
     return text;
 }
 
-// Keeps the file with its dropped lines aside and says so once; false (after the warning)
-// when no copy could be made, and the file is then not replaced.
-bool keepDroppedLines(SubstContext& ctx, TTagesplan& day, const fs::path& file, const std::string& name)
+// Named entries as a list for a message, one a line.
+std::string entryList(const std::vector<std::string>& entries)
 {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
+    constexpr std::size_t kShown = 15;
+    std::string list;
+    for (std::size_t i = 0; i < entries.size() && i < kShown; ++i)
+        list += "\r\n  " + entries[i];
+    if (entries.size() > kShown)
+        list += "\r\n  ... und " + std::to_string(entries.size() - kShown) + " weitere";
+    return list;
+}
+
+// Before a file read damaged or against a timetable read short is replaced, it is kept aside
+// as it was and the planner hears what goes; false (after the warning) when no copy could be
+// made, and the file is then not replaced.
+bool keepCopyBeforeReplacing(SubstContext& ctx, TTagesplan& day, const fs::path& file, const std::string& name,
+                             std::string_view newText)
+{
+    if (!day.readDamaged() && !day.readAgainstShortPlan)
+        return true;
+    auto done = [&day] {
         day.droppedLines = 0;
         day.cutShort = false;
+        day.readAgainstShortPlan = false;
         return true;
-    }
-    const std::string damage = damageDescription(day);
+    };
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return done();
+    const std::string damage = day.readDamaged() ? damageDescription(day) : std::string();
+    const std::string timetable = ctx.timetable(day.PlanIndex) ? ctx.timetable(day.PlanIndex)->Dateiname : "";
+    const std::string shortPlan = " wurde mit dem unvollst\xE4ndig gelesenen Stundenplan " + timetable + " ge\xF6" "ffnet";
+    std::vector<std::string> lost;
+    if (day.readAgainstShortPlan)
+        if (const auto old = platform::readWholeFile(file, kMaxDayFileBytes))
+            lost = entriesNotHeld(*old, newText);
     const fs::path copy = KeepCopyInBackupFolder(ctx, file, name);
     if (copy.empty()) {
-        ShowWarning("Die Tagesdatei " + name + " " + damage + ".\r\nVon ihr konnte keine Kopie "
-                    "angelegt werden; damit nichts verloren geht, wird sie nicht \xFC" "berschrieben.");
+        ShowWarning("Die Tagesdatei " + name + (damage.empty() ? shortPlan : " " + damage) + ".\r\nVon ihr konnte "
+                    "keine Kopie angelegt werden; damit nichts verloren geht, wird sie nicht \xFC" "berschrieben.");
         return false;
     }
-    ShowWarning("Die Tagesdatei " + name + " " + damage + "; was fehlte, fehlt auch beim Speichern.\r\nDie "
-                "Datei, wie sie war, wurde aufbewahrt als\r\n" + copy.string());
-    day.droppedLines = 0;
-    day.cutShort = false;
-    return true;
+    const std::string kept = "Die Datei, wie sie war, wurde aufbewahrt als\r\n" + copy.string();
+    if (!damage.empty())
+        ShowWarning("Die Tagesdatei " + name + " " + damage + "; was fehlte, fehlt auch beim Speichern.\r\n" + kept);
+    if (!lost.empty())
+        ShowWarning("Die Tagesdatei " + name + shortPlan + ". Diese Eintr\xE4ge kann der Stundenplan nicht "
+                    "aufnehmen; sie fehlen nach dem Speichern in der Tagesdatei:" + entryList(lost) + "\r\n" + kept);
+    return done();
 }
 
 } // namespace
@@ -689,7 +774,7 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
         day.MehrarbeitZahl == 0 && !hasFreeText(day.Freitext) && !hasFreeText(day.Freitext2)) {
         std::error_code ec;
         int errors = 0;
-        if (day.readDamaged() && !keepDroppedLines(ctx, day, file, name))
+        if (!keepCopyBeforeReplacing(ctx, day, file, name, text))
             return DaySaveError::DataFolder;
         if (fs::exists(file, ec) && !fs::remove(file, ec))
             errors |= DaySaveError::DataFolder;
@@ -704,7 +789,7 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
         ctx.Hooks->UpdateStatisticsFromDay(ctx, day);
         return 0;
     }
-    if (day.readDamaged() && !keepDroppedLines(ctx, day, file, name))
+    if (!keepCopyBeforeReplacing(ctx, day, file, name, text))
         return DaySaveError::DataFolder;
     int errors = 0;
     if (!platform::writeFileAtomically(file, text)) {
@@ -727,7 +812,7 @@ void SaveChangedDaysStatistics(SubstContext& ctx)
     // A day still as read from a file with dropped lines would count less than its file holds.
     for (auto& day : ctx.Tagescache.Tage)
         if (day->Geaendert && day->Datum > ctx.PlanZahlGrenze() &&
-            !(day->readDamaged() && BuildDayFileText(ctx, *day) == day->loadedText))
+            !((day->readDamaged() || day->readAgainstShortPlan) && BuildDayFileText(ctx, *day) == day->loadedText))
             ctx.Hooks->UpdateStatisticsFromDay(ctx, *day);
 }
 

@@ -166,6 +166,9 @@ struct TTagesplan {
     std::size_t droppedLines = 0;
     bool cutShort = false;
     bool readDamaged() const { return droppedLines > 0 || cutShort; }
+    // Read against a timetable read short: before the first save the file is copied aside, and
+    // the planner hears which of its entries and extra-work records the new file lacks.
+    bool readAgainstShortPlan = false;
 
     // Whether the record was allocated as a permanent plan (room for 2400 entries).
     bool allocatedPermanent() const { return Eintraege.size() > kMaxDayEntries + 2; }

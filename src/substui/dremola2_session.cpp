@@ -170,11 +170,13 @@ bool Dremola2Session::mayOpenDaysOf(std::size_t timetable)
     tstundenplaninfo* t = m_ctx.timetable(timetable);
     if (!t || !t->incomplete || t->incompleteAccepted)
         return true;
+    // No is the default: Yes works on a day whose file holds more than the timetable can take.
     t->incompleteAccepted =
-        ConfirmYesNo("Die Stundenplandatei " + t->Dateiname +
+        ConfirmYesNoDefaultNo("Die Stundenplandatei " + t->Dateiname +
                      "\r\nwurde nicht vollst\xE4ndig gelesen (sie ist abgeschnitten oder hat Zeilen verloren).\r\n"
                      "Vertretungen und Statistik dieses Stundenplans k\xF6nnten beim Speichern Eintr\xE4ge "
-                     "verlieren.\r\nSollen die Vertretungsdaten trotzdem ge\xF6" "ffnet werden?");
+                     "verlieren; jede Tagesdatei wird vor ihrem ersten Speichern im Ordner \"mehrsic\" aufbewahrt.\r\n"
+                     "Sollen die Vertretungsdaten trotzdem ge\xF6" "ffnet werden?");
     return t->incompleteAccepted;
 }
 

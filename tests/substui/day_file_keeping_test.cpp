@@ -7,6 +7,7 @@
 
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
+#include "substui/day_grids_model.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -288,6 +289,8 @@ TEST_F(DayFileKeeping, DaysOverATimetableReadIncompleteOpenOnlyWhenThePlannerAgr
             auto s = start(subst_ui_tests::Date(2026, 12, 16));
             ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
             EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Question);
+            // Yes may cost the day's entries: Enter alone must not give it.
+            EXPECT_EQ(dialogs.messages()[0].defaultButton, platform::Button::No);
             EXPECT_EQ(s->openDay() != nullptr, c.opened);
             if (!c.opened) {
                 s->Shutdown();
@@ -315,5 +318,53 @@ TEST_F(DayFileKeeping, ATimetableWithAFewLinesEndingInLfAloneOpensWithoutAQuesti
     auto s = start(subst_ui_tests::Date(2026, 12, 16));
     EXPECT_EQ(dialogs.messages().size(), 0u) << dialogs.transcript();
     EXPECT_NE(s->openDay(), nullptr);
+    s->Shutdown();
+}
+
+TEST_F(DayFileKeeping, ADayOverATimetableReadShortIsCopiedAsideAndWhatItLosesIsNamedBeforeItsFirstSave)
+{
+    // Cut at the line end before the lessons of "Web": the lessons of "Bau" are there, his are not.
+    const std::string plan = readBytes(folder / "Lindenpark.BAL");
+    const std::size_t webLessons = plan.find("\r\n\"PL\",\"Mo 1\",\"Web\"");
+    ASSERT_NE(webLessons, std::string::npos);
+    writeBytes(folder / "Lindenpark.BAL", plan.substr(0, webLessons + 2));
+    const fs::path file = data() / "yv0141226.vt";
+    const std::string before = readBytes(file);
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Yes, "wurde nicht vollst\xE4ndig gelesen");
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
+    ASSERT_NE(s->openDay(), nullptr);
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    // The planner shortens the absence of "Web": his lessons are derived anew from the short plan.
+    std::size_t web = 0;
+    for (const std::size_t row : AbsenceRows(ctx, day))
+        if (AbsenceCellText(ctx, day, row, 'E') == "Web")
+            web = row;
+    ASSERT_NE(web, 0u);
+    CommitAbsenceCell(ctx, day, web, 'S', "1-9", nullptr);
+    TakeOverAbsences(ctx, day);
+    dialogs.answer(platform::Button::Ok, "Diese Eintr\xE4ge kann der Stundenplan nicht aufnehmen");
+    EXPECT_TRUE(s->SaveAll());
+
+    const std::vector<fs::path> copies = keptCopies(data(), "yv0141226.vt");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readBytes(copies[0]), before);
+    const std::string told = dialogs.messages().back().text;
+    for (const char* lost : {"\r\n  Mo 1 Web 8d\r\n", "\r\n  Mo 3 Web 10b Inf1\r\n", "\r\n  Mo 9 Web AG\r\n"})
+        EXPECT_NE(told.find(lost), std::string::npos) << lost << "\n" << told;
+    for (const char* held : {"Bau", "abwesend"})
+        EXPECT_EQ(told.find(held), std::string::npos) << held << "\n" << told;
+    EXPECT_NE(told.find(copies[0].string()), std::string::npos) << told;
+
+    // Later saves replace the file without another copy or word.
+    const std::size_t toldBefore = dialogs.messages().size();
+    day.Freitext = std::vector<std::string>{"Neu"};
+    day.Geaendert = 1;
+    EXPECT_TRUE(s->SaveAll());
+    EXPECT_EQ(keptCopies(data(), "yv0141226.vt").size(), 1u);
+    EXPECT_EQ(dialogs.messages().size(), toldBefore);
+    EXPECT_NE(readBytes(file).find("Neu"), std::string::npos);
     s->Shutdown();
 }
