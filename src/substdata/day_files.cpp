@@ -522,61 +522,66 @@ std::size_t ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_vie
         return 0;
     const std::vector<std::string_view> lines = platform::splitLines(text, platform::LineEnds::Lf);
     const bool permanent = IsPermanentPlan(ctx, day);
+    // Only a section line switches the section: any other line beginning with "-" (a header
+    // written twice, a stray line) is read in its place, so no entry after it is lost.
+    enum class Section { Before, Entries, ExtraWork, Unknown, FreeText, FreeText2 };
+    Section section = Section::Before;
     std::size_t dropped = 0;
-    std::size_t i = 0;
-    while (i < lines.size() && lines[i] != kEntriesSection)
-        if (!lines[i++].empty())
-            ++dropped;
-    if (i >= lines.size())
-        return dropped;
-    for (++i; i < lines.size() && !startsWithDash(lines[i]); ++i) {
-        if (lines[i].empty())
-            continue;
-        if (!AppendDayEntry(ctx, day)) {
-            ++dropped;
-            continue;
-        }
-        bool namesLost = false;
-        if (!ParseEntryLine(ctx, day, day.EintragZahl, lines[i], &namesLost)) {
-            RemoveLastDayEntry(ctx, day);
-            ++dropped;
-        } else if (namesLost) {
-            ++dropped;
-        }
-    }
-    if (!permanent && i < lines.size() && lines[i] == kExtraWorkSection) {
-        day.Zustand &= static_cast<std::uint16_t>(~DayState::NoExtraWorkSection);
-        for (++i; i < lines.size() && !startsWithDash(lines[i]); ++i) {
-            // The timetable planner keeps no extra-work records.
-            if (lines[i].empty() || !ctx.isSubstitutionPlanner())
-                continue;
-            if (day.MehrarbeitZahl >= kMaxExtraWorkRecords || !AppendExtraWorkRecord(ctx, day)) {
-                ++dropped;
+    for (const std::string_view line : lines) {
+        const bool records = section == Section::Entries || section == Section::ExtraWork || section == Section::Unknown;
+        if (section != Section::FreeText2) {
+            if (line == kFreeText2Section && section != Section::Before) {
+                section = Section::FreeText2;
+                day.Freitext2.emplace();
                 continue;
             }
-            bool namesLost = false;
-            if (!ParseExtraWorkLine(day, day.MehrarbeitZahl, lines[i], &namesLost)) {
-                RemoveLastExtraWorkRecord(ctx, day);
-                ++dropped;
-            } else if (namesLost) {
+            if (section == Section::FreeText)
+                day.Freitext->emplace_back(line);
+            else if (line == kEntriesSection && section != Section::FreeText) {
+                section = Section::Entries;
+            } else if (line == kExtraWorkSection && records) {
+                // A permanent plan keeps no extra work: such lines are dropped.
+                section = permanent ? Section::Unknown : Section::ExtraWork;
+                if (!permanent)
+                    day.Zustand &= static_cast<std::uint16_t>(~DayState::NoExtraWorkSection);
+            } else if (line == kFreeTextSection && records) {
+                section = Section::FreeText;
+                day.Freitext.emplace();
+            } else if (line.empty()) {
+            } else if (section == Section::Entries) {
+                if (!AppendDayEntry(ctx, day)) {
+                    ++dropped;
+                    continue;
+                }
+                bool namesLost = false;
+                if (!ParseEntryLine(ctx, day, day.EintragZahl, line, &namesLost)) {
+                    RemoveLastDayEntry(ctx, day);
+                    ++dropped;
+                } else if (namesLost) {
+                    ++dropped;
+                }
+            } else if (section == Section::ExtraWork) {
+                // The timetable planner keeps no extra-work records.
+                if (!ctx.isSubstitutionPlanner())
+                    continue;
+                if (day.MehrarbeitZahl >= kMaxExtraWorkRecords || !AppendExtraWorkRecord(ctx, day)) {
+                    ++dropped;
+                    continue;
+                }
+                bool namesLost = false;
+                if (!ParseExtraWorkLine(day, day.MehrarbeitZahl, line, &namesLost)) {
+                    RemoveLastExtraWorkRecord(ctx, day);
+                    ++dropped;
+                } else if (namesLost) {
+                    ++dropped;
+                }
+            } else {
                 ++dropped;
             }
+            continue;
         }
+        day.Freitext2->emplace_back(line);
     }
-    if (i < lines.size() && lines[i] == kFreeTextSection) {
-        day.Freitext.emplace();
-        for (++i; i < lines.size() && lines[i] != kFreeText2Section; ++i)
-            day.Freitext->emplace_back(lines[i]);
-    }
-    if (i < lines.size() && lines[i] == kFreeText2Section) {
-        day.Freitext2.emplace();
-        for (++i; i < lines.size(); ++i)
-            day.Freitext2->emplace_back(lines[i]);
-    }
-    // A section of no known name stops the reading; what follows is lost too.
-    for (; i < lines.size(); ++i)
-        if (!lines[i].empty())
-            ++dropped;
     return dropped;
 }
 

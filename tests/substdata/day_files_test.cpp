@@ -229,6 +229,44 @@ TEST_F(DayFiles, BadLinesAreDroppedAndTheRestIsRead)
     EXPECT_EQ(none->Zustand & DayState::NoExtraWorkSection, DayState::NoExtraWorkSection);
 }
 
+TEST_F(DayFiles, ALineBeginningWithADashThatIsNoSectionDoesNotEndTheReading)
+{
+    auto d = newDay();
+    fillRichDay(*d);
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    const std::string whole = readFile(dataFile(mondayFile()));
+    const std::size_t relocated = whole.find("\r\n", whole.find("\r\n", whole.find("\r\n") + 2) + 2) + 2;
+    const std::size_t extraWork = whole.find("-Mehrarbeit-\r\n");
+    ASSERT_NE(whole.find("|253|Fr 4|", relocated), std::string::npos) << "the relocation comes after the cut";
+    struct Case {
+        const char* what;
+        std::size_t at;
+        const char* line;
+        std::size_t dropped;
+    };
+    const Case cases[] = {
+        {"the entries header once more", relocated, "-Vertretungen-", 0},
+        {"the entries header after the extra work", extraWork, "-Vertretungen-", 0},
+        {"the extra-work header once more", extraWork + 14, "-Mehrarbeit-", 0},
+        {"a line of dashes among the entries", relocated, "----------", 1},
+        {"a line of dashes among the extra work", extraWork + 14, "--", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = whole;
+        text.insert(c.at, std::string(c.line) + "\r\n");
+        writeFile(dataFile(mondayFile()), text);
+        auto back = newDay();
+        EXPECT_EQ(back->EintragZahl, d->EintragZahl);
+        EXPECT_EQ(back->MehrarbeitZahl, 2);
+        EXPECT_EQ(back->droppedLines, c.dropped);
+        ASSERT_TRUE(back->Freitext2.has_value());
+        // Every entry is back, the relocation's counterpart included, and the text is the whole one.
+        EXPECT_EQ(back->entry(4).VerlegtNach, d->entry(4).VerlegtNach);
+        EXPECT_EQ(BuildDayFileText(ctx, *back), whole);
+    }
+}
+
 TEST_F(DayFiles, AFullRecordWarnsOncePerSurplusLine)
 {
     std::string text = "-Vertretungen-\r\n";
