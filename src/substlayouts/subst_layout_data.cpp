@@ -84,6 +84,10 @@ std::size_t SubstLayoutData::entryClass(const PrintRun& run, std::size_t n) cons
 {
     const TVertretungseintrag& e = Day->entry(n);
     std::size_t klasse = e.Klasse;
+    // The entry's own class where the levels admit it (a plan by teachers or hours has no class
+    // level); a class level that holds another class of the coupling shows that one.
+    if (klasse != 0 && MatchesLoopLevels(run, TLoopRecord{}, static_cast<int>(klasse), 'k'))
+        return klasse;
     if (e.Einheit != 0 && !e.has(F::SplitLesson) && Day->Plan->unit(e.Einheit)) {
         ForEachRingUnit(*Day->Plan, e.Einheit, [&](std::size_t u) {
             const TEinheit& unit = *Day->Plan->unit(u);

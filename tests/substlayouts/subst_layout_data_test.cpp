@@ -281,6 +281,47 @@ TEST_F(SubstLayoutFields, PlansByClassAndByTeacherListTheirLinesByPeriod)
     }
 }
 
+// A coupled lesson of several classes prints the class of its entry in the plans sorted by
+// teachers and by hours, where no class level picks one of the coupling's classes.
+TEST_F(SubstLayoutFields, ACoupledLessonPrintsTheClassOfItsEntry)
+{
+    // Kra's coupling of 5a, 5b and 5c in slot 3; only 5b is there and gets a substitute.
+    TVertretungseintrag shared = lesson(3, 2, 3, 2, 0, "Vertretung");
+    add(shared, 0);
+    const std::int32_t n = entryAt(3, 3);
+    ASSERT_NE(n, 0);
+    day->entry(static_cast<std::size_t>(n)).Einheit =
+        static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *day, static_cast<std::size_t>(n)));
+    ASSERT_NE(day->entry(static_cast<std::size_t>(n)).Einheit, 0);
+    ScopedDayDataSource installed(&data);
+    for (const char kind : {'l', 's'}) {
+        SCOPED_TRACE(kind);
+        tdruckformat2 layout;
+        ASSERT_TRUE(MakeStandardSubstitutionLayout(kind, layout));
+        PrepareLayoutForTextOutput(layout);
+        PrintRun run{plan()};
+        run.switches.dayData = LayoutUsesDayData(layout);
+        RecordingCanvas canvas;
+        PageRenderer renderer(run, canvas, layout);
+        HtmlOutput out;
+        out.html = false;
+        bool finished = false;
+        ASSERT_TRUE(renderer.RenderFormatToHtml(out, false, finished));
+        std::size_t lines = 0;
+        for (std::size_t at = out.text.find("Kra"); at != std::string::npos; at = out.text.find("Kra", at + 1)) {
+            const std::size_t start = out.text.rfind("\r\n", at) + 2, end = out.text.find("\r\n", at);
+            const std::string line = out.text.substr(start, end - start);
+            if (line.find("Vertretung") == std::string::npos)
+                continue;
+            ++lines;
+            EXPECT_NE(line.find("5b"), std::string::npos) << line;
+            EXPECT_EQ(line.find("5a"), std::string::npos) << line;
+            EXPECT_EQ(line.find("5c"), std::string::npos) << line;
+        }
+        EXPECT_GT(lines, 0u) << out.text;
+    }
+}
+
 // The standard plans list the day's absent classes and the rooms not available under their
 // headings; a day without them prints neither heading.
 TEST_F(SubstLayoutFields, StandardPlansShowAbsentClassesAndBlockedRooms)
