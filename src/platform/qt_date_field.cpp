@@ -1,5 +1,8 @@
 #include "platform/qt_date_field.h"
 
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace platform {
@@ -25,6 +28,19 @@ DateField::DateField(QWidget* parent) : QDateEdit(parent) {}
 
 DateField::DateField(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {}
 
+void DateField::hideWeekNumbers()
+{
+    // The pop-up is made when it first opens; week numbers mean nothing to the planner.
+    if (QCalendarWidget* calendar = calendarPopup() ? calendarWidget() : nullptr)
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+}
+
+void DateField::mousePressEvent(QMouseEvent* event)
+{
+    hideWeekNumbers();
+    QDateEdit::mousePressEvent(event);
+}
+
 QDate DateField::parseDayMonthYear(const QString& text)
 {
     const QRegularExpressionMatch m = wholeDate().match(text);
@@ -41,10 +57,11 @@ QValidator::State DateField::validate(QString& text, int& pos) const
     const QDate date = parseDayMonthYear(text);
     if (date.isValid())
         return date >= minimumDate() && date <= maximumDate() ? QValidator::Acceptable : QValidator::Intermediate;
-    const QValidator::State own = QDateEdit::validate(text, pos);
-    if (own == QValidator::Invalid && onTheWay(text))
+    // Digits and dots on the way stay as typed: the date edit's own check would rewrite "1.2"
+    // into the last whole date.
+    if (onTheWay(text))
         return QValidator::Intermediate;
-    return own;
+    return QDateEdit::validate(text, pos);
 }
 
 void DateField::fixup(QString& text) const
@@ -62,6 +79,35 @@ QDateTime DateField::dateTimeFromText(const QString& text) const
     if (date.isValid())
         return QDateTime(date, time());
     return QDateEdit::dateTimeFromText(text);
+}
+
+void DateField::keyPressEvent(QKeyEvent* event)
+{
+    // The sections of a date edit take typed digits one section at a time, so "14.12.26" typed
+    // over the whole text became 17.12.4122: here the keys go into the text as typed.
+    QLineEdit* edit = lineEdit();
+    if (event->matches(QKeySequence::SelectAll)) {
+        edit->selectAll();
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!plain || typed.size() != 1 || !(typed[0].isDigit() || typed[0] == QLatin1Char('.'))) {
+        hideWeekNumbers(); // F4 and Alt+Down open the pop-up
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    QString text = edit->text();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int length = edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0;
+    text.replace(start, length, typed);
+    int pos = start + 1;
+    if (validate(text, pos) != QValidator::Invalid) {
+        edit->setText(text);
+        edit->setCursorPosition(pos);
+    }
+    event->accept();
 }
 
 } // namespace platform

@@ -62,17 +62,22 @@ QTableWidgetItem* cell(const QString& text)
     return it;
 }
 
-// The ends of a range follow each other so that the range stays ordered.
+// The ends of a range follow each other so that the range stays ordered. A date being typed
+// passes through other dates ("14.12.20" on the way to "14.12.2026"): the other end follows
+// only once the typing is done.
 void keepOrdered(QDateEdit* from, QDateEdit* to)
 {
-    QObject::connect(from, &QDateEdit::dateChanged, to, [from, to](const QDate& d) {
-        if (to->date() < d)
-            to->setDate(from->date());
-    });
-    QObject::connect(to, &QDateEdit::dateChanged, from, [from, to](const QDate& d) {
-        if (from->date() > d)
-            from->setDate(to->date());
-    });
+    const auto order = [from, to](QDateEdit* moved) {
+        if (from->date() > to->date())
+            (moved == from ? to : from)->setDate(moved->date());
+    };
+    for (QDateEdit* e : {from, to}) {
+        QObject::connect(e, &QDateEdit::dateChanged, e, [e, order] {
+            if (!e->hasFocus())
+                order(e);
+        });
+        QObject::connect(e, &QDateEdit::editingFinished, e, [e, order] { order(e); });
+    }
 }
 
 } // namespace
@@ -277,6 +282,9 @@ void TFehltagestatistik::buildEvaluationPage()
     m_calendar = new QTableWidget(eval);
     m_calendar->setObjectName(QStringLiteral("kalender"));
     m_calendar->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Row 0 and column 0 hold the months and days; Qt's numbering beside them would repeat them.
+    m_calendar->horizontalHeader()->hide();
+    m_calendar->verticalHeader()->hide();
     connect(m_calendar, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { toggleSurveyDay(row, column); });
     left->addWidget(m_calendar, 1);
     vl->addLayout(left, 1);

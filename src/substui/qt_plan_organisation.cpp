@@ -10,6 +10,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_date_field.h"
 #include "platform/qt_text.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -120,8 +121,8 @@ void TStpOrg::buildYearPage()
     auto* yearPage = new QWidget(m_pages);
     auto* yearLayout = new QVBoxLayout(yearPage);
     auto* dates = new QGridLayout;
-    m_first = new QDateEdit(yearPage);
-    m_last = new QDateEdit(yearPage);
+    m_first = new platform::DateField(yearPage);
+    m_last = new platform::DateField(yearPage);
     for (QDateEdit* e : {m_first, m_last}) {
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -8,6 +8,7 @@
 #include "planviews/qt_manual_window.h"
 #include "platform/cp1252.h"
 #include "platform/project_version.h"
+#include "platform/qt_date_field.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
@@ -403,7 +404,7 @@ void TDremola2Haupt::buildDayToolBar()
     m_toolBar->addAction(m_nextDay);
     setShortCaption(m_previousDay, QString::fromUtf8("\xE2\x97\x80"));
     setShortCaption(m_nextDay, QString::fromUtf8("\xE2\x96\xB6"));
-    m_datePicker = new QDateEdit(m_toolBar);
+    m_datePicker = new platform::DateField(m_toolBar);
     m_datePicker->setObjectName(QStringLiteral("datumpick"));
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "planviews/qt_gui_events.h"
+
 using platform::DateField;
 
 
@@ -34,6 +36,42 @@ TEST(DateField, TakesTwoAndFourDigitYearsInEitherDisplayFormat)
             field.interpretText();
             EXPECT_EQ(field.date(), c.expected.isValid() ? c.expected : QDate(2026, 9, 1))
                 << "shows " << field.text().toStdString();
+        }
+    }
+}
+
+// Ctrl+A, then the text key by key, as a planner types a date over the field's text.
+void TypeOverAll(QWidget* field, const char* keys)
+{
+    testing_support::pressKey(field, Qt::Key_A, Qt::ControlModifier);
+    for (const char* k = keys; *k; ++k) {
+        const int key = *k == '.' ? Qt::Key_Period : Qt::Key_0 + (*k - '0');
+        testing_support::pressKey(field, key, Qt::NoModifier, QString(QChar::fromLatin1(*k)));
+    }
+}
+
+// Typed key by key over the whole text, as a planner does after Ctrl+A.
+TEST(DateField, TakesADateTypedKeyByKeyOverTheSelectedText)
+{
+    struct Case {
+        const char* keys;
+        QDate expected;
+    } const cases[] = {
+        {"14.12.26", QDate(2026, 12, 14)},
+        {"14.12.2026", QDate(2026, 12, 14)},
+        {"1.2.27", QDate(2027, 2, 1)},
+        {"03.05.31", QDate(2031, 5, 3)},
+    };
+    for (const char* format : {"dd.MM.yy", "dd.MM.yyyy"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + " " + c.keys);
+            DateField field(QDate(2026, 9, 1));
+            field.setDisplayFormat(QString::fromLatin1(format));
+            field.show();
+            field.setFocus();
+            TypeOverAll(&field, c.keys);
+            testing_support::pressKey(&field, Qt::Key_Return);
+            EXPECT_EQ(field.date(), c.expected) << "shows " << field.text().toStdString();
         }
     }
 }

@@ -29,6 +29,10 @@
 #include <QTableWidget>
 
 #include "platform/qt_column_widths.h"
+#include "planviews/qt_gui_events.h"
+
+#include <QCalendarWidget>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,18 @@ using namespace korva;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Ctrl+A, then the date key by key, then Tab on to the next field (Enter would press the
+// window's default button), in a field that has the focus.
+void TypeDate(QDateEdit* field, const char* keys)
+{
+    field->setFocus();
+    testing_support::pressKey(field, Qt::Key_A, Qt::ControlModifier);
+    for (const char* k = keys; *k; ++k)
+        testing_support::pressKey(field, *k == '.' ? Qt::Key_Period : Qt::Key_0 + (*k - '0'), Qt::NoModifier,
+                                  QString(QChar::fromLatin1(*k)));
+    testing_support::pressKey(field, Qt::Key_Tab);
+}
 
 QString Cell(const QTableWidget* grid, int row, int column)
 {
@@ -168,6 +184,49 @@ TEST_F(AbsenceStatisticsWindow, CollectsEditsSavesAndSaysWhatTheScramblingIsNot)
     EXPECT_NE(text.find("\"Gruppe \"\"A\"\"\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"m\",\"3\""), std::string::npos) << "the duration and the value of the record";
     EXPECT_EQ(session->settingsFile().ReadString("Fehltage", "Pfad", ""), "fehltagestatistik.txt");
+}
+
+TEST_F(AbsenceStatisticsWindow, DatesTypedOverTheFieldAreTakenAndTheOtherEndFollowsOnlyWhenDone)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QDateEdit* from = window->collectFrom();
+    QDateEdit* to = window->collectTo();
+    from->setFocus();
+    ASSERT_TRUE(from->hasFocus());
+    struct Case {
+        QDateEdit* field;
+        const char* keys;
+        QDate from, to;
+    } const cases[] = {
+        {from, "14.12.26", QDate(2026, 12, 14), QDate(2026, 12, 15)},
+        // On its way "bis" reads 14.12.20, which must not pull "von" back to 2020.
+        {to, "16.12.2026", QDate(2026, 12, 14), QDate(2026, 12, 16)},
+        {to, "13.12.26", QDate(2026, 12, 13), QDate(2026, 12, 13)},
+        {from, "14.12.26", QDate(2026, 12, 14), QDate(2026, 12, 14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TypeDate(c.field, c.keys);
+        EXPECT_EQ(from->date(), c.from) << from->text().toStdString();
+        EXPECT_EQ(to->date(), c.to) << to->text().toStdString();
+    }
+    window->collect();
+    EXPECT_TRUE(window->infoLabel()->text().endsWith(
+        QStringLiteral("Fehltagedaten von 14.12.2026 bis 14.12.2026 verzeichnet.")))
+        << window->infoLabel()->text().toStdString();
+
+    // Neither the survey calendar nor the pop-up of a date shows Qt's own numbering.
+    auto* calendar = window->findChild<QTableWidget*>(QStringLiteral("kalender"));
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->horizontalHeader()->isHidden());
+    EXPECT_TRUE(calendar->verticalHeader()->isHidden());
+    testing_support::pressKey(from, Qt::Key_F4);
+    ASSERT_NE(from->calendarWidget(), nullptr);
+    EXPECT_EQ(from->calendarWidget()->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+    from->calendarWidget()->window()->hide();
 }
 
 TEST_F(AbsenceStatisticsWindow, ACalendarDoubleClickTogglesASurveyDay)
