@@ -253,6 +253,22 @@ void SubstitutionSettings::setValue(std::string_view section, std::string_view k
     m_values[id(section, key)] = value;
 }
 
+// Marks a key the file does not hold, which no text of a settings file can be.
+constexpr const char* kNotInFile = "\x01";
+
+void SubstitutionSettings::rememberRead(std::string_view section, std::string_view key, std::string text)
+{
+    m_asRead[id(section, key)] = {std::move(text), value(section, key)};
+}
+
+bool SubstitutionSettings::newerInFile(const tnewinifile& ini, std::string_view section, std::string_view key) const
+{
+    const auto it = m_asRead.find(id(section, key));
+    if (it == m_asRead.end() || value(section, key) != it->second.second)
+        return false;
+    return ini.ReadString(std::string(section), std::string(key), kNotInFile) != it->second.first;
+}
+
 const std::vector<std::int16_t>& SubstitutionSettings::widths(std::string_view section, std::string_view key) const
 {
     static const std::vector<std::int16_t> none;
@@ -288,6 +304,7 @@ void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSetting
         else
             v = readKind(ini, setting);
         s.setValue(setting.section, setting.key, v);
+        s.rememberRead(setting.section, setting.key, ini.ReadString(setting.section, setting.key, kNotInFile));
     }
     s.setValue("Pruefung", "AlleStundenR", ini.ReadBool("Pruefung", "AlleStundenR", s.flag("Pruefung", "AlleStunden")));
     const std::int32_t width = s.value("VLehrer", "Breite");
@@ -366,7 +383,7 @@ void WriteSettings(SubstContext& ctx, tnewinifile& ini, const SubstitutionSettin
     for (const Weight& w : kWeights)
         ini.WriteInteger("Gewichte", w.key, ctx.weight(w.key, w.fallback));
     for (const ScalarSetting& setting : kScalars)
-        if (std::string_view(setting.key) != "ZweifachErlaubt")
+        if (std::string_view(setting.key) != "ZweifachErlaubt" && !s.newerInFile(ini, setting.section, setting.key))
             writeKind(ini, setting.section, setting.key, setting.kind, s.value(setting.section, setting.key));
     ini.WriteBool("Pruefung", "AlleStundenR", s.flag("Pruefung", "AlleStundenR"));
     for (const char* key : {"Split1", "Split2", "Spalte3"})

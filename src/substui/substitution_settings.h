@@ -88,6 +88,11 @@ public:
     bool flag(std::string_view section, std::string_view key) const { return value(section, key) != 0; }
     const std::vector<std::int16_t>& widths(std::string_view section, std::string_view key) const;
     std::vector<std::int16_t>& widths(std::string_view section, std::string_view key);
+    // A scalar key as the file held it when it was read, and the value read from it.
+    void rememberRead(std::string_view section, std::string_view key, std::string text);
+    // Whether a window wrote the key into the file since it was read while this value stayed as
+    // read: the chain and swap searches keep their values in the file itself, and theirs are newer.
+    bool newerInFile(const tnewinifile& ini, std::string_view section, std::string_view key) const;
 
     std::array<GridLayout, 4> layouts;
     std::string htmlKopf = kDefaultHtmlHead;
@@ -105,6 +110,7 @@ public:
 private:
     std::map<std::string, std::int32_t, std::less<>> m_values;
     std::map<std::string, std::vector<std::int16_t>, std::less<>> m_widths;
+    std::map<std::string, std::pair<std::string, std::int32_t>, std::less<>> m_asRead;
 };
 
 // Reads every section the substitution planner owns: the weights and options into the

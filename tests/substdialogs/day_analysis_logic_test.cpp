@@ -476,3 +476,49 @@ TEST_F(DayAnalysis, ChangedLastRoomsGoIntoTheFreeTextOnce)
     EXPECT_EQ(headings, 1u);
     EXPECT_TRUE(day().Geaendert);
 }
+
+// The chain and swap windows keep their search settings in vertret0.ini as they close; the
+// settings written at the end of the run leave them there for the next one.
+TEST_F(DayAnalysis, ChainAndSwapSettingsOutlastTheRun)
+{
+    struct Case {
+        const char* section;
+        ChainParameters set;
+    };
+    ChainParameters chain;
+    chain.daysBefore = 2;
+    chain.daysAfter = 5;
+    chain.maxLength = 4;
+    chain.onlyEarlier = false;
+    chain.withinWeek = false;
+    chain.split1 = 150;
+    chain.width = 700;
+    ChainParameters swap = chain;
+    swap.daysAfter = 1;
+    swap.onlyEarlier = true; // the swap search has no such setting
+    swap.height = 500;
+    const Case cases[] = {{kChainSection, chain}, {kSwapSection, swap}};
+    for (const Case& c : cases)
+        WriteChainParameters(session->settingsFile(), c.section, c.set);
+    session->Shutdown();
+    session.reset();
+
+    const tnewinifile file(folder / "vertret0.ini");
+    session = std::make_unique<Dremola2Session>(
+        subst_ui_tests::EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        for (const tnewinifile* ini : {&file, static_cast<const tnewinifile*>(&session->settingsFile())}) {
+            const ChainParameters read = ReadChainParameters(*ini, c.section);
+            EXPECT_EQ(read.daysBefore, c.set.daysBefore);
+            EXPECT_EQ(read.daysAfter, c.set.daysAfter);
+            EXPECT_EQ(read.maxLength, c.set.maxLength);
+            EXPECT_EQ(read.onlyEarlier, c.set.onlyEarlier);
+            EXPECT_EQ(read.withinWeek, c.set.withinWeek);
+            EXPECT_EQ(read.split1, c.set.split1);
+            EXPECT_EQ(read.width, c.set.width);
+            EXPECT_EQ(read.height, c.set.height);
+        }
+        EXPECT_EQ(session->settings().value(c.section, "Nachtage"), c.set.daysAfter);
+    }
+}
