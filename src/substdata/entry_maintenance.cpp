@@ -448,18 +448,24 @@ int CountTeacherPupilsInSlot(const SubstContext& ctx, const TTagesplan& day, std
     return count;
 }
 
+namespace {
+
+// The pupils the timetable itself puts into the room at the slot: the lesson of its occupant.
+int timetablePupilsInRoom(const SubstContext& ctx, const TTagesplan& day, std::size_t room, std::size_t slot)
+{
+    const tdaten2& plan = *day.Plan;
+    const int w = GetRoomOccupant(plan, room, slot, 1);
+    const int u = w > 0 ? GetTeacherUnitAt(plan, static_cast<std::size_t>(w), slot) : 0;
+    return u > 0 ? couplingPupils(ctx, day, static_cast<std::size_t>(u), slot, 0, 0) : 0;
+}
+
+} // namespace
+
 int CountRoomPupilsInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t room, std::size_t slot)
 {
     if (room == 0 || !day.Plan)
         return 0;
-    const tdaten2& plan = *day.Plan;
-    int count = 0;
-    const int w = GetRoomOccupant(plan, room, slot, 1);
-    if (w > 0) {
-        const int u = GetTeacherUnitAt(plan, static_cast<std::size_t>(w), slot);
-        if (u > 0)
-            count = couplingPupils(ctx, day, static_cast<std::size_t>(u), slot, 0, 0);
-    }
+    int count = timetablePupilsInRoom(ctx, day, room, slot);
     for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
         const TVertretungseintrag& e = day.Eintraege[j];
         if (e.Slot != slot || (e.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)))
@@ -881,8 +887,11 @@ std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size
     if ((kind == 4 || kind == 10 || kind == 12) && !CanLessonBeCancelled(ctx, day, index))
         bits |= EntryProblem::MayNotDrop;
     if (x.Vertretungsraum != 0) {
+        // A room holding no more pupils than the timetable puts there (a coupled lesson of two
+        // classes in its own gym) is no defect of the day, whatever its seats say.
         const TRaum* r = plan.room(x.Vertretungsraum);
-        if (r && r->Platzzahl < CountRoomPupilsInSlot(ctx, day, x.Vertretungsraum, x.Slot))
+        const int pupils = CountRoomPupilsInSlot(ctx, day, x.Vertretungsraum, x.Slot);
+        if (r && r->Platzzahl < pupils && pupils > timetablePupilsInRoom(ctx, day, x.Vertretungsraum, x.Slot))
             bits |= EntryProblem::RoomTooSmall;
     }
     return bits;

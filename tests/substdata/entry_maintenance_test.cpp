@@ -1,6 +1,8 @@
 #include "subst_fixture.h"
 
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
+#include "substdata/day_lessons.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/option_lists.h"
@@ -364,6 +366,40 @@ TEST_F(EntryMaintenance, ProblemFlags)
         if (std::string(c.name) == "class filled in") {
             EXPECT_EQ(d->entry(d->EintragZahl).Klasse, 1);
         }
+    }
+}
+
+// Kra's coupling of 5a, 5b and 5c (slot 3) has 60 pupils and R1 in the timetable, which seats 30:
+// kept there by the substitute, the lesson is no room defect of the day; moved into a room that
+// seats fewer than its pupils, it is.
+TEST_F(EntryMaintenance, ARoomIsTooSmallOnlyForMorePupilsThanTheTimetablePutsThere)
+{
+    for (std::size_t u = 3; u <= 5; ++u)
+        plan().Einheiten[u]->Schuelerzahl = 20;
+    plan().Raeume[1]->Platzzahl = 30;
+    plan().Raeume[2]->Platzzahl = 30;
+    ASSERT_EQ(AssignRoomAtSlot(plan(), 1, 3, 3, 0, 0), 1); // replace mode
+    struct Case {
+        const char* what;
+        std::uint16_t substituteRoom;
+        std::uint32_t bits;
+    };
+    const Case cases[] = {
+        {"its own room", 1, 0},
+        {"another room of 30 seats", 2, EntryProblem::RoomTooSmall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = newDay();
+        TVertretungseintrag e = lesson(3, 1, 3);
+        e.Vertreter = 2;
+        e.Raum = 1;
+        e.Vertretungsraum = c.substituteRoom;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+        d->entry(d->EintragZahl).Einheit =
+            static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *d, d->EintragZahl));
+        ASSERT_NE(d->entry(d->EintragZahl).Einheit, 0);
+        EXPECT_EQ(GetEntryProblemFlags(ctx, *d, d->EintragZahl) & EntryProblem::RoomTooSmall, c.bits);
     }
 }
 
