@@ -8,11 +8,12 @@
 //
 //   make_example_substitutions PLAN_FILE OUTPUT_FOLDER
 //
-// The settings name the plan as "Lindenpark.BAL" beside them: `make run-dremola2` copies both
-// into the build folder.
+// The settings name the plan by its file name alone, as lying beside them: copy the plan there
+// (`make run-dremola2` copies both into the build folder).
 
 #include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
@@ -42,13 +43,13 @@ bool fail(const std::string& text)
     return false;
 }
 
-bool writeSettings(const fs::path& folder)
+bool writeSettings(const fs::path& folder, const std::string& planName)
 {
     auto ini = tnewinifile::CreateEmpty(folder / "vertret0.ini");
     ini->WriteString("Optionen", "vtpfad", "daten/");
     ini->WriteInteger("Stundenplaene", "Aktuell", 0);
     ini->WriteInteger("Stundenplaene", "Aktuelle", 1);
-    ini->WriteString("Stundenplaene", "0", "Lindenpark.BAL");
+    ini->WriteString("Stundenplaene", "0", planName);
     ini->WriteInteger("Stundenplaene", "von0", date(2026, 8, 1));
     ini->WriteInteger("Stundenplaene", "bis0", kOpenEnd);
     ini->WriteInteger("Schuljahr", "von", date(2026, 9, 14));
@@ -94,15 +95,19 @@ bool writeDay(SubstContext& ctx, std::int32_t day, std::initializer_list<std::ui
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "make_example_substitutions PLAN_FILE OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "make_example_substitutions PLAN_FILE OUTPUT_FOLDER\n"
+                             "  vertret0.ini names the plan by its file name (PLAN_FILE without its folder);\n"
+                             "  copy the plan beside it into OUTPUT_FOLDER.\n");
         return 2;
     }
     const fs::path planFile = fs::absolute(argv[1]);
+    // The settings hold Windows-1252 texts.
+    const std::string planName = platform::cp1252::fromUtf8(planFile.filename().string());
     const fs::path folder = fs::absolute(argv[2]);
     const fs::path data = folder / "daten";
     std::error_code ec;
     fs::create_directories(data, ec);
-    if (!writeSettings(folder))
+    if (!writeSettings(folder, planName))
         return 1;
 
     SubstContext ctx;
@@ -127,7 +132,7 @@ int main(int argc, char** argv)
     if (!writeDay(ctx, date(2026, 12, 14), {1, 4}) || !writeDay(ctx, date(2026, 12, 15), {2}) ||
         !writeDay(ctx, date(2026, 12, 16), {5, 6}))
         return 1;
-    ctx.Stundenplaene[0].Dateiname = "Lindenpark.BAL";
+    ctx.Stundenplaene[0].Dateiname = planName;
     if (!platform::writeFileAtomically(data / kPlanInfoFileName, BuildPlanInfoText(ctx)))
         return fail("planinfo.vt nicht geschrieben"), 1;
     auto statistics = tnewinifile::CreateEmpty(data / "mehr.vt");
