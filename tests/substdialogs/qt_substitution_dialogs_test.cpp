@@ -316,6 +316,57 @@ TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
     expectExtraWorkPageShowsDay("after undo");
 }
 
+// A row typed for an absent teacher becomes one of his supervisions through "Aufsicht
+// einsetzen"; afterwards a double click on its comment or its "vertreten durch" cell opens the
+// window again with his duties of the day, and the duty chosen there is taken.
+TEST_F(SubstitutionDialogs, AnAbsentTeachersSupervisionRowOpensItsWindowOnADoubleClick)
+{
+    subst_dialog_tests::ClearBreakDuties(*day().Plan);
+    ASSERT_EQ(AddBreakDuty(*day().Plan, teacher("Bau"), slotOf("Mo 3")), 1u);
+    ASSERT_EQ(AddBreakDuty(*day().Plan, teacher("Bau"), slotOf("Mo 5")), 2u);
+    const int row = grid()->rowCount() - 1;
+    grid()->typeIntoCell(row, 'L', QStringLiteral("Bau"));
+    QApplication::processEvents();
+    const std::size_t e = grid()->entryOfRow(row);
+    ASSERT_EQ(day().Eintraege[e].Lehrer, teacher("Bau"));
+    testing_support::ScriptedDialogs dialogs;
+    int listed = 0;
+    const auto pick = [&](int choice) {
+        dialogs.answerModal("Tvaufsicht", [&, choice](void* window) {
+            auto* dialog = static_cast<Tvaufsicht*>(window);
+            listed = dialog->grid()->rowCount();
+            dialog->selectRow(choice);
+            dialog->BitBtn1Click();
+            return dialog->result();
+        });
+    };
+    pick(1);
+    grid()->setCurrentCell(row, 0);
+    form->supervisionAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(listed, 2) << "Bau's two duties of the day";
+    int supervisionRow = -1;
+    for (int r = 0; r < grid()->rowCount(); ++r)
+        if (const TVertretungseintrag& x = day().Eintraege[grid()->entryOfRow(r)];
+            x.has(EntryFlag::Supervision) && x.Lehrer == teacher("Bau"))
+            supervisionRow = r;
+    ASSERT_GE(supervisionRow, 0);
+    const std::size_t s = grid()->entryOfRow(supervisionRow);
+    const std::uint16_t first = day().Eintraege[s].Klasse;
+    for (const char code : {'T', 'X'}) {
+        SCOPED_TRACE(code);
+        if (grid()->columnOfCode(code) < 0)
+            continue;
+        listed = 0;
+        pick(2);
+        grid()->doubleClickCell(grid()->rowOfEntry(s), code);
+        QApplication::processEvents();
+        EXPECT_EQ(listed, 2);
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    EXPECT_NE(day().Eintraege[s].Klasse, first) << "the other duty was chosen";
+}
+
 TEST_F(SubstitutionDialogs, AnEmptyRowBecomesASupervisionSubstitute)
 {
     // The example school plans no duties; Bau gets a break duty before Monday's third period.
