@@ -218,6 +218,49 @@ TEST_F(MainWindow, AMissingDataFolderIsNeverCreatedAndTheOptionsAreOffered)
     }
 }
 
+// A NUL byte in the line of the data folder: the program says so and asks for the folder; the
+// program folder never becomes the data folder in its place.
+TEST_F(MainWindow, AnUnreadableDataFolderSettingAsksForTheFolder)
+{
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+        testing_support::TempDir dir;
+        CopyExampleData(dir.path());
+        std::string text = testing_support::readFile(dir / "vertret0.ini");
+        const std::size_t at = text.find("vtpfad=daten/");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 13, std::string("vtpfad=\0daten/", 14));
+        testing_support::writeFile(dir / "vertret0.ini", text);
+
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "unlesbare Zeilen (Zeile 2)");
+        dialogs.answer(platform::Button::Ok, "Die Einstellung \"vtpfad\"");
+        dialogs.answerModal("Ordnerauswahl", [&](void* window) {
+            if (!chosen)
+                return int(QDialog::Rejected);
+            static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString((dir / "daten").string()));
+            return int(QDialog::Accepted);
+        });
+        if (!chosen) {
+            dialogs.answer(platform::Button::Ok, kNoDataFolderChosenText);
+            dialogs.answerModal("TOptionen", [](void*) { return int(QDialog::Rejected); });
+        }
+        auto form = std::make_unique<TDremola2Haupt>(
+            dir.path(), EnvironmentFor(dir.path(), subst_ui_tests::Date(2026, 12, 14), &clock, 1));
+        form->RunStartStep();
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        EXPECT_EQ(form->session().openDay() != nullptr, chosen);
+        EXPECT_EQ(form->saveAllAction()->isEnabled(), chosen);
+        if (chosen) {
+            EXPECT_GT(form->session().openDay()->EintragZahl, 0) << "the day of the data folder";
+        }
+        form->close();
+        form.reset();
+        for (const char* name : {"status.txt", "mehr.vt", "planinfo.vt", "mehrsic", "yv0141226.vt"})
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
+    }
+}
+
 TEST_F(MainWindow, WhileReadOnlyTheCommandsThatRewriteTheDataAreDisabledWithSavingAll)
 {
     auto first = open(1);
