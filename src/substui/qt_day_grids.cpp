@@ -545,6 +545,7 @@ void DayGrid::showCalendar(int row, char code)
     if (!m_calendar) {
         m_calendar = new QCalendarWidget(viewport());
         m_calendar->setObjectName(QStringLiteral("Kalender"));
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader); // no week numbers
         m_calendar->installEventFilter(this);
         connect(m_calendar, &QCalendarWidget::activated, this, [this] { pickDate(); });
     }

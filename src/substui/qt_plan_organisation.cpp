@@ -339,6 +339,7 @@ void TStpOrg::buildButtonBar(QVBoxLayout* layout)
     });
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("Monatskalender"));
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader); // no week numbers
     m_calendar->hide();
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) { takeCalendarDate(date); });
 }

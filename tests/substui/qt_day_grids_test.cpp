@@ -518,6 +518,7 @@ TEST_F(DayGridWindow, ThePermanentPlansDatesComeFromTheCalendar)
     QCalendarWidget* calendar = absences->calendar();
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
     calendar->setSelectedDate(QDate(2027, 1, 15));
     emit calendar->activated(QDate(2027, 1, 15));
     QApplication::processEvents();

@@ -374,6 +374,7 @@ TEST_F(OrganisationCommands, AMonthCalendarOverADateCellPutsItsDateIn)
     ASSERT_GT(from, 0);
     emit holidays->cellDoubleClicked(0, 1);
     ASSERT_TRUE(dialog.calendar()->isVisible());
+    EXPECT_EQ(dialog.calendar()->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
     // A "Bis" before "Von": the other end follows the date just set.
     const QDate earlier = dialog.firstDay()->date().addDays(3);
     emit dialog.calendar()->activated(earlier);
