@@ -154,7 +154,9 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kPlanTestManualPage); });
 
-    resize(760, 520);
+    // Wide enough for the whole menu bar, so that no menu hides behind its overflow button.
+    const QMenuBar* bar = findChild<QMenuBar*>(QStringLiteral("MainMenu"));
+    resize(std::max(760, bar ? bar->sizeHint().width() + 24 : 0), 520);
     std::uint32_t highlight = kHighlightDefault;
     if (programState().MainIniFile) {
         RestoreFormPlacement(*programState().MainIniFile, *this, kPlanTestSection);
