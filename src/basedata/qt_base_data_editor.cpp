@@ -124,10 +124,11 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
     for (int p = 1; p <= kEditorPageCount; ++p) {
         const auto page = static_cast<EditorPage>(p);
         QWidget* widget = nullptr;
-        if (page == EditorPage::Units)
+        if (page == EditorPage::Units) {
             widget = m_unitPage = new UnitSheetPage(static_cast<UnitSheet&>(*m_sheets[index(SheetKind::Units)]),
                                                     makeSheetPage(SheetKind::Units, page), m_settings, m_tabs);
-        else if (const auto sheet = sheetOfPage(page))
+            connect(m_unitPage, &UnitSheetPage::statusText, this, [this](const QString& text) { m_status[0]->setText(text); });
+        } else if (const auto sheet = sheetOfPage(page))
             widget = makeSheetPage(*sheet, page);
         else if (page == EditorPage::SubjectRooms)
             widget = makeGroupPage();

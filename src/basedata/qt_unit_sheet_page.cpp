@@ -572,6 +572,8 @@ bool UnitSheetPage::coupleMarkedUnits()
         return false;
     const bool made = m_sheet.coupleMarkedUnits(currentUnit());
     refillAll();
+    if (made)
+        emit statusText(platform::toQString(m_sheet.couplingMade()));
     return made;
 }
 

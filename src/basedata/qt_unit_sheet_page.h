@@ -39,6 +39,12 @@ public:
     bool matrixShown() const { return m_matrixShown; }
     QComboBox* markedBox() const { return m_markedBox; }
 
+signals:
+    // A line for the editor's status bar.
+    void statusText(const QString& text);
+
+public:
+
     // The editor entered the page: the sheet is filled, the marks shown.
     void entered();
     void showList();

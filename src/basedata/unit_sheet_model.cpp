@@ -575,8 +575,23 @@ std::vector<std::string> UnitSheet::markedLines() const
 bool UnitSheet::coupleMarkedUnits(std::size_t currentUnit)
 {
     const std::size_t units = m_plan.EinheitenZahl;
+    std::vector<std::size_t> marked;
+    for (std::size_t u = 1; u <= units; ++u)
+        if (IsSetMember(u, m_marks))
+            marked.push_back(u);
+    m_couplingMade.clear();
     if (!CoupleUnits(m_plan, m_marks, false, true, currentUnit))
         return false;
+    // The marks go, so the planner is told what became of them.
+    if (!marked.empty() && marked.front() <= m_plan.EinheitenZahl) {
+        const TEinheit* first = m_plan.unit(marked.front());
+        const TKopplung* coupling = first ? m_plan.coupling(first->Kopplung) : nullptr;
+        m_couplingMade = "Kopplung " + (coupling ? coupling->Name.str() : std::string()) + " aus " +
+                         std::to_string(marked.size()) + " Einheiten angelegt:";
+        for (std::size_t u : marked)
+            if (u <= m_plan.EinheitenZahl)
+                m_couplingMade += " " + FormatUnitText(m_plan, static_cast<int>(u));
+    }
     ClearSet(m_marks);
     // The coupling works on a trial copy that replaces the plan's records; the rows keep their
     // numbers, which the coupling leaves as they were.

@@ -52,6 +52,8 @@ public:
 
     // --- marks ---
     TAuswahlMenge& marks() { return m_marks; }
+    // What the last coupling of marked units made: its name and its units, for the status line.
+    const std::string& couplingMade() const { return m_couplingMade; }
     TAuswahlMenge& teacherMarks() { return m_teacherMarks; }
     void toggleMark(std::size_t unit);
     void clearMarks();
@@ -153,6 +155,7 @@ private:
     int m_sortKey = 1;
     bool m_grouped = false;
     TAuswahlMenge m_marks{};
+    std::string m_couplingMade;
     TAuswahlMenge m_teacherMarks{};
     SavedUnitSelection m_saved;
     char m_header = 0; // the header whose filter saved the list, 0 none

@@ -7,6 +7,8 @@
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 
+#include "plandata/entity_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +153,11 @@ TEST_F(UnitSheetTest, AMarkCoversTheWholeCouplingAndMarkedUnitsAreCoupled)
     ASSERT_TRUE(sheet->coupleMarkedUnits(u1));
     EXPECT_TRUE(AreInSameCoupling(plan(), u1, u6));
     EXPECT_EQ(sheet->markedCount(), 0u);
+    // The marks are gone; the status line says what they became.
+    EXPECT_EQ(sheet->couplingMade().rfind("Kopplung ", 0), 0u) << sheet->couplingMade();
+    EXPECT_NE(sheet->couplingMade().find(" aus 2 Einheiten angelegt: " + FormatUnitText(plan(), static_cast<int>(u1))),
+              std::string::npos)
+        << sheet->couplingMade();
 
     // Taking one unit out of a coupling of two leaves both alone; an uncoupled unit refuses.
     EXPECT_TRUE(sheet->decoupleUnit(u6));
