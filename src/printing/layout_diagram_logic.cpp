@@ -4,6 +4,7 @@
 #include "printing/layout_editor_logic.h"
 #include "printing/printing_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -94,6 +95,27 @@ int DiagramHoverMode(const tdruckformat2& layout, int current, int x, int y)
     if (ListOrTable(e->Art))
         mode &= ~(kDiagramBottom | kDiagramRight);
     return mode;
+}
+
+void DiagramBounds::confine(int& x, int& y) const
+{
+    x = std::clamp(x, left, std::max(left, right));
+    y = std::clamp(y, top, std::max(top, bottom));
+}
+
+DiagramBounds DiagramDragBounds(const tdruckformat2& layout, int current, int mode)
+{
+    DiagramBounds b{0, 0, DiagramImageWidth(layout) - 1, DiagramImageHeight(layout) - 1};
+    const tvformatelement2* e = layout.element(current);
+    if (current <= 0 || e == nullptr)
+        return b;
+    if (const tvformatelement2* m = layout.element(e->Mutter); m != nullptr && e->Mutter >= 1 && !(mode & kDiagramWhole))
+        b = {m->BildX, m->BildY, m->BildX + m->BildBreite, m->BildY + m->BildHoehe};
+    if (mode & (kDiagramRight | kDiagramMinWidth))
+        b.left = e->BildX;
+    if (mode & (kDiagramBottom | kDiagramMinHeight))
+        b.top = e->BildY;
+    return b;
 }
 
 void DiagramDragTo(tdruckformat2& layout, int current, int mode, int x, int y)

@@ -29,6 +29,16 @@ int DiagramImageHeight(const tdruckformat2& layout);
 int DiagramElementAt(const tdruckformat2& layout, int x, int y);
 // The zone of the current element's box under the point; 0 for the root or outside.
 int DiagramHoverMode(const tdruckformat2& layout, int current, int x, int y);
+// Where the mouse may go while an edge, a mark or the box is dragged: the mother's box (the
+// whole diagram for a box on the root or a box being dropped elsewhere), and never left of
+// or above the box's own edge when its right or bottom edge or a mark is dragged, so that no
+// size turns negative.
+struct DiagramBounds {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // The point moved onto the nearest place within.
+    void confine(int& x, int& y) const;
+};
+DiagramBounds DiagramDragBounds(const tdruckformat2& layout, int current, int mode);
 // Moves the dragged edge or mark of the current box to the point.
 void DiagramDragTo(tdruckformat2& layout, int current, int mode, int x, int y);
 // Takes the dragged box into the element: position, size, minimum or a new mother.

@@ -380,8 +380,10 @@ bool LayoutEditorLogic::saveAs(const std::filesystem::path& file)
 void LayoutEditorLogic::SetMinWidth(int value)
 {
     tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
-    const std::int16_t v = Clamp16(value);
-    if (e == nullptr || e->XSizeMin == v)
+    if (e == nullptr)
+        return;
+    const std::int16_t v = Clamp16(std::max(value, 0));
+    if (e->XSizeMin == v)
         return;
     e->XSizeMin = v;
     if (e->XSizeMax < v || !SizeFieldsOf(m_layout, m_current).maxWidth)
@@ -392,8 +394,10 @@ void LayoutEditorLogic::SetMinWidth(int value)
 void LayoutEditorLogic::SetMinHeight(int value)
 {
     tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
-    const std::int16_t v = Clamp16(value);
-    if (e == nullptr || e->YSizeMin == v)
+    if (e == nullptr)
+        return;
+    const std::int16_t v = Clamp16(std::max(value, 0));
+    if (e->YSizeMin == v)
         return;
     e->YSizeMin = v;
     if (e->YSizeMax < v || !SizeFieldsOf(m_layout, m_current).maxHeight)
@@ -408,8 +412,10 @@ void LayoutEditorLogic::SetMinHeight(int value)
 void LayoutEditorLogic::SetMaxWidth(int value)
 {
     tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
-    const std::int16_t v = Clamp16(value);
-    if (e == nullptr || e->XSizeMax == v)
+    if (e == nullptr)
+        return;
+    const std::int16_t v = Clamp16(std::max(value, 0));
+    if (e->XSizeMax == v)
         return;
     e->XSizeMax = v;
     if (v < e->XSizeMin)
@@ -420,8 +426,10 @@ void LayoutEditorLogic::SetMaxWidth(int value)
 void LayoutEditorLogic::SetMaxHeight(int value)
 {
     tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
-    const std::int16_t v = Clamp16(value);
-    if (e == nullptr || e->YSizeMax == v)
+    if (e == nullptr)
+        return;
+    const std::int16_t v = Clamp16(std::max(value, 0));
+    if (e->YSizeMax == v)
         return;
     e->YSizeMax = v;
     if (v < e->YSizeMin)

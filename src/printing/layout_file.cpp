@@ -450,6 +450,10 @@ bool LoadPrintLayout(const tdaten2& plan, tdruckformat2& layout, const fs::path&
     if (!isOld)
         result = ReadPrintLayoutIni(plan, layout, fileName);
     removeExtraDocuments(layout);
+    if (result && RaiseNegativeElementSizes(layout) > 0)
+        ShowWarning("Das Druckformat " + SettingsTextFromPath(fileName)
+                    + " enth\xE4lt Elemente mit negativer Gr\xF6\xDF" "e; sie wurden auf die Gr\xF6\xDF" "e 0 gesetzt. "
+                      "Das Druckformat im Druckformateditor pr\xFC" "fen.");
     return result;
 }
 

@@ -706,6 +706,8 @@ void PageRenderer::FillElementBackground(int index, const CanvasRect& box, const
 
 void PrepareLayoutForOutput(tdruckformat2& layout, bool raiseMaxima)
 {
+    // A box of negative extent never takes its content, and its sheets would never end.
+    RaiseNegativeElementSizes(layout);
     for (int i = 0; i <= layout.Count; ++i)
         if (tvformatelement2* e = layout.element(i)) {
             e->Zustand = 0;

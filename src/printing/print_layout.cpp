@@ -4,6 +4,7 @@
 #include "printing/page_metrics.h"
 #include "printing/printing_services.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -83,6 +84,20 @@ void InitBorder(Rahmenlinie& border)
     border.Color = 0;
     border.Width = 0;
     border.Style = 0;
+}
+
+int RaiseNegativeElementSizes(tdruckformat2& layout)
+{
+    int changed = 0;
+    for (int i = 0; i <= layout.Count; ++i) {
+        tvformatelement2* e = layout.element(i);
+        if (e == nullptr || (e->XSizeMin >= 0 && e->XSizeMax >= 0 && e->YSizeMin >= 0 && e->YSizeMax >= 0))
+            continue;
+        for (std::int16_t* size : {&e->XSizeMin, &e->XSizeMax, &e->YSizeMin, &e->YSizeMax})
+            *size = std::max<std::int16_t>(*size, 0);
+        ++changed;
+    }
+    return changed;
 }
 
 void InitFormatElement(tvformatelement2& e, std::uint8_t kind)

@@ -158,6 +158,11 @@ void FreeFormatElement(tdruckformat2& layout, int slot);
 void InitFormatElement(tvformatelement2& element, std::uint8_t kind);
 void InitBorder(Rahmenlinie& border);
 
+// Raises every negative size to 0 and gives the number of elements changed. A box of negative
+// extent never takes its content, and one that repeats when too small would be continued on
+// sheet after sheet; a size of 0 is a box that takes the size of what it holds.
+int RaiseNegativeElementSizes(tdruckformat2& layout);
+
 // Copies font face, size, style and colour; nothing when the source index is 0 or below.
 void CopyElementFont(int source, int target, tdruckformat2& layout);
 

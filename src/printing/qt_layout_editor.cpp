@@ -176,7 +176,9 @@ void LayoutDiagramView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (m_mode & kDiagramDragging) {
-        DiagramDragTo(m_editor.m_logic.layout(), m_editor.m_logic.current(), m_mode, at.x(), at.y());
+        int x = at.x(), y = at.y();
+        m_bounds.confine(x, y);
+        DiagramDragTo(m_editor.m_logic.layout(), m_editor.m_logic.current(), m_mode, x, y);
         update();
         return;
     }
@@ -198,6 +200,7 @@ void LayoutDiagramView::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton && m_mode != 0 && m_editor.m_logic.current() > 0) {
         m_mode |= kDiagramDragging;
+        m_bounds = DiagramDragBounds(m_editor.m_logic.layout(), m_editor.m_logic.current(), m_mode);
         return;
     }
     if (m_mode == 0)
@@ -210,13 +213,14 @@ void LayoutDiagramView::mouseReleaseEvent(QMouseEvent* event)
         m_mode &= ~kDiagramDragging;
         return;
     }
-    const QPoint at = event->position().toPoint();
+    int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+    m_bounds.confine(x, y);
     const int mode = m_mode;
     m_mode = 0;
     unsetCursor();
     if (mode == (kDiagramDragging | kDiagramWhole))
         m_editor.CommitPendingEdits();
-    DiagramRelease(m_editor.m_logic, mode, at.x(), at.y());
+    DiagramRelease(m_editor.m_logic, mode, x, y);
     m_editor.ShowElement(m_editor.m_logic.current());
 }
 

@@ -5,6 +5,7 @@
 // layout files, keeps a clipboard of whole subtrees, and previews or prints what it edits.
 
 #include "printing/layout_editor_logic.h"
+#include "printing/layout_diagram_logic.h"
 #include "platform/qt_form_window.h"
 
 #include <QDialog>
@@ -53,6 +54,7 @@ private:
     void drawElement(QPainter& p, int index);
     Tdedit& m_editor;
     int m_mode = 0;
+    DiagramBounds m_bounds; // where the mouse may go during the drag
 };
 
 class Tdedit : public platform::FormWindow<QDialog> {

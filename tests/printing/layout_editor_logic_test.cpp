@@ -8,6 +8,9 @@
 #include "printing/layout_diagram_logic.h"
 #include "printing/layout_editor_logic.h"
 #include "printing/layout_file.h"
+#include "printing/page_renderer.h"
+#include "printing/print_run.h"
+#include "printing/recording_canvas.h"
 #include "printing/printing_services.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -392,6 +395,57 @@ TEST_F(DiagramTest, DraggingTheLeftEdgeSetsThePosition)
     DiagramRelease(editor, kDiagramDragging | kDiagramLeft, mother + 30, y);
     EXPECT_EQ(e.XPos, 300);
     EXPECT_TRUE(editor.modified());
+}
+
+// The right edge of a text field of width 200 dragged past its left edge: the mouse stops at
+// the left edge, the field keeps no negative width, and its output ends on one sheet.
+TEST_F(DiagramTest, DraggingAnEdgePastTheOppositeOneStopsThereAndPrintsOneSheet)
+{
+    editor.layout() = MakeLayout({{kArtSeite, 0}, {kArtTextfeld, 1}});
+    tvformatelement2& e = *editor.layout().element(2);
+    e.Inhalt = "Vertretungsplan";
+    ComputeDiagramBoxes(editor.layout());
+    editor.select(2);
+    const tvformatelement2& page = *editor.layout().element(1);
+    struct Case {
+        int mode;
+        int x, y;         // where the mouse is taken
+        int wantX, wantY; // where it is kept
+    };
+    const int left = e.BildX, top = e.BildY;
+    const Case cases[] = {
+        {kDiagramRight, left - 50, top + 5, left, top + 5},
+        {kDiagramBottom, left + 5, top - 50, left + 5, top},
+        {kDiagramMinWidth, left - 1, top + 5, left, top + 5},
+        {kDiagramLeft, -20, page.BildY + page.BildHoehe + 40, page.BildX, page.BildY + page.BildHoehe}, // the mother's box
+        {kDiagramWhole, -20, -20, 0, 0}, // a box being dropped may go anywhere in the diagram
+    };
+    for (const Case& c : cases) {
+        const DiagramBounds bounds = DiagramDragBounds(editor.layout(), 2, kDiagramDragging | c.mode);
+        int x = c.x, y = c.y;
+        bounds.confine(x, y);
+        EXPECT_EQ(x, c.wantX) << c.mode;
+        EXPECT_EQ(y, c.wantY) << c.mode;
+    }
+    int x = left - 50, y = top + 5;
+    DiagramDragBounds(editor.layout(), 2, kDiagramDragging | kDiagramRight).confine(x, y);
+    DiagramDragTo(editor.layout(), 2, kDiagramDragging | kDiagramRight, x, y);
+    DiagramRelease(editor, kDiagramDragging | kDiagramRight, x, y);
+    EXPECT_EQ(e.XSizeMax, 0);
+    EXPECT_EQ(e.XSizeMin, 0);
+    // A size typed or handed over below 0 stops at 0 as well.
+    editor.SetMaxWidth(-200);
+    editor.SetMaxHeight(-60);
+    editor.SetMinWidth(-1);
+    EXPECT_EQ(e.XSizeMax, 0);
+    EXPECT_EQ(e.YSizeMax, 0);
+    EXPECT_EQ(e.XSizeMin, 0);
+    e.W_art = kWartWiederholtFallsZuKlein;
+    PrintRun run{plan};
+    RecordingCanvas canvas;
+    const SheetOutputResult result = OutputLayoutSheets(run, canvas, editor.layout(), 50);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.sheets, 1);
 }
 
 TEST_F(DiagramTest, DroppingIntoABoxThatMayNotHoldItChangesNothing)

@@ -1,6 +1,9 @@
 #include "layout_fixture.h"
 
 #include "printing/layout_file.h"
+#include "printing/page_renderer.h"
+#include "printing/print_run.h"
+#include "printing/recording_canvas.h"
 #include "printing/selection_types.h"
 #include "support/scripted_dialogs.h"
 #include "failing_new.h"
@@ -244,6 +247,68 @@ TEST_F(LayoutFileTest, HostileIniFilesGiveAWellFormedTree)
         EXPECT_EQ(Mothers(layout), c.mothers) << c.what;
         ExpectWellFormed(layout);
     }
+}
+
+TEST_F(LayoutFileTest, NegativeSizesAreRaisedWithAMessageAndPrintOneSheet)
+{
+    struct Case {
+        std::vector<const char*> sizes; // of the text field, which repeats when too small
+        bool message;
+        int width, height; // after reading
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"XSizeMin=-200", "XSizeMax=-200", "YSizeMin=60", "YSizeMax=60"}, true, 0, 60, "a width dragged past the left edge"},
+        {{"XSizeMin=0", "XSizeMax=-5", "YSizeMin=-1", "YSizeMax=-32768"}, true, 0, 0, "neither"},
+        {{"XSizeMin=200", "XSizeMax=200", "YSizeMin=0", "YSizeMax=0"}, false, 200, 0, "no height: the size of its text"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> lines = {"[Format]", "Zahl=2",
+                                          "[DElem0]", "Art=0", "XSizeMin=2100", "XSizeMax=2100", "YSizeMin=2970", "YSizeMax=2970",
+                                          "[DElem1]", "Art=1", "W_art=11", "XSizeMin=1000", "XSizeMax=1000", "YSizeMin=1000", "YSizeMax=1000",
+                                          "[DElem2]", "Art=8", "Mutter=1", "W_art=3", "Inhalt=\"Vertretungsplan\""};
+        lines.insert(lines.end(), c.sizes.begin(), c.sizes.end());
+        std::string text;
+        for (const char* line : lines)
+            text += std::string(line) + "\r\n";
+        writeFile(dir / "klein.ft", text);
+        tdruckformat2 layout;
+        ScriptedDialogs dialogs;
+        if (c.message)
+            dialogs.answer(platform::Button::Ok, "mit negativer Gr\xF6\xDF" "e");
+        ASSERT_TRUE(LoadPrintLayout(plan, layout, dir / "klein.ft")) << c.what;
+        ASSERT_EQ(dialogs.messages().size(), c.message ? 1u : 0u) << c.what;
+        if (c.message) {
+            EXPECT_NE(dialogs.messages()[0].text.find("klein.ft"), std::string::npos) << c.what;
+            EXPECT_NE(dialogs.messages()[0].text.find("mit negativer Gr\xF6\xDF" "e"), std::string::npos) << c.what;
+        }
+        const tvformatelement2& field = *layout.element(2);
+        EXPECT_EQ(field.XSizeMax, c.width) << c.what;
+        EXPECT_EQ(field.YSizeMax, c.height) << c.what;
+        EXPECT_GE(field.XSizeMin, 0) << c.what;
+        EXPECT_GE(field.YSizeMin, 0) << c.what;
+        PrintRun run{plan};
+        RecordingCanvas canvas;
+        const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 50);
+        EXPECT_TRUE(result.finished) << c.what;
+        EXPECT_EQ(result.sheets, 1) << c.what;
+        EXPECT_EQ(canvas.texts().size(), 1u) << c.what;
+    }
+}
+
+// Whatever way a box lost its extent, the output still ends.
+TEST_F(LayoutFileTest, OutputOfABoxWithoutExtentEnds)
+{
+    tdruckformat2 layout = MakeLayout({{kArtSeite, 0}, {kArtTextfeld, 1}});
+    tvformatelement2& field = *layout.element(2);
+    field.Inhalt = "Vertretungsplan";
+    field.W_art = kWartWiederholtFallsZuKlein;
+    field.XSizeMin = field.XSizeMax = -200;
+    PrintRun run{plan};
+    RecordingCanvas canvas;
+    const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 50);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.sheets, 1);
 }
 
 TEST_F(LayoutFileTest, TextFilesOfAnotherKindAreNoLayout)
