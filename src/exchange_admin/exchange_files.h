@@ -4,14 +4,16 @@
 // copy from a network share or an archive may change the case again, so they are found by
 // name whatever the case of their letters.
 
+#include "platform/files.h"
+
 #include <filesystem>
 
 namespace korva::exchange {
 
-// The file `name` in `folder`: the exact name when it exists, else the file whose name differs
-// from it only in the case of its letters (the first by name when there are several), else
-// folder / name unchanged, so that a message names the file that was looked for. An empty
-// folder means the current folder, and the result then is a bare name as well.
-std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, const std::filesystem::path& name);
+// The file `name` in `folder` whatever the case of its letters (platform::findFileIgnoringCase).
+inline std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, const std::filesystem::path& name)
+{
+    return platform::findFileIgnoringCase(folder, name);
+}
 
 } // namespace korva::exchange

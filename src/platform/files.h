@@ -102,4 +102,11 @@ std::filesystem::path settingsFolder(std::string_view programName);
 
 bool isWritableFolder(const std::filesystem::path& folder);
 
+// The file `name` in `folder`: the exact name when it exists, else the file whose name differs
+// from it only in the case of its ASCII letters (the first by name when there are several),
+// else folder / name unchanged, so that a message names the file that was looked for. Files
+// made on another system or copied from a share or an archive keep no case one can rely on.
+// An empty folder means the current folder, and the result then is a bare name as well.
+std::filesystem::path findFileIgnoringCase(const std::filesystem::path& folder, const std::filesystem::path& name);
+
 } // namespace platform

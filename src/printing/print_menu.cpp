@@ -6,6 +6,7 @@
 #include "plandata/ini_file.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
+#include "platform/files.h"
 
 namespace korva {
 
@@ -165,14 +166,18 @@ std::string LayoutNotFoundMessage(const std::filesystem::path& file)
 
 std::filesystem::path ResolveLayoutPath(const std::string& name, const std::filesystem::path& programFolder)
 {
+    std::filesystem::path file;
     if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos) {
         std::string portable = name;
         for (char& c : portable)
             if (c == '\\')
                 c = '/';
-        return PathFromSettingsText(portable);
+        file = PathFromSettingsText(portable);
+    } else {
+        file = programFolder / PathFromSettingsText(name);
     }
-    return programFolder / PathFromSettingsText(name);
+    // Layouts were named on a system that ignores case ("lplan.ft" for "Lplan.ft").
+    return platform::findFileIgnoringCase(file.parent_path(), file.filename());
 }
 
 int FindSelectionElement(tdruckformat2& layout, char letter)

@@ -65,6 +65,7 @@ std::string StripFirstAccelerator(const std::string& caption);
 bool SelectionLetterAsks(char letter);
 
 // A name with a folder (a "\" or "/") stands as it is; a bare name is in the program folder.
+// The file is found whatever the case of its name; a missing one keeps the name as given.
 std::filesystem::path ResolveLayoutPath(const std::string& name, const std::filesystem::path& programFolder);
 
 // The element whose filter set the user's choice of records goes into: the first sorting, or

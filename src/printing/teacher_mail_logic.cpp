@@ -1,6 +1,8 @@
 #include "printing/teacher_mail_logic.h"
 
 #include "plandata/ini_file.h"
+#include "plandata/program_settings.h"
+#include "plandata/message_boxes.h"
 #include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "platform/credential_store.h"
@@ -233,10 +235,16 @@ bool TeacherMailer::PrepareLayout(const FreeTextAsker& askFreeText)
     m_element = 0;
     const std::filesystem::path file = ResolveLayoutPath(m_settings.layout, m_programFolder);
     m_layout = tdruckformat2();
-    // A missing layout stops the mail without a question about retrying.
+    // A missing layout stops the mail without a question about retrying, but with a word.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || !LoadPrintLayout(m_plan, m_layout, file))
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        ShowWarning(LayoutNotFoundMessage(file));
         return false;
+    }
+    if (!LoadPrintLayout(m_plan, m_layout, file)) {
+        ShowWarning("Das Druckformat " + SettingsTextFromPath(file) + " konnte nicht gelesen werden.");
+        return false;
+    }
     std::string prompt;
     if (GetFreeTextPrompt(m_layout, prompt)) {
         if (!askFreeText || !askFreeText(prompt))

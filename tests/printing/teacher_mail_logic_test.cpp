@@ -13,6 +13,8 @@
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
+#include "printing/print_menu.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -251,7 +253,19 @@ TEST_F(TeacherMailTest, MissingLayoutStopsAndALayoutWithoutTeacherElementSortsIt
     MailSettings s;
     s.layout = "fehlt.ft";
     TeacherMailer missing(*plan, s, dir.path());
-    EXPECT_FALSE(missing.PrepareLayout({}));
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "Das Druckformat wurde nicht gefunden: fehlt.ft");
+        EXPECT_FALSE(missing.PrepareLayout({}));
+    }
+    testing_support::writeFile(dir / "kaputt.ft", "kein Druckformat");
+    s.layout = "kaputt.ft";
+    TeacherMailer unreadable(*plan, s, dir.path());
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "kaputt.ft konnte nicht gelesen werden.");
+        EXPECT_FALSE(unreadable.PrepareLayout({}));
+    }
 
     // A list of teachers by name, and no element of its own that selects them.
     tdruckformat2 bare = layout_fixture::MakeLayout({{kArtListe, 0}, {kArtZeilenkopf, 1}, {kArtSpaltenkopf, 1}, {kArtTabellenfeld, 3}});
@@ -265,6 +279,22 @@ TEST_F(TeacherMailTest, MissingLayoutStopsAndALayoutWithoutTeacherElementSortsIt
     std::vector<std::string> addresses(plan->LehrerZahl + 1u, "x@schule.test");
     const TeacherMail mail = mailer.Build(3, addresses, "");
     EXPECT_EQ(teachersIn(mail), std::vector<int>{3});
+}
+
+// The default layout is named "lplan.ft" while the file beside the program is "Lplan.ft"; on a
+// file system that tells case apart the layout is still found.
+TEST_F(TeacherMailTest, TheLayoutIsFoundWhateverTheCaseOfItsName)
+{
+    fs::rename(dir / "lplan.ft", dir / "Lplan.ft");
+    const MailSettings s = ReadMailSettings(*ini, dir.path());
+    ASSERT_EQ(s.layout, "lplan.ft");
+    testing_support::ScriptedDialogs dialogs;
+    TeacherMailer mailer(*plan, s, dir.path());
+    ASSERT_TRUE(mailer.PrepareLayout({})) << dialogs.transcript();
+    std::vector<std::string> addresses(plan->LehrerZahl + 1u, "x@schule.test");
+    EXPECT_EQ(teachersIn(mailer.Build(2, addresses, "")), std::vector<int>{2});
+    EXPECT_EQ(ResolveLayoutPath("LPLAN.FT", dir.path()), dir / "Lplan.ft");
+    EXPECT_EQ(ResolveLayoutPath("fehlt.ft", dir.path()), dir / "fehlt.ft");
 }
 
 // Teachers without an address are left out, a failure is collected with its cause and the
