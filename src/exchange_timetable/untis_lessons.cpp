@@ -15,6 +15,9 @@
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace korva::exchange {
 
@@ -335,16 +338,28 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
     if (coupling != 0 && !made.empty())
         for (std::size_t j = 0; j < made.size(); ++j)
             plan.unit(made[j])->Ringnachfolger = made[(j + 1) % made.size()];
+    std::vector<const TEinheit*> before(plan.EinheitenZahl + 1u, nullptr);
+    for (std::uint16_t u = 1; u <= plan.EinheitenZahl; ++u)
+        before[u] = plan.unit(u);
     ReorderUnitsByCoupling(plan);
-    // The table was reordered: the lesson key table follows the units' new numbers.
-    for (LessonKey& k : m_lessonKeys)
+    // When the table was reordered, the lesson key table follows the units' new numbers, each
+    // key to the first unit of its teacher, class and subject. Mostly nothing moved, and
+    // looking up every key again after every lesson would make a large school's import crawl.
+    bool moved = false;
+    for (std::uint16_t u = 1; u <= plan.EinheitenZahl && !moved; ++u)
+        moved = before[u] != plan.unit(u);
+    if (moved) {
+        std::map<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>, std::uint16_t> firstUnit;
         for (std::uint16_t u = 1; u <= plan.EinheitenZahl; ++u) {
             const TEinheit& e = *plan.unit(u);
-            if (e.Lehrer == k.teacher && e.Klasse == k.klasse && e.Fach == k.subject) {
-                k.unit = u;
-                break;
-            }
+            firstUnit.emplace(std::make_tuple(static_cast<std::uint16_t>(e.Lehrer), static_cast<std::uint16_t>(e.Klasse),
+                                              static_cast<std::uint16_t>(e.Fach)),
+                              u);
         }
+        for (LessonKey& k : m_lessonKeys)
+            if (const auto found = firstUnit.find(std::make_tuple(k.teacher, k.klasse, k.subject)); found != firstUnit.end())
+                k.unit = found->second;
+    }
     return lesson.ok;
 }
 
