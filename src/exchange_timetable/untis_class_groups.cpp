@@ -147,6 +147,8 @@ void UntisImport::convertClassGroup(std::size_t g)
     for (const UntisClassGroup::Member& member : group.members)
         members += (members.empty() ? "" : ", ") + std::string(plan.schoolClass(member.klasse)->Kuerzel.view());
     const std::string prefix = "Gruppe " + std::to_string(g) + " (" + members + ")";
+    // The notes of a collision: their own words first, then which classes they concern.
+    const std::string collisionNote = "Gruppe " + std::to_string(g) + ": Stundenplan\xFC" "berschneidung ";
     if (group.masters > 1) {
         addLine(kUntisNote, 0, 0,
                 prefix + ": Mehr als eine Masterklasse; die Gruppe wird nicht umgewandelt. In UNTIS nur einer Klasse "
@@ -196,21 +198,25 @@ void UntisImport::convertClassGroup(std::size_t g)
     }
     if (collision != 0)
         addLine(kUntisNote, 0, 0,
-                prefix + ": Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, collision) + ": die Klasse "
+                collisionNote + "1" + FormatSlotLabel(plan, collision) + " (" + members + "): die Klasse "
                          + std::string(plan.schoolClass(collisionClass)->Kuerzel.view()) + " hat dort eigenen Unterricht, "
                          "wo ein Unterricht der Masterklasse " + std::string(plan.schoolClass(master)->Kuerzel.view())
                          + " liegt; er wird f\xFCr sie nicht kopiert. Die Einheiten der Klasse nach dem Einlesen pr\xFC" "fen.");
 
-    bool failed = false;
-    for (std::size_t i = 2; i < n && !failed; ++i)
+    // A unit that cannot be copied is reported and the others are still copied.
+    for (std::size_t i = 2; i < n; ++i)
         for (const GroupUnit& gu : units) {
             if (!gu.copy[i])
                 continue;
             const std::uint16_t w = FindNextLessonUnit(plan, gu.teacher, master, gu.subject, 1);
             const std::uint16_t copy = w == 0 ? 0 : copyUnitForClass(w, m[i].klasse);
             if (copy == 0) {
-                failed = true;
-                break;
+                ShowWarning("Fehler beim Erzeugen der Unterrichtseinheiten\r" + prefix + ", Klasse "
+                            + std::string(plan.schoolClass(m[i].klasse)->Kuerzel.view()) + ": "
+                            + (w == 0 ? std::string("keine Einheit der Masterklasse zu kopieren")
+                                      : FormatUnitText(plan, w) + " (h\xF6" "chstens " + std::to_string(kMaxEinheiten)
+                                            + " Einheiten). Nicht benutzte Einheiten l\xF6schen und neu einlesen."));
+                continue;
             }
             TAuswahlMenge set;
             ClearSet(set);
@@ -218,9 +224,6 @@ void UntisImport::convertClassGroup(std::size_t g)
             IncludeSetMember(copy, set);
             CoupleUnits(plan, set, true, true, copy);
         }
-    if (failed)
-        ShowWarning(prefix + ": Die Einheiten der Teilklassen k\xF6nnen nicht alle angelegt werden (h\xF6" "chstens "
-                    + std::to_string(kMaxEinheiten) + " Einheiten). Nicht benutzte Einheiten l\xF6schen und neu einlesen.");
     ReorderUnitsByCoupling(plan);
     RecountAllHours(plan);
 
@@ -238,7 +241,7 @@ void UntisImport::convertClassGroup(std::size_t g)
     }
     if (collision != 0)
         addLine(kUntisNote, 0, 0,
-                prefix + ": Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, collision) + ": die Klasse "
+                collisionNote + "2" + FormatSlotLabel(plan, collision) + " (" + members + "): die Klasse "
                          + std::string(plan.schoolClass(second)->Kuerzel.view()) + " und die Masterklasse "
                          + std::string(plan.schoolClass(master)->Kuerzel.view()) + " haben dort beide Unterricht; "
                            "der Unterricht der Klasse dort bleibt bei ihr und kommt nicht in die Masterklasse. Die "

@@ -157,8 +157,8 @@ TEST(UntisClassGroups, ThreeClassesBecomeMasterWithPartialClass)
     const tdaten2& plan = *r.plan;
     const std::uint16_t a = classNamed(plan, "5a"), b = classNamed(plan, "5b"), c = classNamed(plan, "5c");
     const std::size_t s1 = slots::slotOf(plan, 1, 1), s2 = slots::slotOf(plan, 1, 2), s3 = slots::slotOf(plan, 1, 3);
-    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1 (5a, 5b, 5c): Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, s2)
-                                    + ": die Klasse 5c hat dort eigenen Unterricht, wo ein Unterricht der Masterklasse 5a "
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 1" + FormatSlotLabel(plan, s2)
+                                    + " (5a, 5b, 5c): die Klasse 5c hat dort eigenen Unterricht, wo ein Unterricht der Masterklasse 5a "
                                       "liegt; er wird f\xFCr sie nicht kopiert. Die Einheiten der Klasse nach dem Einlesen "
                                       "pr\xFC" "fen."));
 
@@ -195,8 +195,8 @@ TEST(UntisClassGroups, SecondClassLessonAtTheMastersTimeStaysWithIt)
     SCOPED_TRACE(joinedLines(r.protocol));
     const tdaten2& plan = *r.plan;
     const std::size_t s1 = slots::slotOf(plan, 1, 1);
-    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1 (5a, 5b): Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, s1)
-                                    + ": die Klasse 5b und die Masterklasse 5a haben dort beide Unterricht; der Unterricht "
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 2" + FormatSlotLabel(plan, s1)
+                                    + " (5a, 5b): die Klasse 5b und die Masterklasse 5a haben dort beide Unterricht; der Unterricht "
                                       "der Klasse dort bleibt bei ihr und kommt nicht in die Masterklasse. Die Einheiten "
                                       "nach dem Einlesen pr\xFC" "fen."));
     const std::uint16_t b = classNamed(plan, "5b");
@@ -204,6 +204,41 @@ TEST(UntisClassGroups, SecondClassLessonAtTheMastersTimeStaysWithIt)
     ASSERT_NE(english, 0);
     EXPECT_EQ(plan.unit(english)->Klasse, b);
     EXPECT_GT(slots::classEntryValue(plan, b, s1), 0);
+}
+
+// The unit table has room for one more unit when the master's two units are to be copied into
+// two partial classes: the first copy is made, each of the three others is reported.
+TEST(UntisClassGroups, EveryCopyThatFailsIsReportedAndTheOthersAreMade)
+{
+    testing_support::ScriptedDialogs dialogs;
+    for (int i = 0; i < 3; ++i)
+        dialogs.answer(platform::Button::Ok, "Fehler beim Erzeugen der Unterrichtseinheiten");
+    std::string body = klass("5a", '1') + klass("5b", '2') + klass("5c", '2') + klass("5d", '2') +
+                       lesson(1, "D", "5a", "AB", "1/1") + lesson(2, "M", "5a", "CD", "1/2");
+    // Filler lessons of other classes, each of its own teacher, class and subject.
+    const char* teachers[] = {"AB", "CD", "EF", "GH"};
+    const char* subjects[] = {"D", "M", "E", "Mu"};
+    std::string classes, fillers;
+    for (int n = 3, k = 0; n < static_cast<int>(kMaxEinheiten); ++k) {
+        const std::string name = "F" + std::to_string(k);
+        classes += klass(name, '0');
+        for (int i = 0; i < 16 && n < static_cast<int>(kMaxEinheiten); ++i, ++n)
+            fillers += "0U ," + std::to_string(n) + ",\nUN01000001\nUf ,," + subjects[i % 4] + ",\nUk ,," + name +
+                       ",\nUl ,," + teachers[i / 4] + ",\nUz01010101\n";
+    }
+    body = classes + body + fillers;
+    const ImportRun r = runGroupImport(body);
+    const tdaten2& plan = *r.plan;
+    EXPECT_EQ(plan.EinheitenZahl, kMaxEinheiten);
+    const std::uint16_t c = classNamed(plan, "5c"), d = classNamed(plan, "5d");
+    EXPECT_NE(FindNextLessonUnit(plan, 1, c, 1, 1), 0) << "the first copy is made";
+    EXPECT_EQ(FindNextLessonUnit(plan, 2, c, 2, 1), 0);
+    EXPECT_EQ(FindNextLessonUnit(plan, 1, d, 1, 1), 0);
+    int failures = 0;
+    for (const platform::Message& m : dialogs.messages())
+        if (m.text.starts_with("Fehler beim Erzeugen der Unterrichtseinheiten"))
+            ++failures;
+    EXPECT_EQ(failures, 3) << dialogs.transcript();
 }
 
 TEST(UntisClassGroups, WithoutTheFlagNothingIsConverted)
