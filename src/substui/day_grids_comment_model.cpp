@@ -30,8 +30,12 @@ int MatchCommentKind(const SubstContext& ctx, std::string_view text)
     const std::size_t last = std::min<std::size_t>(ctx.Listen.KommentarMax, kMaxKommentare);
     for (std::size_t k = last; k >= 1; --k) {
         const std::string_view t = ctx.Listen.KommentarTabelle[k].Text.view();
-        // The whole comment text must begin the typed text: "Prüfun" is no "Prüfung".
-        if (!t.empty() && text.size() >= t.size() && text.substr(0, t.size()) == t)
+        // The text's last character may be left out, so that "statt" typed without its
+        // trailing blank is still "statt "; a one-letter text must be typed whole.
+        if (t.empty())
+            continue;
+        const std::size_t n = std::max<std::size_t>(t.size() - 1, 1);
+        if (text.size() >= n && text.substr(0, n) == t.substr(0, n))
             return static_cast<int>(k);
     }
     return 0;

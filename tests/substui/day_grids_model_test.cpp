@@ -454,21 +454,35 @@ TEST_F(DayGrids, ASubstituteHoldingADutyOrAnExamSupervisionIsTakenOutOfItOrHolds
     s->Shutdown();
 }
 
-TEST_F(DayGrids, CommentKindsNeedTheirWholeText)
+TEST_F(DayGrids, CommentKindsAreKnownWithoutTheirLastCharacter)
 {
     auto s = start(subst_ui_tests::Date(2026, 12, 17));
-    const SubstContext& ctx = s->context();
+    SubstContext& ctx = s->context();
+    // A kind of the school's own with a one-letter text.
+    ASSERT_LT(ctx.Listen.KommentarMax, kMaxKommentare);
+    const std::size_t own = ++ctx.Listen.KommentarMax;
+    ctx.Listen.KommentarTabelle[own].Text = "X";
     struct Case {
         const char* text;
         int kind;
     };
     const Case cases[] = {
+        {"statt", 6}, // typed without the trailing blank
+        {"statt 3. Stunde", 6},
+        {"verlegt auf", 4},
+        {"anstelle Klasse", 5},
+        {"zusammen mit", 13},
+        {"findet statt", 9},
         {"entf\xE4llt wegen Krankheit", 10},
+        {"entf\xE4llt", 10},
         {"Entf\xE4llt", 0}, // case counts
         {"entf\xE4llt (Info)", 12},
         {"Pr\xFC" "fung", 15},
-        {"Pr\xFC" "fun", 0}, // one letter short is no match
-        {"verlegt auf", 0}, // the built-in text ends with a blank
+        {"Pr\xFC" "fun", 15},
+        {"Pr\xFC" "fu", 0}, // two letters short is no match
+        {"X", static_cast<int>(own)},
+        {"Xaver fehlt", static_cast<int>(own)},
+        {"Y", 0}, // a one-letter text is not matched by anything at all
         {"", 0},
         {"freier Text", 0},
     };
