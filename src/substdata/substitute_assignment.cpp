@@ -26,6 +26,13 @@ namespace F = CandidateFlag;
 
 bool busy(int s) { return s == TeacherStatus::Substitutes || s == TeacherStatus::SubstitutesDuty; }
 
+// Whether special hour n is one that needs a substitute; the set holds special hour n as
+// member n + 1, as every set of special hours does.
+bool needsSubstitute(const tstundenplaninfo* info, int special)
+{
+    return info && special > 0 && IsSetMember(static_cast<std::size_t>(special) + 1, info->Listen[ListSet::Sonderstunden]);
+}
+
 // Kinds that describe the previous handling of the lesson and give way to a plain substitution.
 bool isReplaceableKind(std::uint32_t k) { return (k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15); }
 
@@ -354,8 +361,7 @@ bool SubstituteAssignment::takeEntry()
     plainLesson = !(snapshot.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour));
     own = FindTeacherLessonInSlot(ctx, day, t, snapshot.Slot);
     info = ctx.timetable(day.PlanIndex);
-    if (!snapshot.has(EntryFlag::Supervision) && own < 0 && info &&
-        IsSetMember(static_cast<std::size_t>(-own), info->Listen[ListSet::Sonderstunden]))
+    if (!snapshot.has(EntryFlag::Supervision) && own < 0 && needsSubstitute(info, -own))
         c.Merkmale |= F::BoundByLesson;
 
     const bool plainChoice = !(c.Merkmale & (F::Wish | F::SecondTeacher)) && !exam;
@@ -400,7 +406,7 @@ void SubstituteAssignment::giveUpOwnLesson()
         mine.Flags |= EntryFlag::SpecialHour;
     }
     mine.Raum = mine.Vertretungsraum = static_cast<std::uint16_t>(std::max(0, GetTeacherRoom(plan, t, snapshot.Slot, 1)));
-    const bool ownLesson = own > 0 || (own < 0 && info && IsSetMember(static_cast<std::size_t>(-own), info->Listen[ListSet::Sonderstunden]));
+    const bool ownLesson = own > 0 || (own < 0 && needsSubstitute(info, -own));
     if (ownLesson && FindMatchingEntry(day, mine) == 0 && AddSubstitutionEntry(ctx, day, mine) && ctx.Journal)
         ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[day.EintragZahl], 2);
     TVertretungseintrag& e = day.Eintraege[index];

@@ -450,6 +450,40 @@ TEST_F(Assignment, GivingUpHisOwnLessonJoiningOrASecondTeacherShapeTheEntries)
     EXPECT_TRUE(day->entry(first).has(EntryFlag::SeveralSubstitutes));
 }
 
+// Kra holds special hour 9 in the slot of Mei's lesson. Only a special hour of the set that
+// needs a substitute (special hour n is its member n + 1) gets an entry when he gives it up.
+TEST_F(Assignment, GivingUpASpecialHourThatNeedsASubstituteMakesItsEntry)
+{
+    plan().teacher(3)->Plan[8] = -9;
+    struct Case {
+        int listed; // the special hour in "Sonderstunden"
+        bool ownEntry;
+    };
+    for (const Case c : {Case{9, true}, Case{8, false}, Case{10, false}}) {
+        SCOPED_TRACE(c.listed);
+        TAuswahlMenge& set = ctx.Stundenplaene[0].Listen[ListSet::Sonderstunden];
+        ClearSet(set);
+        IncludeSetMember(static_cast<std::size_t>(c.listed) + 1, set);
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        std::size_t index = meiAbsent(*day);
+        const std::size_t entries = day->EintragZahl;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{3, 0, 0, 0}, warnings));
+        EXPECT_EQ(day->entry(index).Vertreter, 3);
+        ASSERT_EQ(day->EintragZahl, entries + (c.ownEntry ? 1 : 0));
+        if (c.ownEntry) {
+            const TVertretungseintrag& mine = day->entry(day->EintragZahl);
+            EXPECT_EQ(mine.Lehrer, 3);
+            EXPECT_EQ(mine.Slot, 8);
+            EXPECT_TRUE(mine.has(EntryFlag::SpecialHour));
+            EXPECT_EQ(mine.Klasse, 9);
+            EXPECT_EQ(mine.Vertreter, 0);
+        }
+        UndoLastGroup(journal.get());
+    }
+}
+
 // Sch teaches 5b in Tuesday's first period (slot 7); when that lesson is freed he takes Mei's
 // 5a in period 2 "anstelle" of it, and the comment names the lesson he gives up.
 TEST_F(Assignment, AnInsteadOfClassCommentNamesTheFreedLessonsClass)
