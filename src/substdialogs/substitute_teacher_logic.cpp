@@ -391,16 +391,23 @@ void SubstituteTeacherChoice::cancelLesson()
 bool MarkedEntriesFitTogether(const TTagesplan& day)
 {
     std::uint16_t slot = 0;
+    std::size_t first = 0;
+    // Classes on different time grids share a period number, not its clock time.
+    const bool timeGrids = day.Plan && day.Plan->ZeitrasterAktiv;
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         if (!IsEntryMarked(day, i))
             continue;
         const TVertretungseintrag& e = day.Eintraege[i];
         if (e.Flags & (F::Absence | F::Supervision | F::SpecialHour))
             return false;
-        if (slot == 0)
+        if (slot == 0) {
             slot = e.Slot;
-        else if (e.Slot != slot)
+            first = i;
+        } else if (e.Slot != slot) {
             return false;
+        } else if (timeGrids && GetEntryTimeSpan(day, i) != GetEntryTimeSpan(day, first)) {
+            return false;
+        }
     }
     return true;
 }

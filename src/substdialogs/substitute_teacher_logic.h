@@ -101,7 +101,8 @@ private:
 };
 
 // Whether the marked entries of the day can share one substitute: all in the slot of the first,
-// none an absence, supervision or special hour. True when nothing is marked.
+// with time grids in use also at its clock time, none an absence, supervision or special hour.
+// True when nothing is marked.
 bool MarkedEntriesFitTogether(const TTagesplan& day);
 
 // Column widths of the candidate list for `available` pixels. The shares (1/20000, -1 hidden)

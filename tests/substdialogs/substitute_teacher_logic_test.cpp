@@ -7,6 +7,8 @@
 #include "substdata/statistics.h"
 #include "substui/day_grids_model.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/tdaten2.h"
+#include "plandata/time_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,50 @@ TEST_F(TeacherChoice, ChoosingTheBestCandidateIsOneUndoStep)
     EXPECT_EQ(day().Eintraege[back].Vertreter, 0);
     EXPECT_EQ(day().Eintraege[back].Kommentar.view(), before.Kommentar.view());
     EXPECT_EQ(day().Eintraege[back].Art, before.Art);
+}
+
+// Marked entries share one substitute only when they are one lesson's time: one slot, and with
+// time grids in use one clock time.
+TEST_F(TeacherChoice, MarkedEntriesOfClassesOnOtherTimeGridsAreUnsuitable)
+{
+    std::size_t first = 0, second = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !second; ++i)
+        for (std::size_t j = i + 1; j <= day().EintragZahl && !second; ++j) {
+            const TVertretungseintrag &a = day().Eintraege[i], &b = day().Eintraege[j];
+            if (!a.isAbsence() && !b.isAbsence() && a.Slot && a.Slot == b.Slot && a.Klasse && b.Klasse &&
+                a.Klasse != b.Klasse && !(a.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour)) &&
+                !(b.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour))) {
+                first = i;
+                second = j;
+            }
+        }
+    ASSERT_NE(second, 0u) << "the example day has two missed lessons of two classes in one period";
+    tdaten2& plan = *day().Plan;
+    ASSERT_TRUE(CreateTimeGrid(plan, 0));
+    ASSERT_TRUE(CreateTimeGrid(plan, 1));
+    const std::size_t slot = day().Eintraege[first].Slot;
+    plan.schoolClass(day().Eintraege[first].Klasse)->Zeitraster = 0;
+    plan.schoolClass(day().Eintraege[second].Klasse)->Zeitraster = 1;
+    SetEntryMarked(day(), first, true);
+    SetEntryMarked(day(), second, true);
+    struct Case {
+        int startShift, endShift; // of grid 1 against grid 0 in the slot
+        bool gridsInUse;
+        bool fit;
+    };
+    const Case cases[] = {
+        {0, 0, true, true},
+        {10, 10, true, false},
+        {0, -5, true, false},
+        {10, 10, false, true}, // without time grids only the slot counts
+    };
+    for (const Case& c : cases) {
+        TZeitrasterSlot& own = plan.Zeitraster[1]->Slots[slot];
+        own.Beginn = static_cast<std::uint16_t>(plan.Zeitraster[0]->Slots[slot].Beginn + c.startShift);
+        own.Ende = static_cast<std::uint16_t>(plan.Zeitraster[0]->Slots[slot].Ende + c.endShift);
+        plan.ZeitrasterAktiv = c.gridsInUse ? 1 : 0;
+        EXPECT_EQ(MarkedEntriesFitTogether(day()), c.fit) << c.startShift << " " << c.endShift << " " << c.gridsInUse;
+    }
 }
 
 TEST_F(TeacherChoice, ATeacherCoveringThePeriodAlreadyIsListedLastWithTheReason)
