@@ -106,12 +106,15 @@ void SetTeacherQualifications(tdaten2& plan, std::size_t teacher, const TAuswahl
 {
     for (std::size_t s = 1; s <= plan.FaecherZahl; ++s) {
         const bool wanted = IsSetMember(s, subjects);
-        TAuswahlMenge current;
-        GetSubjectTeacherSet(plan, s, current);
-        if (IsSetMember(teacher, current) == wanted)
+        if (!listOf(plan, s)) {
+            // A subject without a list is open to everybody; taken from one teacher it becomes
+            // a subject nobody is qualified for until the lists are filled.
+            if (!wanted)
+                SetSubjectTeacherList(plan, s, TAuswahlMenge{});
             continue;
+        }
+        TAuswahlMenge& current = listOf(plan, s)->Menge;
         AssignSetMember(teacher, current, wanted);
-        SetSubjectTeacherList(plan, s, current);
     }
 }
 

@@ -22,7 +22,8 @@ bool SetSubjectTeacherList(tdaten2& plan, std::size_t subject, const TAuswahlMen
 // The teacher joins the subject's list, which is created (empty) when missing.
 bool AddTeacherQualification(tdaten2& plan, std::size_t teacher, std::size_t subject);
 void CollectTeacherQualifiedSubjects(const tdaten2& plan, std::size_t teacher, TAuswahlMenge& subjects);
-// The teacher is put into the list of every subject of the set and taken out of the others.
+// The teacher is put into the list of every subject of the set and taken out of the others; a
+// subject of no list (open to everybody) stays open when chosen and gets an empty list when not.
 void SetTeacherQualifications(tdaten2& plan, std::size_t teacher, const TAuswahlMenge& subjects);
 std::string FormatTeacherQualifiedSubjects(const tdaten2& plan, std::size_t teacher);
 std::string FormatSubjectTeachers(const tdaten2& plan, std::size_t subject);

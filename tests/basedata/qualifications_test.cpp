@@ -116,6 +116,30 @@ TEST_F(QualificationTest, TheUnitsTellWhoTeachesWhat)
     EXPECT_FALSE(IsSetMember(fM, subjects));
 }
 
+// M, Sp and Re have no list (everyone may teach them), E has A, C, E and D has B. A subject
+// without a list that is not chosen becomes one nobody is qualified for.
+TEST_F(QualificationTest, ATeachersSubjectsSetTheListsAndCloseTheOpenSubjectsHeLeaves)
+{
+    struct Step {
+        std::size_t teacher;
+        std::vector<std::size_t> subjects;
+        std::vector<std::pair<std::size_t, std::string>> teachersAfter;
+    };
+    const Step steps[] = {
+        {a, {fD, fSp}, {{fM, ""}, {fD, "AB"}, {fE, "CE"}, {fSp, "ABCDE"}, {fRe, ""}}},
+        {c, {}, {{fM, ""}, {fD, "AB"}, {fE, "E"}, {fSp, ""}, {fRe, ""}}},
+        {c, {fM, fSp}, {{fM, "C"}, {fD, "AB"}, {fE, "E"}, {fSp, "C"}, {fRe, ""}}},
+    };
+    for (const Step& step : steps) {
+        TAuswahlMenge chosen;
+        for (std::size_t s : step.subjects)
+            IncludeSetMember(s, chosen);
+        SetTeacherQualifications(plan(), step.teacher, chosen);
+        for (const auto& [subject, names] : step.teachersAfter)
+            EXPECT_EQ(teachersOf(subject), names) << "teacher " << step.teacher << ", subject " << subject;
+    }
+}
+
 TEST_F(QualificationTest, ColourLinesSetKnownSubjectsOnly)
 {
     plan().subject(fD)->Farbe = 77;
