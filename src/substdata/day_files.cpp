@@ -108,7 +108,10 @@ void appendLetter(std::string& line, char letter)
 
 void appendField(std::string& line, std::string_view value)
 {
-    line.append(value);
+    // The bar ends a field and a line break the entry, and the format has no escape: a typed
+    // bar is written as the broken bar, which looks alike and any reader takes as text.
+    for (const char c : value)
+        line += c == '|' ? '\xA6' : c == '\r' || c == '\n' ? ' ' : c;
     line += '|';
 }
 

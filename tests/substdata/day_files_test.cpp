@@ -178,6 +178,35 @@ TEST_F(DayFiles, ADayRoundTripsByteIdentically)
     EXPECT_EQ(readFile(dataFile(mondayFile())), first);
 }
 
+// The bar separates the fields of an entry line: a bar the planner typed into a comment comes
+// back as the broken bar, and the line and every field after it read as written.
+TEST_F(DayFiles, ABarTypedIntoACommentKeepsTheLineWhole)
+{
+    auto d = newDay();
+    TVertretungseintrag e;
+    e.Lehrer = 1;
+    e.Slot = 1;
+    e.Klasse = 1;
+    e.Fach = 1;
+    e.Vertreter = 3;
+    e.Kommentar = "Buch S. 12|13";
+    e.Kommentar2 = "|";
+    e.Feingrund = "KR";
+    ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    EXPECT_NE(readFile(dataFile(mondayFile())).find("|Buch S. 12\xA6" "13|"), std::string::npos);
+
+    ScriptedDialogs dialogs;
+    auto back = newDay();
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+    EXPECT_FALSE(back->readDamaged());
+    ASSERT_EQ(back->EintragZahl, 1);
+    EXPECT_EQ(back->entry(1).Kommentar, "Buch S. 12\xA6" "13");
+    EXPECT_EQ(back->entry(1).Kommentar2, "\xA6");
+    EXPECT_EQ(back->entry(1).Fach, 1);
+    EXPECT_EQ(back->entry(1).Feingrund, "KR");
+}
+
 TEST_F(DayFiles, APermanentPlanCarriesDatesAndNoExtraWork)
 {
     ctx.Stundenplaene[3].Plan = MakeSchoolPlan();
