@@ -122,7 +122,7 @@ bool DeleteEntityPlan(tdaten2& plan, const PlanDeletionChoice& choice, std::size
     if (choice.kind == 2 && choice.removeSupervisions) {
         TLehrer* t = plan.teacher(entity);
         for (std::size_t guard = 0; t && t->Aufsichten[1] != 0 && guard < t->Aufsichten.size(); ++guard) {
-            UnassignSupervision(plan, t->Aufsichten[1]);
+            UnassignSupervisionWithUndo(plan, t->Aufsichten[1]);
             changed = true;
         }
     }

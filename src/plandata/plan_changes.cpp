@@ -5,6 +5,8 @@
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
+#include "plandata/supervision_duties.h"
+#include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::uint16_t kSpecialEntryRecord = kUndoStart | kUndoEnde;
 constexpr int kStaffCouncil = -6, kDirectorate = -7, kFreeDay = -8;
+constexpr int kDutyRecord = 4; // the plan kind of a special-entry record that holds a duty
 
 bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
@@ -100,6 +103,20 @@ ClearOutcome clearSpecialEntry(tdaten2& plan, int kind, std::size_t index, std::
 }
 
 } // namespace
+
+void UnassignSupervisionWithUndo(tdaten2& plan, std::size_t duty)
+{
+    const TAufsicht* a = duty >= 1 && duty <= plan.AufsichtenZahl && duty <= kMaxAufsichten ? &plan.Aufsichten[duty] : nullptr;
+    if (a && a->Lehrer != 0)
+        if (TUndoEintrag* r = StartUndoRecord(programState().UndoLoeschInfo | kSpecialEntryRecord | kUndoMitAufsicht)) {
+            r->ts = a->Slot;
+            r->un_eintrag = 0;
+            r->un_rr[1] = kDutyRecord;
+            r->un_rr[2] = a->Lehrer;
+            r->un_rr[3] = static_cast<std::int32_t>(duty);
+        }
+    UnassignSupervision(plan, duty);
+}
 
 bool PlaceCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, bool isFirst, bool isLast)
 {

@@ -34,6 +34,10 @@ ClearOutcome ClearPlanEntryWithUndo(tdaten2& plan, int kind, std::size_t index, 
 // or a whole day) after emptying the slot; false when refused.
 bool WriteSpecialEntryWithUndo(tdaten2& plan, int kind, std::size_t index, std::size_t slot, int code);
 
+// Takes the duty from its teacher (`UnassignSupervision`) with a removal record, so that undo
+// gives it back to him.
+void UnassignSupervisionWithUndo(tdaten2& plan, std::size_t duty);
+
 // One action: for every period of the block, clears what stands in the way in the plans of
 // the ring's teachers and classes, then writes the coupling. A fixed lesson in the way refuses
 // the whole action and takes back what it had changed. True when placed.

@@ -2,6 +2,8 @@
 
 #include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/rooms_at_slots.h"
 
 #include "placing_fixture.h"
@@ -115,6 +117,40 @@ TEST_F(PlanDeletionTest, RemovesExactlyTheChosenPlansAndOneUndoRestoresEach)
         EXPECT_EQ(PlanDifferences(plan(), *before), "") << "one undo per deleted plan restores it";
         EXPECT_TRUE(IsUnitFixedAtSlot(plan(), m, slot(1, 2)));
     }
+}
+
+// B keeps the yard before Monday 2 and the hall during Monday 6 (a period he is present in):
+// deleting his plan with his duties takes both, and one undo brings lessons and duties back.
+TEST_F(PlanDeletionTest, DutiesGoWithTheTeachersPlanAndComeBackWithOneUndo)
+{
+    ASSERT_TRUE(AllocSupervisionPlace(plan(), 1));
+    plan().AufsichtsorteZahl = 1;
+    const std::pair<int, std::size_t> duties[] = {{kAufsichtVor, slot(1, 2)}, {kAufsichtIn, slot(1, 6)}};
+    for (const auto& [position, at] : duties) {
+        const std::size_t duty = ++plan().AufsichtenZahl;
+        InitSupervision(plan(), duty);
+        plan().Aufsichten[duty].Ort = 1;
+        plan().Aufsichten[duty].Lage = static_cast<std::uint8_t>(position);
+        plan().Aufsichten[duty].Slot = static_cast<std::uint8_t>(at);
+        ASSERT_TRUE(AssignSupervision(plan(), duty, b));
+    }
+    ASSERT_EQ(plan().teacher(b)->Plan[slot(1, 6)], kEintragPraesenz);
+    ClearUndoRing();
+    const auto before = CopyOf(plan());
+    PlanDeletionChoice choice = choose(2, {b});
+    ASSERT_TRUE(choice.removeSupervisions);
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "  Pl\xE4ne wurden gel\xF6scht.");
+    EXPECT_EQ(RunPlanDeletion(plan(), choice), 1);
+    EXPECT_EQ(plan().teacher(b)->Aufsichten[1], 0);
+    EXPECT_EQ(plan().Aufsichten[1].Lehrer, 0);
+    EXPECT_EQ(plan().Aufsichten[2].Lehrer, 0);
+    EXPECT_EQ(classEntry(k5b, slot(1, 1)), 0);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    EXPECT_EQ(plan().teacher(b)->Aufsichten[1], 1);
+    EXPECT_EQ(plan().teacher(b)->Aufsichten[2], 2);
+    EXPECT_EQ(classEntry(k5b, slot(1, 1)), static_cast<int>(g));
 }
 
 TEST_F(PlanDeletionTest, ARoomPlanLosesItsBookingsButTheLessonsStay)
