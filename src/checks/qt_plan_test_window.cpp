@@ -818,6 +818,14 @@ void TTestform::closeWindow()
     hide();
 }
 
+bool TTestform::event(QEvent* event)
+{
+    // The window stays open beside the plan windows: the matches follow what was changed there.
+    if (event->type() == QEvent::WindowActivate && m_loaded)
+        MatchComparisonPlan(m_match);
+    return FormWindow::event(event);
+}
+
 void TTestform::closeEvent(QCloseEvent* event)
 {
     closeWindow();

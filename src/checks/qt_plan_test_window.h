@@ -105,6 +105,7 @@ public:
     QMenu* OpenComparisonMenu = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QLabel>
@@ -211,6 +213,23 @@ TEST_F(PlanTestWindowTest, AChangedHourCountIsListed)
     w.comparisonCommand(ComparisonList::ChangedHours);
     EXPECT_THAT(w.listLines(), Contains("7a   D    B       Neu: 4     (Alt: 3 )"));
     EXPECT_EQ(w.listLines().back(), "== 1 Eintrag ==");
+}
+
+// The window stays open while the plan is changed elsewhere; coming back to it compares anew.
+TEST_F(PlanTestWindowTest, AnHourCountChangedWhileTheWindowWasOpenIsListedOnActivation)
+{
+    const std::string file = (dir / "alt.BAL").string();
+    ASSERT_TRUE(WritePlanTextFile(plan(), file));
+    TTestform& w = open();
+    ASSERT_TRUE(w.openComparisonPlan(file));
+    w.comparisonCommand(ComparisonList::ChangedHours);
+    EXPECT_EQ(w.listLines().back(), "== keine Unterschiede gefunden ==");
+    unit(2).Wochenstunden = 4;
+    RecountAllHours(plan());
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w, &activation);
+    w.comparisonCommand(ComparisonList::ChangedHours);
+    EXPECT_THAT(w.listLines(), Contains("7a   D    B       Neu: 4     (Alt: 3 )"));
 }
 
 TEST_F(PlanTestWindowTest, ThePrintPanelSwitchesTheHighlightAndTheSettingsKeepIt)
