@@ -20,52 +20,50 @@ std::string AnonymisationItemText(int item)
     }
 }
 
-bool IsAnonymisationItemFixed(int item)
-{
-    return item == kAnonRemarks || item == kAnonPupilNames;
-}
-
 void AnonymisePlan(tdaten2& plan, const AnonymisationOptions& options)
 {
     for (std::size_t n = 1; n <= plan.LehrerZahl; ++n) {
         TLehrer* t = plan.teacher(n);
-        if (!t)
-            continue;
-        // Every teacher loses what names the person; a placeholder of the teaching-load
-        // planning ("?" in its short name) keeps its short name and values, which name no one.
-        t->Name.clear();
-        t->Vorname.clear();
-        t->Anrede = 0;
-        t->Bemerkung.clear();
-        t->Zusatzinfo.clear();
-        if (t->Kuerzel.view().find('?') != std::string_view::npos)
+        // A placeholder of the teaching-load planning ("?" in its short name) names nobody and
+        // keeps everything, so that the distribution built on it still reads.
+        if (!t || t->Kuerzel.view().find('?') != std::string_view::npos)
             continue;
         const std::string number = std::to_string(n);
         t->Kuerzel = "L" + number;
         t->Planname = "L" + number;
         t->Name = "Lehrer_" + number;
+        // The first name and the salutation would still point at the person.
+        t->Vorname.clear();
+        t->Anrede = 0;
         if (options[kAnonHourValues]) {
             t->UPZ = t->Ermaessigungen = t->Anrechnungen = 0;
             t->Arbeitszeitkonto = t->Mehrung = t->Minderung = t->AbzugSumme = 0;
         }
         if (options[kAnonFunctions])
             t->Funktion = 0;
+        if (options[kAnonRemarks]) {
+            t->Bemerkung.clear();
+            t->Zusatzinfo.clear();
+        }
     }
     if (options[kAnonQualifications])
         for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
             SetSubjectTeacherList(plan, s, TAuswahlMenge{});
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
         if (tkla2* c = plan.schoolClass(k)) {
-            c->Bemerkung.clear();
-            c->Zusatzinfo.clear();
+            if (options[kAnonRemarks]) {
+                c->Bemerkung.clear();
+                c->Zusatzinfo.clear();
+            }
             if (options[kAnonClassLeaders])
                 c->Klassenleiter = c->Klassenleiter2 = 0;
         }
-    for (std::size_t p = 1; p <= plan.SchuelerZahl; ++p)
-        if (TSchueler* pupil = plan.pupil(p)) {
-            pupil->Name = "Sch\xFCler" + std::to_string(p);
-            pupil->Vorname = "M";
-        }
+    if (options[kAnonPupilNames])
+        for (std::size_t p = 1; p <= plan.SchuelerZahl; ++p)
+            if (TSchueler* pupil = plan.pupil(p)) {
+                pupil->Name = "Sch\xFCler" + std::to_string(p);
+                pupil->Vorname = "M";
+            }
 }
 
 } // namespace korva

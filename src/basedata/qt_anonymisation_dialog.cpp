@@ -28,7 +28,7 @@ TAno_form::TAno_form(QWidget* owner, tdaten2& plan) : QDialog(owner), m_plan(pla
         "Die Lehrer werden durch L1, L2 ... ersetzt.\n\n"
         "Lehrer, deren K\xFCrzel ein \"?\" enthalten (z.B bei  Deputatsverteilung)\n"
         "werden nicht anonymisiert.\n\n"
-        "Namen, Vornamen, Anreden, Bemerkungen und Sch\xFClernamen werden immer entfernt."));
+        "Vornamen und Anreden der ersetzten Lehrer werden immer entfernt."));
     memo->setMinimumHeight(150);
     layout->addWidget(memo);
     layout->addWidget(new QLabel(QStringLiteral("Optionen"), this));
@@ -37,10 +37,7 @@ TAno_form::TAno_form(QWidget* owner, tdaten2& plan) : QDialog(owner), m_plan(pla
     for (int i = 0; i < kAnonItemCount; ++i) {
         auto* item = new QListWidgetItem(platform::toQString(AnonymisationItemText(i)), m_items);
         item->setCheckState(Qt::Checked);
-        if (IsAnonymisationItemFixed(i))
-            item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
-        else
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     }
     layout->addWidget(m_items, 1);
     auto* buttons = new QHBoxLayout;

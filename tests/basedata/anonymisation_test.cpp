@@ -59,23 +59,31 @@ protected:
     }
     std::size_t sD = 0;
 
-    // Names, first names, salutations, remarks and pupil names go whatever is ticked; the
-    // options choose the rest.
+    // Names, first names and salutations of the numbered teachers go whatever is ticked; the
+    // options choose the rest; the placeholder keeps everything.
     void check(bool ticked)
     {
         AnonymisePlan(plan(), all(ticked));
-        for (std::size_t t = 1; t <= plan().LehrerZahl; ++t) {
+        for (std::size_t t : {a, c}) {
             SCOPED_TRACE(t);
             const TLehrer& r = *plan().teacher(t);
             EXPECT_TRUE(r.Vorname.empty());
             EXPECT_EQ(r.Anrede, 0);
-            EXPECT_TRUE(r.Bemerkung.empty());
-            EXPECT_TRUE(r.Zusatzinfo.empty());
+            EXPECT_EQ(r.Bemerkung.empty(), ticked);
+            EXPECT_EQ(r.Zusatzinfo.empty(), ticked);
             EXPECT_EQ(r.Name.view().find("Name"), std::string_view::npos);
         }
-        EXPECT_TRUE(plan().schoolClass(k5a)->Bemerkung.empty());
-        EXPECT_EQ(plan().pupil(3)->Name, "Sch\xFCler" "3");
-        EXPECT_EQ(plan().pupil(3)->Vorname, "M");
+        const TLehrer& placeholder = *plan().teacher(b);
+        EXPECT_EQ(placeholder.Name, "Name" + std::to_string(b));
+        EXPECT_EQ(placeholder.Vorname, "Vorname" + std::to_string(b));
+        EXPECT_EQ(placeholder.Anrede, 1);
+        EXPECT_EQ(placeholder.Bemerkung, "krank");
+        EXPECT_EQ(placeholder.Zusatzinfo, "Tel. 1234");
+        EXPECT_EQ(placeholder.UPZ, 5000);
+        EXPECT_EQ(placeholder.Funktion, 4);
+        EXPECT_EQ(plan().schoolClass(k5a)->Bemerkung.empty(), ticked);
+        EXPECT_EQ(plan().pupil(3)->Name, ticked ? "Sch\xFCler" "3" : "Schmid");
+        EXPECT_EQ(plan().pupil(3)->Vorname, ticked ? "M" : "Anna");
         const TLehrer& first = *plan().teacher(a);
         EXPECT_EQ(first.UPZ == 0, ticked);
         EXPECT_EQ(first.EchtesDeputat, 5000) << "the fourth value always stays";
@@ -87,8 +95,8 @@ protected:
     }
 };
 
-TEST_F(AnonymisationTest, NoPersonalTextIsLeftWithNothingTicked) { check(false); }
-TEST_F(AnonymisationTest, NoPersonalTextIsLeftWithEverythingTicked) { check(true); }
+TEST_F(AnonymisationTest, NothingTickedReplacesOnlyTheTeachersNames) { check(false); }
+TEST_F(AnonymisationTest, EverythingTickedLeavesNoPersonalTextButThePlaceholders) { check(true); }
 
 TEST_F(AnonymisationTest, TeachersAreNumberedAndPlaceholdersKeepTheirShortNameAndValues)
 {
@@ -122,6 +130,8 @@ TEST(AnonymisationExampleTest, TheWrittenExampleSchoolHoldsNoneOfItsNames)
     std::set<std::string> names;
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
         const TLehrer& r = *plan.teacher(t);
+        if (r.Kuerzel.view().find('?') != std::string_view::npos)
+            continue; // a placeholder names nobody and keeps its texts
         for (const std::string& n : {r.Name.str(), r.Vorname.str(), r.Bemerkung.str(), r.Zusatzinfo.str()})
             if (n.size() >= 3)
                 names.insert(n);
@@ -139,7 +149,7 @@ TEST(AnonymisationExampleTest, TheWrittenExampleSchoolHoldsNoneOfItsNames)
                 names.insert(n);
     ASSERT_GT(names.size(), 10u) << "the example school names its people";
 
-    AnonymisePlan(plan, all(false));
+    AnonymisePlan(plan, all(true));
     const auto folder = std::filesystem::path(::testing::TempDir()) / "anonymised_example";
     std::filesystem::create_directories(folder);
     const auto written = folder / "Lindenpark.BAL";

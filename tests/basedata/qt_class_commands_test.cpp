@@ -118,19 +118,22 @@ TEST_F(ClassCommandsWindowTest, AnEmptyListDeletesNothing)
     EXPECT_EQ(plan().FaecherZahl, 1);
 }
 
-TEST_F(ClassCommandsWindowTest, TheAnonymisationDialogKeepsThePersonalItemsFixed)
+TEST_F(ClassCommandsWindowTest, TheAnonymisationDialogDoesWhatIsTicked)
 {
     plan().teacher(t)->Vorname = "Anna";
+    plan().teacher(t)->Bemerkung = "krank";
     plan().schoolClass(k5a)->Klassenleiter = static_cast<std::uint16_t>(t);
     testing_support::ScriptedDialogs dialogs;
     dialogs.answerModal("TAno_form", [](void* window) {
         auto& dialog = *static_cast<TAno_form*>(window);
         QListWidget& items = *dialog.CheckListBox1();
         EXPECT_EQ(items.count(), 6);
-        for (int i = 0; i < items.count(); ++i)
+        for (int i = 0; i < items.count(); ++i) {
             EXPECT_EQ(items.item(i)->checkState(), Qt::Checked) << i;
-        EXPECT_FALSE(items.item(3)->flags() & Qt::ItemIsEnabled) << "remarks always go";
-        EXPECT_FALSE(items.item(5)->flags() & Qt::ItemIsEnabled) << "pupil names always go";
+            EXPECT_TRUE(items.item(i)->flags() & Qt::ItemIsUserCheckable) << i;
+            EXPECT_TRUE(items.item(i)->flags() & Qt::ItemIsEnabled) << i;
+        }
+        items.item(3)->setCheckState(Qt::Unchecked); // keep the remarks
         items.item(4)->setCheckState(Qt::Unchecked); // keep the class leaders
         dialog.BitBtn1()->click();
         return dialog.result();
@@ -138,6 +141,7 @@ TEST_F(ClassCommandsWindowTest, TheAnonymisationDialogKeepsThePersonalItemsFixed
     EXPECT_TRUE(ShowAnonymisationDialog(nullptr, plan()));
     EXPECT_EQ(plan().teacher(t)->Kuerzel, "L1");
     EXPECT_TRUE(plan().teacher(t)->Vorname.empty());
+    EXPECT_EQ(plan().teacher(t)->Bemerkung, "krank");
     EXPECT_EQ(plan().schoolClass(k5a)->Klassenleiter, t);
 }
 
