@@ -177,8 +177,13 @@ bool TakeNextProposal(Tpool& pool, std::uint16_t klasse)
     }
     std::uint16_t unit = 0;
     std::uint8_t slot = 0;
-    if (!pool.SelectNextPlacement(klasse, unit, 1, slot) || slot == 0 || unit == 0)
+    const bool found = pool.SelectNextPlacement(klasse, unit, 1, slot) && slot != 0 && unit != 0;
+    // The possibilities of a unit placed meanwhile in full may still name it: it has no hour left.
+    const TEinheit* e = found ? plan->unit(unit) : nullptr;
+    if (!e || e->Verplant >= e->Wochenstunden) {
+        ShowPlainMessage("Kein Vorschlag: keine Einheit des Pools l\xE4sst sich noch setzen.");
         return false;
+    }
     return pool.PlaceAsStep(klasse, unit, slot);
 }
 

@@ -56,7 +56,7 @@ bool ClosePoolWithConfirmation(Tpool& pool);
 
 // "Nächster Vorschlag" for the class shown: places the engine's next choice as a step. A class
 // pool needs a class of the pool; otherwise the planner is told to change to one. Nothing for
-// class 0. True when a step was placed.
+// class 0; without a possible step the planner is told so. True when a step was placed.
 bool TakeNextProposal(Tpool& pool, std::uint16_t klasse);
 
 // The hints of the three step buttons and whether the two backtracking buttons can be used.

@@ -621,6 +621,13 @@ void TUeberblickForm::draw()
     if (pool) {
         m_panels[2]->clear();
         m_panels[3]->clear();
+        // The automatic run places units without proposing: a proposal it has placed meanwhile
+        // gives way to the next one of that class.
+        if (const int stale = pool->ProposedUnit(); stale > 0 && pool->Automatikzustand == 0) {
+            const TEinheit* e = p.unit(static_cast<std::size_t>(stale));
+            if (!e || !pool->IsSlotAllowedForPoolUnit(stale, pool->ProposedSlot()))
+                pool->ProposeNextPlacement(e ? e->Klasse : 0);
+        }
         const int proposed = pool->ProposedUnit();
         const std::size_t slot = pool->ProposedSlot();
         if (proposed > 0 && slot != 0 && p.isValidSlot(slot) && mode != ueberblick::Einheit) {

@@ -147,6 +147,33 @@ TEST_F(PoolTest, AClassPoolRefusesProposalsForAClassOutsideIt)
     InstallPoolEngine(nullptr);
 }
 
+// A pool of one open unit: its hours go in step by step, and the step after the last one says
+// that nothing is left instead of doing nothing.
+TEST_F(PoolTest, TheNextProposalSaysSoWhenNothingIsLeftToPlace)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    InstallPoolEngine(&pool);
+    const TAuswahlMenge open = OpenPoolUnits(p);
+    std::size_t u = 0;
+    for (std::size_t n = 1; n <= p.LeiteinheitenZahl && u == 0; ++n)
+        if (IsSetMember(n, open))
+            u = n;
+    ASSERT_NE(u, 0u);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; }, {});
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, only(u), poolart::AlleOffenen, TAuswahlMenge{}));
+    const auto klasse = static_cast<std::uint16_t>(p.Einheiten[u]->Klasse);
+    int steps = 0;
+    while (steps <= p.Einheiten[u]->Wochenstunden && TakeNextProposal(pool, klasse))
+        ++steps;
+    EXPECT_LE(steps, p.Einheiten[u]->Wochenstunden);
+    const std::string said = dialogs.messages().empty() ? std::string() : dialogs.messages().back().text;
+    EXPECT_EQ(said, "Kein Vorschlag: keine Einheit des Pools l\xE4sst sich noch setzen.");
+    pool.ClosePool();
+    InstallPoolEngine(nullptr);
+}
+
 // The pool selection menu chooses couplings, units of the filter and teachers without pseudo
 // lessons; a unit numbered above the lead units brings in the lead unit of its coupling.
 TEST_F(PoolTest, SelectionMenuSetsReachTheLeadUnitsOfTheirCouplings)

@@ -4,6 +4,7 @@
 
 #include "automatic/qt_pool_overview.h"
 
+#include "automatic/automatic_run.h"
 #include "automatic/pool_entry_points.h"
 #include "automatic/qt_pool_ban_box.h"
 
@@ -162,6 +163,32 @@ TEST_F(OverviewWindow, PoolModeShowsTheProposalAndTheCloseQuestionKeepsThePoolOn
     EXPECT_TRUE(programState().PoolAktiv);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(CurrentPoolOverview());
+}
+
+// The automatic run places the proposed unit without proposing anew: the status line then
+// shows the next proposal, and one that can no longer be carried out is not offered.
+TEST_F(OverviewWindow, AProposalTheAutomaticRunPlacedGivesWayToTheNextOne)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    const OverviewStart start = ChooseOverviewStart(*plan, &pool, false, true, 0, 0);
+    pool.ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
+    ASSERT_NE(pool.ProposedSlot(), 0);
+    window = ShowPoolOverview(*plan, start.mode, start.number);
+    ASSERT_TRUE(window);
+    const QString before = window->statusText(2);
+    ASSERT_TRUE(before.startsWith(QStringLiteral("N\u00E4chster Vorschlag: ")));
+    const int unit = pool.ProposedUnit();
+    const std::size_t slot = pool.ProposedSlot();
+    pool.Automatikzustand = automatik::Komplett;
+    ASSERT_TRUE(pool.PlaceAsAutomaticStep(plan->Einheiten[static_cast<std::size_t>(unit)]->Klasse, unit, slot));
+    pool.Automatikzustand = automatik::Keine;
+    EXPECT_EQ(pool.ProposedUnit(), unit) << "the run itself leaves the proposal alone";
+    window->RecomputeAndDraw();
+    EXPECT_NE(window->statusText(2), before);
+    if (pool.ProposedUnit() > 0) {
+        EXPECT_TRUE(pool.IsSlotAllowedForPoolUnit(pool.ProposedUnit(), pool.ProposedSlot()));
+    }
 }
 
 TEST_F(OverviewWindow, PoolBansFromTheGridAreListedAndLiftedAndTheProtocolIsKept)
