@@ -66,6 +66,39 @@ protected:
 
 } // namespace
 
+// The right edge of a text field dragged with the mouse past its left edge: the box stops at
+// its left edge instead of turning inside out, and the field ends without width.
+TEST_F(LayoutEditorWindow, TheMouseDraggingAnEdgeStaysWithinTheBox)
+{
+    Tdedit w(nullptr, *plan, false);
+    w.show();
+    tdruckformat2& layout = w.logic().layout();
+    ASSERT_TRUE(NewPrintLayout(layout));
+    for (const std::uint8_t kind : {kArtSeite, kArtTextfeld}) {
+        const int index = layout.Count + 1;
+        ASSERT_TRUE(InsertFormatElement(layout, index, kind));
+        layout.element(index)->Mutter = static_cast<std::int16_t>(index - 1);
+    }
+    layout.element(2)->XBezug = kBezugVonAnfang;
+    layout.element(2)->Inhalt = "Vertretungsplan";
+    w.SelectElement(2);
+    const tvformatelement2& e = *layout.element(2);
+    ASSERT_GT(e.BildBreite, 10);
+    const int y = e.BildY + e.BildHoehe / 2;
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(x, y), w.Image1->mapToGlobal(QPointF(x, y)), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.Image1, &event);
+    };
+    send(QEvent::MouseMove, e.BildX + e.BildBreite, Qt::NoButton);
+    ASSERT_EQ(w.Image1->mouseMode(), kDiagramRight);
+    send(QEvent::MouseButtonPress, e.BildX + e.BildBreite, Qt::LeftButton);
+    send(QEvent::MouseMove, e.BildX - 40, Qt::LeftButton);
+    EXPECT_EQ(e.BildBreite, 0) << "the box stops at its left edge";
+    send(QEvent::MouseButtonRelease, e.BildX - 40, Qt::NoButton);
+    EXPECT_EQ(layout.element(2)->XSizeMax, 0);
+    EXPECT_EQ(layout.element(2)->XSizeMin, 0);
+}
+
 // The editor's font command is the font dialog with the text colour: it starts on the element's
 // colour, OK stores the chosen one and marks the layout changed, cancelling leaves both alone.
 TEST_F(LayoutEditorWindow, TheFontCommandOffersAndStoresTheTextColour)
