@@ -85,6 +85,7 @@
 #include "planviews/qt_week_plan_grid.h"
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_single_plan_window.h"
+#include "planviews/qt_plan_popup_menu.h"
 
 #include "plandata/plan_lifecycle.h"
 #include "plandata/week_grid.h"
@@ -366,6 +367,26 @@ TEST_F(WindowWalkTest, TheStripStoredAtTheTopReturnsWithItsFrameOnTheScreen)
         EXPECT_EQ(form->frameGeometry().top(), screen.top());
         EXPECT_EQ(JoinedFaults(testing_support::ScreenFaults(*form, 0)), "");
     }
+}
+
+TEST_F(WindowWalkTest, TheCornerPopupOfASchoolOf365ClassesFitsTheScreen)
+{
+    tdaten2& plan = form->plan();
+    for (int k = static_cast<int>(plan.KlassenZahl) + 1; k <= 365; ++k)
+        ASSERT_TRUE(AddClass(plan, "K" + std::to_string(k))) << k;
+    THauptplan& main = *form->mainPlanWindow();
+    main.OpenOn(1, 1);
+    QApplication::processEvents();
+    emit main.kplan1->cornerPressed(main.kplan1->mapToGlobal(QPoint(2, 2)));
+    QApplication::processEvents();
+    auto* popup = main.findChild<TKNPopupmenu*>(QStringLiteral("PopUpAnzeige"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->ItemCount(), 365);
+    EXPECT_TRUE(popup->screen()->availableGeometry().contains(popup->geometry()))
+        << popup->x() << "," << popup->y() << " " << popup->width() << "x" << popup->height();
+    savePicture(*popup, QStringLiteral("Klassenauswahl_365"));
+    popup->close();
 }
 
 TEST_F(WindowWalkTest, EveryPeriodOfALongDayCanBeReachedInTheSinglePlanWindow)
