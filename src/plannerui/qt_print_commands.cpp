@@ -12,6 +12,7 @@
 #include "planviews/qt_selection_window.h"
 #include "printing/html_output.h"
 #include "printing/layout_file.h"
+#include "printing/layout_text_file.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
 #include "printing/print_layout.h"
@@ -74,33 +75,13 @@ bool AskOutputFile(QWidget* owner, const std::string& layoutName, std::string& c
     return true;
 }
 
-// The whole layout as one text or HTML file.
+// The whole layout as one text or HTML file; telling the user is better than leaving them to
+// look for a file that never came.
 void WriteLayoutToFile(const tdaten2& plan, tdruckformat2& layout, const std::string& layoutName, const std::string& file)
 {
-    PrepareLayoutForTextOutput(layout);
-    PrintRun run{plan};
-    SetRunClockNow(run);
-    run.layoutFileName = layoutName;
-    RecordingCanvas canvas;
-    PageRenderer renderer(run, canvas, layout);
-    HtmlOutput out;
-    out.html = IsHtmlFileName(file);
-    bool finished = false;
-    renderer.RenderFormatToHtml(out, true, finished);
-    const platform::FileResult written = platform::writeFileAtomically(PathFromSettingsText(file), out.text);
-    // Telling the user is better than leaving them to look for a file that never came.
-    if (!written) {
-        platform::dialogs().message({"Die Datei " + file + " konnte nicht geschrieben werden: " + written.error, {},
-                                     platform::MessageIcon::Warning});
-        return;
-    }
-    // What the page links goes beside it, unless the school has its own there.
-    if (!out.html)
-        return;
-    if (const LinkedHtmlFiles linked = WriteHtmlFilesLinkedBy(out.text, PathFromSettingsText(file)); !linked.ok())
-        platform::dialogs().message({"Die Datei " + linked.failedName + " konnte nicht geschrieben werden: " +
-                                         linked.error,
-                                     {}, platform::MessageIcon::Warning});
+    std::string error;
+    if (!WriteLayoutTextFile(plan, layout, layoutName, PathFromSettingsText(file), false, error))
+        platform::dialogs().message({error, {}, platform::MessageIcon::Warning});
 }
 
 } // namespace

@@ -156,6 +156,12 @@ bool SelectionLetterAsks(char letter)
     return letter != 0 && kAsking.find(letter) != std::string_view::npos;
 }
 
+bool SubstitutionSelectionLetterAsks(char letter)
+{
+    static constexpr std::string_view kAsking = "MSTVfhklmnrstu";
+    return letter != 0 && kAsking.find(letter) != std::string_view::npos;
+}
+
 std::string LayoutNotFoundMessage(const std::filesystem::path& file)
 {
     if (file.empty())

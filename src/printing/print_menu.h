@@ -63,6 +63,9 @@ std::string StripFirstAccelerator(const std::string& caption);
 
 // Whether a print job asks which records to print before output.
 bool SelectionLetterAsks(char letter);
+// The same in the substitution planner, whose menus also ask for statistics months ("T") and
+// days ("V") and have no pupils to ask for.
+bool SubstitutionSelectionLetterAsks(char letter);
 
 // A name with a folder (a "\" or "/") stands as it is; a bare name is in the program folder.
 // The file is found whatever the case of its name; a missing one keeps the name as given.

@@ -330,6 +330,7 @@ void TFehltagestatistik::buildEvaluationPage()
         m_results->setItem(0, c, cell(QString::fromLatin1(c == 1 ? "m" : c == 2 ? "w" : "Summe")));
     results->addWidget(m_results);
     auto* printButton = new QPushButton(QStringLiteral("Drucken"), eval);
+    printButton->setObjectName(QStringLiteral("Drucken"));
     printButton->setEnabled(static_cast<bool>(viewServices().printProtocol));
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
     results->addWidget(printButton);

@@ -1,22 +1,30 @@
 #include "substui/qt_day_print.h"
 
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_selection_window.h"
+#include "planviews/view_services.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "printing/day_data_source.h"
 #include "printing/layout_file.h"
 #include "printing/layout_fitting.h"
+#include "printing/layout_text_file.h"
 #include "printing/page_metrics.h"
-#include "printing/page_renderer.h"
+#include "printing/print_layout.h"
 #include "printing/print_menu.h"
-#include "printing/print_run.h"
-#include "printing/printing_services.h"
+#include "printing/qt_free_text_prompt.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
-#include "printing/qt_print_canvas.h"
+#include "printing/text_expansion.h"
+#include "substdata/day_files.h"
+#include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/subst_context.h"
+#include "substdata/substituted_timetable.h"
+#include "substdata/timetables.h"
 #include "substlayouts/subst_layout_files.h"
+#include "substlayouts/subst_selection_data.h"
 #include "substui/day_grids_model.h"
 #include "substui/day_layout_data.h"
 #include "substui/dremola2_session.h"
@@ -24,7 +32,11 @@
 
 #include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
+
+#include <bitset>
+#include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace korva {
 
@@ -50,6 +62,65 @@ bool loadLayout(const tdaten2& plan, const std::filesystem::path& file, tdruckfo
     return true;
 }
 
+void warn(const std::string& text) { platform::dialogs().message({text, {}, platform::MessageIcon::Warning}); }
+
+// The layout's free text, edited by the planner and written back into its file so that the next
+// output offers it again; false when the planner cancelled.
+bool askFreeText(QWidget* owner, const tdaten2& plan, tdruckformat2& layout, const std::filesystem::path& file)
+{
+    std::string text;
+    if (!GetFreeTextPrompt(layout, text))
+        return true;
+    if (!AskFreeText(owner, text))
+        return false;
+    std::bitset<256> braces;
+    braces.set(static_cast<unsigned char>('{'));
+    braces.set(static_cast<unsigned char>('}'));
+    ReplaceCharsWithBlanks(braces, text);
+    SetFreeTextFields(layout, text);
+    SavePrintLayout(plan, layout, file);
+    return true;
+}
+
+// The days of the output range as the selection window lists them, for as long as one output runs.
+class ScopedDayRange {
+public:
+    explicit ScopedDayRange(const SubstSelectionData& data) : m_previous(viewServices().dayRange)
+    {
+        constexpr std::int32_t kUnixEpoch = 25569;
+        if (data.EntityCount('V') > 0)
+            viewServices().dayRange = DayRange{std::chrono::sys_days{std::chrono::days{data.FirstDay - kUnixEpoch}},
+                                               std::chrono::sys_days{std::chrono::days{data.LastDay - kUnixEpoch}}};
+    }
+    ~ScopedDayRange() { viewServices().dayRange = m_previous; }
+    ScopedDayRange(const ScopedDayRange&) = delete;
+    ScopedDayRange& operator=(const ScopedDayRange&) = delete;
+
+private:
+    std::optional<DayRange> m_previous;
+};
+
+// Runs a preview window until it is closed; it deletes itself then, so it lives on the heap.
+void runPreview(Tdvor* window)
+{
+    QPointer<Tdvor> preview = window;
+    preview->setWindowModality(Qt::ApplicationModal);
+    platform::dialogs().modal({"Tdvor", preview.data(), [preview] {
+        QEventLoop loop;
+        QObject::connect(preview.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        preview->show();
+        loop.exec();
+        return 0;
+    }});
+    delete preview.data();
+}
+
+void installOptions(DayLayoutData& data, const DayPrintOptions& options)
+{
+    data.source().NurNachtraege = options.onlyAdditions;
+    data.source().NachtraegeHervorheben = options.highlightAdditions;
+}
+
 } // namespace
 
 std::filesystem::path DayLayoutFile(Dremola2Session& session, const std::string& name)
@@ -58,75 +129,107 @@ std::filesystem::path DayLayoutFile(Dremola2Session& session, const std::string&
     return FindSubstLayoutFile(session.context(), name).file;
 }
 
-bool PrintDayToPdf(Dremola2Session& session, const std::filesystem::path& layoutFile,
-                   const std::filesystem::path& pdf, const DayPrintOptions& options, std::string& error)
+std::string DayOutputFileName(const std::string& layoutFile, std::int32_t date)
 {
-    TTagesplan* day = session.openDay();
-    if (!day || !day->Plan) {
-        error = "Es ist kein Tag ge\xF6""ffnet.";
-        return false;
+    std::string name = PathFromSettingsText(layoutFile).stem().string();
+    if (const auto d = DecodeDayNumber(date)) {
+        char yymmdd[16];
+        std::snprintf(yymmdd, sizeof yymmdd, "%02d%02d%02d", d->year % 100, d->month, d->day);
+        name += "_" + std::string(yymmdd);
     }
-    TidyDay(session.context(), *day);
-    tdruckformat2 layout;
-    if (!loadLayout(*day->Plan, layoutFile, layout, error))
-        return false;
-    DayLayoutData data(session);
-    data.source().NurNachtraege = options.onlyAdditions;
-    data.source().NachtraegeHervorheben = options.highlightAdditions;
-    ScopedDayDataSource installed(&data.source());
-    QtPdfOutput output(pdf, printingServices().PageMetrics, 300);
-    if (!output.isOpen()) {
-        error = output.error();
-        return false;
-    }
-    PrintRun run{*day->Plan};
-    SetRunClockNow(run);
-    run.layoutFileName = layoutFile.filename().string();
-    run.switches.dayData = true;
-    const SheetOutputResult result = OutputLayoutSheets(run, output.canvas(), layout, 10000);
-    if (!output.finish()) {
-        error = output.error();
-        return false;
-    }
-    if (!result.finished && !result.message.empty()) {
-        error = result.message;
-        return false;
-    }
-    return true;
+    return name;
 }
 
-void PrintDayByLayout(QWidget* owner, Dremola2Session& session, const std::filesystem::path& layoutFile,
-                      DayOutput mode, const DayPrintOptions& options)
+void PrintByLayout(QWidget* owner, Dremola2Session& session, DayOutput mode, const std::string& value,
+                   const DayPrintOptions& options, std::string& lastLayout)
 {
     TTagesplan* day = session.openDay();
     if (!day || !day->Plan)
         return;
-    std::string error;
-    if (mode == DayOutput::File) {
-        const QString start = QString::fromStdString((session.context().Optionen.vtpfad / "vertretungsplan.pdf").string());
-        const QString chosen = ChooseSubstFile(owner, "SaveDialogPdf", QStringLiteral("Druckausgabe in Datei"),
-                                               QStringLiteral("PDF-Dateien (*.pdf)"), start, true, "pdf");
+    SubstContext& ctx = session.context();
+    TidyDay(ctx, *day);
+    const std::int32_t date = day->Datum;
+    SaveChangedDaysStatistics(ctx);
+    // The other days a layout reads may move the open one out of the cache.
+    struct Reopen {
+        Dremola2Session& session;
+        std::int32_t date;
+        ~Reopen()
+        {
+            if (const TTagesplan* open = session.openDay(); open && open->Datum != date)
+                session.GoToDay(DayStep::Given, date);
+        }
+    } reopen{session, date};
+
+    DayLayoutData data(session);
+    installOptions(data, options);
+    SubstSelectionData selection(ctx);
+    selection.Day = day;
+    selection.Exams = data.exams();
+    ScopedDayDataSource installed(&data.source());
+    ScopedSelectionData selectionInstalled(&selection);
+    ScopedDayRange days(selection);
+
+    PrintMenuEntry entry;
+    if (!value.empty()) {
+        entry = ParsePrintMenuValue(value);
+    } else if (mode == DayOutput::Preview) {
+        // The preview's own browser chooses and loads the layout.
+        runPreview(new Tdvor(owner, *day->Plan));
+        return;
+    } else {
+        const QString start = QString::fromStdString(DayLayoutFile(session, lastLayout).string());
+        const QString chosen = ChooseSubstFile(owner, "OpenDialogLayout", QString::fromUtf8("Druckformat öffnen"),
+                                               QStringLiteral("Druckformate (*.ft)"), start, false, "ft", true);
         if (chosen.isEmpty())
             return;
-        if (!PrintDayToPdf(session, layoutFile, std::filesystem::path(chosen.toStdString()), options, error))
-            platform::dialogs().message({error, {}, platform::MessageIcon::Warning});
-        return;
+        entry.layoutName = platform::fromQString(chosen);
     }
-    TidyDay(session.context(), *day);
+    lastLayout = entry.layoutName;
+    const std::filesystem::path file = DayLayoutFile(session, entry.layoutName);
     tdruckformat2 layout;
-    if (!loadLayout(*day->Plan, layoutFile, layout, error)) {
-        platform::dialogs().message({error, {}, platform::MessageIcon::Warning});
+    std::string error;
+    if (!loadLayout(*day->Plan, file, layout, error)) {
+        warn(error);
         return;
     }
-    if (mode == DayOutput::Preview) {
-        PreviewLayoutForDay(owner, session, layout, options);
+    if (!askFreeText(owner, *day->Plan, layout, file))
         return;
+    if (SubstitutionSelectionLetterAsks(entry.letter)) {
+        tvformatelement2& root = *layout.element(0);
+        root.Sort = entry.letter;
+        FillSet(root.Filter);
+        if (!SelectByLetterCode(owner, *day->Plan, root.Filter, entry.letter))
+            return;
     }
-    DayLayoutData data(session);
-    data.source().NurNachtraege = options.onlyAdditions;
-    data.source().NachtraegeHervorheben = options.highlightAdditions;
-    ScopedDayDataSource installed(&data.source());
-    PrintLayoutWithDialog(owner, layout, layoutFile.filename().string(), *day->Plan);
+    // A week plan shows the week as it really is from the open day on.
+    std::unique_ptr<tdaten2> week;
+    if (!LayoutUsesDayData(layout))
+        week = BuildSubstitutedTimetable(ctx, GetPlanIndexForDate(ctx, date), date, options.highlightAdditions,
+                                         date + 6);
+    const tdaten2& plan = week ? *week : *day->Plan;
+    const std::string layoutName = file.filename().string();
+
+    switch (mode) {
+    case DayOutput::Preview:
+        runPreview(new Tdvor(owner, layout, plan));
+        break;
+    case DayOutput::Printer:
+        PrintLayoutWithDialog(owner, layout, layoutName, plan);
+        break;
+    case DayOutput::File: {
+        const std::filesystem::path proposed = ctx.Optionen.vtpfad / DayOutputFileName(layoutName, date);
+        const QString chosen = ChooseSubstFile(owner, "DruckinDateiDialog", QStringLiteral("Drucken in Datei"),
+                                               QStringLiteral("Textdatei (*.txt);;HTML-Datei (*.html)"),
+                                               QString::fromStdString(proposed.string()), true, "html");
+        if (chosen.isEmpty())
+            break;
+        if (!WriteLayoutTextFile(plan, layout, layoutName, PathFromSettingsText(platform::fromQString(chosen)),
+                                 !week, error))
+            warn(error);
+        break;
+    }
+    }
 }
 
 void PreviewLayoutForDay(QWidget* owner, Dremola2Session& session, tdruckformat2& layout,
@@ -137,21 +240,14 @@ void PreviewLayoutForDay(QWidget* owner, Dremola2Session& session, tdruckformat2
         return;
     TidyDay(session.context(), *day);
     DayLayoutData data(session);
-    data.source().NurNachtraege = options.onlyAdditions;
-    data.source().NachtraegeHervorheben = options.highlightAdditions;
+    installOptions(data, options);
+    SubstSelectionData selection(session.context());
+    selection.Day = day;
+    selection.Exams = data.exams();
     ScopedDayDataSource installed(&data.source());
-    // The preview deletes itself when closed, so it lives on the heap; layout and day data stay
-    // here until it is gone.
-    QPointer<Tdvor> preview = new Tdvor(owner, layout, *day->Plan);
-    preview->setWindowModality(Qt::ApplicationModal);
-    platform::dialogs().modal({"Tdvor", preview.data(), [preview] {
-        QEventLoop loop;
-        QObject::connect(preview.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-        preview->show();
-        loop.exec();
-        return 0;
-    }});
-    delete preview.data();
+    ScopedSelectionData selectionInstalled(&selection);
+    // Layout and day data stay here until the preview is gone.
+    runPreview(new Tdvor(owner, layout, *day->Plan));
 }
 
 } // namespace korva

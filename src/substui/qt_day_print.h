@@ -1,9 +1,12 @@
 #pragma once
-// The main window's output of the open day through a print layout: preview, printer or a PDF
-// file. The day is tidied first; the layouts read it, the extra-work statistics, the
-// statistics file and the exam plan through the installed day data, with the switches
-// "Nur Nachträge" and "Nachträge hervorheben".
+// The main window's output through a print layout (`PrintByLayout`): preview, printer or a text
+// or HTML file. The day is tidied first; the planner is asked for the layout's free text and for
+// the records of the entry's selection letter; a week plan prints the timetable with the
+// substitutions of the open day and the six days after it. The layouts read the day, the
+// extra-work statistics, the statistics file and the exam plan through the installed day data,
+// with the switches "Nur Nachträge" and "Nachträge hervorheben".
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -26,15 +29,18 @@ struct DayPrintOptions {
 // standard layouts are).
 std::filesystem::path DayLayoutFile(Dremola2Session& session, const std::string& name);
 
-// Writes the open day through the layout into a PDF file. False with a German text in `error`
-// when no day is open, the layout cannot be read or the file cannot be written.
-bool PrintDayToPdf(Dremola2Session& session, const std::filesystem::path& layoutFile,
-                   const std::filesystem::path& pdf, const DayPrintOptions& options, std::string& error);
+// One print command. `value` is the print-menu entry's value (layout file, optionally "~" and
+// a selection letter); empty for "Weitere ..", which asks for the layout file (the preview
+// opens without one and lets its browser choose). `lastLayout` is where the file question
+// starts and becomes the layout used. Questions go through the dialog service: the layout file
+// "OpenDialogLayout", the free text "Teingtext", the records the selection window, the preview
+// "Tdvor", the output file "DruckinDateiDialog".
+void PrintByLayout(QWidget* owner, Dremola2Session& session, DayOutput mode, const std::string& value,
+                   const DayPrintOptions& options, std::string& lastLayout);
 
-// "Vorschau", "Drucker" or "Druckausgabe in Datei" (which asks for the file through the dialog
-// service as "SaveDialogPdf"); failures are shown as a message.
-void PrintDayByLayout(QWidget* owner, Dremola2Session& session, const std::filesystem::path& layoutFile,
-                      DayOutput mode, const DayPrintOptions& options);
+// The name "Druckausgabe in Datei" proposes: the layout file's name without extension, "_" and
+// the date as "yymmdd".
+std::string DayOutputFileName(const std::string& layoutFile, std::int32_t date);
 
 // The print preview of a layout in memory with the open day's data (the tidied day, as printing
 // sees it); modal through the dialog service as "Tdvor".

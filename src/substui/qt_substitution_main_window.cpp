@@ -20,6 +20,8 @@
 #include "substdialogs/qt_relocation_chain_window.h"
 #include "printing/page_metrics.h"
 #include "printing/qt_print.h"
+#include "printing/qt_protocol_print.h"
+#include "planviews/view_services.h"
 #include "substui/qt_options_dialog.h"
 #include "substui/qt_plan_organisation.h"
 #include "substpublish/html_export_logic.h"
@@ -63,6 +65,8 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
 {
     setWindowTitle(QStringLiteral("Dremola2"));
     resize(1000, 680);
+    // Every window's "Drucken" of its protocol lines goes to the program's printer.
+    viewServices().printProtocol = [](const std::vector<std::string>& lines) { PrintProtocol(lines); };
     // The chain window's "Gewichte ..." opens the options on their weights.
     SetChainWeightsEditor([this](QWidget* owner) {
         if (m_session)

@@ -547,7 +547,8 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
             [this] { ShowSubstLayoutAssistant(this, *m_session, &m_layoutFile); });
     // The print submenus read the entries again when they open.
     connect(printing->addAction(QString::fromUtf8("&Druckmenü-Anpassung")), &QAction::triggered, this, [this] {
-        EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad);
+        EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad,
+                      [] { ShowManualTopic("v_druckmenue.html"); });
         updatePrintButtons();
     });
     connect(printing->addAction(QStringLiteral("Drucker &einrichten")), &QAction::triggered, this,
@@ -591,35 +592,20 @@ void TDremola2Haupt::fillPrintSubmenu(QMenu* menu, int mode)
         return;
     for (const PrintMenuItem& item : PrintMenuItems(m_session->settingsFile(), kPrintMenuSubstitution)) {
         QAction* action = menu->addAction(platform::toQString(item.caption));
-        connect(action, &QAction::triggered, this, [this, mode, value = item.value] {
-            if (!value.empty()) {
-                PrintByLayout(mode, value);
-                return;
-            }
-            // "Weitere ..": any layout file.
-            const QString start =
-                QString::fromStdString(DayLayoutFile(*m_session, m_layoutFile).string());
-            const QString chosen = ChooseSubstFile(this, "OpenDialogLayout", QStringLiteral("Druckformat"),
-                                                   QStringLiteral("Druckformate (*.ft)"), start, false, "ft", true);
-            if (!chosen.isEmpty())
-                PrintByLayout(mode, chosen.toStdString());
-        });
+        // "Weitere .." has no value: the command asks for the layout file itself.
+        connect(action, &QAction::triggered, this, [this, mode, value = item.value] { PrintByLayout(mode, value); });
     }
 }
 
 void TDremola2Haupt::PrintByLayout(int mode, const std::string& value)
 {
-    TTagesplan* day = m_session->openDay();
-    if (!day)
+    if (!m_session->openDay())
         return;
     commitPage(m_pages->currentIndex());
-    if (!value.empty())
-        m_layoutFile = ParsePrintMenuValue(value).layoutName;
     DayPrintOptions options;
     options.onlyAdditions = m_onlyAdditions && m_onlyAdditions->isChecked();
     options.highlightAdditions = m_highlightAdditions && m_highlightAdditions->isChecked();
-    PrintDayByLayout(this, *m_session, DayLayoutFile(*m_session, m_layoutFile), static_cast<DayOutput>(mode),
-                     options);
+    korva::PrintByLayout(this, *m_session, static_cast<DayOutput>(mode), value, options, m_layoutFile);
     afterDialog();
 }
 

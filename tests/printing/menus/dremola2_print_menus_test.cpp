@@ -4,6 +4,7 @@
 #include "print_menu_output.h"
 
 #include "plandata/ini_file.h"
+#include "platform/files.h"
 #include "platform/qt_text.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 using namespace korva;
@@ -139,16 +141,30 @@ TEST_P(DayPrintMenu, PrintsTheDayToPdfInTheLayoutsPageWithEverySubstitution)
     for (const char* text : c.texts)
         EXPECT_NE(facts.text.find(text), std::string::npos) << "\"" << text << "\" missing:\n" << facts.text;
 
-    // "Druckausgabe in Datei" writes the same day without the printer.
-    const fs::path direct = folder / (std::string(c.picture) + "-datei.pdf");
-    dialogs.answerModal("SaveDialogPdf", [&](void* w) {
-        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(direct.string()));
+    // "Druckausgabe in Datei" writes the same day as an HTML page, named after the layout and
+    // the day, without the printer.
+    std::string proposed;
+    const fs::path direct = folder / (std::string(c.picture) + "-datei.html");
+    dialogs.answerModal("DruckinDateiDialog", [&](void* w) {
+        auto& dialog = *static_cast<QFileDialog*>(w);
+        proposed = fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string();
+        dialog.selectFile(QString::fromStdString(direct.string()));
         return int(QDialog::Accepted);
     });
     run(3, c.caption);
-    const PdfFacts same = ReadPdf(direct);
-    EXPECT_EQ(same.pages, facts.pages);
-    EXPECT_EQ(same.width > same.height, facts.width > facts.height);
+    EXPECT_EQ(proposed, fs::path(c.file).stem().string() + "_261214.html");
+    const std::optional<std::string> read = platform::readWholeFile(direct, 1 << 24);
+    ASSERT_TRUE(read) << direct;
+    const std::string& page = *read;
+    EXPECT_EQ(page.rfind("<!DOCTYPE", 0), 0u) << page.substr(0, 200);
+    for (const char* text : {"14.12.", "Bauer", "Weber"})
+        EXPECT_NE(page.find(text), std::string::npos) << "\"" << text << "\" missing:\n" << page;
+    // The page holds umlauts as entities; the texts without them stand as they are.
+    for (const char* text : c.texts) {
+        if (std::string_view(text).find('\xC3') != std::string_view::npos)
+            continue;
+        EXPECT_NE(page.find(text), std::string::npos) << "\"" << text << "\" missing:\n" << page;
+    }
 
     // The preview shows it in the same orientation.
     bool previewed = false;

@@ -1,0 +1,359 @@
+// The substitution planner's print commands on the example day as the planner meets them: the
+// records of an entry's selection letter asked for, the layout's free text asked for and kept,
+// a teacher's week plan printed with the day's substitutions, "Weitere .." and the file a
+// layout is written to.
+#include "print_menu_output.h"
+
+#include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+#include "planviews/qt_selection_window.h"
+#include "printing/layout_file.h"
+#include "printing/print_layout.h"
+#include "printing/qt_free_text_prompt.h"
+#include "printing/qt_print_preview.h"
+#include "printing/qt_print.h"
+#include "printing/text_expansion.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substui/dremola2_session.h"
+#include "substui/qt_day_print.h"
+#include "substui/qt_substitution_main_window.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace korva;
+using namespace print_menu_tests;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWeekPlans = "Lehrerpl\xE4ne";
+constexpr const char* kHeaded = "Mit \xDC" "berschrift";
+
+std::size_t Occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// The example school on Monday, 14.12.2026, with the standard layouts beside the program, the
+// timetable planner's teacher plan among them, and a print menu whose teacher plans ask for the
+// teachers.
+class PrintCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path examples = fs::path(testing_support::examplesDir());
+        fs::copy(examples / "vertretung", folder.path(), fs::copy_options::recursive);
+        fs::copy_file(examples / "Lindenpark.BAL", folder / "Lindenpark.BAL");
+        for (const fs::directory_entry& e : fs::directory_iterator(folder / "daten"))
+            if (e.path().extension() == ".ft")
+                fs::remove(e.path());
+        const fs::path programs = fs::path(testing_support::dremola2Program()).parent_path();
+        for (const fs::directory_entry& e : fs::directory_iterator(programs))
+            if (e.path().extension() == ".ft")
+                fs::copy_file(e.path(), folder / e.path().filename());
+        fs::copy_file(examples / "Lehrerplan.ft", folder / "Lplan.ft");
+        {
+            std::ofstream ini(folder / "vertret0.ini", std::ios::app | std::ios::binary);
+            ini << "[Druckmenu]\r\nNach Stunden sortiert=vert_st.ft\r\n" << kWeekPlans << "=Lplan.ft~l\r\n"
+                << kHeaded << "=ueber.ft\r\n";
+        }
+
+        SessionEnvironment env;
+        env.programFolder = folder.path();
+        const std::int32_t monday = *EncodeDayNumber(2026, 12, 14);
+        env.today = [monday] { return monday; };
+        env.lockClock = [this] { return clock; };
+        env.session = 1;
+        form = std::make_unique<TDremola2Haupt>(folder.path(), std::move(env));
+        form->RunStartStep();
+        form->show();
+        QApplication::processEvents();
+        ASSERT_NE(form->session().openDay(), nullptr);
+        plan = form->session().openDay()->Plan;
+        ASSERT_NE(plan, nullptr);
+    }
+    void TearDown() override
+    {
+        form->close();
+        form.reset();
+        ProgramPrinter().setOutputFileName({});
+    }
+    // Opens the output's submenu as a click would and runs the entry.
+    void run(int output, const std::string& caption)
+    {
+        auto* menu = form->findChild<QMenu*>(QStringLiteral("druckmenu%1").arg(output));
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (platform::fromQString(a->text()) == caption) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << caption;
+    }
+    // The printer writes into a PDF file of that name.
+    fs::path printToPdf(const std::string& caption, const std::string& name)
+    {
+        const fs::path pdf = folder / (name + ".pdf");
+        dialogs.answerModal(kPdfPrintFileDialogName, [pdf](void* w) {
+            static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+        run(2, caption);
+        return pdf;
+    }
+    // Answers "Druckausgabe in Datei" with the file in the test folder; the name it proposed.
+    std::string writeToFile(const std::string& caption, const fs::path& file)
+    {
+        std::string proposed;
+        dialogs.answerModal("DruckinDateiDialog", [&](void* w) {
+            auto& dialog = *static_cast<QFileDialog*>(w);
+            proposed = fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string();
+            dialog.selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+        run(3, caption);
+        return proposed;
+    }
+    // The selection window keeps only the teacher.
+    void chooseTeacher(std::uint16_t teacher)
+    {
+        dialogs.answerModal("TKLR_ein", [teacher](void* w) {
+            auto& window = *static_cast<TKLR_ein*>(w);
+            EXPECT_EQ(window.Kind(), EntityKind::Teachers);
+            window.KeineBtnClick();
+            const TAuswahl& grid = *window.FirstGrid();
+            for (int p = 1; p <= grid.MemberCount(); ++p)
+                if (grid.Member(p) == teacher)
+                    window.DragPositions(p, p);
+            window.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return window.result();
+        });
+    }
+    // The example layout by periods with a free text in its first text field.
+    void writeHeadedLayout(const std::string& prompt)
+    {
+        tdruckformat2 layout;
+        ASSERT_TRUE(LoadPrintLayout(*plan, layout, folder / "vert_st.ft"));
+        for (int i = 1; i <= layout.Count; ++i)
+            if (layout.element(i)->Art == kArtTextfeld) {
+                layout.element(i)->Inhalt = "{yE" + prompt + "}" + layout.element(i)->Inhalt;
+                break;
+            }
+        ASSERT_TRUE(SavePrintLayout(*plan, layout, folder / "ueber.ft"));
+        FreePrintLayout(layout);
+    }
+    // The first entry of the day that is a lesson of `absent` without substitute, and a teacher
+    // free in its period who then substitutes it.
+    std::uint16_t substituteFirstLessonOf(const std::string& absent, std::string& klasse)
+    {
+        TTagesplan& day = *form->session().openDay();
+        for (std::size_t n = 1; n <= day.EintragZahl; ++n) {
+            TVertretungseintrag& e = day.Eintraege[n];
+            if (e.isAbsence() || e.Slot == 0 || e.Klasse == 0 || !plan->teacher(e.Lehrer) ||
+                plan->teacher(e.Lehrer)->Kuerzel.str() != absent)
+                continue;
+            for (std::uint16_t t = 1; t <= plan->LehrerZahl; ++t) {
+                const std::string shortName = plan->teacher(t)->Kuerzel.str();
+                if (shortName == "Bau" || shortName == "Web" || GetTeacherUnitAt(*plan, t, e.Slot) != 0)
+                    continue;
+                e.Vertreter = t;
+                klasse = plan->schoolClass(e.Klasse)->Kuerzel.str();
+                return t;
+            }
+        }
+        return 0;
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<TDremola2Haupt> form;
+    tdaten2* plan = nullptr;
+    testing_support::ScriptedDialogs dialogs;
+};
+
+TEST_F(PrintCommands, ATeachersWeekPlanShowsTheLessonHeSubstitutesOnTheDay)
+{
+    std::string klasse;
+    const std::uint16_t substitute = substituteFirstLessonOf("Bau", klasse);
+    ASSERT_NE(substitute, 0);
+    const std::string name = plan->teacher(substitute)->Kuerzel.str();
+
+    chooseTeacher(substitute);
+    const PdfFacts facts = ReadPdf(printToPdf(kWeekPlans, "dremola2-lehrerplan-vertretung"));
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+    EXPECT_TRUE(SaveFirstPagePicture(folder / "dremola2-lehrerplan-vertretung.pdf", "dremola2-lehrerplan-vertretung"));
+    // Only the chosen teacher's page.
+    ASSERT_EQ(facts.pages, 1) << facts.text;
+    EXPECT_NE(facts.text.find(name), std::string::npos) << facts.text;
+
+    // Without the substitution the same plan shows the class once less.
+    TTagesplan& day = *form->session().openDay();
+    for (std::size_t n = 1; n <= day.EintragZahl; ++n)
+        if (day.Eintraege[n].Vertreter == substitute)
+            day.Eintraege[n].Vertreter = 0;
+    chooseTeacher(substitute);
+    const PdfFacts plain = ReadPdf(printToPdf(kWeekPlans, "dremola2-lehrerplan-ohne"));
+    ASSERT_EQ(plain.pages, 1);
+    EXPECT_EQ(Occurrences(facts.text, klasse), Occurrences(plain.text, klasse) + 1)
+        << "with the substitution:\n" << facts.text << "\nwithout:\n" << plain.text;
+}
+
+TEST_F(PrintCommands, TheSelectionIsAskedInEveryOutputAndCancellingItPrintsNothing)
+{
+    const std::uint16_t first = 1;
+    chooseTeacher(first);
+    bool previewed = false;
+    dialogs.answerModal("Tdvor", [&](void* w) {
+        auto& preview = *static_cast<Tdvor*>(w);
+        preview.RenderPending();
+        previewed = !preview.pageImage().isNull();
+        return 0;
+    });
+    run(1, kWeekPlans);
+    EXPECT_TRUE(previewed);
+
+    // Cancelled, the command stops: no file question follows (an unscripted one would fail).
+    dialogs.answerModal("TKLR_ein", [](void* w) { return static_cast<TKLR_ein*>(w)->result(); });
+    run(3, kWeekPlans);
+
+    chooseTeacher(first);
+    const fs::path file = folder / "lehrer.txt";
+    EXPECT_EQ(writeToFile(kWeekPlans, file), "Lplan_261214.html");
+    const std::optional<std::string> text = platform::readWholeFile(file, 1 << 24);
+    ASSERT_TRUE(text);
+    // The text form has no markup, and only the chosen teacher's plan.
+    EXPECT_EQ(text->find("<"), std::string::npos) << *text;
+    EXPECT_NE(text->find(plan->teacher(first)->Kuerzel.str()), std::string::npos) << *text;
+    EXPECT_EQ(text->find(plan->teacher(2)->Name.str()), std::string::npos) << *text;
+}
+
+TEST_F(PrintCommands, TheFreeTextIsAskedBeforeOutputAndKeptInTheLayout)
+{
+    writeHeadedLayout("Vertretungsplan");
+    std::vector<std::string> offered;
+    const auto answer = [&](const char* text) {
+        dialogs.answerModal(kFreeTextFormName, [&offered, text](void* w) {
+            auto& prompt = *static_cast<Teingtext*>(w);
+            offered.push_back(platform::fromQString(prompt.Edit1->text()));
+            prompt.Edit1->setText(platform::toQString(text));
+            prompt.BitBtn1Click();
+            return prompt.result();
+        });
+    };
+    answer("Heute {neu}");
+    const fs::path file = folder / "ueber.html";
+    EXPECT_EQ(writeToFile(kHeaded, file), "ueber_261214.html");
+    const std::optional<std::string> page = platform::readWholeFile(file, 1 << 24);
+    ASSERT_TRUE(page);
+    // Braces would open a field: they print as blanks.
+    EXPECT_NE(page->find("Heute&nbsp; neu "), std::string::npos) << *page;
+
+    // The answer went back into the layout file, so the preview offers it next.
+    tdruckformat2 stored;
+    ASSERT_TRUE(LoadPrintLayout(*plan, stored, folder / "ueber.ft"));
+    std::string prompt;
+    EXPECT_TRUE(GetFreeTextPrompt(stored, prompt));
+    EXPECT_EQ(prompt, "Heute  neu ");
+    FreePrintLayout(stored);
+    answer("Morgen");
+    dialogs.answerModal("Tdvor", [](void* w) {
+        static_cast<Tdvor*>(w)->RenderPending();
+        return 0;
+    });
+    run(1, kHeaded);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Vertretungsplan", "Heute  neu "}));
+
+    // "Abbruch" prints nothing: the print job is never asked for.
+    dialogs.answerModal(kFreeTextFormName, [](void* w) {
+        auto& prompt = *static_cast<Teingtext*>(w);
+        prompt.BitBtn2->click();
+        return prompt.result();
+    });
+    run(2, kHeaded);
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+}
+
+TEST_F(PrintCommands, MoreLayoutsPreviewsThroughTheBrowserAndAsksForTheFileOtherwise)
+{
+    // In the preview the browser chooses the layout; no file question comes first.
+    bool browsed = false;
+    dialogs.answerModal("Tdvor", [&](void* w) -> int {
+        auto& preview = *static_cast<Tdvor*>(w);
+        EXPECT_TRUE(preview.pageImage().isNull());
+        EXPECT_NE(preview.fileList(), nullptr);
+        browsed = preview.OpenLayoutFile(folder / "vert_kl.ft");
+        preview.RenderPending();
+        EXPECT_FALSE(preview.pageImage().isNull());
+        return 0;
+    });
+    run(1, "Weitere ..");
+    EXPECT_TRUE(browsed);
+
+    // To a file the layout is asked for, and names the file.
+    dialogs.answerModal("OpenDialogLayout", [this](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString((folder / "vert_kl.ft").string()));
+        return int(QDialog::Accepted);
+    });
+    const fs::path file = folder / "klassen.html";
+    EXPECT_EQ(writeToFile("Weitere ..", file), "vert_kl_261214.html");
+    const std::optional<std::string> page = platform::readWholeFile(file, 1 << 24);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("7d"), std::string::npos);
+}
+
+TEST_F(PrintCommands, TheAbsenceDayStatisticsPrintTheirCounts)
+{
+    const fs::path pdf = folder / "fehltage.pdf";
+    bool pressed = false;
+    dialogs.answerModal("TFehltagestatistik", [&](void* w) {
+        auto* print = static_cast<QWidget*>(w)->findChild<QPushButton*>(QStringLiteral("Drucken"));
+        EXPECT_NE(print, nullptr);
+        if (print && print->isEnabled()) {
+            // The printer of a machine without one writes a PDF file.
+            dialogs.answerModal(kPdfPrintFileDialogName, [pdf](void* dialog) {
+                static_cast<QFileDialog*>(dialog)->selectFile(QString::fromStdString(pdf.string()));
+                return int(QDialog::Accepted);
+            });
+            print->click();
+            pressed = true;
+        }
+        return int(QDialog::Accepted);
+    });
+    form->openAbsenceStatistics();
+    ASSERT_TRUE(pressed);
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_GE(facts.pages, 1);
+    for (const char* text : {"Fehltagestatistik", "Personalstand", "Protokoll"})
+        EXPECT_NE(facts.text.find(text), std::string::npos) << text << " missing:\n" << facts.text;
+}
+
+TEST(DayOutputFileName, IsTheLayoutsNameAndTheDay)
+{
+    const std::int32_t day = *EncodeDayNumber(2027, 3, 5);
+    EXPECT_EQ(DayOutputFileName("vert_st.ft", day), "vert_st_270305");
+    EXPECT_EQ(DayOutputFileName("/schule/formate/Lplan.ft", day), "Lplan_270305");
+}
+
+} // namespace
