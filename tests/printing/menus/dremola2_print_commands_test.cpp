@@ -8,7 +8,9 @@
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 #include "platform/qt_text.h"
+#include "planviews/qt_manual_window.h"
 #include "planviews/qt_selection_window.h"
+#include "planviews/view_services.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
 #include "printing/qt_free_text_prompt.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +350,38 @@ TEST_F(PrintCommands, TheAbsenceDayStatisticsPrintTheirCounts)
     ASSERT_GE(facts.pages, 1);
     for (const char* text : {"Fehltagestatistik", "Personalstand", "Protokoll"})
         EXPECT_NE(facts.text.find(text), std::string::npos) << text << " missing:\n" << facts.text;
+}
+
+TEST_F(PrintCommands, ThePrintMenuEditorsHelpShowsItsManualPage)
+{
+    const fs::path program = fs::path(testing_support::dremola2Program()).parent_path();
+    viewServices().HandbuchAdresse =
+        QUrl::fromLocalFile(QString::fromStdString(program.string())).toString(QUrl::FullyEncoded).toStdString();
+    std::vector<std::string> shown;
+    const ManualBrowserLauncher previous =
+        SetManualBrowserLauncher([&](const std::string& address, std::function<void()>) { shown.push_back(address); });
+    dialogs.answerModal("Tdmenu", [](void* w) {
+        auto* help = static_cast<QWidget*>(w)->findChild<QAction*>(QStringLiteral("Hilfe1"));
+        EXPECT_NE(help, nullptr);
+        if (help) {
+            EXPECT_TRUE(help->isEnabled());
+            help->trigger();
+        }
+        return int(QDialog::Rejected);
+    });
+    for (QAction* a : form->findChildren<QAction*>())
+        if (a->text() == QString::fromUtf8("&Druckmenü-Anpassung")) {
+            a->trigger();
+            break;
+        }
+    SetManualBrowserLauncher(previous);
+    viewServices().HandbuchAdresse.clear();
+    ASSERT_EQ(shown.size(), 1u);
+    // The manual's frame page shows the topic named after the "?".
+    const QUrl address(QString::fromStdString(shown[0]));
+    EXPECT_EQ(address.query(), QStringLiteral("v_druckmenue.html")) << shown[0];
+    const fs::path page = fs::path(address.toLocalFile().toStdString()).parent_path() / "v_druckmenue.html";
+    EXPECT_TRUE(fs::is_regular_file(page)) << page;
 }
 
 TEST(DayOutputFileName, IsTheLayoutsNameAndTheDay)
