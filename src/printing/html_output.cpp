@@ -2,9 +2,12 @@
 
 #include "printing/element_tree.h"
 #include "printing/print_layout.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 
 #include "platform/files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -119,6 +122,19 @@ std::string HtmlEncodeText(HtmlOutput& out, const std::string& text, bool output
     return t;
 }
 
+std::string HtmlHeadWithCharset(const std::string& head)
+{
+    std::string lower = head;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t open = lower.find("<head>");
+    if (lower.find("charset") != std::string::npos || open == std::string::npos)
+        return head;
+    std::string declared = head;
+    declared.insert(open + 6, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">");
+    return declared;
+}
+
 void HtmlElementText(HtmlOutput& out, const tdruckformat2& layout, int element, int fragment, int rowLines)
 {
     const tvformatelement2* e = layout.element(element);
@@ -133,18 +149,19 @@ void HtmlElementText(HtmlOutput& out, const tdruckformat2& layout, int element, 
         return;
     }
     switch (fragment) {
-    case 0:
-        o += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">";
+    case 0: {
+        // The frame the settings hold, each part falling back on the standard one.
+        const HtmlExportStart& start = programState().HtmlStart;
+        o += start.DocType.empty() ? std::string(kDefaultHtmlDocType) : start.DocType;
         o += kCrLf;
         o += "<html>";
         o += kCrLf;
-        // The texts are Windows-1252 bytes; the page says so.
-        o += "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
-             "<link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\"></head>";
+        o += HtmlHeadWithCharset(start.Head.empty() ? std::string(kDefaultHtmlHead) : start.Head);
         o += kCrLf;
-        o += "<body>";
+        o += start.BodyStart.empty() ? std::string(kDefaultHtmlBodyStart) : start.BodyStart;
         o += kCrLf;
         break;
+    }
     case 1: o += "</body></html>"; break;
     case 4: {
         o += "<p class=\"seite\" ";

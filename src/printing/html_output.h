@@ -50,6 +50,14 @@ inline constexpr const char* kDefaultHtmlHead =
     "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\"></link><script src=\"korva.js\" "
     "type=\"text/javascript\"></script><title>KORVA</title></head>";
 
+// The standard document type and body start of the frame.
+inline constexpr const char* kDefaultHtmlDocType = "<!DOCTYPE html>";
+inline constexpr const char* kDefaultHtmlBodyStart = "<body>";
+
+// The pages are written in Windows-1252: a head that declares no character set gets the
+// declaration after its "<head>", or browsers show the umlauts garbled.
+std::string HtmlHeadWithCharset(const std::string& head);
+
 // Which of the stylesheet and the script a page links, as the files beside `htmlFile`. Each one
 // linked is written there unless it exists (a school's own is kept); `failedName` and `error` say
 // which could not be written and why.

@@ -97,28 +97,13 @@ std::string DateRangeText(std::int32_t first, std::int32_t last)
     return first == last ? FormatLongDate(first) : FormatLongDate(first) + " bis " + FormatLongDate(last);
 }
 
-// The pages are written in Windows-1252: a head that declares no character set gets the
-// declaration, or browsers show the umlauts garbled.
-std::string WithCharsetDeclared(const std::string& head)
-{
-    std::string lower = head;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::size_t open = lower.find("<head>");
-    if (lower.find("charset") != std::string::npos || open == std::string::npos)
-        return head;
-    std::string declared = head;
-    declared.insert(open + 6, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">");
-    return declared;
-}
-
 // The default head's title "KORVA" means nothing to the school's readers: the page names
 // itself instead. A head the school wrote stays as it is.
 std::string HeadForPage(const std::string& head, const std::string& title)
 {
     if (head != kDefaultHtmlHead)
-        return WithCharsetDeclared(head);
-    std::string named = WithCharsetDeclared(head);
+        return HtmlHeadWithCharset(head);
+    std::string named = HtmlHeadWithCharset(head);
     const std::string placeholder = "<title>KORVA</title>";
     named.replace(named.find(placeholder), placeholder.size(), "<title>" + PageText(title) + "</title>");
     return named;

@@ -1,4 +1,7 @@
 #include "printing/html_output.h"
+
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "printing/text_expansion.h"
 
 #include "layout_fixture.h"
@@ -109,6 +112,35 @@ TEST(HtmlFragments, GridsRowsAndCells)
     HtmlOutput page;
     HtmlElementText(page, layout, 0, 0);
     EXPECT_NE(page.text.find("charset=windows-1252"), std::string::npos);
+}
+
+TEST(HtmlFragments, TheDocumentStartIsTheFrameOfTheSettings)
+{
+    tdruckformat2 layout = layout_fixture::MakeLayout({});
+    const HtmlExportStart saved = programState().HtmlStart;
+    struct Case {
+        HtmlExportStart start;
+        const char* expected;
+    } cases[] = {
+        // A part left empty takes the standard one.
+        {{}, "<!DOCTYPE html>\r\n<html>\r\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+             "charset=windows-1252\"><link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\"></link><script "
+             "src=\"korva.js\" type=\"text/javascript\"></script><title>KORVA</title></head>\r\n<body>\r\n"},
+        // A head that declares its character set stays as the school wrote it.
+        {{"<head><meta charset=\"windows-1252\"><title>Plan</title></head>", "<!DOCTYPE html>", "<body id=\"p\">"},
+         "<!DOCTYPE html>\r\n<html>\r\n<head><meta charset=\"windows-1252\"><title>Plan</title></head>\r\n"
+         "<body id=\"p\">\r\n"},
+    };
+    for (const Case& c : cases) {
+        programState().HtmlStart = c.start;
+        HtmlOutput page;
+        HtmlElementText(page, layout, 0, 0);
+        EXPECT_EQ(page.text, c.expected);
+        HtmlOutput text{false};
+        HtmlElementText(text, layout, 0, 0);
+        EXPECT_EQ(text.text, "");
+    }
+    programState().HtmlStart = saved;
 }
 
 } // namespace

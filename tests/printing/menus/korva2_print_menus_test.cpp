@@ -6,6 +6,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plannerui/qt_korva_main.h"
@@ -262,6 +263,33 @@ TEST_P(DefaultPrintMenu, PrintsToPdfPreviewsAndWritesHtmlInTheLayoutsForm)
     ASSERT_FALSE(page.empty()) << html;
     for (const std::string& linked : LinkedFiles(page))
         EXPECT_TRUE(fs::exists(html.parent_path() / linked)) << linked << " is linked but missing";
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+}
+
+using KorvaHtmlPrint = DefaultPrintMenu;
+
+TEST_F(KorvaHtmlPrint, TheHtmlFileOpensWithTheFrameOfTheSettings)
+{
+    const HtmlExportStart saved = programState().HtmlStart;
+    programState().HtmlStart.DocType = "<!DOCTYPE html PUBLIC \"-//Lindenpark//Plan\">";
+    programState().HtmlStart.Head = "<head><title>Lindenpark</title></head>";
+    programState().HtmlStart.BodyStart = "<body class=\"plan\">";
+    const MenuCase& classes = kMenuCases[0];
+    answerSelection(classes);
+    const fs::path html = dir / "rahmen.html";
+    dialogs.answerModal("DruckinDateiDialog", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(html.string()));
+        return int(QDialog::Accepted);
+    });
+    run("Datei/Schnittstelle Text / Importe/Drucken in Datei", classes.caption);
+    programState().HtmlStart = saved;
+    // The school's head declares no character set: the page adds the one it is written in.
+    EXPECT_EQ(FileText(html).rfind("<!DOCTYPE html PUBLIC \"-//Lindenpark//Plan\">\r\n<html>\r\n"
+                                   "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+                                   "<title>Lindenpark</title></head>\r\n<body class=\"plan\">\r\n",
+                                   0),
+              0u)
+        << FileText(html).substr(0, 400);
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
 }
 
