@@ -89,6 +89,9 @@ public:
     virtual bool acceptsRecord(const PrintRun& run, std::int64_t value, char letter) = 0;
     // The sort key of a day-data record by the letter; INT32_MAX when it has none.
     virtual std::int64_t sortKey(const TLoopRecord& record, char letter) = 0;
+    // A sorting over the days of the output range ("V") moves the day data to day `member` of
+    // the range (1 = its first day): false when that day is no school day, which is skipped.
+    virtual bool showDateMember(int member) { return member >= 1; }
 };
 
 void SetDayDataSource(DayDataSource* source);

@@ -1,5 +1,7 @@
 #include "printing/page_renderer.h"
 
+#include "printing/day_data_source.h"
+
 #include "plandata/tdaten2.h"
 #include "printing/grid_measuring.h"
 #include "printing/html_output.h"
@@ -459,6 +461,10 @@ bool PageRenderer::renderSortierung(const RenderCall& call)
         if (v < 1 || v > count || !IsSetMember(static_cast<std::size_t>(v), e.Filter)
             || !MatchesLoopLevels(run_, member, v, e.Sort))
             continue;
+        // Each day of the range prints that day's records.
+        if (e.Sort == 'V')
+            if (DayDataSource* days = CurrentDayDataSource(); days && !days->showDateMember(v))
+                continue;
         if (e.W_art & kWartUnterdrueckenFallsUnnoetig) {
             const int g = FindFirstListOrTable(layout_, call.element);
             if (g >= 0 && IsLayoutElementEmpty(run_, layout_, g))

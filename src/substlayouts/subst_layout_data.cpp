@@ -900,4 +900,23 @@ std::int64_t SubstLayoutData::sortKey(const TLoopRecord& record, char letter)
     }
 }
 
+bool SubstLayoutData::showDateMember(int member)
+{
+    const SubstitutionSelectionData* range = CurrentSubstitutionSelectionData();
+    const std::int32_t first = range ? range->FirstDayOfDateRange() : 0;
+    if (first <= 0 || member < 1)
+        return false;
+    const std::int32_t date = first + member - 1;
+    if (Day && Day->Datum == date)
+        return true;
+    if (!IsSchoolDay(m_ctx, date))
+        return false;
+    DayHandle day = GetDayPlan(m_ctx, date);
+    if (!day || !day->Plan)
+        return false;
+    Day = day.get();
+    m_shownDay = std::move(day);
+    return true;
+}
+
 } // namespace korva

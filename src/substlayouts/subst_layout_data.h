@@ -8,6 +8,7 @@
 // source for the output with `ScopedDayDataSource`.
 
 #include "printing/day_data_source.h"
+#include "substdata/timetables.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     bool levelPasses(const PrintRun& run, const TLoopRecord& record, const TLoopLevel& level, bool& passes) override;
     bool acceptsRecord(const PrintRun& run, std::int64_t value, char letter) override;
     std::int64_t sortKey(const TLoopRecord& record, char letter) override;
+    // Fetches the day of the output range and makes it the current day; the day stays held
+    // until the next one is shown or the source goes.
+    bool showDateMember(int member) override;
 
 private:
     DayFieldStep entryStep(PrintRun& run, std::size_t n, char letter);
@@ -64,6 +68,7 @@ private:
     SubstContext& m_ctx;
     std::vector<std::int32_t> m_statisticsDays;
     bool m_statisticsDaysLoaded = false;
+    DayHandle m_shownDay;
 };
 
 // Installs the source for the lifetime of the object and puts the previous one back.

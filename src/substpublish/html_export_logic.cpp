@@ -26,6 +26,7 @@
 #include "substdata/timetables.h"
 #include "substlayouts/subst_layout_data.h"
 #include "substlayouts/subst_layout_files.h"
+#include "substlayouts/subst_selection_data.h"
 
 #include <algorithm>
 #include <cctype>
@@ -523,6 +524,16 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
 
     const ExportCalendar calendar(ctx, *m_env.plan);
     const std::vector<std::int32_t> days = calendar.Days(profile.Start, profile.Tagezahl);
+    // The days a layout runs over ("V") count from the school year's day sets; without them,
+    // or when the chosen days lie outside, from the first chosen day.
+    SubstSelectionData selection(ctx);
+    selection.Exams = exams.get();
+    if (!days.empty() &&
+        (selection.FirstDay <= 0 || selection.FirstDay > days.front() || selection.LastDay < days.back())) {
+        selection.FirstDay = days.front();
+        selection.LastDay = days.back();
+    }
+    ScopedSelectionData selectionInstalled(&selection);
     const std::string CRLF = "\r\n";
     // The school's title heads the pages; a plan without one is named by its dates.
     const std::string school = m_env.plan->PlanTitel1.str();
@@ -533,8 +544,9 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
         return m_env.frame.doctype + CRLF + "<html>" + CRLF + HeadForPage(m_env.frame.head, title) + CRLF +
                m_env.frame.body + CRLF + "<a name=\"oben\"></a>";
     };
-    // Renders the layout on a timetable without the engine's frame; false when it failed.
-    const auto render = [&](const tdaten2& timetable, HtmlOutput& out) {
+    // Renders the layout on a timetable, without the engine's frame unless asked; false when it
+    // failed.
+    const auto render = [&](const tdaten2& timetable, HtmlOutput& out, bool frame = false) {
         ResetCounters(layout);
         PrintRun run{timetable};
         SetRunClockNow(run);
@@ -543,7 +555,7 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
         RecordingCanvas canvas;
         PageRenderer renderer(run, canvas, layout);
         bool finished = false;
-        return renderer.RenderFormatToHtml(out, false, finished);
+        return renderer.RenderFormatToHtml(out, frame, finished);
     };
     const auto renderDay = [&](std::int32_t date, HtmlOutput& out) {
         DayHandle day = GetDayPlan(ctx, date);
@@ -600,10 +612,31 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
     if (profile.Gesamtdatei) {
         if (profile.Dateiname[0].empty())
             return kExportBadFile;
+        if (days.empty())
+            return kExportBadDate;
         const std::string name = SingleFileName(profile);
         HtmlOutput out;
         out.html = IsHtmlFileName(name);
-        if (!dayLayout) {
+        const bool daySorted = HasSortLetter(layout, 'V');
+        if (daySorted || !dayLayout) {
+            // The layout's root runs over the chosen days.
+            tvformatelement2& root = *layout.element(0);
+            root.Sort = 'V';
+            ClearSet(root.Filter);
+            for (const std::int32_t date : days)
+                IncludeSetMember(static_cast<std::size_t>(date - selection.FirstDay + 1), root.Filter);
+        }
+        if (daySorted && dayLayout) {
+            // The layout runs over the days itself: one page in the engine's own frame.
+            DayHandle first = GetDayPlan(ctx, days.front());
+            data.Day = first.get();
+            const bool ok = render(*m_env.plan, out, true);
+            data.Day = nullptr;
+            if (!ok)
+                return kExportOther;
+            if (profile.Infoportal)
+                AppendCheckLine(out.text);
+        } else if (!dayLayout) {
             // The week of the start with every substitution of its school days applied.
             const std::int32_t start = days.front();
             const std::size_t timetable = GetPlanIndexForDate(ctx, start);

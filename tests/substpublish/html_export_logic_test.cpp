@@ -12,6 +12,7 @@
 #include "printing/html_output.h"
 #include "substdata/day_numbers.h"
 #include "substlayouts/subst_layout_files.h"
+#include "printing/layout_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -397,6 +398,50 @@ TEST_F(HtmlExportTest, DayFilesAreNamedByDateOrList)
     const std::string text = readFile(folder.path() / "out" / "heute.txt");
     EXPECT_EQ(text.find("<html>"), std::string::npos);
     EXPECT_EQ(text.find("</body></html>"), std::string::npos);
+}
+
+// A layout that runs over the days itself is rendered once over the chosen days, in the frame of
+// the layout engine, each day with its own records.
+TEST_F(HtmlExportTest, ADaySortedLayoutRunsOnceOverTheChosenDays)
+{
+    tdruckformat2 layout = layout_fixture::MakeLayout({{kArtSortierung, 0}, {kArtTextfeld, 1}});
+    tvformatelement2& days = *layout.element(1);
+    days.Sort = 'V';
+    days.YBezug = 1;
+    days.YSizeMax = 2000;
+    FillSet(days.Filter);
+    layout.element(2)->Inhalt = "[Tag {yZx}]";
+    ASSERT_TRUE(SavePrintLayout(plan(), layout, folder.path() / "tage.ft"));
+    FreePrintLayout(layout);
+    ExportProfile p = localProfile();
+    p.Druckformat = (folder.path() / "tage.ft").string();
+    p.Tagezahl = 3;
+    struct Case {
+        std::int32_t phaseBase; // the school year's day sets start here; 0 none
+    } cases[] = {{0}, {subst_tests::kMonday - 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phaseBase);
+        ctx.Schuljahr.Phasenbeginn = c.phaseBase;
+        ctx.Schuljahr.Phasenende = c.phaseBase ? subst_tests::kMonday + 100 : 0;
+        HtmlExporter e = exporter();
+        std::vector<std::string> messages;
+        ASSERT_EQ(e.ExportProfile(p, messages), 0) << (messages.empty() ? "" : messages.front());
+        const std::string html = readFile(folder.path() / "out" / "plan.html");
+        // One document: the engine's frame once, no day list of its own around it.
+        EXPECT_EQ(html.rfind("<!DOCTYPE", 0), 0u) << html.substr(0, 200);
+        EXPECT_EQ(html.find("<!DOCTYPE", 1), std::string::npos) << html;
+        EXPECT_EQ(html.find("<hr />"), std::string::npos) << html;
+        const std::size_t monday = html.find("[Tag 11.03.");
+        const std::size_t tuesday = html.find("[Tag 12.03.");
+        const std::size_t wednesday = html.find("[Tag 13.03.");
+        ASSERT_NE(monday, std::string::npos) << html;
+        ASSERT_NE(tuesday, std::string::npos) << html;
+        ASSERT_NE(wednesday, std::string::npos) << html;
+        EXPECT_LT(monday, tuesday);
+        EXPECT_LT(tuesday, wednesday);
+        EXPECT_EQ(html.find("[Tag 14.03."), std::string::npos) << "three days were chosen:\n" << html;
+        EXPECT_EQ(html.substr(html.size() - 14), "</body></html>");
+    }
 }
 
 TEST_F(HtmlExportTest, FreeTextIsAskedAndKeptInTheLayout)
