@@ -10,6 +10,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "planviews/qt_selection_window.h"
+#include "printing/day_data_source.h"
 #include "printing/html_output.h"
 #include "printing/layout_file.h"
 #include "printing/layout_text_file.h"
@@ -77,10 +78,11 @@ bool AskOutputFile(QWidget* owner, const std::string& layoutName, std::string& c
 
 // The whole layout as one text or HTML file; telling the user is better than leaving them to
 // look for a file that never came.
-void WriteLayoutToFile(const tdaten2& plan, tdruckformat2& layout, const std::string& layoutName, const std::string& file)
+void WriteLayoutToFile(const tdaten2& plan, tdruckformat2& layout, const std::string& layoutName, const std::string& file,
+                       bool dayData)
 {
     std::string error;
-    if (!WriteLayoutTextFile(plan, layout, layoutName, PathFromSettingsText(file), false, error))
+    if (!WriteLayoutTextFile(plan, layout, layoutName, PathFromSettingsText(file), dayData, error))
         platform::dialogs().message({error, {}, platform::MessageIcon::Warning});
 }
 
@@ -138,13 +140,15 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuIte
             return;
     }
     SetPrinterOrientationForLayout(*layout->element(0));
+    // A layout of substitution lists reads the substitution planner's days.
+    std::shared_ptr<DayDataOutput> dayData = OpenDayDataFor(*layout);
 
     switch (mode) {
     case PrintMode::Preview: {
-        // The preview outlives this command; the layout goes with the window.
+        // The preview outlives this command; the layout and its day data go with the window.
         tdruckformat2* owned = layout.release();
         auto* preview = new Tdvor(owner, *owned, plan);
-        QObject::connect(preview, &QObject::destroyed, [owned] { delete owned; });
+        QObject::connect(preview, &QObject::destroyed, [owned, dayData] { delete owned; });
         preview->setWindowModality(Qt::ApplicationModal);
         preview->show();
         break;
@@ -155,7 +159,7 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuIte
     case PrintMode::File: {
         std::string chosen;
         if (AskOutputFile(owner, printingServices().CurrentLayoutFileName, chosen))
-            WriteLayoutToFile(plan, *layout, printingServices().CurrentLayoutFileName, chosen);
+            WriteLayoutToFile(plan, *layout, printingServices().CurrentLayoutFileName, chosen, dayData != nullptr);
         break;
     }
     }

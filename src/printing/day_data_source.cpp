@@ -11,6 +11,15 @@ namespace korva {
 void SetDayDataSource(DayDataSource* source) { printingServices().dayDataSource = source; }
 DayDataSource* CurrentDayDataSource() { return printingServices().dayDataSource; }
 
+void SetDayDataOpener(DayDataOpener opener) { printingServices().dayDataOpener = std::move(opener); }
+
+std::unique_ptr<DayDataOutput> OpenDayDataFor(const tdruckformat2& layout)
+{
+    if (CurrentDayDataSource() || !printingServices().dayDataOpener || !LayoutUsesDayData(layout))
+        return nullptr;
+    return printingServices().dayDataOpener();
+}
+
 bool LayoutUsesDayData(const tdruckformat2& layout)
 {
     static constexpr const char* kLetters = "AEFKLNPRTVXep";

@@ -3,13 +3,15 @@
 // fields on a day's entries and codes tables, the records collected from the entries, their
 // values in the record test, the acceptance rule of day-data records and their sort keys. The
 // engine knows only this interface; the substitution planner installs its implementation
-// (substlayouts/subst_layout_data) before output. Without one these fields print nothing and the
-// day data give no records, which is what the timetable planner needs.
+// (substlayouts/subst_layout_data) before output; the timetable planner opens the substitution
+// planner's days through an installed opener (substlayouts/planner_day_data). Without a source
+// these fields print nothing and the day data give no records.
 
 #include "printing/print_run.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace korva {
@@ -96,6 +98,19 @@ public:
 
 void SetDayDataSource(DayDataSource* source);
 DayDataSource* CurrentDayDataSource();
+
+// The day data of one output, installed while the object lives.
+class DayDataOutput {
+public:
+    virtual ~DayDataOutput() = default;
+};
+// A program that holds no days itself (the timetable planner) installs an opener, so that its
+// layouts still read the substitution planner's days; it answers null when there are none.
+using DayDataOpener = std::function<std::unique_ptr<DayDataOutput>()>;
+void SetDayDataOpener(DayDataOpener opener);
+// The day data for an output of the layout: null when the layout reads none, a source is
+// installed already, or the program has no opener.
+std::unique_ptr<DayDataOutput> OpenDayDataFor(const tdruckformat2& layout);
 
 // Whether the layout needs the day data: a day-data selection letter or a day-data field in
 // some element's texts.

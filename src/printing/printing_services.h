@@ -8,11 +8,14 @@
 #include "printing/page_metrics.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace korva {
 
 class DayDataSource;
+class DayDataOutput;
 class SubstitutionSelectionData;
 
 // The change highlight every new output starts from: bold.
@@ -29,9 +32,10 @@ struct PrintingServices {
     double DiagramZoom = 0.2;
     // The layout file last opened or saved; the open and save dialogs start with it.
     std::string CurrentLayoutFileName;
-    // SetCurrentPrinter, SetDayDataSource, SetSubstitutionSelectionData.
+    // SetCurrentPrinter, SetDayDataSource, SetDayDataOpener, SetSubstitutionSelectionData.
     PrinterDevice* printer = nullptr;
     DayDataSource* dayDataSource = nullptr;
+    std::function<std::unique_ptr<DayDataOutput>()> dayDataOpener;
     const SubstitutionSelectionData* substitutionSelection = nullptr;
 };
 

@@ -14,12 +14,16 @@
 #include "planviews/qt_selection_grid.h"
 #include "platform/files.h"
 #include "platform/qt_text.h"
+#include "printing/day_data_source.h"
 #include "printing/page_metrics.h"
+#include "printing/print_menu.h"
 #include "printing/print_layout.h"
 #include "printing/printing_services.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
 #include "printing/selection_types.h"
+#include "substdata/day_numbers.h"
+#include "substlayouts/planner_day_data.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -291,6 +295,38 @@ TEST_F(KorvaHtmlPrint, TheHtmlFileOpensWithTheFrameOfTheSettings)
               0u)
         << FileText(html).substr(0, 400);
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+}
+
+using KorvaSubstitutionPrint = DefaultPrintMenu;
+
+// With the substitution planner installed beside it, a substitution layout printed from the
+// timetable planner shows the day's records; the planner's open plan stays its own.
+TEST_F(KorvaSubstitutionPrint, ASubstitutionLayoutPrintsTheDaysRecords)
+{
+    const fs::path examples = fs::path(testing_support::examplesDir());
+    fs::copy(examples / "vertretung", dir.path(), fs::copy_options::recursive | fs::copy_options::skip_existing);
+    InstallPlannerDayData(dir.path(), [] { return *EncodeDayNumber(2026, 12, 14); });
+    tdaten2* open = programState().AktuellerPlan;
+    dialogs.answerModal("dfopendialog", [this](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString((dir / "daten" / "vert_st.ft").string()));
+        return int(QDialog::Accepted);
+    });
+    const fs::path pdf = dir / "korva2-vertretungsplan.pdf";
+    dialogs.answerModal(kPdfPrintFileDialogName, [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+    run("Datei/Drucken", kMoreLayoutsCaption);
+    SetDayDataOpener({});
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+    EXPECT_EQ(programState().AktuellerPlan, open);
+    EXPECT_EQ(CurrentDayDataSource(), nullptr);
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_GE(facts.pages, 1) << pdf;
+    EXPECT_TRUE(SaveFirstPagePicture(pdf, "korva2-vertretungsplan"));
+    for (const char* text : {"14.12.", "Abwesende Lehrkr\xC3\xA4""fte:\nBauer\nWeber", "7d", "Q12", "entf\xC3\xA4llt"})
+        EXPECT_NE(facts.text.find(text), std::string::npos) << "\"" << text << "\" missing:\n" << facts.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, DefaultPrintMenu, ::testing::ValuesIn(kMenuCases),
