@@ -22,6 +22,7 @@
 #include "substui/qt_day_grids.h"
 #include "substui/qt_substitution_main_window.h"
 
+#include "printing/qt_print.h"
 #include "substui/qt_day_print.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRect>
 #include <QSpinBox>
@@ -327,15 +329,15 @@ TEST_F(DayAnalysisWindows, ALayoutMissingInTheDataFolderIsTakenFromBesideTheProg
     std::filesystem::rename(inData, program / "vert_st.ft");
     ctx().Programmordner = program.path();
     EXPECT_EQ(DayLayoutFile(form->session(), "vert_st.ft"), program / "vert_st.ft");
-    const auto pdf = folder.path() / "plan.pdf";
+    const auto html = folder.path() / "plan.html";
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answerModal("SaveDialogPdf", [&](void* w) {
-        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
+    dialogs.answerModal("DruckinDateiDialog", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(html.string()));
         return int(QDialog::Accepted);
     });
     form->PrintByLayout(3, "vert_st.ft");
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front().text;
-    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(std::filesystem::exists(html));
     // Its own layout of the name goes first.
     std::filesystem::copy_file(program / "vert_st.ft", inData);
     EXPECT_EQ(DayLayoutFile(form->session(), "vert_st.ft"), inData);
@@ -369,13 +371,16 @@ TEST_F(DayAnalysisWindows, TheDaysPlanGoesIntoAPdfWithAbsentTeachersAndSubstitut
     diagnosis.applySelected();
     const tdaten2& plan = *day().Plan;
 
+    // The printer of a machine without one writes a PDF file.
     const auto pdf = folder.path() / "plan.pdf";
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answerModal("SaveDialogPdf", [&](void* w) {
+    dialogs.answerModal(kPdfPrintFileDialogName, [&](void* w) {
         static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
         return int(QDialog::Accepted);
     });
-    form->PrintByLayout(3, "vert_st.ft");
+    dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+    form->PrintByLayout(static_cast<int>(DayOutput::Printer), "vert_st.ft");
+    ProgramPrinter().setOutputFileName({});
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front().text;
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(form->layoutFileName(), "vert_st.ft");
