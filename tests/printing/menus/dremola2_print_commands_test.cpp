@@ -211,6 +211,17 @@ TEST_F(PrintCommands, ATeachersWeekPlanShowsTheLessonHeSubstitutesOnTheDay)
     ASSERT_EQ(facts.pages, 1) << facts.text;
     EXPECT_NE(facts.text.find(name), std::string::npos) << facts.text;
 
+    // The day list names the substitute beside the lesson.
+    const PdfFacts list = ReadPdf(printToPdf("Nach Stunden sortiert", "dremola2-tagesliste-vertretung"));
+    EXPECT_TRUE(SaveFirstPagePicture(folder / "dremola2-tagesliste-vertretung.pdf", "dremola2-tagesliste-vertretung"));
+    bool named = false;
+    for (std::size_t at = list.text.find(klasse); at != std::string::npos && !named; at = list.text.find(klasse, at + 1)) {
+        const std::string line = list.text.substr(at, list.text.find('\n', at) - at);
+        const std::size_t absent = line.find(" Bau ");
+        named = absent != std::string::npos && line.find(" " + name, absent + 4) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << list.text;
+
     // Without the substitution the same plan shows the class once less.
     TTagesplan& day = *form->session().openDay();
     for (std::size_t n = 1; n <= day.EintragZahl; ++n)
