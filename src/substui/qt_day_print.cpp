@@ -20,6 +20,8 @@
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/plan_slots.h"
+#include "substdata/selection_statistics.h"
 #include "substdata/subst_context.h"
 #include "substdata/substituted_timetable.h"
 #include "substdata/timetables.h"
@@ -115,6 +117,18 @@ void runPreview(Tdvor* window)
     delete preview.data();
 }
 
+// Whether some sorting or grid head runs over absence reasons or kinds of substitution, which
+// count the class losses.
+bool ReadsClassLosses(const tdruckformat2& layout)
+{
+    for (int i = 1; i <= layout.Count; ++i)
+        if (const tvformatelement2* e = layout.element(i);
+            e && (e->Art == kArtSortierung || e->Art == kArtSpaltenkopf || e->Art == kArtZeilenkopf) &&
+            (e->Sort == 'A' || e->Sort == 'E' || e->Sort == 'e'))
+            return true;
+    return false;
+}
+
 void installOptions(DayLayoutData& data, const DayPrintOptions& options)
 {
     data.source().NurNachtraege = options.onlyAdditions;
@@ -201,6 +215,17 @@ void PrintByLayout(QWidget* owner, Dremola2Session& session, DayOutput mode, con
         FillSet(root.Filter);
         if (!SelectByLetterCode(owner, *day->Plan, root.Filter, entry.letter))
             return;
+    }
+    // Class losses count over the chosen days, else over the current school week.
+    if (ReadsClassLosses(layout)) {
+        std::int32_t first = 0, last = 0;
+        const TAuswahlMenge* chosen = nullptr;
+        if (entry.letter == 'V')
+            chosen = &layout.element(0)->Filter;
+        else
+            GetCurrentSchoolWeek(ctx, *day->Plan, first, last);
+        CollectClassLossStatistics(ctx, session.statisticsFile(), day->PlanIndex, first, last, nullptr, nullptr,
+                                   chosen);
     }
     // A week plan shows the week as it really is from the open day on.
     std::unique_ptr<tdaten2> week;

@@ -16,6 +16,7 @@
 #include "printing/qt_free_text_prompt.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
+#include "printing/selection_types.h"
 #include "printing/text_expansion.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -48,6 +49,7 @@ namespace {
 
 constexpr const char* kWeekPlans = "Lehrerpl\xE4ne";
 constexpr const char* kHeaded = "Mit \xDC" "berschrift";
+constexpr const char* kByDays = "Nach Tagen";
 
 std::size_t Occurrences(const std::string& text, const std::string& what)
 {
@@ -78,7 +80,7 @@ protected:
         {
             std::ofstream ini(folder / "vertret0.ini", std::ios::app | std::ios::binary);
             ini << "[Druckmenu]\r\nNach Stunden sortiert=vert_st.ft\r\n" << kWeekPlans << "=Lplan.ft~l\r\n"
-                << kHeaded << "=ueber.ft\r\n";
+                << kHeaded << "=ueber.ft\r\n" << kByDays << "=vert_st.ft~V\r\n";
         }
 
         SessionEnvironment env;
@@ -261,6 +263,42 @@ TEST_F(PrintCommands, TheSelectionIsAskedInEveryOutputAndCancellingItPrintsNothi
     EXPECT_EQ(text->find("<"), std::string::npos) << *text;
     EXPECT_NE(text->find(plan->teacher(first)->Kuerzel.str()), std::string::npos) << *text;
     EXPECT_EQ(text->find(plan->teacher(2)->Name.str()), std::string::npos) << *text;
+}
+
+// The days of the school year are offered as "d.m."; only the chosen days' records print.
+TEST_F(PrintCommands, AnEntryByDaysPrintsTheChosenDaysOnly)
+{
+    const std::int32_t monday = form->session().openDay()->Datum;
+    struct Case {
+        int offset; // the day chosen, from the open Monday
+        const char* name;
+        bool shown;
+    } cases[] = {{0, "14.12.", true}, {1, "15.12.", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string offered;
+        dialogs.answerModal("TKLR_ein", [&](void* w) {
+            auto& window = *static_cast<TKLR_ein*>(w);
+            const SubstitutionSelectionData* days = CurrentSubstitutionSelectionData();
+            EXPECT_NE(days, nullptr);
+            const int wanted = days ? monday + c.offset - days->FirstDayOfDateRange() + 1 : 0;
+            offered = SelectionEntryName(*plan, 'V', wanted);
+            window.KeineBtnClick();
+            const TAuswahl& grid = *window.FirstGrid();
+            for (int p = 1; p <= grid.MemberCount(); ++p)
+                if (grid.Member(p) == wanted)
+                    window.DragPositions(p, p);
+            window.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return window.result();
+        });
+        const fs::path file = folder / (std::string("tage") + std::to_string(c.offset) + ".html");
+        writeToFile(kByDays, file);
+        EXPECT_EQ(offered, c.name);
+        const std::optional<std::string> page = platform::readWholeFile(file, 1 << 24);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->find("7d") != std::string::npos, c.shown) << *page;
+        EXPECT_EQ(page->find("Q12") != std::string::npos, c.shown) << *page;
+    }
 }
 
 TEST_F(PrintCommands, TheFreeTextIsAskedBeforeOutputAndKeptInTheLayout)
