@@ -630,7 +630,13 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
             // The layout runs over the days itself: one page in the engine's own frame.
             DayHandle first = GetDayPlan(ctx, days.front());
             data.Day = first.get();
-            const bool ok = render(*m_env.plan, out, true);
+            // The portal reads the school number where the plan's text stands.
+            tdaten2& plan = const_cast<tdaten2&>(*m_env.plan);
+            const std::string planText = plan.PlanText;
+            if (profile.Infoportal)
+                plan.PlanText = profile.Dateiname[0];
+            const bool ok = render(plan, out, true);
+            plan.PlanText = planText;
             data.Day = nullptr;
             if (!ok)
                 return kExportOther;

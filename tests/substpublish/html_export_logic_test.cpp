@@ -442,6 +442,28 @@ TEST_F(HtmlExportTest, ADaySortedLayoutRunsOnceOverTheChosenDays)
         EXPECT_EQ(html.find("[Tag 14.03."), std::string::npos) << "three days were chosen:\n" << html;
         EXPECT_EQ(html.substr(html.size() - 14), "</body></html>");
     }
+
+    // For the information portal the text names the school where the plan's text stands, and
+    // ends with its check line; the plan keeps its own text.
+    layout = layout_fixture::MakeLayout({{kArtSortierung, 0}, {kArtTextfeld, 1}});
+    layout.element(1)->Sort = 'V';
+    layout.element(1)->YBezug = 1;
+    layout.element(1)->YSizeMax = 2000;
+    FillSet(layout.element(1)->Filter);
+    layout.element(2)->Inhalt = "[{yn} {yZx}]";
+    ASSERT_TRUE(SavePrintLayout(plan(), layout, folder.path() / "tage.ft"));
+    FreePrintLayout(layout);
+    plan().PlanText = "Stundenplan 2024";
+    p.Infoportal = true;
+    p.Dateiname[0] = "4711";
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    ASSERT_EQ(e.ExportProfile(p, messages), 0);
+    const std::string text = readFile(folder.path() / "out" / "Infoportal4711.txt");
+    EXPECT_NE(text.find("[4711 11.03."), std::string::npos) << text;
+    EXPECT_NE(text.find("[4711 13.03."), std::string::npos) << text;
+    EXPECT_NE(text.rfind(";HSH;"), std::string::npos) << text;
+    EXPECT_EQ(plan().PlanText, "Stundenplan 2024");
 }
 
 TEST_F(HtmlExportTest, FreeTextIsAskedAndKeptInTheLayout)
