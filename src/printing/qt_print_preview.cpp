@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -128,6 +129,14 @@ void Tdvor::build(const tdaten2& plan, bool browser)
     for (int c = 1; c < m_folderModel->columnCount(); ++c)
         m_folders->hideColumn(c);
     m_folders->setHeaderHidden(true);
+    // Deep folders keep their whole names: the column grows with what is loaded and the tree
+    // scrolls sideways.
+    m_folders->header()->setStretchLastSection(false);
+    m_folders->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, m_folders, [this] {
+        m_folders->resizeColumnToContents(0);
+        m_folders->doItemsLayout();
+    });
     connect(m_folders, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         ShowFolder(std::filesystem::path(m_folderModel->filePath(index).toStdU16String()));
     });
