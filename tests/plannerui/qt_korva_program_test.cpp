@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -30,8 +32,10 @@ TEST(Korva2Program, LinksFollowedInTheManualWindowReachTheDesktop)
     const ManualBrowserLauncher launcher = SetManualBrowserLauncher({});
     EXPECT_TRUE(static_cast<bool>(launcher)) << "the manual goes to the desktop's browser";
 
-    THandbuch window;
-    window.Browser()->anchorClicked(QUrl(QStringLiteral("https://handbuch.example.org/k_start.html")));
+    // The manual window frees itself when closed, so it is never made on the stack.
+    QPointer<THandbuch> window = new THandbuch;
+    window->Browser()->anchorClicked(QUrl(QStringLiteral("https://handbuch.example.org/k_start.html")));
+    delete window.data();
     EXPECT_EQ(opened, std::vector<std::string>{"https://handbuch.example.org/k_start.html"});
     platform::setAddressOpener({});
     SetManualBrowserLauncher({});

@@ -28,7 +28,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -39,6 +42,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace korva;
@@ -320,6 +324,38 @@ TEST_F(PrintMenuTest, MoreLayoutsInThePreviewOpensItsBrowserAndElsewhereAsksForA
     dialogs.answerModal("dfopendialog", [](void*) { return static_cast<int>(QDialog::Rejected); });
     run("Datei/Drucken", "Weitere ..");
     EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"dfopendialog"}));
+}
+
+// The preview frees itself and the layout it was given, however the planner closes it.
+TEST_F(PrintMenuTest, APreviewClosedByEscBeendenOrItsCloseButtonIsGone)
+{
+    writeSettings("[Druckmenu]\r\nAlle Klassen=Kplan.ft\r\n");
+    start();
+    const std::pair<const char*, std::function<void(Tdvor&)>> closings[] = {
+        {"Esc", [](Tdvor& w) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(w.focusWidget() ? w.focusWidget() : &w, &press);
+         }},
+        {"Beenden", [](Tdvor& w) {
+             for (QAction* a : w.findChild<QMenuBar*>()->actions())
+                 if (a->text() == QStringLiteral("&Beenden"))
+                     a->trigger();
+         }},
+        {"close button", [](Tdvor& w) { w.close(); }},
+    };
+    for (const auto& [how, close] : closings) {
+        SCOPED_TRACE(how);
+        run("Datei/Druckvorschau", "Alle Klassen");
+        QPointer<Tdvor> preview;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<Tdvor*>(w); p && p->isVisible())
+                preview = p;
+        ASSERT_FALSE(preview.isNull());
+        preview->RenderPending();
+        close(*preview);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(preview.isNull());
+    }
 }
 
 TEST_F(PrintMenuTest, PreviewOfAnEntryRendersTheLayout)
