@@ -190,6 +190,10 @@ void TFarbGrid_dyn::ensureLaidOut() const
 {
     // Before the grid is shown, Qt has not yet fitted the viewport into a new size; the
     // client area must be right already, since windows size columns and rows before showing.
+    // A shown grid is laid out by Qt itself; forcing it from here (paints ask for the client
+    // area) would make every paint resize the grid and ask for the next paint.
+    if (isVisible() && !testAttribute(Qt::WA_PendingResizeEvent))
+        return;
     if (testAttribute(Qt::WA_PendingResizeEvent) || viewport()->size() != contentsRect().size()) {
         auto* self = const_cast<TFarbGrid_dyn*>(this);
         if (self->m_layingOut)
