@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korva {
 
 namespace {
@@ -370,6 +372,7 @@ void Tvertleh::writeGrid()
         }
     }
     m_creating = filling;
+    m_listNeeds.clear();
     if (keep)
         selectRow(keep);
     fitListColumns();
@@ -411,6 +414,7 @@ void Tvertleh::showPlans()
         FillPlanGridWithSubstitutions(m_ctx, m_day, m_choice.entry(), plankind::Teacher, m_weekStart, *m_teacherPlan,
                                       m_choice.candidate(row).Lehrer);
         m_teacherPlan->Repaint();
+        m_teacherPlanNeeds.clear();
         fitPlan(*m_teacherPlan);
     }
     if (m_choice.showsClassPlan() && m_classPos > 0) {
@@ -421,6 +425,7 @@ void Tvertleh::showPlans()
         FillPlanGridWithSubstitutions(m_ctx, m_day, m_choice.entry(), plankind::Class, m_weekStart, *m_classPlan,
                                       klasse);
         m_classPlan->Repaint();
+        m_classPlanNeeds.clear();
         fitPlan(*m_classPlan);
         m_classTitle->setText(QStringLiteral("Klasse ") +
                               platform::toQString(GetEntityName(*m_day.Plan, klasse, EntityKind::Classes)) +
@@ -516,9 +521,12 @@ bool Tvertleh::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-std::vector<int> Tvertleh::listColumnNeeds() const
+const std::vector<int>& Tvertleh::listColumnNeeds()
 {
-    std::vector<int> needs(static_cast<std::size_t>(m_grid->columnCount()), 0);
+    if (m_listNeeds.size() == static_cast<std::size_t>(m_grid->columnCount()))
+        return m_listNeeds;
+    std::vector<int>& needs = m_listNeeds;
+    needs.assign(static_cast<std::size_t>(m_grid->columnCount()), 0);
     const QHeaderView* header = m_grid->horizontalHeader();
     for (int c = 0; c < m_grid->columnCount(); ++c) {
         int need = 0;
@@ -551,21 +559,28 @@ void Tvertleh::fitListColumns()
     m_fitting = false;
 }
 
-int Tvertleh::planNeed(const teinfachplan3& plan) const
+const std::vector<int>& Tvertleh::planColumnNeeds(const teinfachplan3& plan)
+{
+    std::vector<int>& needs = &plan == m_teacherPlan ? m_teacherPlanNeeds : m_classPlanNeeds;
+    if (needs.size() == static_cast<std::size_t>(plan.GetColCount()))
+        return needs;
+    needs.assign(static_cast<std::size_t>(plan.GetColCount()), 0);
+    for (int c = 0; c < plan.GetColCount(); ++c)
+        for (int r = 0; r < plan.GetRowCount(); ++r)
+            needs[static_cast<std::size_t>(c)] = std::max(needs[static_cast<std::size_t>(c)], weekCellTextNeed(plan, c, r));
+    return needs;
+}
+
+int Tvertleh::planNeed(const teinfachplan3& plan)
 {
     if (!plan.GetPlanData() || plan.GetColCount() < 2)
         return 0;
     const std::size_t entry = m_choice.entry();
     const int slot = entry ? m_day.Eintraege[entry].Slot : 0;
-    const int day = std::max(1, plan.CellOfSlot(slot).col);
-    auto columnNeed = [&plan](int c) {
-        int need = 0;
-        for (int r = 0; r < plan.GetRowCount(); ++r)
-            need = std::max(need, weekCellTextNeed(plan, c, r));
-        return need;
-    };
+    const int day = std::min(std::max(1, plan.CellOfSlot(slot).col), plan.GetColCount() - 1);
+    const std::vector<int>& needs = planColumnNeeds(plan);
     const int g = plan.GridLineWidth();
-    return columnNeed(0) + columnNeed(day) + 3 * g;
+    return needs[0] + needs[static_cast<std::size_t>(day)] + 3 * g;
 }
 
 void Tvertleh::fitPlan(teinfachplan3& plan)
@@ -588,13 +603,9 @@ void Tvertleh::fitPlanOnce(teinfachplan3& plan)
 {
     plan.FitColumnsToWidth();
     // Columns narrower than their texts keep the width the texts need; the plan scrolls then.
-    int header = 0;
-    int day = 0;
-    for (int c = 0; c < plan.GetColCount(); ++c)
-        for (int r = 0; r < plan.GetRowCount(); ++r) {
-            int& widest = c == 0 ? header : day;
-            widest = std::max(widest, weekCellTextNeed(plan, c, r));
-        }
+    const std::vector<int>& needs = planColumnNeeds(plan);
+    const int header = needs[0];
+    const int day = *std::max_element(needs.begin() + 1, needs.end());
     if (plan.ColWidth(0) < header)
         plan.SetColWidth(0, header);
     for (int c = 1; c < plan.GetColCount(); ++c)
@@ -618,8 +629,12 @@ void Tvertleh::fitOpeningSize()
 {
     if (!m_choice.valid())
         return;
-    // Size hints hold only once the style has seen every control.
+    // Size hints hold only once the style has seen every control; texts measured before are
+    // measured again.
     ensurePolished();
+    m_listNeeds.clear();
+    m_teacherPlanNeeds.clear();
+    m_classPlanNeeds.clear();
     auto* outer = static_cast<QBoxLayout*>(layout());
     const int frame = 2 * m_grid->frameWidth();
     const int bar = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);

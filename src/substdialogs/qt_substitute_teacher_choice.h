@@ -112,10 +112,13 @@ private:
     // A week plan fitted to its width; its day columns stay readable and the entry's day in view.
     void fitPlan(teinfachplan3& plan);
     void fitPlanOnce(teinfachplan3& plan);
-    // Pixels each list column needs to show its header and cells whole.
-    std::vector<int> listColumnNeeds() const;
+    // Pixels each list column needs to show its header and cells whole; measured once per
+    // filling of the list, since every resize fits the columns again.
+    const std::vector<int>& listColumnNeeds();
+    // Pixels each column of a week plan needs for its texts; measured once per plan shown.
+    const std::vector<int>& planColumnNeeds(const teinfachplan3& plan);
     // Pixels a week plan needs to show its header column and the entry's day whole.
-    int planNeed(const teinfachplan3& plan) const;
+    int planNeed(const teinfachplan3& plan);
     // Widens the window, within the screen, and sets the list's width so that the names, the
     // reasons and the entry's day show on opening.
     void fitOpeningSize();
@@ -134,6 +137,9 @@ private:
     bool m_creating = true;
     std::vector<std::int16_t> m_shares; // of the five grid columns, as "VL_Spalten" keeps them
     bool m_fitting = false;
+    std::vector<int> m_listNeeds;         // empty until measured
+    std::vector<int> m_teacherPlanNeeds;  // of m_teacherPlan's columns
+    std::vector<int> m_classPlanNeeds;    // of m_classPlan's columns
     bool m_shownOnce = false;
     QList<int> m_openingSplit;
     QSplitter* m_split = nullptr;
