@@ -1,6 +1,7 @@
 #include "substdialogs/qt_changed_rooms_window.h"
 
 #include "plandata/ini_file.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
@@ -87,6 +88,7 @@ Tletzterir::Tletzterir(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewi
             m_printer(m_rooms.printLines());
     });
     connect(help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_letzte_raumbelegung.html"); });
+    BindManualKey(*this, *help);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     fill();
 }

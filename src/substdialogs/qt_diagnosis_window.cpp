@@ -1,6 +1,7 @@
 #include "substdialogs/qt_diagnosis_window.h"
 
 #include "plandata/ini_file.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
@@ -12,7 +13,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -102,8 +102,7 @@ TDiagnose::TDiagnose(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewini
     connect(m_alternatives, &QPushButton::clicked, this, [this] { alternativesClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_diagnose.html"); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, "v_diagnose.html"); });
+    BindManualKey(*this, *help);
     connect(m_grid, &QTableWidget::itemSelectionChanged, this, [this] { takeSelection(); });
     fill();
 }

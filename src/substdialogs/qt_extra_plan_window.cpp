@@ -4,6 +4,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/settings_helpers.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "platform/qt_text.h"
@@ -40,6 +41,7 @@ Tplan_v::Tplan_v(QWidget* owner, SubstContext& ctx, TTagesplan& day, int kind, s
 {
     setObjectName(QStringLiteral("Tplan_v"));
     setWindowTitle(QStringLiteral("Stundenplan"));
+    BindManualKey(*this, "v_plaene.html");
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

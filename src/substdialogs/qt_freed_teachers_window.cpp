@@ -1,6 +1,7 @@
 #include "substdialogs/qt_freed_teachers_window.h"
 
 #include "plandata/form_placement.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
@@ -130,6 +131,7 @@ Tvertanst::Tvertanst(QWidget* owner, tnewinifile* placement)
 {
     setObjectName(QStringLiteral("Tvertanst"));
     setWindowTitle(QString::fromUtf8("Lehrkräfte, die durch Klassenabwesenheit frei sind"));
+    BindManualKey(*this, "v_mehrarbeit.html");
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

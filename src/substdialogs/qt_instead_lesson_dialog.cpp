@@ -2,6 +2,7 @@
 
 #include "plandata/display_colors.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_plan_fonts.h"
 #include "substdata/day_records.h"
 #include "planviews/qt_manual_window.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -72,9 +72,8 @@ TStattstunde::TStattstunde(QWidget* owner, SubstContext& ctx, TTagesplan& day, s
     connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(next, &QPushButton::clicked, this, [this] { NachClick(true); });
     connect(previous, &QPushButton::clicked, this, [this] { NachClick(false); });
-    const auto manual = [] { OpenManualPage(2, "v_vertretungslehrkraft.html#statt"); };
-    connect(help, &QPushButton::clicked, this, manual);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, manual);
+    connect(help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_vertretungslehrkraft.html#statt"); });
+    BindManualKey(*this, *help);
     connect(m_plan, &TFarbGrid_dyn::currentCellChanged, this, [this](int col, int row) {
         if (m_selectEnabled)
             clickSlot(static_cast<std::size_t>(std::max(0, m_plan->SlotOfCell(col, row))));

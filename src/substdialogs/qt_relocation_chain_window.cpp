@@ -3,6 +3,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -326,8 +326,7 @@ Tkettenfenster::Tkettenfenster(QWidget* owner, SubstContext& ctx, TTagesplan& da
     // A double click on a chain carries it out, as OK would.
     connect(m_chainList, &QListWidget::itemDoubleClicked, this, [this] { executeClick(); });
     connect(m_help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_vertretungskette.html"); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, "v_vertretungskette.html"); });
+    BindManualKey(*this, *m_help);
     m_pages->setCurrentIndex(1);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
@@ -421,6 +420,7 @@ TStdTausch::TStdTausch(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::
     connect(m_execute, &QPushButton::clicked, this, [this] { executeClick(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteClick(); });
     connect(m_help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_stundentausch.html"); });
+    BindManualKey(*this, *m_help);
     m_pages->setCurrentIndex(0);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)

@@ -1,5 +1,6 @@
 #include "substdialogs/qt_substitute_room_choice.h"
 
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
@@ -9,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -86,8 +86,7 @@ Tvtraum::Tvtraum(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t
     connect(abort, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_noRoom, &QPushButton::clicked, this, [this] { keinraumClick(); });
     connect(help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_vertretungsraum.html"); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, "v_vertretungsraum.html"); });
+    BindManualKey(*this, *help);
     connect(m_plan, &QPushButton::clicked, this, [this] {
         const std::size_t cell = currentCell();
         if (!m_planRequested || !m_choice.isSelectable(cell))

@@ -4,6 +4,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "planviews/qt_week_plan_grid.h"
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTableWidget>
@@ -232,8 +232,7 @@ void Tvertleh::connectCommands()
     connect(m_plan, &QPushButton::clicked, this, [this] { planClick(); });
     connect(m_chains, &QPushButton::clicked, this, [this] { chainsClick(); });
     connect(m_help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_vertretungslehrkraft.html"); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, "v_vertretungslehrkraft.html"); });
+    BindManualKey(*this, *m_help);
     connect(m_byScore, &QToolButton::clicked, this, [this] { sortBy(1); });
     connect(m_byOrder, &QToolButton::clicked, this, [this] { sortBy(0); });
     connect(m_weekBack, &QToolButton::clicked, this, [this] { stepWeek(false); });

@@ -1,5 +1,6 @@
 #include "substdialogs/qt_supervision_choice.h"
 
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
@@ -69,6 +70,7 @@ Tvaufsicht::Tvaufsicht(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { BitBtn1Click(); });
     connect(abort, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_aufsichtvertretung.html#zusatz"); });
+    BindManualKey(*this, *help);
 
     const bool any = !duties.empty();
     m_ok->setEnabled(any);

@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
@@ -64,7 +65,9 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     connect(file->addAction(ToQ("Alle Lehrkr\xE4" "fte informieren")), &QAction::triggered, this, [this] { informAll(); });
     file->addSeparator();
     connect(file->addAction(ToQ("Schlie\xDF" "en")), &QAction::triggered, this, [this] { reject(); });
-    connect(menu->addAction(QStringLiteral("?")), &QAction::triggered, this, [] { ShowManualTopic(kDayMailHelpPage); });
+    QAction* help = menu->addAction(QStringLiteral("?"));
+    connect(help, &QAction::triggered, this, [] { ShowManualTopic(kDayMailHelpPage); });
+    BindManualKey(*this, *help);
     layout->setMenuBar(menu);
 
     const auto lineEdit = [this](QWidget* parent, const char* name, const std::string& value) {

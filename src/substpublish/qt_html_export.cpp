@@ -5,6 +5,7 @@
 #include "plandata/basic_helpers.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
@@ -362,6 +363,7 @@ void Tftpclient::buildButtons(QVBoxLayout* layout)
     connect(allButton, &QPushButton::clicked, this, [this] { exportAll(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(helpButton, &QPushButton::clicked, this, [] { ShowManualTopic(kHtmlExportHelpPage); });
+    BindManualKey(*this, *helpButton);
     for (QPushButton* b : {exportButton, allButton, closeButton, helpButton})
         buttons->addWidget(b, 1);
     layout->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "planviews/view_services.h"
@@ -343,6 +344,7 @@ void TFehltagestatistik::buildBottomRow(QVBoxLayout* layout)
     auto* bottom = new QHBoxLayout;
     auto* help = new QPushButton(QStringLiteral("&Hilfe"), this);
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("v_fehltage.html"); });
+    BindManualKey(*this, *help);
     auto* close = new QPushButton(QStringLiteral("Schlie\u00DFen"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     bottom->addStretch();

@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -55,6 +56,7 @@ TImportdialog::TImportdialog(QWidget* owner, Dremola2Session& session, const Bac
     setObjectName(QStringLiteral("TImportdialog"));
     ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Import-Information"));
+    BindManualKey(*this, "v_sicherung.html");
     resize(620, 520);
     RestoreFormPlacement(session.settingsFile(), *this, kSection);
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
@@ -126,6 +127,7 @@ TPrauf::TPrauf(QWidget* owner, SubstContext& ctx, SubstitutionSettings& settings
     auto* help = new QPushButton(QStringLiteral("Hilfe"), this);
     help->setObjectName(QStringLiteral("Hilfe2"));
     connect(help, &QPushButton::clicked, this, [this] { ShowManualTopic(kHelpPages[std::max(0, m_pages->currentIndex())]); });
+    BindManualKey(*this, *help);
     auto* end = new QPushButton(QStringLiteral("&Beenden"), this);
     connect(end, &QPushButton::clicked, this, &QDialog::close);
     bottom->addStretch();

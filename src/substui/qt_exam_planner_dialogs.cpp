@@ -4,6 +4,7 @@
 #include "substui/qt_exam_planner_parts.h"
 
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
 
@@ -108,6 +109,7 @@ TPrAufl::TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, cons
     auto* help = new QPushButton(QStringLiteral("&Hilfe"), this);
     connect(help, &QPushButton::clicked, this,
             [] { ShowManualTopic("v_pruefungsaufsicht_verplanung.html#lehreraufsicht"); });
+    BindManualKey(*this, *help);
     for (QPushButton* b : {ok, remove, close, help})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -206,6 +208,7 @@ Tprpausen::Tprpausen(QWidget* owner, const tdaten2& timetable, int weekday, std:
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("v_pruefungsaufsicht_tag.html#stunden"); });
+    BindManualKey(*this, *help);
     layout->addWidget(buttons);
     fill();
     resize(360, 480);

@@ -7,6 +7,7 @@
 #include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
@@ -147,8 +148,8 @@ Tmehr_edit::Tmehr_edit(QWidget* owner, SubstContext& ctx, TMehrarbeitsstatistik&
     connect(output->addAction(QStringLiteral("nach MARB oder M.01 Modul W")), &QAction::triggered, this,
             [this] { openM01Export(); });
     QAction* help = menu->addAction(QStringLiteral("Hilfe"));
-    help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(help, &QAction::triggered, this, [this] { helpForPage(); });
+    BindManualKey(*this, *help);
 
     m_pages = new QTabWidget(this);
     layout->addWidget(m_pages, 1);

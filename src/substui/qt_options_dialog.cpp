@@ -6,6 +6,7 @@
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
@@ -142,6 +143,7 @@ TOptionen::TOptionen(QWidget* owner, Dremola2Session& session, bool weightsOnly)
         if (const OptionsPageInfo* page = FindOptionsPage(currentPageNumber()))
             ShowManualTopic(page->helpTopic);
     });
+    BindManualKey(*this, *help);
     connect(m_insert, &QPushButton::clicked, this, [this] { insertRow(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteRow(); });
     connect(m_fontButton, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
@@ -337,6 +338,7 @@ void TStpOrg::buildButtonBar(QVBoxLayout* layout)
     connect(help, &QPushButton::clicked, this, [this] {
         ShowManualTopic(m_pages->currentIndex() == 0 ? "v_schuljahr.html" : "v_stundenplan_organisation.html");
     });
+    BindManualKey(*this, *help);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("Monatskalender"));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader); // no week numbers

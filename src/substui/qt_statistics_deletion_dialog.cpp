@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
@@ -103,6 +104,7 @@ TMehrloesch::TMehrloesch(QWidget* owner, SubstContext& ctx, TMehrarbeitsstatisti
     auto* help = new QPushButton(QStringLiteral("&Hilfe"), this);
     auto* close = new QPushButton(platform::toQString("Schlie\xDF" "en"), this);
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("v_statistik_mehrarbeit.html#loeschen"); });
+    BindManualKey(*this, *help);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(help);
     buttons->addStretch(1);

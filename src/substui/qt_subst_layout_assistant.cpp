@@ -5,6 +5,7 @@
 #include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
@@ -41,7 +42,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -180,8 +180,7 @@ Tv_dassi::Tv_dassi(QWidget* owner, const tdruckformat2& layout, tdaten2& plan, D
     AnalyseSections();
     ShowSection(m_logic.current());
     updateCaption();
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, kAssistantHelpPage); });
+    BindManualKey(*this, *helpAction);
 }
 
 Tv_dassi::~Tv_dassi() = default;

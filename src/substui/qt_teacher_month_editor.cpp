@@ -2,6 +2,7 @@
 
 #include "plandata/form_placement.h"
 #include "plandata/message_boxes.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
@@ -46,6 +47,7 @@ TMehredit::TMehredit(QWidget* owner, TMehrarbeitsstatistik& stat, std::size_t te
     connect(ok, &QPushButton::clicked, this, [this] { takeOver(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("v_statistik_mehrarbeit.html#bearbeiten"); });
+    BindManualKey(*this, *help);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

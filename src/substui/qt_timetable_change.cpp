@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -84,6 +85,7 @@ TStpwechsel::TStpwechsel(QWidget* owner, Dremola2Session& session)
     connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kHelpPage); });
+    BindManualKey(*this, *help);
     connect(m_new, &QLineEdit::textChanged, this, [this] { updateOk(); });
     connect(m_date, &QLineEdit::editingFinished, this, [this] { takeDate(); });
 }
@@ -94,10 +96,6 @@ bool TStpwechsel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_new && event->type() == QEvent::MouseButtonDblClick) {
         chooseNewFile();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        ShowManualTopic(kHelpPage);
         return true;
     }
     return platform::FormWindow<QDialog>::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_manual_key.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
@@ -93,6 +94,7 @@ TWunschForm::TWunschForm(QWidget* owner, Dremola2Session& session, int page)
     connect(remove, &QPushButton::clicked, this, [this] { deleteEntry(); });
     connect(clear, &QPushButton::clicked, this, [this] { clearList(); });
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("v_vertretungswunsch.html"); });
+    BindManualKey(*this, *help);
 
     const EntityChoice choose = [this](std::uint8_t kind) -> std::uint16_t {
         std::uint16_t number = 0;
