@@ -10,6 +10,7 @@
 #include "planviews/qt_week_plan_grid.h"
 #include "plandata/form_placement.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_form_window.h"
 #include "platform/qt_table_grid.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -531,9 +532,11 @@ const std::vector<int>& Tvertleh::listColumnNeeds()
         int need = 0;
         if (const QTableWidgetItem* h = m_grid->horizontalHeaderItem(c); h && !h->text().isEmpty())
             need = header->sectionSizeHint(c);
+        // A cell is drawn one grid line narrower than its column.
+        const int line = m_grid->showGrid() ? 1 : 0;
         for (int r = 0; r < m_grid->rowCount(); ++r)
             if (const QTableWidgetItem* item = m_grid->item(r, c); item && !item->text().isEmpty())
-                need = std::max(need, m_grid->sizeHintForIndex(m_grid->model()->index(r, c)).width());
+                need = std::max(need, m_grid->sizeHintForIndex(m_grid->model()->index(r, c)).width() + line);
         needs[static_cast<std::size_t>(c)] = std::max(need, header->minimumSectionSize());
     }
     return needs;
@@ -568,6 +571,16 @@ const std::vector<int>& Tvertleh::planColumnNeeds(const teinfachplan3& plan)
         for (int r = 0; r < plan.GetRowCount(); ++r)
             needs[static_cast<std::size_t>(c)] = std::max(needs[static_cast<std::size_t>(c)], weekCellTextNeed(plan, c, r));
     return needs;
+}
+
+int Tvertleh::weekPlanNeed(const teinfachplan3& plan)
+{
+    if (!plan.GetPlanData() || plan.GetColCount() < 2)
+        return 0;
+    const std::vector<int>& needs = planColumnNeeds(plan);
+    const int day = *std::max_element(needs.begin() + 1, needs.end());
+    const int g = plan.GridLineWidth();
+    return needs[0] + (plan.GetColCount() - 1) * day + (plan.GetColCount() + 1) * g;
 }
 
 int Tvertleh::planNeed(const teinfachplan3& plan)
@@ -650,18 +663,25 @@ void Tvertleh::fitOpeningSize()
     if (!m_classBox->isHidden())
         plansNeed = std::max(plansNeed, m_classTitle->sizeHint().width() +
                                             (m_nextClass->isHidden() ? 0 : m_nextClass->sizeHint().width() + spacing));
-    for (const teinfachplan3* plan : {m_teacherPlan, m_classPlan})
-        if (!plan->isHidden())
+    // The plans need at least the entry's day; where the screen has room, the window opens
+    // wide enough for the whole week.
+    int weekNeed = plansNeed;
+    for (teinfachplan3* plan : {m_teacherPlan, m_classPlan})
+        if (!plan->isHidden()) {
             plansNeed = std::max(plansNeed, planNeed(*plan) + 2 * plan->frameWidth() + bar);
+            weekNeed = std::max(weekNeed, weekPlanNeed(*plan) + 2 * plan->frameWidth() + bar);
+        }
     const int handle = m_split->handleWidth();
     const int around = outer->sizeHint().width() - m_split->sizeHint().width();
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? screen->availableGeometry().width() : 1920;
-    const int wanted = std::max(width(), around + listNeed + handle + plansNeed);
+    const int screenWidth = screen ? screen->availableGeometry().width() - platform::frameOf(*this).left - platform::frameOf(*this).right : 1920;
+    const int listWanted = std::max(m_settings.value(kSection, "Split1"), listNeed);
+    const int wanted = std::max(width(), around + listWanted + handle + std::max(plansNeed, weekNeed));
     resize(std::min(wanted, std::max(width(), screenWidth)), height());
     const int room = std::max(20, width() - around - handle);
-    int list = std::max(m_settings.value(kSection, "Split1"), listNeed);
-    list = std::min(list, std::max(room - plansNeed, std::min(listNeed, room - 10)));
+    // The plans keep the week where the list's width leaves room for it, else the entry's day.
+    const int plansRoom = std::max(plansNeed, std::min(weekNeed, room - listWanted));
+    int list = std::min(listWanted, std::max(room - plansRoom, std::min(listNeed, room - 10)));
     list = std::max(10, list);
     const int classHeight = m_classBox->isHidden() ? 0 : std::max(10, m_settings.value(kSection, "Split2"));
     m_openingSplit = {list, std::max(10, room - list), classHeight};

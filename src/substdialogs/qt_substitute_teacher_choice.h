@@ -119,6 +119,8 @@ private:
     const std::vector<int>& planColumnNeeds(const teinfachplan3& plan);
     // Pixels a week plan needs to show its header column and the entry's day whole.
     int planNeed(const teinfachplan3& plan);
+    // Pixels a week plan needs to show every day whole.
+    int weekPlanNeed(const teinfachplan3& plan);
     // Widens the window, within the screen, and sets the list's width so that the names, the
     // reasons and the entry's day show on opening.
     void fitOpeningSize();

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -49,9 +50,11 @@ void ExpectColumnWhole(const QTableWidget& grid, int column, const char* what)
     const QString title = grid.horizontalHeaderItem(column)->text();
     EXPECT_LE(header.horizontalAdvance(title) + 2 * headerMargin, width) << what << " header \"" << title.toStdString() << "\"";
     const QFontMetrics cells(grid.font());
+    // A cell is drawn one grid line narrower than its column.
+    const int line = grid.showGrid() ? 1 : 0;
     for (int r = 0; r < grid.rowCount(); ++r) {
         const QString text = grid.item(r, column)->text();
-        EXPECT_LE(cells.horizontalAdvance(text) + 2 * margin, width)
+        EXPECT_LE(cells.horizontalAdvance(text) + 2 * margin + line, width)
             << what << " row " << r << " \"" << text.toStdString() << "\" is cut";
     }
 }
@@ -134,6 +137,30 @@ TEST_F(ChoiceLayout, OpensReadableAtEverySizeItRemembers)
             ExpectDayWhole(*dialog->classPlan(), slot, "class plan");
         dialog->reject();
     }
+}
+
+// CMake runs this once more on a screen of 1280 x 800, where the window has the room.
+TEST_F(ChoiceLayout, TheFirstOpeningShowsTheWholeWeekWhereTheScreenHasRoom)
+{
+    const std::size_t entry = lessonOf("Bau", "Mo 3");
+    ASSERT_NE(entry, 0u);
+    auto dialog = open(entry);
+    const QRect screen = dialog->screen()->availableGeometry();
+    SCOPED_TRACE("screen " + std::to_string(screen.width()) + " x " + std::to_string(screen.height()) + ", window " + std::to_string(dialog->frameGeometry().width()) + ", class plan " + std::to_string(dialog->classPlan()->width()) + ", teacher plan " + std::to_string(dialog->teacherPlan()->width()));
+    ExpectColumnWhole(*dialog->grid(), 0, "the names");
+    ExpectColumnWhole(*dialog->grid(), 4, "the reasons");
+    if (dialog->frameGeometry().width() < screen.width()) {
+        for (teinfachplan3* plan : {dialog->teacherPlan(), dialog->classPlan()}) {
+            if (!plan->isVisible())
+                continue;
+            for (int c = 1; c < plan->GetColCount(); ++c)
+                ExpectDayWhole(*plan, plan->SlotOfCell(c, 1), plan == dialog->teacherPlan() ? "teacher plan" : "class plan");
+        }
+    } else {
+        // No room for the week: the window takes the screen's width, and the entry's day shows.
+        EXPECT_GE(dialog->frameGeometry().width(), screen.width());
+    }
+    dialog->reject();
 }
 
 TEST_F(ChoiceLayout, OpeningAgainKeepsTheListsWidth)
