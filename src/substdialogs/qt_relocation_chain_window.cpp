@@ -130,6 +130,11 @@ void ChainWindowBase::buildPages(const QString& parameterCaption, const QString&
     plans->addWidget(m_classPlan);
     plans->addWidget(m_teacherPlan);
     plans->setSizes({m_parameters.split2, std::max(10, m_parameters.width - m_parameters.split2)});
+    // The class plan's share counts only while both plans show.
+    connect(plans, &QSplitter::splitterMoved, this, [this] {
+        if (!m_teacherPlan->isHidden() && m_plans->sizes().value(0) > 0)
+            m_parameters.split2 = m_plans->sizes().value(0);
+    });
     auto* vertical = new QSplitter(Qt::Vertical, m_chainPage);
     m_vertical = vertical;
     vertical->addWidget(lists);
@@ -220,7 +225,7 @@ void ChainWindowBase::showChain(std::size_t entry, const TKette* chain, const st
     showSteps(steps);
     if (!chain) {
         m_stepArrow = {};
-        m_teacherPlan->hide();
+        setTeacherPlanShown(false);
         return;
     }
     // The plan is painted afresh so that the previous chain's arrows go.
@@ -237,7 +242,7 @@ void ChainWindowBase::stepClicked()
     const std::size_t step = m_shownChain ? ChainStepOfLine(*m_shownChain, m_stepList->currentRow()) : 0;
     if (!step) {
         m_stepArrow = {};
-        m_teacherPlan->hide();
+        setTeacherPlanShown(false);
         return;
     }
     showPlans(m_shownEntry, 0, m_shownChain->Schritt[step].Lehrer);
@@ -259,7 +264,7 @@ void ChainWindowBase::showPlans(std::size_t entry, std::size_t klasse, std::size
         m_classPlan->Repaint();
         m_classPlan->show();
     }
-    m_teacherPlan->setVisible(teacher != 0);
+    setTeacherPlanShown(teacher != 0);
     if (teacher) {
         m_teacherPlan->AttachPlanData(m_weekPlan.get(), plankind::Teacher, nullptr, nullptr, 1,
                                       static_cast<int>(teacher));
@@ -267,6 +272,29 @@ void ChainWindowBase::showPlans(std::size_t entry, std::size_t klasse, std::size
         FillPlanGridWithSubstitutions(m_ctx, m_day, entry, plankind::Teacher, m_weekStart, *m_teacherPlan, teacher);
         m_teacherPlan->Repaint();
     }
+}
+
+void ChainWindowBase::setTeacherPlanShown(bool shown)
+{
+    if (shown == !m_teacherPlan->isHidden())
+        return;
+    if (!shown) {
+        if (m_plans->sizes().value(0) > 0 && m_plans->sizes().value(1) > 0)
+            m_parameters.split2 = m_plans->sizes().value(0);
+        m_teacherPlan->hide();
+        return;
+    }
+    // A splitter gives a widget shown again no more than its size hint: the teacher plan would
+    // be a narrow strip beside a class plan that took the whole width meanwhile.
+    m_teacherPlan->show();
+    const QList<int> sizes = m_plans->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    if (total <= 0)
+        total = std::max(20, m_parameters.width);
+    const int classWidth = std::clamp(m_parameters.split2, total / 4, total - total / 4);
+    m_plans->setSizes({classWidth, total - classWidth});
 }
 
 void ChainWindowBase::closeEvent(QCloseEvent* event)
@@ -286,7 +314,8 @@ void ChainWindowBase::done(int result)
             return !sizes.isEmpty() && sizes.first() > 0 ? std::clamp(sizes.first(), 10, 1000) : fallback;
         };
         m_parameters.split1 = first(m_vertical, m_parameters.split1);
-        m_parameters.split2 = first(m_plans, m_parameters.split2);
+        if (!m_teacherPlan->isHidden())
+            m_parameters.split2 = first(m_plans, m_parameters.split2);
         m_parameters.split3 = first(m_lists, m_parameters.split3);
         m_parameters.width = std::max(10, width());
         m_parameters.height = std::max(10, height());

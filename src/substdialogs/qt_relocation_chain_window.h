@@ -71,6 +71,8 @@ protected:
     void showChains(const std::vector<std::string>& lines, std::size_t count);
     void showSteps(const std::vector<std::string>& lines);
     void showPlans(std::size_t entry, std::size_t klasse, std::size_t teacher);
+    // The teacher plan beside the class plan, back in the share it had (or the stored one).
+    void setTeacherPlanShown(bool shown);
     void readControls();
     // The chain's steps, the class plan with its arrows; `chain` 0 hides the teacher plan.
     void showChain(std::size_t entry, const TKette* chain, const std::vector<std::string>& steps);
