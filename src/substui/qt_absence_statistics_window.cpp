@@ -287,6 +287,7 @@ void TFehltagestatistik::buildEvaluationPage()
     m_calendar->horizontalHeader()->hide();
     m_calendar->verticalHeader()->hide();
     connect(m_calendar, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { toggleSurveyDay(row, column); });
+    m_calendar->installEventFilter(this);
     left->addWidget(m_calendar, 1);
     vl->addLayout(left, 1);
     auto* results = new QVBoxLayout;
@@ -329,6 +330,15 @@ void TFehltagestatistik::buildEvaluationPage()
         m_results->setItem(r, 0, cell(QString::fromLatin1(captions[r])));
     for (int c = 1; c <= 3; ++c)
         m_results->setItem(0, c, cell(QString::fromLatin1(c == 1 ? "m" : c == 2 ? "w" : "Summe")));
+    // The captions and four-digit counts show whole, and all seven rows without scrolling.
+    const QFontMetrics metrics(m_results->font());
+    m_results->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("Abwesenheitstage")) + 8);
+    for (int c = 1; c <= 3; ++c)
+        m_results->setColumnWidth(c, std::max(metrics.horizontalAdvance(QStringLiteral("Summe")),
+                                              metrics.horizontalAdvance(QStringLiteral("5555"))) + 8);
+    m_results->verticalHeader()->setMinimumSectionSize(1);
+    m_results->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    m_results->setMinimumHeight(7 * (metrics.height() + 6) + 2 * m_results->frameWidth() + 2);
     results->addWidget(m_results);
     auto* printButton = new QPushButton(QStringLiteral("Drucken"), eval);
     printButton->setObjectName(QStringLiteral("Drucken"));
@@ -512,6 +522,8 @@ void TFehltagestatistik::recordDoubleClicked(int row, int column)
 
 bool TFehltagestatistik::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_calendar && event->type() == QEvent::Resize)
+        fitCalendarCells();
     // The list goes away when the focus leaves it for anything but its own popup.
     if (watched == m_reasonBox && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !m_reasonBox->view()->isVisible()) {
@@ -655,6 +667,20 @@ void TFehltagestatistik::fillCalendar()
             m_calendar->setItem(r, c, it);
         }
     }
+}
+
+void TFehltagestatistik::fitCalendarCells()
+{
+    // Rows a 32nd of the height (at least 11 pixels), columns half as wide again, and the font
+    // the row height less 4 pixels.
+    const int row = std::max(11, m_calendar->viewport()->height() / 32);
+    QFont font = m_calendar->font();
+    font.setPixelSize(std::max(1, row - 4));
+    m_calendar->setFont(font);
+    for (QHeaderView* header : {m_calendar->verticalHeader(), m_calendar->horizontalHeader()})
+        header->setMinimumSectionSize(1);
+    m_calendar->verticalHeader()->setDefaultSectionSize(row);
+    m_calendar->horizontalHeader()->setDefaultSectionSize(row * 3 / 2);
 }
 
 void TFehltagestatistik::toggleSurveyDay(int row, int column)

@@ -89,6 +89,8 @@ private:
     void fillRecords();
     void enterEvaluation();
     void fillCalendar();
+    // Rows and columns of the calendar sized to its height, so that all 31 days show.
+    void fitCalendarCells();
     std::vector<char> tickedReasons() const;
     std::vector<std::string> tickedGroups() const;
 
