@@ -1,6 +1,7 @@
 #include "substdialogs/qt_freed_teachers_window.h"
 
 #include "plandata/form_placement.h"
+#include "plandata/ini_file.h"
 #include "planviews/qt_manual_key.h"
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_plan_fonts.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -153,8 +155,32 @@ Tvertanst::Tvertanst(QWidget* owner, tnewinifile* placement)
     });
     layout->addWidget(m_grid);
     resize(320, 360);
-    if (m_placement)
+    if (m_placement) {
+        m_placed = !m_placement->ReadString("AnstelleFenster", "Left", "").empty();
         RestoreFormPlacement(*m_placement, *this, "AnstelleFenster");
+    }
+}
+
+void Tvertanst::showEvent(QShowEvent* event)
+{
+    FormWindow<QDialog>::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeBesideOwner();
+    }
+}
+
+void Tvertanst::placeBesideOwner()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return;
+    int top = owner->geometry().top();
+    if (const auto* main = qobject_cast<const QMainWindow*>(owner); main && main->centralWidget())
+        top = main->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+    const platform::FrameMargins frame = platform::frameOf(*this);
+    const int left = owner->geometry().right() + 1 - (width() + frame.left + frame.right);
+    platform::moveFrameTo(*this, left, top, width(), height());
 }
 
 void Tvertanst::SavePlacement()

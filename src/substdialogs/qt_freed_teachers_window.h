@@ -66,9 +66,17 @@ public:
     void ShowFreedTeachers(const SubstContext& ctx, const TTagesplan& day);
     QTableWidget* grid() const { return m_grid; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The first time, at the right edge of the owner's window below its menus and tool bars:
+    // neither they nor the grid's first columns are covered.
+    void placeBesideOwner();
+
     QTableWidget* m_grid = nullptr;
     tnewinifile* m_placement = nullptr;
+    bool m_placed = false; // a place stored, or given once
 };
 
 } // namespace korva
