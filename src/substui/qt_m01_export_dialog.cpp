@@ -88,8 +88,9 @@ void Tm01dialog::choosePath()
 bool Tm01dialog::exportNow()
 {
     const platform::FileResult result = WriteM01ExportFile(m_ctx, m_stat, m_timetable, m_values);
+    // Success is news, not a warning.
     if (result.ok)
-        ShowWarning(kM01ExportDone);
+        platform::dialogs().message({kM01ExportDone, {}, platform::MessageIcon::Information, {platform::Button::Ok}, platform::Button::Ok});
     else
         ShowWarning(M01ExportFailureText(M01ExportPath(m_ctx, m_values), result));
     accept();

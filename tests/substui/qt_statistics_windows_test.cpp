@@ -132,6 +132,8 @@ TEST_F(StatisticsWindows, TheM01DialogExportsAndKeepsItsSettings)
         testing_support::ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::Ok, "wurde erstellt");
         EXPECT_TRUE(dialog.exportNow());
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Information) << "success is no warning";
     }
     EXPECT_TRUE(settings->ReadBool("M01", "autosave", false));
     const std::string text = platform::readWholeFile(folder.path() / "M01.txt", 1 << 20).value_or("");
@@ -142,6 +144,8 @@ TEST_F(StatisticsWindows, TheM01DialogExportsAndKeepsItsSettings)
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "konnte nicht geschrieben werden");
     EXPECT_FALSE(dialog.exportNow());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Warning);
 }
 
 TEST_F(StatisticsWindows, TheTeacherStatisticsDialogChecksTheRange)
