@@ -17,6 +17,18 @@ QFont PlanDisplayFont(const DisplayFont& font)
     return result;
 }
 
+QFont FixedPitchDisplayFont(const DisplayFont& font)
+{
+    QFont result = platform::toQFont(font.name, font.size);
+    if (font.name.empty() || !QFontDatabase::hasFamily(result.family())) {
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        result.setFamily(fixed.family());
+        result.setStyleHint(QFont::TypeWriter);
+        result.setFixedPitch(true);
+    }
+    return result;
+}
+
 void ApplyLabelFont(QWidget& window)
 {
     // The name as stored, without a stand-in: Qt's own font matching picks the nearest face. A

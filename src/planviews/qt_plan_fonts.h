@@ -11,6 +11,9 @@ namespace korva {
 struct DisplayFont;
 
 QFont PlanDisplayFont(const DisplayFont& font);
+// For texts that line up their columns with blanks (the substitution planner's free text): a
+// missing face is stood in for by the system's fixed-pitch font at the same size.
+QFont FixedPitchDisplayFont(const DisplayFont& font);
 
 // Gives a window, and with it every child that has no font of its own, the labels' font of
 // the settings ("Beschriftung in Fenstern"). Called again after that font changed, it shows the

@@ -6,6 +6,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/cp1252.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_folder_dialog.h"
@@ -381,6 +382,8 @@ void TDremola2Haupt::showFreeText(int page)
     if (day)
         for (const std::string& line : FreeTextLines(*day, page == MainPage::FreeText ? 1 : 2))
             lines << platform::toQString(line);
+    // The screen font of the free text; its tables line up with blanks.
+    memo->setFont(FixedPitchDisplayFont(programState().Fonts.freitextF));
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     memo->setFocus();
 }
