@@ -325,9 +325,10 @@ void Tvertleh::showChoice()
     m_nextClass->setVisible(m_choice.classes().Anzahl >= 2);
     m_classBox->setVisible(m_choice.showsClassPlan());
     writeGrid();
-    m_creating = false;
+    // The first row is chosen before the plans are built, so that the week is copied once.
     if (any)
         selectRow(m_choice.initialRow());
+    m_creating = false;
     showPlans();
     fitOpeningSize();
 }
