@@ -155,8 +155,7 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kPlanTestManualPage); });
 
     // Wide enough for the whole menu bar, so that no menu hides behind its overflow button.
-    const QMenuBar* bar = findChild<QMenuBar*>(QStringLiteral("MainMenu"));
-    resize(std::max(760, bar ? bar->sizeHint().width() + 24 : 0), 520);
+    resize(std::max(760, bar->sizeHint().width() + 24), 520);
     std::uint32_t highlight = kHighlightDefault;
     if (programState().MainIniFile) {
         RestoreFormPlacement(*programState().MainIniFile, *this, kPlanTestSection);
