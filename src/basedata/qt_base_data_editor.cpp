@@ -927,10 +927,20 @@ void TGrundform::sheetDoubleClicked(SheetKind sheet, int row, int column)
             g.refillRow(row);
         return;
     }
-    if (!s.rowHasShortName(row))
-        return;
     const char key = s.keyOfColumn(column);
     const std::size_t n = s.entryOfRow(row);
+    // A teacher's dialogs serve every row of a record, also the one still without short name.
+    if (sheet == SheetKind::Teachers && m_plan.teacher(n) && (key == 'z' || key == 'B' || key == 'I')) {
+        const UnitDialogHooks& hooks = unitDialogHooks();
+        if (key == 'z' && hooks.obligationForm)
+            hooks.obligationForm(m_plan, n);
+        else if (key != 'z' && hooks.teacherRemarks)
+            hooks.teacherRemarks(m_plan, n);
+        g.refillRow(row);
+        return;
+    }
+    if (!s.rowHasShortName(row))
+        return;
     auto chooseAndType = [&](TKLRArt kind) {
         std::uint16_t chosen = 0;
         if (SelectOneEntity(m_plan, kind, chosen))
@@ -957,6 +967,8 @@ void TGrundform::sheetDoubleClicked(SheetKind sheet, int row, int column)
             chooseAndType(EntityKind::Rooms);
         else if (key == 's')
             chooseAndType(EntityKind::Classes);
+        else if (key == 't')
+            showSchoolTypeList(row, column);
         break;
     case SheetKind::Teachers:
         if (key == 'r') {

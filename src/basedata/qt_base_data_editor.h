@@ -23,6 +23,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QMouseEvent;
 class QTabWidget;
@@ -60,6 +61,8 @@ public:
     EditorPage currentPage() const { return m_page; }
     // The panel "Schultyp bearbeiten" of the classes page (hidden until its menu opens it).
     SchoolTypePanel* schoolTypePanel() const { return m_schoolTypePanel; }
+    // The pick list of the class sheet's school-type column (nullptr before its first use).
+    QListWidget* schoolTypeList() const { return m_schoolTypeList; }
     void showPage(EditorPage page);
     // The grid of a sheet page; nullptr for other pages.
     BaseDataGrid* grid(SheetKind sheet) const;
@@ -175,6 +178,10 @@ private:
     bool chooseColour(std::uint32_t& colour);
     QString chooseFile(bool save, const char* caption);
     void showRoomGroupChoice(int row, int column, bool teacherGroups);
+    // The school-type pick list under the cell; choosing an item gives the row's class that
+    // type (0 none), leaving the list without a choice changes nothing.
+    void showSchoolTypeList(int row, int column);
+    void closeSchoolTypeList(bool choose);
     void addClassCommands(QToolBar& tools);
     void updateClassCommands(EditorPage page);
     void classShortNameMenu(int row, const QPoint& where);
@@ -207,6 +214,8 @@ private:
     UnitSheetPage* m_unitPage = nullptr;
     SchoolTypesPage* m_schoolTypesPage = nullptr;
     SchoolTypePanel* m_schoolTypePanel = nullptr;
+    QListWidget* m_schoolTypeList = nullptr;
+    int m_schoolTypeRow = 0;
     CouplingListPage* m_couplingPage = nullptr;
     // The place a room is dragged from and the place it would be dropped on (0: none).
     int m_dragGroup = 0, m_dragPlace = 0, m_targetGroup = 0, m_targetPlace = 0;

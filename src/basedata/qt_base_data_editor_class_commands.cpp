@@ -14,6 +14,7 @@
 #include "basedata/qt_class_merge_dialog.h"
 #include "basedata/qt_groups_window.h"
 #include "basedata/qt_school_type_panel.h"
+#include "basedata/school_types_logic.h"
 #include "basedata/unit_commands.h"
 #include "basedata/unused_base_data_logic.h"
 
@@ -24,11 +25,101 @@
 #include "platform/qt_text.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 
+#include <algorithm>
+#include <functional>
+
 namespace korva {
+
+namespace {
+
+// The school-type pick list: Enter or a double click chooses, Escape or leaving closes.
+class SchoolTypePickList : public QListWidget {
+public:
+    SchoolTypePickList(QWidget* parent, std::function<void(bool)> done) : QListWidget(parent), m_done(std::move(done))
+    {
+        setObjectName(QStringLiteral("schartlistbox"));
+        connect(this, &QListWidget::itemDoubleClicked, this, [this] { finish(true); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            finish(true);
+        else if (event->key() == Qt::Key_Escape)
+            finish(false);
+        else
+            QListWidget::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QListWidget::focusOutEvent(event);
+        if (isVisible())
+            finish(false);
+    }
+
+private:
+    void finish(bool choose)
+    {
+        // Hiding moves the focus, which would finish a second time.
+        if (m_finishing)
+            return;
+        m_finishing = true;
+        m_done(choose);
+        m_finishing = false;
+    }
+
+    std::function<void(bool)> m_done;
+    bool m_finishing = false;
+};
+
+} // namespace
+
+void TGrundform::showSchoolTypeList(int row, int column)
+{
+    BaseDataGrid* g = grid(SheetKind::Classes);
+    if (!g)
+        return;
+    if (!m_schoolTypeList)
+        m_schoolTypeList = new SchoolTypePickList(g, [this](bool choose) { closeSchoolTypeList(choose); });
+    m_schoolTypeRow = row;
+    QListWidget& list = *m_schoolTypeList;
+    list.clear();
+    std::vector<std::string> items = SchoolTypeChoiceItems(m_plan);
+    items.front() = "Kein Eintrag";
+    int width = 0;
+    for (const std::string& item : items) {
+        list.addItem(platform::toQString(item));
+        width = std::max(width, list.fontMetrics().horizontalAdvance(platform::toQString(item)));
+    }
+    const int itemHeight = list.sizeHintForRow(0);
+    const int height = list.count() * (itemHeight + 1) + 2 * list.frameWidth();
+    const QRect cell = g->visualRect(g->model()->index(row - 1, column));
+    const QPoint at = g->viewport()->mapTo(g, cell.bottomLeft());
+    list.setGeometry(at.x(), at.y(), std::max(cell.width(), width + 24), height);
+    list.setCurrentRow(std::min(1, list.count() - 1));
+    list.show();
+    list.raise();
+    list.setFocus();
+}
+
+void TGrundform::closeSchoolTypeList(bool choose)
+{
+    if (!m_schoolTypeList || !m_schoolTypeList->isVisible())
+        return;
+    BaseDataGrid* g = grid(SheetKind::Classes);
+    const int item = m_schoolTypeList->currentRow();
+    if (choose && g && item >= 0 && g->sheet().rowHasShortName(m_schoolTypeRow))
+        SetClassSchoolType(m_plan, g->sheet().entryOfRow(m_schoolTypeRow), static_cast<std::size_t>(item));
+    m_schoolTypeList->hide();
+    refillClassSheet();
+}
 
 void TGrundform::addClassCommands(QToolBar& tools)
 {

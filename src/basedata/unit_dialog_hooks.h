@@ -37,6 +37,10 @@ struct UnitDialogHooks {
     void (*checkWishes)(bool on) = nullptr;
     // "Tests zur UV": the analysis window of the teaching distribution on page 1..5 (modeless).
     void (*teachingAnalysis)(tdaten2& plan, int page) = nullptr;
+    // The teacher's obligation dialog "UPZ, Anrechnungen usw. bearbeiten" and the remarks
+    // dialog; both are modal and write into the teacher's record at once.
+    void (*obligationForm)(tdaten2& plan, std::size_t teacher) = nullptr;
+    void (*teacherRemarks)(tdaten2& plan, std::size_t teacher) = nullptr;
 };
 
 // Returns the hooks installed before.

@@ -14,6 +14,8 @@
 #include "distribution/qt_bulk_changes_dialog.h"
 #include "distribution/qt_unit_split_dialog.h"
 #include "distribution/qt_combine_units_dialog.h"
+#include "distribution/qt_obligation_dialog.h"
+#include "distribution/qt_teacher_remarks_dialog.h"
 
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
@@ -690,6 +692,12 @@ void InstallLessonUnitWindows()
         ShowTeacherExchange(QApplication::activeWindow(), plan, start, mode);
     };
     hooks.teachingAnalysis = [](tdaten2& plan, int page) { ShowTeachingAnalysis(QApplication::activeWindow(), plan, page); };
+    hooks.obligationForm = [](tdaten2& plan, std::size_t teacher) {
+        ShowObligationForm(QApplication::activeWindow(), plan, teacher);
+    };
+    hooks.teacherRemarks = [](tdaten2& plan, std::size_t teacher) {
+        ShowTeacherRemarks(QApplication::activeWindow(), plan, teacher);
+    };
     SetUnitDialogHooks(hooks);
     viewServices().timeSetting = [](QWidget* owner, tdaten2& plan, std::size_t number, bool subject) {
         return ShowLessonUnitCard(owner, plan, number, 2, subject);
