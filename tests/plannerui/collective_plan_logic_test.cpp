@@ -6,6 +6,8 @@
 #include "planfile/plan_loading.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
+#include "plandata/week_grid.h"
 #include "plandata/hour_counts.h"
 #include "placement/slot_test.h"
 #include "plandata/plan_entries.h"
@@ -161,8 +163,17 @@ TEST_F(CollectivePlanLogicTest, DeleteAsksAndANoChangesNothing)
     EXPECT_FALSE(DeleteCellEntry(*plan, 1, to.entity, to.slot, true));
     EXPECT_EQ(dialogs.messages().size(), asked);
 
-    dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
+    // Locking a lesson asks once, naming the slot and the lesson; No keeps the lesson.
+    const std::string question = "Die Stunde " + FormatSlotLabel(*plan, static_cast<std::size_t>(from.slot)) + "  " +
+                                 FormatUnitText(*plan, from.entry) + " wirklich sperren ?";
+    dialogs.answer(platform::Button::No, question);
+    EXPECT_FALSE(LockCell(*plan, 1, from.entity, from.slot, true));
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
+    dialogs.answer(platform::Button::Yes, question);
     EXPECT_TRUE(LockCell(*plan, 1, from.entity, from.slot, true));
+    ASSERT_EQ(dialogs.messages().size(), asked + 2);
+    for (std::size_t i = asked; i < asked + 2; ++i)
+        EXPECT_EQ(dialogs.messages()[i].text, question);
     EXPECT_EQ(GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(from.slot), 1,
                                    static_cast<std::size_t>(from.entity)),
               -1);

@@ -11,6 +11,8 @@
 #include "planfile/plan_loading.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
+#include "plandata/week_grid.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
@@ -248,7 +250,8 @@ TEST_F(CollectivePlanEditingTest, ContextCommandsMarksAndPoolState)
     EXPECT_EQ(plan->Klassen[k]->Plan[from], 0);
     UndoLastStep(*plan, -1);
     // Lock, answered Yes; undo.
-    dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
+    dialogs.answer(platform::Button::Yes, "Die Stunde " + FormatSlotLabel(*plan, static_cast<std::size_t>(from)) + "  " +
+                                              FormatUnitText(*plan, static_cast<int>(unit)) + " wirklich sperren ?");
     ASSERT_TRUE(runItem(PopupLock));
     EXPECT_EQ(plan->Klassen[k]->Plan[from], -1);
     UndoLastStep(*plan, -1);
