@@ -1,5 +1,6 @@
 #include "plannerui/qt_writer_panel.h"
 
+#include "checks/plan_consistency.h"
 #include "distribution/teacher_wishes.h"
 
 #include "plandata/entity_kinds.h"
@@ -14,6 +15,7 @@
 #include "plandata/week_grid.h"
 #include "platform/form_registry.h"
 #include "platform/qt_text.h"
+#include "planviews/qt_info_window.h"
 #include "planviews/qt_selection_window.h"
 
 #include <QButtonGroup>
@@ -499,6 +501,11 @@ void TWriterPanel::ExecuteChoice()
     const ChoiceResult r = writer_panel::ExecuteChoice(*m_plan, m_cell, request);
     if (r.stopped)
         return;
+    // The choices couple, split and delete units: the plan check shows what that left broken.
+    std::vector<std::string> problems;
+    std::uint16_t findings = 0;
+    if (!CheckPlanData(*m_plan, CheckReport{problems, findings, CheckMode::Interactive}) && !problems.empty())
+        ShowInfoWindow(problems, "Fehler in den Plandaten");
     hideChoices();
     ArrangeControls();
     NotifyChange(*m_plan, r.reorder);

@@ -8,6 +8,7 @@
 #include "distribution/teacher_wishes.h"
 #include "planviews/view_services.h"
 #include "planviews/qt_colour_grid.h"
+#include "planviews/qt_info_window.h"
 #include "planviews/qt_interactive_plan_grid.h"
 
 #include "placement/place_unit.h"
@@ -255,6 +256,47 @@ TEST_F(MainPlanPanelTest, CouplingForChosenHoursSplitsTheLessonThroughTheChoices
     ASSERT_NE(window->Planeditor, nullptr);
     EXPECT_FALSE(window->Planeditor->choicesShown());
     EXPECT_EQ(window->Planeditor->listedCount(), 2) << "the refilled panel lists both teachers of the coupling";
+}
+
+// "Ausführen" ends with the plan check: what it finds and mends is listed in the info window,
+// also when no choice was taken.
+TEST_F(MainPlanPanelTest, AusfuehrenEndsWithThePlanCheckAndItsProblemList)
+{
+    TWriterPanel& panel = openPanelAt(slot(1, 2));
+    panel.SetCellText(TWriterPanel::kEntryRow, 1, "Sch");
+    panel.SetCellText(TWriterPanel::kEntryRow, 2, "De");
+    panel.GridClick(TWriterPanel::kEntryRow, TWriterPanel::kRunColumn);
+    ASSERT_TRUE(panel.choicesShown());
+    // A lesson in the class plan that its teacher's plan lacks.
+    const auto stray = static_cast<std::size_t>(slot(5, 5));
+    plan().Klassen[k5a]->Plan[stray] = static_cast<std::int32_t>(maMei5a);
+    std::vector<std::string> listed;
+    dialogs.answerModal("TInfoForm", [&listed](void* window) {
+        listed = static_cast<TInfoForm*>(window)->Lines();
+        return static_cast<int>(TInfoForm::ResultOk);
+    });
+    panel.ExecuteChoice();
+    settle();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(plan().Klassen[k5a]->Plan[stray] == static_cast<std::int32_t>(maMei5a),
+              plan().Lehrer[mei]->Plan[stray] == static_cast<std::int32_t>(maMei5a))
+        << "the check mended the plans";
+    ASSERT_NE(window->Planeditor, nullptr);
+    EXPECT_FALSE(window->Planeditor->choicesShown());
+
+    // A sound plan shows no list.
+    window->PlaneditorBtn->click(); // closed, to be opened afresh at the cell
+    settle();
+    TWriterPanel& again = openPanelAt(slot(1, 2));
+    again.SetCellText(TWriterPanel::kEntryRow, 1, "Sch");
+    again.SetCellText(TWriterPanel::kEntryRow, 2, "De");
+    again.GridClick(TWriterPanel::kEntryRow, TWriterPanel::kRunColumn);
+    ASSERT_TRUE(again.choicesShown());
+    const std::size_t windows = dialogs.modals().size();
+    again.ExecuteChoice();
+    settle();
+    EXPECT_EQ(dialogs.modals().size(), windows);
 }
 
 TEST_F(MainPlanPanelTest, ReloadingThePlanAndClosingCloseThePanel)
