@@ -6,6 +6,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_single_plan_window.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "planviews/view_services.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
@@ -251,14 +252,7 @@ void Traum1form::connectControls()
         m_session.nextCouplingUnit();
         Refresh();
     });
-    connect(OtherUnitsButton, &QPushButton::clicked, this, [this] {
-        TAuswahlMenge units{};
-        if (SelectEntitySetOwned(this, m_plan, units, EntityKind::Units) && !IsSetEmpty(units)) {
-            m_session.setUnitSet(units);
-            fillUnitCombo();
-            Refresh();
-        }
-    });
+    connect(OtherUnitsButton, &QPushButton::clicked, this, [this] { ChooseOtherUnits(); });
     connect(HourGrid, &QTableWidget::cellClicked, this,
             [this](int r, int c) { SelectHour(static_cast<std::size_t>(r * 7 + c)); });
     connect(RoomGrid, &QTableWidget::cellClicked, this, [this](int r, int c) {
@@ -586,6 +580,22 @@ void ShowManualRoomWindow(QWidget* owner, tdaten2& plan, std::int32_t unit, std:
     if (!window.ShowForUnits(unit, teacher, preferredSlot, units, withCoupling))
         return;
     platform::dialogs().modal({kManualRoomWindowName, &window, [&window] { return window.exec(); }});
+}
+
+void Traum1form::ChooseOtherUnits()
+{
+    // The unit filter starts from every class and subject and no teacher.
+    const LessonUnitChooser& choose = viewServices().chooseUnits;
+    if (!choose)
+        return;
+    TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+    FillSet(classes);
+    FillSet(subjects);
+    if (choose(m_plan, units, classes, teachers, subjects) && !IsSetEmpty(units)) {
+        m_session.setUnitSet(units);
+        fillUnitCombo();
+        Refresh();
+    }
 }
 
 } // namespace korva

@@ -45,6 +45,8 @@ public:
 
     ManualRoomSession& session() { return m_session; }
     void Refresh();
+    // "Andere Einheiten ausw.": the lesson-unit filter; on OK its units are the window's.
+    void ChooseOtherUnits();
     void SelectRoom(std::size_t room);
     void SelectHour(std::size_t index);
 

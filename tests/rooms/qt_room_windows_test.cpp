@@ -200,6 +200,37 @@ TEST_F(RoomWindows, TheManualPageChoosesItsUnitsThroughTheUnitFilter)
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// "Andere Einheiten ausw." asks the unit filter with every class, no teacher and every subject;
+// the units it gives become the window's, a cancel keeps those shown.
+TEST_F(RoomWindows, OtherUnitsComeFromTheUnitFilterWithEveryClassAndSubject)
+{
+    struct Restore {
+        LessonUnitChooser saved = viewServices().chooseUnits;
+        ~Restore() { viewServices().chooseUnits = saved; }
+    } restore;
+    std::vector<bool> presetsRight;
+    bool ok = false;
+    viewServices().chooseUnits = [&](tdaten2&, TAuswahlMenge& units, TAuswahlMenge& classes, TAuswahlMenge& teachers,
+                                     TAuswahlMenge& subjects) {
+        presetsRight.push_back(IsSetFull(classes) && IsSetEmpty(teachers) && IsSetFull(subjects) && IsSetEmpty(units));
+        IncludeSetMember(b, units);
+        return ok;
+    };
+    dialogs.answerModal(kManualRoomWindowName, [&](void* w) {
+        auto& window = *static_cast<Traum1form*>(w);
+        window.OtherUnitsButton->click(); // cancelled
+        EXPECT_EQ(window.session().unit(), a);
+        ok = true;
+        window.OtherUnitsButton->click();
+        EXPECT_EQ(window.session().unit(), b);
+        window.CancelButton->click();
+        return 0;
+    });
+    ShowManualRoomWindow(nullptr, p, a, 0, 1, {}, false);
+    EXPECT_EQ(presetsRight, (std::vector<bool>{true, true}));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST_F(RoomWindows, AutomaticWindowGivesConsultationAndTeacherRooms)
 {
     p.Lehrer[1]->Plan[3] = -4;
