@@ -8,7 +8,6 @@
 #include "plandata/week_grid.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace korva {
 
@@ -159,22 +158,6 @@ std::string MoveSearchEntryText(const tdaten2& plan, int entry)
     if (entry > 0)
         return FormatUnitText(plan, entry);
     return entry < 0 ? " --- " : "frei";
-}
-
-std::size_t SlotFromText(const tdaten2& plan, std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (text.empty())
-        return 0;
-    for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
-        if (FormatSlotLabel(plan, s) == text || FormatSlotShortLabel(plan, s) == text)
-            return s;
-    std::size_t n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    return ec == std::errc{} && end == text.data() + text.size() && plan.isValidSlot(n) ? n : 0;
 }
 
 } // namespace korva

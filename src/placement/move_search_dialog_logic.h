@@ -81,8 +81,6 @@ std::string MoveSearchCaption(const tdaten2& plan, std::uint8_t kind, std::size_
 // What the start and target labels show of a plan entry: the unit, " --- " for a special hour,
 // "frei" for a free slot.
 std::string MoveSearchEntryText(const tdaten2& plan, int entry);
-// A typed slot: its label or short label, or its number; 0 when the text names no slot.
-std::size_t SlotFromText(const tdaten2& plan, std::string_view text);
 // The class-plan message the dialog sends after changing start or target, so that the main plan
 // window frames both slots.
 inline std::uint32_t StartTargetMarkWparam(const MoveSearchStartTarget& s)

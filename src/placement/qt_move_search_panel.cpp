@@ -1,4 +1,5 @@
 #include "placement/qt_move_search_panel.h"
+#include "placement/qt_slot_edit.h"
 
 #include "placement/move_chain_driver.h"
 #include "placement/move_chain_search.h"
@@ -158,9 +159,9 @@ void TVerschForm2::build()
     StartBtn->setObjectName(QStringLiteral("StartBtn"));
     ZielBtn = new QRadioButton(chainQ("Zielstunde"), left);
     ZielBtn->setObjectName(QStringLiteral("ZielBtn"));
-    StartEdit = new QLineEdit(left);
+    StartEdit = new TStundenedit(left);
     StartEdit->setObjectName(QStringLiteral("StartEdit"));
-    Zieledit = new QLineEdit(left);
+    Zieledit = new TStundenedit(left);
     Zieledit->setObjectName(QStringLiteral("Zieledit"));
     StartLabel = new QLabel(left);
     StartLabel->setObjectName(QStringLiteral("StartLabel"));
@@ -382,8 +383,8 @@ void TVerschForm2::connectFormMessages()
         // The logic switched to the target itself; StartZielAnzeigen does it with the controls.
         if (advance)
             m_st.startMode = true;
-        StartEdit->setText(platform::toQString(m_st.startSlot ? FormatSlotLabel(m_plan, m_st.startSlot) : std::string()));
-        Zieledit->setText(platform::toQString(m_st.targetSlot ? FormatSlotLabel(m_plan, m_st.targetSlot) : std::string()));
+        StartEdit->SetStunde(m_st.startSlot);
+        Zieledit->SetStunde(m_st.targetSlot);
         StartZielAnzeigen(advance);
     });
 }
@@ -418,8 +419,8 @@ void TVerschForm2::Vorbereiten(std::uint8_t kind, std::size_t entity, std::size_
         m_st.startSlot = m_plan.isValidSlot(slot) ? static_cast<std::uint8_t>(slot) : 0;
         m_st.targetSlot = 0;
         setStartMode(true);
-        StartEdit->setText(platform::toQString(m_st.startSlot ? FormatSlotLabel(m_plan, m_st.startSlot) : std::string()));
-        Zieledit->clear();
+        StartEdit->SetStunde(m_st.startSlot);
+        Zieledit->SetStunde(0);
         StartZielAnzeigen(false);
         MarkenSetzen();
         BroadcastFormMessage(MsgToolbarAus, 0, 0);
@@ -428,8 +429,8 @@ void TVerschForm2::Vorbereiten(std::uint8_t kind, std::size_t entity, std::size_
         m_st.startSlot = 0;
         m_st.targetSlot = 0;
         m_startEntry = 0;
-        StartEdit->clear();
-        Zieledit->clear();
+        StartEdit->SetStunde(0);
+        Zieledit->SetStunde(0);
         StartLabel->clear();
         ZielLabel->clear();
     }
@@ -557,19 +558,18 @@ void TVerschForm2::MarkenLoeschen()
 
 void TVerschForm2::typedStart()
 {
-    const std::size_t s = SlotFromText(m_plan, platform::fromQString(StartEdit->text()));
-    m_st.startSlot = static_cast<std::uint8_t>(s);
-    StartEdit->setText(platform::toQString(s ? FormatSlotLabel(m_plan, s) : std::string()));
+    StartEdit->ParseText();
+    m_st.startSlot = StartEdit->Stunde();
     StartZielAnzeigen(true);
 }
 
 void TVerschForm2::typedTarget()
 {
-    std::size_t s = SlotFromText(m_plan, platform::fromQString(Zieledit->text()));
-    if (s == m_st.startSlot)
-        s = 0;
-    m_st.targetSlot = static_cast<std::uint8_t>(s);
-    Zieledit->setText(platform::toQString(s ? FormatSlotLabel(m_plan, s) : std::string()));
+    Zieledit->ParseText();
+    // The target is another slot than the start, as with a click in the plans.
+    if (Zieledit->Stunde() == m_st.startSlot)
+        Zieledit->SetStunde(0);
+    m_st.targetSlot = Zieledit->Stunde();
     StartZielAnzeigen(false);
 }
 

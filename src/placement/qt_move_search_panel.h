@@ -27,6 +27,8 @@ class QTabWidget;
 
 namespace korva {
 
+class TStundenedit;
+
 struct tdaten2;
 
 class TVerschForm2 : public platform::FormWindow<QDialog> {
@@ -75,8 +77,8 @@ public:
     QSplitter* Splitter = nullptr;
     QRadioButton* StartBtn = nullptr;
     QRadioButton* ZielBtn = nullptr;
-    QLineEdit* StartEdit = nullptr;
-    QLineEdit* Zieledit = nullptr;
+    TStundenedit* StartEdit = nullptr;
+    TStundenedit* Zieledit = nullptr;
     QLabel* StartLabel = nullptr;
     QLabel* ZielLabel = nullptr;
     QLabel* SuchLabel = nullptr;

@@ -54,16 +54,8 @@ protected:
     std::unique_ptr<tdaten2> owned;
 };
 
-TEST_F(MoveSearchTextsTest, TypedSlotsAndEntryTexts)
+TEST_F(MoveSearchTextsTest, EntryTexts)
 {
-    for (std::size_t s : {std::size_t{1}, std::size_t{7}, std::size_t{plan().SlotZahl}}) {
-        EXPECT_EQ(SlotFromText(plan(), FormatSlotLabel(plan(), s)), s);
-        EXPECT_EQ(SlotFromText(plan(), " " + FormatSlotShortLabel(plan(), s) + " "), s);
-        EXPECT_EQ(SlotFromText(plan(), std::to_string(s)), s);
-    }
-    for (const std::string& bad : std::vector<std::string>{"", "   ", "Xy 9", std::to_string(plan().SlotZahl + 1), "0", "3a"})
-        EXPECT_EQ(SlotFromText(plan(), bad), 0u) << bad;
-
     EXPECT_EQ(MoveSearchEntryText(plan(), 0), "frei");
     EXPECT_EQ(MoveSearchEntryText(plan(), -6), " --- ");
     EXPECT_EQ(MoveSearchEntryText(plan(), 5), FormatUnitText(plan(), 5));

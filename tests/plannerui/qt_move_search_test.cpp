@@ -13,6 +13,7 @@
 #include "placement/move_improvements.h"
 #include "placement/placement_services.h"
 #include "placement/qt_move_search_panel.h"
+#include "placement/qt_slot_edit.h"
 #include "placement/qt_window_hooks.h"
 #include "placement/qt_proposal_window.h"
 
@@ -27,10 +28,12 @@
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
 
 #include "platform/events.h"
 #include "platform/qt_form_window.h"
 #include "platform/files.h"
+#include "platform/qt_text.h"
 
 #include "coupled_plan_fixture.h"
 #include "support/plan_drops.h"
@@ -41,6 +44,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -328,6 +332,59 @@ bool breakATeacherPlan(tdaten2& plan)
 
 // After a carried-out proposal the plan data are checked: a damaged plan is mended, its
 // findings listed and the planner told not to save; a sound plan passes without a word.
+// Start and target are typed as slot labels: exactly a label or short label of the plan, else
+// the field shows "?" and holds no slot; a target on the start slot is none either.
+TEST_F(MoveSearchTest, TypedStartAndTargetTakeOnlyExactSlotLabels)
+{
+    THauptplan& main = *form->mainPlanWindow();
+    std::size_t klasse = 0, from = 0, to = 0;
+    ASSERT_TRUE(findMove(klasse, from, to, 0));
+    main.OpenOn(1, static_cast<int>(klasse));
+    form->command(QStringLiteral("Verlegungen/Verschiebungsvorschlag suchen"))->trigger();
+    TVerschForm2* panel = MoveSearchDialog();
+    ASSERT_NE(panel, nullptr);
+    const auto label = [&](std::size_t s) { return platform::toQString(FormatSlotLabel(plan(), s)); };
+    const auto shortLabel = [&](std::size_t s) { return platform::toQString(FormatSlotShortLabel(plan(), s)); };
+    const auto type = [](TStundenedit* field, const QString& text) {
+        field->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(field, &enter);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* what;
+        QString typed;
+        std::size_t slot;
+    };
+    const Case starts[] = {
+        {"the label", label(from), from},
+        {"a blank before it", QStringLiteral(" ") + label(from), 0},
+        {"a blank after it", label(from) + QStringLiteral(" "), 0},
+        {"the slot's number", QString::number(from), 0},
+        {"the question mark", QStringLiteral("?"), 0},
+        {"the short label", shortLabel(from), from},
+    };
+    for (const Case& c : starts) {
+        SCOPED_TRACE(c.what);
+        type(panel->StartEdit, c.typed);
+        EXPECT_EQ(panel->startTarget().startSlot, c.slot);
+        EXPECT_EQ(panel->StartEdit->text(), c.slot ? label(c.slot) : QStringLiteral("?"));
+        EXPECT_TRUE(panel->isVisible()) << "Enter in the field starts nothing";
+    }
+    const Case targets[] = {
+        {"the target's label", label(to), to},
+        {"the start's label", label(from), 0},
+        {"the question mark", QStringLiteral("?"), 0},
+    };
+    for (const Case& c : targets) {
+        SCOPED_TRACE(c.what);
+        type(panel->Zieledit, c.typed);
+        EXPECT_EQ(panel->startTarget().targetSlot, c.slot);
+        EXPECT_EQ(panel->Zieledit->text(), c.slot ? label(c.slot) : QStringLiteral("?"));
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST_F(MoveSearchTest, AfterACarriedOutMoveTheCheckAnnouncesDamagedPlanDataOnly)
 {
     InstallPlacementWindowHooks();

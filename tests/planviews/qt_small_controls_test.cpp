@@ -1,6 +1,6 @@
 #include "planviews/qt_choice_label.h"
 #include "planviews/qt_real_spin_edit.h"
-#include "planviews/qt_slot_edit.h"
+#include "placement/qt_slot_edit.h"
 #include "planviews/qt_text_input_dialog.h"
 
 #include "qt_gui_events.h"

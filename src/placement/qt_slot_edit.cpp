@@ -1,4 +1,4 @@
-#include "planviews/qt_slot_edit.h"
+#include "placement/qt_slot_edit.h"
 
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -40,9 +40,13 @@ void TStundenedit::ParseText()
 
 void TStundenedit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter)
         ParseText();
     QLineEdit::keyPressEvent(event);
+    // Enter ends at the field: a dialog around it must not take it for its default button.
+    if (enter)
+        event->accept();
 }
 
 } // namespace korva
