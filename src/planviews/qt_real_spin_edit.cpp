@@ -11,6 +11,8 @@ namespace korva {
 TSpinrEdit::TSpinrEdit(QWidget* parent) : QAbstractSpinBox(parent)
 {
     lineEdit()->setText(QStringLiteral("0"));
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { emit changed(); });
 }
 
 void TSpinrEdit::SetMaxLength(int length)
@@ -36,6 +38,7 @@ std::string TSpinrEdit::Text() const
 
 void TSpinrEdit::SetText(const std::string& text)
 {
+    m_modified = false;
     lineEdit()->setText(platform::toQString(text));
 }
 
@@ -85,6 +88,9 @@ void TSpinrEdit::keyPressEvent(QKeyEvent* event)
         beep();
         return;
     }
+    // Marked before the text changes, so that the change already counts as typed.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) >= 32 && !isReadOnly())
+        m_modified = true;
     QAbstractSpinBox::keyPressEvent(event);
 }
 

@@ -32,6 +32,10 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
 
+    // Set when the user types into the field; SetValue, SetText and the steps clear it.
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
     void UpClick();
     void DownClick();
     bool IsValidChar(char key) const { return m_value.IsValidChar(key); }
@@ -41,6 +45,8 @@ public:
 signals:
     // A refused key or a step of a read-only field.
     void beeped();
+    // Every change of the text: typed, stepped or set.
+    void changed();
 
 protected:
     StepEnabled stepEnabled() const override;
@@ -50,6 +56,7 @@ private:
     void beep();
 
     RealSpinValue m_value;
+    bool m_modified = false;
 };
 
 } // namespace korva

@@ -8,6 +8,7 @@
 #include "planviews/qt_colour_controls.h"
 #include "planviews/qt_selection_window.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_real_spin_edit.h"
 #include "printing/element_tree.h"
 #include "printing/field_codes.h"
 #include "printing/layout_diagram_logic.h"
@@ -29,7 +30,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -344,21 +344,28 @@ QWidget* Tdedit::buildSizePage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    const auto field = [&](QDoubleSpinBox*& spin, const char* name, const char* caption, int row, int column) {
+    const auto field = [&](TSpinrEdit*& spin, const char* name, const char* caption, int row, int column) {
         auto* panel = new QGroupBox(editorQ(caption), page);
         panel->setAlignment(Qt::AlignHCenter);
         auto* l = new QVBoxLayout(panel);
-        spin = new QDoubleSpinBox(panel);
+        spin = new TSpinrEdit(panel);
         spin->setObjectName(QString::fromLatin1(name));
-        spin->setDecimals(2);
-        spin->setSingleStep(0.1);
-        // Typed values count when the field is left; steps at once.
-        spin->setKeyboardTracking(false);
+        spin->SetDezimalen(2);
+        spin->SetIncrement(0.1);
+        spin->SetMaxLength(5);
         l->addWidget(spin);
         grid->addWidget(panel, row, column);
         m_sizePanels.emplace_back(spin, panel);
-        QDoubleSpinBox* s = spin;
-        connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this, s](double) { sizeChanged(s); });
+        // Steps count at once, typed values when the field is left.
+        TSpinrEdit* s = spin;
+        connect(spin, &TSpinrEdit::changed, this, [this, s] {
+            if (!s->Modified())
+                sizeChanged(s);
+        });
+        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, s] {
+            if (s->Modified())
+                sizeChanged(s);
+        });
     };
     field(xpo1, "xpo1", "x-Position(cm)", 0, 0);
     field(ypo1, "ypo1", "y-Position(cm)", 0, 1);
@@ -675,9 +682,10 @@ void Tdedit::fillSizeFields()
     m_filling = true;
     const SizeFieldsShown shown = SizeFieldsOf(m_logic.layout(), m_logic.current());
     const EditLimits l = ComputeEditLimits(m_logic.layout(), m_logic.current());
-    const auto set = [](QDoubleSpinBox* s, double lo, double hi, int value) {
-        s->setRange(std::min(lo, value / 100.0), std::max(hi, value / 100.0));
-        s->setValue(value / 100.0);
+    const auto set = [](TSpinrEdit* s, double lo, double hi, int value) {
+        s->SetMinValue(std::min(lo, value / 100.0));
+        s->SetMaxValue(std::max(hi, value / 100.0));
+        s->SetValue(value / 100.0);
     };
     set(xpo1, l.xMin, l.xMax, e->XPos);
     set(ypo1, l.yMin, l.yMax, e->YPos);
@@ -687,7 +695,7 @@ void Tdedit::fillSizeFields()
     set(maxhoehe, l.heightMin, l.heightMax, e->YSizeMax);
     set(xnach1, 0, l.distanceRightMax, e->XNach);
     set(ynach1, 0, l.distanceBottomMax, e->YNach);
-    const std::pair<QDoubleSpinBox*, bool> visible[] = {{xpo1, shown.position},   {ypo1, shown.position},
+    const std::pair<TSpinrEdit*, bool> visible[] = {{xpo1, shown.position},   {ypo1, shown.position},
                                                         {breite, shown.minWidth}, {hoehe, shown.minHeight},
                                                         {maxbreite, shown.maxWidth}, {maxhoehe, shown.maxHeight},
                                                         {xnach1, shown.distances}, {ynach1, shown.distances}};
@@ -712,11 +720,11 @@ void Tdedit::fillSizeFields()
     m_filling = was;
 }
 
-void Tdedit::sizeChanged(QDoubleSpinBox* field)
+void Tdedit::sizeChanged(TSpinrEdit* field)
 {
     if (m_filling || m_logic.current() <= 0)
         return;
-    const int v = TenthsFromCm(field->value());
+    const int v = TenthsFromCm(field->Value());
     if (field == xpo1) m_logic.SetXPos(v);
     else if (field == ypo1) m_logic.SetYPos(v);
     else if (field == breite) m_logic.SetMinWidth(v);

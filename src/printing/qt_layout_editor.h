@@ -17,7 +17,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +28,8 @@ class QVBoxLayout;
 class QToolButton;
 
 namespace korva {
+
+class TSpinrEdit;
 
 struct tdaten2;
 class Tdedit;
@@ -73,14 +74,14 @@ public:
     QLabel* Label9 = nullptr;
     QTabWidget* Eigenschaften1 = nullptr;
     // "Maße und Position".
-    QDoubleSpinBox* xpo1 = nullptr;
-    QDoubleSpinBox* ypo1 = nullptr;
-    QDoubleSpinBox* breite = nullptr;
-    QDoubleSpinBox* hoehe = nullptr;
-    QDoubleSpinBox* maxbreite = nullptr;
-    QDoubleSpinBox* maxhoehe = nullptr;
-    QDoubleSpinBox* xnach1 = nullptr;
-    QDoubleSpinBox* ynach1 = nullptr;
+    TSpinrEdit* xpo1 = nullptr;
+    TSpinrEdit* ypo1 = nullptr;
+    TSpinrEdit* breite = nullptr;
+    TSpinrEdit* hoehe = nullptr;
+    TSpinrEdit* maxbreite = nullptr;
+    TSpinrEdit* maxhoehe = nullptr;
+    TSpinrEdit* xnach1 = nullptr;
+    TSpinrEdit* ynach1 = nullptr;
     QComboBox* xpocombo = nullptr;
     QComboBox* ypocombo = nullptr;
     QComboBox* xauscombo = nullptr;
@@ -160,7 +161,7 @@ private:
     void fillBorderPage();
     void fillParameterPage();
     void showSpecialFilters();
-    void sizeChanged(QDoubleSpinBox* field);
+    void sizeChanged(TSpinrEdit* field);
     bool askToSave();
     void updateTitle();
     void afterChange();
@@ -172,7 +173,7 @@ private:
     bool m_finished = false;
     QSplitter* m_splitter = nullptr;
     QScrollArea* m_scroll = nullptr;
-    std::vector<std::pair<QDoubleSpinBox*, QWidget*>> m_sizePanels;
+    std::vector<std::pair<TSpinrEdit*, QWidget*>> m_sizePanels;
     QWidget* m_referencePanel = nullptr;
     QWidget* m_alignmentPanel = nullptr;
     QWidget* m_sortPanel = nullptr;

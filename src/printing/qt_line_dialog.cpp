@@ -1,18 +1,20 @@
 #include "printing/qt_line_dialog.h"
 
 #include "planviews/qt_colour_controls.h"
+#include "planviews/qt_real_spin_edit.h"
 #include "printing/layout_editor_logic.h"
 #include "printing/qt_line_style_box.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace korva {
 
@@ -20,12 +22,14 @@ Tpenedit::Tpenedit(QWidget* owner, Rahmenlinie& border) : FormWindow<QDialog>(ow
 {
     setObjectName(QString::fromLatin1(kLineDialogFormName));
     setWindowTitle(QStringLiteral("Linienart"));
-    SpinrEdit1 = new QDoubleSpinBox(this);
+    SpinrEdit1 = new TSpinrEdit(this);
     SpinrEdit1->setObjectName(QStringLiteral("SpinrEdit1"));
-    SpinrEdit1->setDecimals(2);
-    SpinrEdit1->setSingleStep(0.01);
-    SpinrEdit1->setRange(0, 1);
-    SpinrEdit1->setValue(border.Width / 100.0);
+    SpinrEdit1->SetDezimalen(2);
+    SpinrEdit1->SetIncrement(0.01);
+    SpinrEdit1->SetMaxLength(4);
+    SpinrEdit1->SetMinValue(0);
+    SpinrEdit1->SetMaxValue(1);
+    SpinrEdit1->SetValue(border.Width / 100.0);
     LTypComboBox1 = new TLTypComboBox(this);
     LTypComboBox1->setObjectName(QStringLiteral("LTypComboBox1"));
     LTypComboBox1->SetPictureWidth(40);
@@ -35,8 +39,12 @@ Tpenedit::Tpenedit(QWidget* owner, Rahmenlinie& border) : FormWindow<QDialog>(ow
     ColorComboBox1->SetPictureWidth(20);
     ColorComboBox1->setMaxVisibleItems(10);
     ColorComboBox1->SetSelectedColor(border.Color);
-    connect(SpinrEdit1, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [this](double v) { m_working.Width = TenthsFromCm(v); });
+    // A typed width is taken as typed, beyond the buttons' range too, but never wraps round.
+    connect(SpinrEdit1, &TSpinrEdit::changed, this, [this] {
+        const double tenths = std::round(SpinrEdit1->Value() * 100);
+        if (std::isfinite(tenths))
+            m_working.Width = static_cast<std::int16_t>(std::clamp(tenths, 0.0, 32767.0));
+    });
     connect(LTypComboBox1, &TCustomLTypComboBox::lineStyleChosen, this,
             [this](int style) { m_working.Style = static_cast<std::uint8_t>(style); });
     connect(ColorComboBox1, &TCustomColorComboBox::clicked, this,

@@ -7,12 +7,12 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
 class QPushButton;
 
 namespace korva {
 
 class TColorComboBox;
+class TSpinrEdit;
 class TLTypComboBox;
 
 inline constexpr const char* kLineDialogFormName = "Tpenedit";
@@ -23,7 +23,7 @@ class Tpenedit : public platform::FormWindow<QDialog> {
 public:
     Tpenedit(QWidget* owner, Rahmenlinie& border);
 
-    QDoubleSpinBox* SpinrEdit1 = nullptr; // width in cm
+    TSpinrEdit* SpinrEdit1 = nullptr; // width in cm
     TLTypComboBox* LTypComboBox1 = nullptr;
     TColorComboBox* ColorComboBox1 = nullptr;
     QPushButton* BitBtn1 = nullptr;

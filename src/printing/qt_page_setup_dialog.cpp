@@ -1,9 +1,9 @@
 #include "printing/qt_page_setup_dialog.h"
 
+#include "planviews/qt_real_spin_edit.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace korva {
 
@@ -22,7 +24,7 @@ Tseite::Tseite(QWidget* owner, tvformatelement2& element, const PageMetricsRecor
     setWindowTitle(QStringLiteral("Seite einrichten"));
     auto* form = new QFormLayout;
     const struct {
-        QDoubleSpinBox** spin;
+        TSpinrEdit** spin;
         const char* name;
         const char* label;
         PageMargin margin;
@@ -33,18 +35,22 @@ Tseite::Tseite(QWidget* owner, tvformatelement2& element, const PageMetricsRecor
         {&SpinrEdit4, "SpinrEdit4", "Unterer Seitenrand (cm)", PageMargin::Bottom},
     };
     for (const auto& edit : edits) {
-        auto* spin = new QDoubleSpinBox(this);
+        auto* spin = new TSpinrEdit(this);
         spin->setObjectName(QString::fromLatin1(edit.name));
-        spin->setDecimals(2);
-        spin->setSingleStep(0.1);
+        spin->SetDezimalen(2);
+        spin->SetIncrement(0.1);
         const MarginRange range = m_logic.range(edit.margin);
-        spin->setRange(range.minimum / 100.0, range.maximum / 100.0);
-        spin->setValue(range.value / 100.0);
+        spin->SetMinValue(range.minimum / 100.0);
+        spin->SetMaxValue(range.maximum / 100.0);
         // A value outside the limits stays as the layout has it until the user changes it.
+        spin->SetValue(range.value / 100.0);
         const PageMargin margin = edit.margin;
-        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, margin](double value) {
-            m_logic.setMarginCm(margin, value);
-            redraw();
+        connect(spin, &TSpinrEdit::changed, this, [this, margin, spin] {
+            // A text that is no number yet leaves the margin as it was.
+            if (const std::optional<double> value = ParseGermanReal(spin->Text())) {
+                m_logic.setMarginCm(margin, *value);
+                redraw();
+            }
         });
         form->addRow(platform::toQString(edit.label), spin);
         *edit.spin = spin;

@@ -10,12 +10,13 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace korva {
+
+class TSpinrEdit;
 
 inline constexpr const char* kPageSetupFormName = "Tseite";
 
@@ -26,10 +27,10 @@ public:
     // The element belongs to the caller; it is written only by OK.
     Tseite(QWidget* owner, tvformatelement2& element, const PageMetricsRecord& metrics = printingServices().PageMetrics);
 
-    QDoubleSpinBox* SpinrEdit1 = nullptr; // left
-    QDoubleSpinBox* SpinrEdit2 = nullptr; // top
-    QDoubleSpinBox* SpinrEdit3 = nullptr; // right
-    QDoubleSpinBox* SpinrEdit4 = nullptr; // bottom
+    TSpinrEdit* SpinrEdit1 = nullptr; // left
+    TSpinrEdit* SpinrEdit2 = nullptr; // top
+    TSpinrEdit* SpinrEdit3 = nullptr; // right
+    TSpinrEdit* SpinrEdit4 = nullptr; // bottom
     QLineEdit* Edit1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include "planviews/qt_real_spin_edit.h"
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -137,9 +138,9 @@ TEST_F(DayLayoutEditor, OpensOnTheDayAndPrintsTheDaysDate)
         editor.NewElement(NewElementPlace::Daughter);
         const int text = editor.logic().current();
         EXPECT_GE(text, 1);
-        editor.maxbreite->setValue(15.0);
-        editor.maxhoehe->setValue(1.2);
-        editor.hoehe->setValue(1.2);
+        editor.maxbreite->SetValue(15.0);
+        editor.maxhoehe->SetValue(1.2);
+        editor.hoehe->SetValue(1.2);
         editor.Eigenschaften1->setCurrentIndex(1);
         // Typed in the word form the editor shows.
         const QString words = platform::toQString(TranslateFieldCodes("Vertretungsplan vom {yZx}", true));

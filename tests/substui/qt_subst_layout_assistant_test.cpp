@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include "planviews/qt_real_spin_edit.h"
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,7 +192,7 @@ TEST_F(SubstAssistantWindow, SectionsAreComposedAndTheirFieldsWrittenAtOnce)
     // A line from the line dialog spreads over the list's frame.
     dialogs.answerModal(kLineDialogFormName, [](void* d) {
         auto& dialog = *static_cast<Tpenedit*>(d);
-        dialog.SpinrEdit1->setValue(0.05);
+        dialog.SpinrEdit1->SetValue(0.05);
         dialog.BitBtn1Click();
         return int(QDialog::Accepted);
     });

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include "planviews/qt_real_spin_edit.h"
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -165,9 +166,9 @@ TEST_F(EditorDialogs, LineDialogWritesOnlyOnOk)
     const Rahmenlinie before = border;
     {
         Tpenedit d(nullptr, border);
-        EXPECT_DOUBLE_EQ(d.SpinrEdit1->value(), 0.04);
+        EXPECT_DOUBLE_EQ(d.SpinrEdit1->Value(), 0.04);
         EXPECT_EQ(d.LTypComboBox1->currentIndex(), 1);
-        d.SpinrEdit1->setValue(0.1);
+        d.SpinrEdit1->SetValue(0.1);
         d.LTypComboBox1->setCurrentIndex(3);
         d.LTypComboBox1->Click();
         EXPECT_EQ(d.working().Width, 10);
@@ -176,7 +177,7 @@ TEST_F(EditorDialogs, LineDialogWritesOnlyOnOk)
     }
     EXPECT_EQ(border, before);
     Tpenedit d(nullptr, border);
-    d.SpinrEdit1->setValue(0.1);
+    d.SpinrEdit1->SetValue(0.1);
     d.BitBtn1Click();
     EXPECT_EQ(border.Width, 10);
     EXPECT_EQ(border.Style, 1);

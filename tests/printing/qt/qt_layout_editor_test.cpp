@@ -28,6 +28,9 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include "planviews/qt_real_spin_edit.h"
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QImage>
@@ -156,6 +159,64 @@ TEST_F(LayoutEditorWindow, TheFontCommandOffersAndStoresTheTextColour)
     }
 }
 
+// The size fields step to the next multiple of a millimetre and store at once; a typed value,
+// in exponent form too, counts when the field is left.
+TEST_F(LayoutEditorWindow, SizeFieldsStepToWholeMillimetresAndTakeTypedValuesOnLeaving)
+{
+    const fs::path file = dir / "Klassenplan.ft";
+    fs::copy_file(Examples() / "Klassenplan.ft", file);
+    Tdedit w(nullptr, *plan, false);
+    w.show();
+    dialogs.answerModal("OpenDialog1", ChooseFile(file));
+    w.Open();
+    ASSERT_GE(w.logic().layout().Count, 2);
+    w.SelectElement(2);
+    w.Eigenschaften1->setCurrentIndex(0);
+    const tvformatelement2& e = *w.logic().layout().element(2);
+    TSpinrEdit& field = *w.maxbreite;
+    ASSERT_GE(field.MaxValue(), 3.0);
+    const auto key = [](QWidget* target, int code, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+    };
+    const auto type = [&](const QString& text) {
+        field.setFocus();
+        field.selectAll();
+        for (const QChar c : text)
+            key(&field, Qt::Key_unknown, QString(c));
+    };
+    struct Case {
+        const char* typed;
+        int stepKey;
+        const char* shown;
+        int stored; // 1/10 mm
+    } const cases[] = {
+        {"2,34", Qt::Key_Up, "2,40", 240},
+        {"2,34", Qt::Key_Down, "2,20", 220},
+        {"2,3", Qt::Key_Up, "2,40", 240},
+        {"2,3", Qt::Key_Down, "2,20", 220},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.stepKey == Qt::Key_Up ? " up" : " down"));
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(field.Text(), c.typed);
+        key(&field, c.stepKey);
+        EXPECT_EQ(field.Text(), c.shown);
+        EXPECT_EQ(e.XSizeMax, c.stored) << "a step stores at once";
+    }
+    // Typed, in exponent form: nothing is stored while typing, all of it on leaving.
+    type(QStringLiteral("2E0"));
+    EXPECT_EQ(field.Text(), "2E0");
+    EXPECT_EQ(e.XSizeMax, 220);
+    w.xpo1->setFocus();
+    emit field.editingFinished();
+    EXPECT_EQ(e.XSizeMax, 200);
+    // A letter is refused.
+    const std::string before = field.Text();
+    type(QStringLiteral("x"));
+    EXPECT_EQ(field.Text(), before);
+}
+
 TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
 {
     const fs::path file = dir / "Klassenplan.ft";
@@ -191,11 +252,11 @@ TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
     emit w.xpocombo->activated(0);
     w.ypocombo->setCurrentIndex(3);
     emit w.ypocombo->activated(3);
-    w.maxbreite->setValue(12.0);
-    w.maxhoehe->setValue(1.2);
-    w.hoehe->setValue(1.2);
-    w.ypo1->setValue(2.0);
-    w.xpo1->setValue(1.0);
+    w.maxbreite->SetValue(12.0);
+    w.maxhoehe->SetValue(1.2);
+    w.hoehe->SetValue(1.2);
+    w.ypo1->SetValue(2.0);
+    w.xpo1->SetValue(1.0);
     const tvformatelement2& e = *w.logic().layout().element(text);
     EXPECT_EQ(e.XSizeMax, 1200);
     EXPECT_EQ(e.YBezug, kBezugVonEnde);
@@ -238,7 +299,7 @@ TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
     w.Eigenschaften1->setCurrentIndex(2);
     dialogs.answerModal(kLineDialogFormName, [](void* d) {
         auto& dialog = *static_cast<Tpenedit*>(d);
-        dialog.SpinrEdit1->setValue(0.03);
+        dialog.SpinrEdit1->SetValue(0.03);
         dialog.LTypComboBox1->setCurrentIndex(2);
         dialog.LTypComboBox1->Click();
         dialog.BitBtn1Click();

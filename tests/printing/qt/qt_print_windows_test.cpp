@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QPrinter>
 #include <QDoubleSpinBox>
+#include "planviews/qt_real_spin_edit.h"
 #include <QLabel>
 #include <QPixmap>
 
@@ -254,8 +255,8 @@ TEST(PageSetupDialog, OkWritesTheMarginsAndCancelLeavesTheElement)
     dialogs.answerModal(kPageSetupFormName, [](void* w) {
         auto& d = *static_cast<Tseite*>(w);
         EXPECT_EQ(d.Edit1->text(), QStringLiteral("21,00 * 29,70"));
-        d.SpinrEdit1->setValue(3.0);
-        d.SpinrEdit3->setValue(3.0);
+        d.SpinrEdit1->SetValue(3.0);
+        d.SpinrEdit3->SetValue(3.0);
         d.BitBtn2->click();
         return d.result();
     });
@@ -264,10 +265,10 @@ TEST(PageSetupDialog, OkWritesTheMarginsAndCancelLeavesTheElement)
 
     dialogs.answerModal(kPageSetupFormName, [](void* w) {
         auto& d = *static_cast<Tseite*>(w);
-        d.SpinrEdit1->setValue(2.5);
-        d.SpinrEdit3->setValue(2.0);
-        d.SpinrEdit2->setValue(1.5);
-        d.SpinrEdit4->setValue(1.5);
+        d.SpinrEdit1->SetValue(2.5);
+        d.SpinrEdit3->SetValue(2.0);
+        d.SpinrEdit2->SetValue(1.5);
+        d.SpinrEdit4->SetValue(1.5);
         EXPECT_FALSE(d.Image1->pixmap().isNull());
         d.BitBtn1->click();
         return d.result();
@@ -299,7 +300,7 @@ TEST_F(PrintWindows, PageSetupMarginsAreStoredAndMoveTheOutput)
     ASSERT_TRUE(layout.element(0)->XPos < 800);
     dialogs.answerModal(kPageSetupFormName, [](void* w) {
         auto& d = *static_cast<Tseite*>(w);
-        d.SpinrEdit1->setValue(d.SpinrEdit1->value() + 3.0);
+        d.SpinrEdit1->SetValue(d.SpinrEdit1->Value() + 3.0);
         d.BitBtn1->click();
         return d.result();
     });
