@@ -24,6 +24,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -43,6 +44,7 @@ class QWidget;
 namespace korva {
 
 class TDepuGrid;
+class TUVListbox;
 class TEinzelplan;
 class teinfachplan3;
 class ClassLeadersPage;
@@ -116,7 +118,8 @@ public:
     QLabel* ClassFilterLabel = nullptr;
     QCheckBox* AlsoAssignedBox = nullptr;
     QButtonGroup* ListModeGroup = nullptr;
-    QListWidget* UnitList = nullptr;
+    TUVListbox* UnitList = nullptr;
+    QHeaderView* UnitListHeader = nullptr;
     QLabel* ListTotalLabel = nullptr;
     QLabel* UnitStatusLabel = nullptr;
     QLabel* RemarkLabel = nullptr;

@@ -2,6 +2,7 @@
 // data typed in, the matrix hints, the fixing and wish commands, the auxiliary files, the Excel
 // export, the settings and the unit list's popup.
 #include "distribution/qt_teaching_load_window.h"
+#include "distribution/qt_unit_list_box.h"
 #include "distribution/qt_teaching_load_window_parts.h"
 
 #include "distribution/qt_class_leaders_page.h"
@@ -40,6 +41,7 @@
 #include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -112,11 +114,14 @@ void TDeputatform::RefillUnitList()
     if (m_page.Listenmodus == 2 && m_page.grid().TeacherOfRow(m_page.CurrentRow) == 0 && UnitList->count() > 0)
         return; // without a selected row the list keeps what it shows
     const std::vector<DistributionListEntry> list = m_page.BuildUnitList();
-    UnitList->clear();
+    // Each unit a bar as long as its hours, on the matrix's scale.
+    const int hourWidth = m_page.grid().Stundenbreite;
+    UnitListHeader->setDefaultSectionSize(hourWidth);
+    UnitList->SetPlan(&m_plan, hourWidth);
     for (const DistributionListEntry& e : list) {
-        auto* item = new QListWidgetItem(teachingLoadQ(e.text), UnitList);
-        item->setData(Qt::UserRole, static_cast<qulonglong>(e.unit));
-        item->setBackground(platform::toQColor(e.colour));
+        if (!UnitList->AddUnit(e.unit, kUnitListDefaultText, static_cast<std::uint32_t>(e.colour), 0, 0))
+            continue;
+        UnitList->item(UnitList->count() - 1)->setData(Qt::UserRole, static_cast<qulonglong>(e.unit));
     }
     ListTotalLabel->setText(teachingLoadQ(LoadDistributionPageModel::ListTotalText(m_plan, list)));
     UnitStatusLabel->setText(QStringLiteral("---"));

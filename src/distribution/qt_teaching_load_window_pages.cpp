@@ -7,6 +7,7 @@
 #include "distribution/qt_lesson_creation_page.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
+#include "distribution/qt_unit_list_box.h"
 #include "distribution/teaching_load_figures.h"
 #include "distribution/teaching_load_settings_page_model.h"
 #include "plandata/plain_message.h"
@@ -39,6 +40,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -82,12 +84,15 @@ private:
     bool m_doubleOnly;
 };
 
+// The hours the scale over the unit list counts.
+constexpr int kUnitListScaleHours = 12;
+
 // The unit list: drags its entries to the matrix and takes blocks dragged back from it.
-class UnitListWidget : public QListWidget {
+class UnitListWidget : public TUVListbox {
 public:
     // onPress(row, true) before the list handles a press, onPress(-1, false) after it.
     UnitListWidget(QWidget* parent, std::function<void(std::size_t)> onDrop, std::function<void(int, bool)> onPress)
-        : QListWidget(parent), m_onDrop(std::move(onDrop)), m_onPress(std::move(onPress))
+        : TUVListbox(parent), m_onDrop(std::move(onDrop)), m_onPress(std::move(onPress))
     {
         setDragEnabled(true);
         setAcceptDrops(true);
@@ -101,7 +106,7 @@ protected:
     {
         if (m_onPress)
             m_onPress(indexAt(event->pos()).row(), true);
-        QListWidget::mousePressEvent(event);
+        TUVListbox::mousePressEvent(event);
         if (m_onPress)
             m_onPress(-1, false);
     }
@@ -216,6 +221,18 @@ void TDeputatform::buildUnitPanel(QWidget* page)
                                   });
     connect(UnitList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { UnitListPopup(at); });
     UnitList->setObjectName(QStringLiteral("UnitList"));
+    // The hour scale over the bars, one section per hour as wide as the matrix's hours.
+    UnitListHeader = new QHeaderView(Qt::Horizontal, left);
+    UnitListHeader->setObjectName(QStringLiteral("UnitListHeader"));
+    auto* scale = new QStandardItemModel(0, kUnitListScaleHours, UnitListHeader);
+    for (int h = 0; h < kUnitListScaleHours; ++h)
+        scale->setHeaderData(h, Qt::Horizontal, QString::number(h + 1));
+    UnitListHeader->setModel(scale);
+    UnitListHeader->setSectionResizeMode(QHeaderView::Fixed);
+    UnitListHeader->setMinimumSectionSize(1);
+    UnitListHeader->setDefaultSectionSize(m_page.grid().Stundenbreite);
+    UnitListHeader->setFixedHeight(UnitListHeader->sizeHint().height());
+    ll->addWidget(UnitListHeader);
     ll->addWidget(UnitList, 1);
     ListTotalLabel = new QLabel(left);
     ListTotalLabel->setObjectName(QStringLiteral("ListTotal"));

@@ -5,10 +5,12 @@
 #include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_coupling_assistant.h"
 #include "distribution/qt_teaching_load_window.h"
+#include "distribution/qt_unit_list_box.h"
 #include "distribution/qt_analysis_window.h"
 #include "distribution/qt_index_card.h"
 #include "distribution/qt_lesson_creation_page.h"
 #include "distribution/teacher_assignment.h"
+#include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/ini_file.h"
 #include "plandata/selection_sets.h"
@@ -32,6 +34,8 @@
 #include <QSpinBox>
 #include "platform/form_registry.h"
 #include <QLabel>
+#include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -303,6 +307,48 @@ TEST_F(TeachingLoadPages, SettingsPageSetsTheWidthTheWishFileAndTheReleaseOption
     EXPECT_EQ(programState().Settings.Wunschdatei, chosen.string());
     EXPECT_EQ(w.WishFileEdit->text(), QString::fromStdString(chosen.string()));
     programState().Settings.Wunschdatei = wishFile;
+}
+
+// Each unit of the list is a bar as long as its hours on the matrix's hour scale, in its
+// subject's colour, with a tick at each hour; right of the bar the line stays unpainted.
+TEST_F(TeachingLoadPages, TheUnitListDrawsEachUnitAsABarOfItsHours)
+{
+    TDeputatform w(nullptr, plan);
+    w.resize(1280, 800);
+    w.show();
+    w.ListModeGroup->button(1)->click();
+    w.AlsoAssignedBox->setChecked(true);
+    ASSERT_GT(w.UnitList->count(), 0);
+    const int hourWidth = w.page().grid().Stundenbreite;
+    EXPECT_EQ(w.UnitList->model().cellWidth(), hourWidth);
+    EXPECT_EQ(w.UnitListHeader->sectionSize(0), hourWidth);
+    // The first line of a unit of three hours or more, with a colour the frame is not.
+    int line = -1;
+    for (int i = 0; i < w.UnitList->count() && line < 0; ++i) {
+        const UnitListLine& l = w.UnitList->model().lines()[static_cast<std::size_t>(i)];
+        if (l.hours >= 3 && l.background != 0 && l.background != 0xFFFFFF)
+            line = i;
+    }
+    ASSERT_GE(line, 0) << "the example school has such units";
+    const UnitListLine& l = w.UnitList->model().lines()[static_cast<std::size_t>(line)];
+    const std::size_t unit = static_cast<std::size_t>(w.UnitList->item(line)->data(Qt::UserRole).toULongLong());
+    EXPECT_EQ(unit, l.unit);
+    EXPECT_EQ(l.text, GetUnitClassPrintName(plan, unit) + " " + GetUnitSubjectPrintName(plan, unit));
+    w.UnitList->scrollToItem(w.UnitList->item(line));
+    QApplication::processEvents();
+    const QRect r = w.UnitList->visualItemRect(w.UnitList->item(line));
+    const QImage picture = w.UnitList->viewport()->grab().toImage();
+    const QColor fill(static_cast<int>(l.background & 0xFF), static_cast<int>((l.background >> 8) & 0xFF),
+                      static_cast<int>((l.background >> 16) & 0xFF));
+    const int bottom = r.bottom() - 1;
+    const int barEnd = r.left() + l.hours * hourWidth;
+    EXPECT_EQ(picture.pixelColor(barEnd - hourWidth / 2, bottom), fill) << "inside the last hour";
+    EXPECT_NE(picture.pixelColor(barEnd - 1, bottom), fill) << "the frame";
+    EXPECT_NE(picture.pixelColor(barEnd + hourWidth / 2, bottom), fill) << "right of the bar";
+    // The last tick, right of the text: at the top edge, and no deeper than 3 pixels.
+    const int tick = r.left() + (l.hours - 1) * hourWidth;
+    EXPECT_NE(picture.pixelColor(tick, r.top() + 1), fill) << "the tick before the last hour";
+    EXPECT_EQ(picture.pixelColor(tick, bottom), fill) << "a tick is 3 pixels long";
 }
 
 TEST_F(TeachingLoadPages, UnitPopupOnAnEmptyLineOnlyRefreshesAndDeletesAWholeLesson)

@@ -10,6 +10,7 @@
 #include "distribution/qt_obligation_dialog.h"
 #include "distribution/qt_index_card.h"
 #include "distribution/qt_teaching_load_window.h"
+#include "distribution/qt_unit_list_box.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/teacher_wishes.h"
 #include "distribution/qt_teaching_load_grid.h"
