@@ -68,6 +68,10 @@ public:
     void TypeShortName(const std::string& shortName);
     void SetSideListMode(DutySideList mode);
     void SideListDoubleClick(int item);
+    // A click on a side-list line shows a plan and marks duties in it; nothing changes.
+    void SideListClick(int item);
+    // Delete on a duty grid cell: the cell's duty loses its teacher and the cell's editor opens.
+    void ClearDutyCell(int col, int row);
     const DutySideListContent& sideList() const { return m_side; }
     TAuswahlMenge& dutyMarks() { return m_marks; }
 
@@ -218,7 +222,9 @@ private:
     void afterDutyChange();
     void updateStatus();
     void showSideList();
-    void showTeacherPlan(std::size_t teacher, std::size_t markDuty);
+    // The teacher's plan with markDuty marked as `kind`, and a second duty as `secondKind`.
+    void showTeacherPlan(std::size_t teacher, std::size_t markDuty, int kind = 1, std::size_t second = 0,
+                         int secondKind = 0);
     void takeParameters();
     void takePresenceWeights();
     void updateBalance();

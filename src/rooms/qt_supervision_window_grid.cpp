@@ -14,11 +14,14 @@
 
 #include "platform/qt_column_widths.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,12 +36,60 @@ using namespace supervision_window;
 
 // --- duty grid ---
 
+namespace {
+
+// What the duty grid draws over a data cell, kept in its item.
+constexpr int kDutyFrameRole = Qt::UserRole + 1;  // 0 none, else the frame's DutyFrame
+constexpr int kDayEndRole = Qt::UserRole + 2;     // the last column of a day before another day
+enum DutyFrame { NoFrame = 0, PlainFrame, MarkedFrame, DoubtfulFrame, UnsuitableFrame };
+
+// A cell with a duty is framed in the colour of its state; navy lines part the days.
+class DutyGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        const int frame = index.data(kDutyFrameRole).toInt();
+        if (frame != NoFrame) {
+            const QColor colour = frame == UnsuitableFrame ? QColor(255, 0, 0)
+                                  : frame == DoubtfulFrame ? QColor(255, 136, 136)
+                                  : frame == MarkedFrame   ? QColor(255, 0, 255)
+                                                           : QColor(0, 0, 0);
+            const int width = frame == UnsuitableFrame ? 2 : 1;
+            painter->setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter->setBrush(Qt::NoBrush);
+            const int inset = width / 2;
+            painter->drawRect(option.rect.adjusted(inset, inset, -1 - inset + (width > 1 ? 1 : 0),
+                                                   -1 - inset + (width > 1 ? 1 : 0)));
+        }
+        if (index.data(kDayEndRole).toBool())
+            painter->fillRect(QRect(option.rect.right() - 1, option.rect.top(), 2, option.rect.height()), QColor(0, 0, 128));
+        painter->restore();
+    }
+};
+
+// The time names in row 1: seven characters a line, four lines at most.
+QString timeNameLines(const std::string& name)
+{
+    QStringList lines;
+    for (std::size_t at = 0; at < name.size() && lines.size() < 4; at += 7)
+        lines << toQString(name.substr(at, 7));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QWidget* TAufform::buildGridPage()
 {
     auto* page = new QSplitter(Qt::Horizontal, this);
     DutyGrid = new QTableWidget(page);
     DutyGrid->horizontalHeader()->setVisible(false);
     DutyGrid->verticalHeader()->setVisible(false);
+    DutyGrid->setItemDelegate(new DutyGridDelegate(DutyGrid));
+    DutyGrid->installEventFilter(this);
     connect(DutyGrid, &QTableWidget::cellClicked, this, [this](int row, int col) { SelectGridCell(col, row); });
     connect(DutyGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
         SelectGridCell(col, row);
@@ -88,14 +139,9 @@ QWidget* TAufform::buildGridPage()
     });
     connect(SideListBox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* i) { SideListDoubleClick(SideListBox->row(i)); });
-    connect(SideListBox, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row <= 0 || static_cast<std::size_t>(row) >= m_side.numbers.size())
-            return;
-        if (m_sideMode == DutySideList::Teachers)
-            showTeacherPlan(m_side.numbers[row], CurrentCellDuty());
-        else
-            showTeacherPlan(m_plan.Aufsichten[m_side.numbers[row]].Lehrer, m_side.numbers[row]);
-    });
+    // A click also on the line that is current already; the keys through the current line.
+    connect(SideListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { SideListClick(SideListBox->row(i)); });
+    connect(SideListBox, &QListWidget::currentRowChanged, this, [this](int row) { SideListClick(row); });
     sideLayout->addWidget(SideCaption);
     sideLayout->addWidget(SideListBox, 1);
     DutyPlan = new teinfachplan3(sideSplit);
@@ -133,7 +179,12 @@ void TAufform::RefreshDutyGrid()
         const int col = static_cast<int>(c + 1);
         DutyGrid->setColumnWidth(col, 36);
         const TAufsichtszeit* time = m_plan.supervisionTime(m_columns[c].time);
-        DutyGrid->setItem(1, col, item(time ? time->Name.str() : std::string{}));
+        QTableWidgetItem* name = item({});
+        name->setText(timeNameLines(time ? time->Name.str() : std::string{}));
+        QFont small = name->font();
+        small.setPointSize(6);
+        name->setFont(small);
+        DutyGrid->setItem(1, col, name);
     }
     DutyGrid->setRowHeight(1, DutyGrid->verticalHeader()->defaultSectionSize() * 2);
     showDutyGridDays();
@@ -142,16 +193,24 @@ void TAufform::RefreshDutyGrid()
         DutyGrid->setItem(row, 0, item(m_plan.Aufsichtsorte[place]->Name.str()));
         for (std::size_t c = 0; c < m_columns.size(); ++c) {
             QTableWidgetItem* cell = item(DutyGridCellText(m_plan, m_columns[c], place), true);
-            // The frame duty's state colours the cell: unsuitable, doubtful, marked.
+            // The frame duty's state frames the cell: unsuitable, doubtful, marked, plain; a
+            // framed cell without a name is a duty without teacher.
             if (const std::size_t d = FindDutyGridFrameDuty(m_plan, m_columns[c], place); d != 0) {
                 const int warning = m_plan.Aufsichten[d].Markierung;
-                cell->setBackground(warning == 2 ? QColor(255, 0, 0)
-                                    : warning == 1 ? QColor(255, 136, 136)
-                                    : IsSetMember(d, m_marks) ? QColor(255, 0, 255)
-                                                              : QColor(230, 230, 230));
+                cell->setData(kDutyFrameRole, warning == 2              ? UnsuitableFrame
+                                              : warning == 1            ? DoubtfulFrame
+                                              : IsSetMember(d, m_marks) ? MarkedFrame
+                                                                        : PlainFrame);
             }
             DutyGrid->setItem(row, static_cast<int>(c + 1), cell);
         }
+    }
+    for (std::size_t c = 0; c + 1 < m_columns.size(); ++c) {
+        if (m_columns[c].day == m_columns[c + 1].day)
+            continue;
+        for (int row = 0; row < DutyGrid->rowCount(); ++row)
+            if (QTableWidgetItem* cell = DutyGrid->item(row, static_cast<int>(c + 1)))
+                cell->setData(kDayEndRole, true);
     }
     platform::WidenColumnsToContents(*DutyGrid);
     m_refreshing = false;
@@ -192,7 +251,7 @@ std::size_t TAufform::CurrentCellDuty() const
     return FindDutyGridDuty(m_plan, m_columns[static_cast<std::size_t>(m_col - 1)], gridColumnPlace(m_row));
 }
 
-void TAufform::showTeacherPlan(std::size_t teacher, std::size_t markDuty)
+void TAufform::showTeacherPlan(std::size_t teacher, std::size_t markDuty, int kind, std::size_t second, int secondKind)
 {
     if (!m_plan.teacher(teacher)) {
         DutyPlan->setVisible(false);
@@ -202,8 +261,52 @@ void TAufform::showTeacherPlan(std::size_t teacher, std::size_t markDuty)
     DutyPlan->SetKLR(static_cast<int>(teacher));
     DutyPlan->SetModus(m_planMode);
     DutyPlan->UpdateView(refresh::Everything);
-    if (markDuty >= 1 && markDuty <= m_plan.AufsichtenZahl)
-        DutyPlan->MarkSupervisionSlot(m_plan.Aufsichten[markDuty].Slot, m_plan.Aufsichten[markDuty].Lage, 1);
+    for (const auto& [duty, how] : {std::pair{markDuty, kind}, std::pair{second, secondKind}})
+        if (duty >= 1 && duty <= m_plan.AufsichtenZahl && how > 0)
+            DutyPlan->MarkSupervisionSlot(m_plan.Aufsichten[duty].Slot, m_plan.Aufsichten[duty].Lage, how);
+}
+
+void TAufform::SideListClick(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_side.numbers.size())
+        return;
+    // The cell's duty is looked up here, never made.
+    const std::size_t cellDuty = CurrentCellDuty();
+    const std::size_t listed = m_side.numbers[static_cast<std::size_t>(row)];
+    switch (m_sideMode) {
+    case DutySideList::Teachers:
+        if (row > 0)
+            showTeacherPlan(listed, cellDuty);
+        break;
+    case DutySideList::Swaps:
+        if (row == 0) {
+            if (cellDuty)
+                showTeacherPlan(m_plan.Aufsichten[cellDuty].Lehrer, cellDuty);
+        } else if (listed >= 1 && listed <= m_plan.AufsichtenZahl) {
+            // The other duty's teacher: the duty he would give up and the one he would take.
+            if (cellDuty && cellDuty != listed)
+                showTeacherPlan(m_plan.Aufsichten[listed].Lehrer, listed, 2, cellDuty, 3);
+            else
+                showTeacherPlan(m_plan.Aufsichten[listed].Lehrer, listed);
+        }
+        break;
+    case DutySideList::PoorDuties:
+        if (row > 0 && listed >= 1 && listed <= m_plan.AufsichtenZahl)
+            showTeacherPlan(m_plan.Aufsichten[listed].Lehrer, listed);
+        break;
+    }
+}
+
+void TAufform::ClearDutyCell(int col, int row)
+{
+    if (col < 1 || row < 2 || static_cast<std::size_t>(col) > m_columns.size() || row >= DutyGrid->rowCount())
+        return;
+    SelectGridCell(col, row);
+    TypeShortName({});
+    if (QTableWidgetItem* cell = DutyGrid->item(row, col)) {
+        DutyGrid->setCurrentCell(row, col);
+        DutyGrid->editItem(cell);
+    }
 }
 
 void TAufform::SelectGridCell(int col, int row)

@@ -612,6 +612,10 @@ bool TAufform::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* grid = qobject_cast<QTableWidget*>(watched);
+    if (grid && grid == DutyGrid && key == Qt::Key_Delete) {
+        ClearDutyCell(DutyGrid->currentColumn(), DutyGrid->currentRow());
+        return true;
+    }
     // While the editor is open the keys go to it, not to the grid.
     if (grid && key == Qt::Key_Delete) {
         const int row = grid->currentRow(), col = grid->currentColumn();

@@ -17,7 +17,10 @@
 #include "support/test_paths.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -241,6 +244,106 @@ TEST_F(SupervisionWindow, SwappingTwoDutiesByMarksAndFromTheSideList)
     dialogs.answer(platform::Button::Yes, "wirklich aus der Aufsichtenliste");
     w.RemoveCellDuty();
     EXPECT_EQ(p.AufsichtenZahl, 2);
+}
+
+// Delete on a duty cell takes the duty's teacher away and opens the cell for a new name; on a
+// cell without a duty it changes nothing.
+TEST_F(SupervisionWindow, DeleteOnADutyCellTakesItsTeacherAway)
+{
+    const std::size_t a = duty(1, 1, 2, 2);
+    const std::size_t b = duty(2, 1, 2, 3);
+    TAufform w(nullptr, p);
+    w.show();
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    const auto press = [&](int col, int row) {
+        w.DutyGrid->setCurrentCell(row, col);
+        w.SelectGridCell(col, row);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w.DutyGrid, &del);
+        QApplication::processEvents();
+    };
+    const auto [col, row] = cellOf(w, a);
+    ASSERT_EQ(w.DutyGrid->item(row, col)->text(), QStringLiteral("SCH"));
+    press(col, row);
+    EXPECT_EQ(p.Aufsichten[a].Lehrer, 0);
+    EXPECT_EQ(p.Lehrer[2]->Aufsichten[1], 0u) << "the teacher's own list lets the duty go too";
+    EXPECT_EQ(p.AufsichtenZahl, 2) << "the duty itself stays, without teacher";
+    EXPECT_EQ(w.DutyGrid->item(row, col)->text(), QString());
+    bool editing = false;
+    for (QLineEdit* edit : w.DutyGrid->viewport()->findChildren<QLineEdit*>())
+        editing = editing || (edit->isVisible() && edit->text().isEmpty());
+    EXPECT_TRUE(editing) << "the cell is open for a new name";
+    EXPECT_EQ(p.Aufsichten[b].Lehrer, 3) << "the other place keeps its teacher";
+    // Leaving the cell empty commits nothing more.
+    w.DutyGrid->setCurrentCell(0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(p.Aufsichten[a].Lehrer, 0);
+    EXPECT_EQ(p.AufsichtenZahl, 2);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// A click on a swap line shows the other duty's teacher with the duty he would give up and the
+// one he would take marked; the first line shows the cell duty's teacher. Nothing changes.
+TEST_F(SupervisionWindow, ASwapLineShowsThePlanWithBothDutiesMarked)
+{
+    const std::size_t a = duty(1, 1, 2, 2);
+    const std::size_t b = duty(1, 1, 3, 3);
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    const auto [col, row] = cellOf(w, a);
+    w.SelectGridCell(col, row);
+    w.SetSideListMode(DutySideList::Swaps);
+    const std::vector<std::size_t>& listed = w.sideList().numbers;
+    const auto at = std::find(listed.begin() + 1, listed.end(), b);
+    ASSERT_NE(at, listed.end()) << "SCH and BAU may swap their duties";
+    // The frame colour of the plan's label for the duty; 0 when it has none.
+    const auto frameOf = [&](std::size_t d) -> Color {
+        for (int i = 1; i <= w.DutyPlan->LabelCount(); ++i) {
+            const taufsichtp& label = w.DutyPlan->Label(i);
+            if (label.slot == p.Aufsichten[d].Slot && label.position == p.Aufsichten[d].Lage && label.look.frameWidth > 0)
+                return label.look.frameColor;
+        }
+        return 0;
+    };
+    w.SideListClick(static_cast<int>(at - listed.begin()));
+    EXPECT_TRUE(w.DutyPlan->isVisibleTo(&w));
+    EXPECT_EQ(w.DutyPlan->KLR(), 3);
+    EXPECT_EQ(frameOf(b), programState().Colors.vcStart);
+    EXPECT_EQ(frameOf(a), programState().Colors.vcZiel);
+    w.SideListClick(0);
+    EXPECT_EQ(w.DutyPlan->KLR(), 2);
+    EXPECT_EQ(frameOf(a), programState().Colors.pcMarkRahmen);
+    EXPECT_EQ(p.Aufsichten[a].Lehrer, 2);
+    EXPECT_EQ(p.Aufsichten[b].Lehrer, 3);
+    EXPECT_EQ(p.AufsichtenZahl, 2);
+}
+
+// Duties are framed cells, a duty without teacher too; a navy line parts two days.
+TEST_F(SupervisionWindow, DutiesAreFramedAndDaysParted)
+{
+    const std::size_t a = duty(1, 1, 2, 2);
+    duty(2, 1, 3);
+    TAufform w(nullptr, p);
+    w.resize(900, 600);
+    w.show();
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    QApplication::processEvents();
+    const auto [col, row] = cellOf(w, a);
+    const QImage picture = w.DutyGrid->viewport()->grab().toImage();
+    const QRect cell = w.DutyGrid->visualRect(w.DutyGrid->model()->index(row, col));
+    const QRect free = w.DutyGrid->visualRect(w.DutyGrid->model()->index(row + 1, col));
+    const QColor base = picture.pixelColor(free.center());
+    EXPECT_EQ(picture.pixelColor(cell.center().x(), cell.top()), QColor(0, 0, 0)) << "the duty's frame";
+    EXPECT_EQ(picture.pixelColor(cell.left() + 3, cell.bottom() - 2), base) << "the cell is not filled";
+    EXPECT_NE(picture.pixelColor(free.center().x(), free.top() + 1), QColor(0, 0, 0)) << "no duty, no frame";
+    // The duty of place 2 has no teacher: its cell on Wednesday is framed all the same.
+    const std::vector<DutyGridColumn> columns = BuildDutyGridColumns(p);
+    ASSERT_EQ(columns.size(), 2u);
+    const QRect open = w.DutyGrid->visualRect(w.DutyGrid->model()->index(3, 2));
+    EXPECT_EQ(picture.pixelColor(open.center().x(), open.top()), QColor(0, 0, 0));
+    // Tuesday's column ends in the navy line before Wednesday's.
+    EXPECT_EQ(picture.pixelColor(cell.right(), cell.center().y()), QColor(0, 0, 128));
+    EXPECT_NE(picture.pixelColor(open.right(), open.center().y()), QColor(0, 0, 128)) << "not after the last column";
 }
 
 TEST_F(SupervisionWindow, TheTeacherListOpensTheDutyPickerForOnePosition)
