@@ -111,8 +111,8 @@ void CourseOverview::completeTranslations()
 void CourseOverview::loadDefaultTranslations()
 {
     translationLines.clear();
-    for (int i = 1; i <= programState().Settings.FaecherZahl && i <= MaxSubjectNamePairs; ++i) {
-        const SubjectNamePair& p = programState().Settings.Faecher[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= programState().Settings.FachanpassungZahl && i <= MaxSubjectNamePairs; ++i) {
+        const SubjectNamePair& p = programState().Settings.Fachanpassung[static_cast<std::size_t>(i)];
         if (p.external.empty() && p.plan.empty())
             continue;
         translationLines.push_back(p.external + "=" + p.plan);

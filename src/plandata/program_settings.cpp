@@ -260,7 +260,7 @@ void writeEntry(tnewinifile& ini, const Entry& e)
 void setFixedSubjectNames()
 {
     for (int i = 0; i < FixedSubjectNamePairs; ++i)
-        programState().Settings.Faecher[i + 1].external = kFixedSubjects[i].external;
+        programState().Settings.Fachanpassung[i + 1].external = kFixedSubjects[i].external;
 }
 
 // The part after the last folder separator.
@@ -275,7 +275,7 @@ std::string fileNamePart(const std::string& path)
 ProgramSettings::ProgramSettings()
 {
     for (int i = 0; i < FixedSubjectNamePairs; ++i)
-        Faecher[i + 1] = {kFixedSubjects[i].external, kFixedSubjects[i].plan};
+        Fachanpassung[i + 1] = {kFixedSubjects[i].external, kFixedSubjects[i].plan};
 }
 
 std::filesystem::path PathFromSettingsText(const std::string& text)
@@ -312,16 +312,16 @@ void LoadParameterSettings(const tnewinifile& ini)
 
     for (int i = 0; i < FixedSubjectNamePairs; ++i) {
         const FixedSubject& f = kFixedSubjects[i];
-        programState().Settings.Faecher[i + 1].plan = cutIniValue(ini.ReadString("Faecher", f.key, f.plan), kSubjectNameLength);
+        programState().Settings.Fachanpassung[i + 1].plan = cutIniValue(ini.ReadString("Faecher", f.key, f.plan), kSubjectNameLength);
     }
     // The lines after the fixed ones are free pairs "outside name=plan name".
     std::vector<std::string> lines;
     ini.ReadSectionValues("Faecher", lines);
-    programState().Settings.FaecherZahl = FixedSubjectNamePairs;
+    programState().Settings.FachanpassungZahl = FixedSubjectNamePairs;
     for (std::size_t i = FixedSubjectNamePairs; i < lines.size() && i < MaxSubjectNamePairs; ++i) {
         const std::string& line = lines[i];
         const std::size_t eq = line.find('=');
-        SubjectNamePair& pair = programState().Settings.Faecher[++programState().Settings.FaecherZahl];
+        SubjectNamePair& pair = programState().Settings.Fachanpassung[++programState().Settings.FachanpassungZahl];
         pair.external = cutIniValue(line.substr(0, eq), kSubjectNameLength);
         pair.plan = eq == std::string::npos ? std::string() : cutIniValue(line.substr(eq + 1), kSubjectNameLength);
     }
@@ -346,8 +346,8 @@ void SaveParameterSettings(tnewinifile& ini)
     ini.WriteString("Dateien", "Backupordner", programState().Settings.Backupordner);
 
     ini.EraseSection("Faecher");
-    for (int i = 1; i <= programState().Settings.FaecherZahl; ++i)
-        ini.WriteString("Faecher", programState().Settings.Faecher[i].external, programState().Settings.Faecher[i].plan);
+    for (int i = 1; i <= programState().Settings.FachanpassungZahl; ++i)
+        ini.WriteString("Faecher", programState().Settings.Fachanpassung[i].external, programState().Settings.Fachanpassung[i].plan);
 }
 
 void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgument, std::int32_t screenWidth)

@@ -180,9 +180,10 @@ struct ProgramSettings {
     std::int32_t RP_Zeit_Pflicht2 = 10;
     std::int32_t RP_LZahl = 10;
 
-    // Section "Faecher": entries 1..FaecherZahl; 1..15 are fixed.
-    std::array<SubjectNamePair, MaxSubjectNamePairs + 1> Faecher;
-    int FaecherZahl = FixedSubjectNamePairs;
+    // `Fachanpassung`, section "Faecher": the subject names of other programs and the plan's
+    // names for them, entries 1..FachanpassungZahl; 1..15 are fixed.
+    std::array<SubjectNamePair, MaxSubjectNamePairs + 1> Fachanpassung;
+    int FachanpassungZahl = FixedSubjectNamePairs;
 
     ProgramSettings();
 };

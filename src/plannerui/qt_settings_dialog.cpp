@@ -137,6 +137,9 @@ TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent)
         scroll->setWidget(buildPage(p.page));
         PageControl1->addTab(scroll, platform::toQString(p.title));
     }
+    // A page whose tab is never shown; OK takes its subject names all the same.
+    const int subjectNames = PageControl1->addTab(buildSubjectNamePage(), QStringLiteral("Fachbezeichnungen anpassen"));
+    PageControl1->setTabVisible(subjectNames, false);
     layout->addWidget(PageControl1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -157,6 +160,60 @@ TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent)
     resize(sizeHint().expandedTo(QSize(std::max(pages.width() + 50, tabs + 30),
                                        pages.height() + PageControl1->tabBar()->sizeHint().height() +
                                            buttons->sizeHint().height() + 60)));
+}
+
+QWidget* TEinstellungenForm::buildSubjectNamePage()
+{
+    static const char* const kExternalSubjects[FixedSubjectNamePairs] = {
+        "Sport m\xE4nnlich  Sm", "Sport weiblich Sw", "Katholische Religion  K", "Evangelische Religion EV", "Ethik  Et",
+        "Sonstige Religion ", "Englisch E", "Latein L", "Franz\xF6sisch F", "Griechisch Gr", "Spanisch Sp",
+        "Italienisch It", "Kath. Religion Rk", "Ethik2 Eth", "Sport Oberstufe SPO"};
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("Fachbezeichnungen"));
+    auto* layout = new QHBoxLayout(page);
+    auto* fixed = new QGroupBox(platform::toQString("F\xE4" "cher f\xFCr die \xDC" "bernahmen aus der WinSD"), page);
+    auto* fixedLayout = new QVBoxLayout(fixed);
+    SubjectNameGrid = new QTableWidget(FixedSubjectNamePairs, 2, fixed);
+    SubjectNameGrid->setObjectName(QStringLiteral("SubjectNameGrid"));
+    SubjectNameGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("In KORVA")});
+    SubjectNameGrid->verticalHeader()->setVisible(false);
+    SubjectNameGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int row = 0; row < FixedSubjectNamePairs; ++row) {
+        SubjectNameGrid->setItem(row, 0, new QTableWidgetItem(platform::toQString(kExternalSubjects[row])));
+        SubjectNameGrid->setItem(row, 1, new QTableWidgetItem(platform::toQString(m_model.subjectNameCell(static_cast<std::size_t>(row + 1)))));
+    }
+    SubjectNameGrid->resizeColumnToContents(0);
+    connect(SubjectNameGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == 1)
+            chooseSubjectName(row + 1);
+    });
+    fixedLayout->addWidget(SubjectNameGrid);
+    layout->addWidget(fixed);
+    auto* further = new QGroupBox(platform::toQString("Weitere Anpassung von F\xE4" "cherbezeichnern"), page);
+    auto* furtherLayout = new QVBoxLayout(further);
+    furtherLayout->addWidget(new QLabel(
+        platform::toQString("Je Zeile: \"Bezeichner extern\"=\"Bezeichner in KORVA\"\nz. B.:  Chw=Cho"), further));
+    SubjectNameMemo = new QPlainTextEdit(further);
+    SubjectNameMemo->setObjectName(QStringLiteral("SubjectNameMemo"));
+    QStringList lines;
+    for (const std::string& line : m_model.subjectNameLines())
+        lines << platform::toQString(line);
+    SubjectNameMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    furtherLayout->addWidget(SubjectNameMemo);
+    layout->addWidget(further, 1);
+    return page;
+}
+
+void TEinstellungenForm::chooseSubjectName(int row)
+{
+    if (row < 1 || row > FixedSubjectNamePairs)
+        return;
+    std::uint16_t subject = 0;
+    if (!SelectOneEntity(m_plan, EntityKind::Subjects, subject) || !m_plan.subject(subject))
+        return;
+    const std::string name = m_plan.subject(subject)->Kuerzel.str();
+    m_model.setSubjectNameCell(static_cast<std::size_t>(row), name);
+    SubjectNameGrid->item(row - 1, 1)->setText(platform::toQString(name));
 }
 
 std::string TEinstellungenForm::manualTopic() const
@@ -882,6 +939,10 @@ void TEinstellungenForm::accept()
     if (FarbenPages && FarbenPages->currentIndex() == 2)
         resetTickedColours();
     takeColours();
+    std::vector<std::string> subjectLines;
+    for (const QString& line : SubjectNameMemo->toPlainText().split(QLatin1Char('\n')))
+        subjectLines.push_back(platform::fromQString(line));
+    m_model.setSubjectNameLines(std::move(subjectLines));
     m_model.apply();
     m_closed = true;
     QDialog::accept();
@@ -995,7 +1056,7 @@ bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
                     == QDialog::Accepted;
     form.saveLayout();
     if (programState().MainIniFile)
-        programState().MainIniFile->WriteInteger(kDialogSection, "Register", kPages[std::max(0, form.PageControl1->currentIndex())].stored);
+        programState().MainIniFile->WriteInteger(kDialogSection, "Register", kPages[std::clamp(form.PageControl1->currentIndex(), 0, static_cast<int>(std::size(kPages)) - 1)].stored);
     if (ok)
         BroadcastFormMessage(MsgSchriftenRefresh, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);

@@ -98,6 +98,11 @@ public:
     QSpinBox* Mittagbis = nullptr;
     QCheckBox* nachbeachtenCB = nullptr;
     QLabel* StundenbezLabel = nullptr;
+    // The hidden page "Fachbezeichnungen anpassen": the fixed subjects of other programs with
+    // their plan subjects (a double click in column 1 chooses one), and further pairs one a line.
+    QTableWidget* SubjectNameGrid = nullptr;
+    QPlainTextEdit* SubjectNameMemo = nullptr;
+    void chooseSubjectName(int row);
     // Asks the font dialog ("FontDialog1") for a row's font and takes a confirmed choice.
     void editFont(int row);
     TFarbAUswahl* colorList(ColorGroup group) const;
@@ -113,6 +118,7 @@ protected:
 
 private:
     QWidget* buildPage(SettingsPage page);
+    QWidget* buildSubjectNamePage();
     void addCheckBoxes(SettingsPage page, QWidget* widget, QVBoxLayout* layout);
     QCheckBox* addCheckBox(const SettingsCheck& c, QWidget* owner, QVBoxLayout* layout);
     void addSpinEdits(SettingsPage page, QWidget* widget, QVBoxLayout* layout);

@@ -216,6 +216,7 @@ SpinBounds LongAfternoonBounds(const tdaten2& plan)
 SettingsDialogModel::SettingsDialogModel(tdaten2& plan)
     : m_plan(&plan), m_draft(programState().Settings), m_defKlStaerke(programState().Def_KlStaerke), m_defRaumgr(programState().Def_Raumgr), m_longAfternoon(LongAfternoonBounds(plan))
 {
+    fillSubjectNamePage();
     using N = SettingsNumber;
     setNumber(N::Lagegrenze1, std::max<std::int32_t>(1, programState().Settings.Lagegrenze1));
     setNumber(N::Lagegrenze2, std::max<std::int32_t>(2, programState().Settings.Lagegrenze2));
@@ -451,8 +452,56 @@ void SettingsDialogModel::setBackupFolder(const std::string& folder)
     programState().Settings.Backupordner = text;
 }
 
+void SettingsDialogModel::fillSubjectNamePage()
+{
+    for (std::size_t row = 1; row <= FixedSubjectNamePairs; ++row) {
+        const std::string& name = m_draft.Fachanpassung[row].plan;
+        m_subjectCells[row - 1] = FindEntityByShortName(*m_plan, EntityKind::Subjects, name) != 0 ? name : std::string();
+    }
+    m_subjectLines.clear();
+    for (int i = FixedSubjectNamePairs + 1; i <= std::min(m_draft.FachanpassungZahl, MaxSubjectNamePairs); ++i)
+        m_subjectLines.push_back(m_draft.Fachanpassung[static_cast<std::size_t>(i)].external + "=" +
+                                 m_draft.Fachanpassung[static_cast<std::size_t>(i)].plan);
+}
+
+void SettingsDialogModel::setSubjectNameCell(std::size_t row, std::string text)
+{
+    if (row < 1 || row > FixedSubjectNamePairs)
+        return;
+    m_subjectCells[row - 1] = std::move(text);
+    m_subjectCellEdited[row - 1] = true;
+}
+
+void SettingsDialogModel::applySubjectNames() const
+{
+    // Both names of a pair are at most 7 characters.
+    const auto cut = [](const std::string& text) { return text.substr(0, 7); };
+    auto& table = programState().Settings.Fachanpassung;
+    const auto stored = table;
+    for (std::size_t i = FixedSubjectNamePairs + 1; i <= MaxSubjectNamePairs; ++i)
+        table[i].external.clear();
+    for (std::size_t i = 1; i <= MaxSubjectNamePairs; ++i)
+        table[i].plan.clear();
+    for (std::size_t row = 1; row <= FixedSubjectNamePairs; ++row) {
+        // A name the open plan lacks shows as an empty cell; untouched, it stays as stored.
+        const bool keep = !m_subjectCellEdited[row - 1] && m_subjectCells[row - 1].empty();
+        table[row].plan = keep ? stored[row].plan : cut(m_subjectCells[row - 1]);
+    }
+    int count = FixedSubjectNamePairs;
+    for (const std::string& line : m_subjectLines) {
+        const std::size_t eq = line.find('=');
+        const std::string external = line.substr(0, eq);
+        if (external.empty() || count >= MaxSubjectNamePairs)
+            continue;
+        ++count;
+        table[static_cast<std::size_t>(count)] = {cut(external), eq == std::string::npos ? std::string() : cut(line.substr(eq + 1))};
+    }
+    programState().Settings.FachanpassungZahl = count;
+}
+
 void SettingsDialogModel::apply() const
 {
+    applySubjectNames();
     for (const SettingsCheck& c : SettingsCheckBoxes())
         programState().Settings.*c.member = m_draft.*c.member;
     programState().Settings.Def_Koppl = m_draft.Def_Koppl;

@@ -174,6 +174,14 @@ public:
     // " Stundenbez.: " and the name of the long-afternoon period.
     std::string longAfternoonLabel() const;
 
+    // The hidden page "Fachbezeichnungen anpassen" (`Fachanpassung`, taken on OK): row 1..15
+    // the plan subject of each fixed entry, empty when the open plan has no subject of that
+    // short name; the further entries as lines "external=plan".
+    const std::string& subjectNameCell(std::size_t row) const { return m_subjectCells.at(row - 1); }
+    void setSubjectNameCell(std::size_t row, std::string text);
+    const std::vector<std::string>& subjectNameLines() const { return m_subjectLines; }
+    void setSubjectNameLines(std::vector<std::string> lines) { m_subjectLines = std::move(lines); }
+
     // Whether the position bounds let the dialog close (OK and cancel alike).
     bool canClose() const;
     // Writes the OK values into the program settings, the colour groups and the fonts, rebuilds
@@ -188,12 +196,17 @@ private:
     SpinBounds m_longAfternoon;
     std::array<std::vector<Color>, 7> m_colors;
     std::array<DisplayFont, 10> m_fonts;
+    std::array<std::string, FixedSubjectNamePairs> m_subjectCells;
+    std::array<bool, FixedSubjectNamePairs> m_subjectCellEdited{};
+    std::vector<std::string> m_subjectLines;
     bool m_ownNoon = false;
     std::int32_t m_noonFrom = 1;
     std::int32_t m_noonTo = 1;
 
     static std::size_t index(ColorGroup group) { return static_cast<std::size_t>(group); }
     void loadColors(ColorGroup group);
+    void fillSubjectNamePage();
+    void applySubjectNames() const;
 };
 
 } // namespace korva

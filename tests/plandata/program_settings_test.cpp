@@ -79,7 +79,7 @@ TEST_F(SettingsTest, AnEmptySettingsFileGivesEveryDefaultAndWritesThemUnderTheir
     EXPECT_EQ(programState().Settings.aktplan, folderText() + "/demo.bal");
     for (int n = 1; n <= RecentFileCount; ++n)
         EXPECT_EQ(programState().Settings.Datei[n], "") << n;
-    EXPECT_EQ(programState().Settings.FaecherZahl, 15);
+    EXPECT_EQ(programState().Settings.FachanpassungZahl, 15);
     EXPECT_EQ(programState().Settings.Suchzeit, 5000);
     EXPECT_EQ(programState().Settings.LBmax, -10);
     EXPECT_EQ(programState().Settings.KLR_einBreite, 600);
@@ -200,13 +200,13 @@ TEST_F(SettingsTest, SubjectNameTableHasFixedEntriesFirstAndFreePairsAfter)
                           "F=f\r\nGr=Gr\r\nSp=Spa\r\nIt=It\r\nRk=rk\r\nEth=eth\r\nSPO=spm\r\n"
                           "Informatik=Info_lang\r\nPh=ph\r\n";
     startWith(faecher);
-    ASSERT_EQ(programState().Settings.FaecherZahl, 17);
-    EXPECT_EQ(programState().Settings.Faecher[3].external, "K");
-    EXPECT_EQ(programState().Settings.Faecher[3].plan, "kr");
-    EXPECT_EQ(programState().Settings.Faecher[4].external, "EV");
-    EXPECT_EQ(programState().Settings.Faecher[16].external, "Informa");
-    EXPECT_EQ(programState().Settings.Faecher[16].plan, "Info_la");
-    EXPECT_EQ(programState().Settings.Faecher[17].external, "Ph");
+    ASSERT_EQ(programState().Settings.FachanpassungZahl, 17);
+    EXPECT_EQ(programState().Settings.Fachanpassung[3].external, "K");
+    EXPECT_EQ(programState().Settings.Fachanpassung[3].plan, "kr");
+    EXPECT_EQ(programState().Settings.Fachanpassung[4].external, "EV");
+    EXPECT_EQ(programState().Settings.Fachanpassung[16].external, "Informa");
+    EXPECT_EQ(programState().Settings.Fachanpassung[16].plan, "Info_la");
+    EXPECT_EQ(programState().Settings.Fachanpassung[17].external, "Ph");
 
     closeInto(file("korva0.ini"));
     std::vector<std::string> lines;

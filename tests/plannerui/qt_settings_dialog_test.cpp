@@ -182,6 +182,41 @@ TEST_F(SettingsDialogTest, OkStoresEveryPageAndStartsTheAutosaveTimer)
     EXPECT_FALSE(form->Autosavetimer->isActive());
 }
 
+// The page "Fachbezeichnungen anpassen" has no tab; its subject names are taken on OK all the
+// same: a double click chooses the plan subject of a fixed name, the memo holds further pairs.
+TEST_F(SettingsDialogTest, TheHiddenSubjectNamePageIsTakenOnOk)
+{
+    const fs::path plan = dir / "Lindenpark.BAL";
+    fs::copy_file(kSettingsExamplePlan, plan);
+    start(plan.string());
+    ASSERT_GE(form->plan().FaecherZahl, 1u);
+    const std::string first = form->plan().subject(1)->Kuerzel.str();
+    openSettings([&](TEinstellungenForm& d) {
+        const int last = d.PageControl1->count() - 1;
+        EXPECT_EQ(d.PageControl1->tabText(last), QStringLiteral("Fachbezeichnungen anpassen"));
+        EXPECT_FALSE(d.PageControl1->isTabVisible(last));
+        QTableWidget& grid = *d.SubjectNameGrid;
+        ASSERT_EQ(grid.rowCount(), 15);
+        EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("In KORVA"));
+        EXPECT_EQ(grid.item(0, 0)->text(), QString::fromUtf8("Sport m\u00E4nnlich  Sm"));
+        EXPECT_EQ(grid.item(14, 0)->text(), QStringLiteral("Sport Oberstufe SPO"));
+        dialogs.answerModal("TKLR_ein", [](void* window) {
+            static_cast<TKLR_ein*>(window)->ClickPosition(1, 1);
+            return int(QDialog::Accepted);
+        });
+        emit grid.cellDoubleClicked(6, 1); // "Englisch E"
+        EXPECT_EQ(grid.item(6, 1)->text(), platform::toQString(first));
+        d.SubjectNameMemo->setPlainText(QStringLiteral("Chw=Cho\nInformatik=Inf"));
+        d.accept();
+    });
+    const auto& table = programState().Settings.Fachanpassung;
+    EXPECT_EQ(table[7].plan, first);
+    EXPECT_EQ(table[16].external, "Chw");
+    EXPECT_EQ(table[16].plan, "Cho");
+    EXPECT_EQ(table[17].external, "Informa");
+    EXPECT_EQ(programState().Settings.FachanpassungZahl, 17);
+}
+
 TEST_F(SettingsDialogTest, CancelKeepsWhatChangedAtOnceOnly)
 {
     start();
@@ -813,13 +848,18 @@ TEST_F(SettingsDialogTest, HelpAndF1OpenTheManualPageOfThePageShown)
         "k_einstellungen_farben.html",    "k_einstellungen_defaultwerte.html", "k_einstellungen_dateien.html",
         "k_einstellungen_mittag.html"};
     openSettings([&](TEinstellungenForm& dialog) {
-        ASSERT_EQ(dialog.PageControl1->count(), static_cast<int>(expected.size()));
+        int visible = 0;
+        for (int page = 0; page < dialog.PageControl1->count(); ++page)
+            visible += dialog.PageControl1->isTabVisible(page) ? 1 : 0;
+        ASSERT_EQ(visible, static_cast<int>(expected.size()));
         QPushButton* help = nullptr;
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Hilfe"))
                 help = b;
         ASSERT_NE(help, nullptr);
         for (int page = 0; page < dialog.PageControl1->count(); ++page) {
+            if (!dialog.PageControl1->isTabVisible(page))
+                continue;
             dialog.PageControl1->setCurrentIndex(page);
             help->click();
             // F1 as the planner presses it: to the control that has the focus, through the

@@ -395,3 +395,45 @@ TEST_F(SettingsDialogLogicTest, LongAfternoonSwitchAndPeriodName)
 
 } // namespace
 } // namespace korva
+
+namespace korva {
+namespace {
+
+// The page "Fachbezeichnungen anpassen": the fixed names show the plan's subject or nothing,
+// the further pairs one a line; OK rebuilds the table from both.
+TEST_F(SettingsDialogLogicTest, TheSubjectNamePageRebuildsTheSubjectNameTableOnOk)
+{
+    f.subject("rk");
+    f.subject("e");
+    auto& table = programState().Settings.Fachanpassung;
+    table[16] = {"Chw", "Cho"};
+    programState().Settings.FachanpassungZahl = 16;
+    SettingsDialogModel model(plan());
+    EXPECT_EQ(model.subjectNameCell(3), "rk") << "K: the plan has rk";
+    EXPECT_EQ(model.subjectNameCell(1), "") << "Sm: the plan has no spm";
+    EXPECT_EQ(model.subjectNameLines(), (std::vector<std::string>{"Chw=Cho"}));
+
+    model.setSubjectNameCell(7, "e");      // E
+    model.setSubjectNameCell(13, "");      // Rk, emptied on purpose
+    model.setSubjectNameCell(8, "Latein1"); // L, cut to 7
+    model.setSubjectNameLines({"Chw=Cho", "=x", "", "Informatik=Info_lang", "Bio"});
+    model.apply();
+    struct Row {
+        std::size_t entry;
+        const char* external;
+        const char* plan;
+    } const rows[] = {
+        {1, "Sm", "spm"}, // shown empty because the plan lacks it, untouched: kept
+        {3, "K", "rk"},  {7, "E", "e"}, {8, "L", "Latein1"}, {13, "Rk", ""},
+        {16, "Chw", "Cho"}, {17, "Informa", "Info_la"}, {18, "Bio", ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(table[r.entry].external, r.external) << r.entry;
+        EXPECT_EQ(table[r.entry].plan, r.plan) << r.entry;
+    }
+    EXPECT_EQ(programState().Settings.FachanpassungZahl, 18) << "a line without a name before = is left out";
+    EXPECT_EQ(table[19].external, "");
+}
+
+} // namespace
+} // namespace korva
