@@ -183,6 +183,25 @@ TEST_F(EditorDialogs, LineDialogWritesOnlyOnOk)
     EXPECT_EQ(border.Style, 1);
 }
 
+// A typed width counts as typed, beyond the buttons' range too, and never wraps round.
+TEST_F(EditorDialogs, ATypedLineWidthIsTakenAsTypedWithoutWrapping)
+{
+    Rahmenlinie border{0, 4, 0};
+    Tpenedit d(nullptr, border);
+    struct Case {
+        const char* typed;
+        int width;
+    } const cases[] = {{"2", 200}, {"0,5", 50}, {"1E1", 1000}, {"9999", 32767}, {"-3", 0}};
+    for (const Case& c : cases) {
+        d.SpinrEdit1->SetText(c.typed);
+        EXPECT_EQ(d.working().Width, c.width) << c.typed;
+    }
+    d.SpinrEdit1->SetText("0,04");
+    d.SpinrEdit1->stepBy(1);
+    EXPECT_EQ(d.SpinrEdit1->Text(), "0,05");
+    EXPECT_EQ(d.working().Width, 5);
+}
+
 TEST_F(EditorDialogs, RefusedPasteWarnsAndMenuStatesFollowTheClipboard)
 {
     Tdedit w(nullptr, plan, false);
