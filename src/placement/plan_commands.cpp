@@ -6,7 +6,6 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/coupling_rings.h"
-#include "plandata/form_messages.h"
 #include "plandata/message_boxes.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_changes.h"
@@ -234,22 +233,6 @@ PlanCommandResult BlockSlot(tdaten2& plan, std::uint8_t kind, std::size_t index,
     if (!inPlan(plan, slot))
         return {};
     return asOneAction([&] { return PlaceUnit(plan, index16(index), kind, kEintragBlockiert, slot8(slot), false, 0); });
-}
-
-PlanCommandResult BlockSlotAgreed(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot)
-{
-    if (!inPlan(plan, slot))
-        return {};
-    return asOneAction([&] {
-        // As PlaceUnit writes a lock, with what is in the way taken out silently.
-        int length = 1;
-        if (!PrepareTargetSlots(plan, index16(index), kind, 0, true, length, slot8(slot), kEintragBlockiert))
-            return false;
-        SetSpecialEntry(plan, slot8(slot), kind, true, kEintragBlockiert, index16(index));
-        if (placementServices().StapelAktiv)
-            BroadcastFormMessage(MsgStapelRefresh, 4, kEintragBlockiert);
-        return true;
-    });
 }
 
 void ClearSlotRange(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t first, std::size_t last,

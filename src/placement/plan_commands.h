@@ -68,9 +68,6 @@ bool MoveSpecialEntry(tdaten2& plan, std::uint8_t kind, std::size_t index, std::
 PlanCommandResult RemoveEntryAt(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot);
 // Blocks the slot (entry -1), clearing what is there; one action.
 PlanCommandResult BlockSlot(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot);
-// The same after the user agreed to the lock: what is in the way goes without a further question
-// (a fixed lesson is still refused).
-PlanCommandResult BlockSlotAgreed(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot);
 // Empties the slots first..last (only those of the day when day is not 0); one action.
 void ClearSlotRange(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t first, std::size_t last,
                     std::size_t day);

@@ -295,14 +295,12 @@ bool LockCell(tdaten2& plan, int kind, int entity, int slot, bool ask)
         // Every user gives the room up, then the lock is written; undo takes both back.
         return LockRoomAtSlot(plan, static_cast<std::size_t>(entity), s).done;
     }
-    // Without `ask` an occupied cell is left alone, as nobody could agree; after a Yes the lock
-    // takes the lesson out without asking a second time.
+    // Without `ask` an occupied cell is left alone, as nobody could agree. Placing the lock then
+    // asks, as every placing does, before it takes the lesson out.
     if (e != 0 && (!ask || !ConfirmYesNo("Die Stunde " + FormatSlotLabel(plan, s) + "  " + FormatUnitText(plan, e) +
                                           " wirklich sperren ?")))
         return false;
-    const auto k = static_cast<std::uint8_t>(kind);
-    const auto index = static_cast<std::size_t>(entity);
-    return (e == 0 ? BlockSlot(plan, k, index, s) : BlockSlotAgreed(plan, k, index, s)).changed;
+    return BlockSlot(plan, static_cast<std::uint8_t>(kind), static_cast<std::size_t>(entity), s).changed;
 }
 
 bool ToggleFixCell(tdaten2& plan, int kind, int entity, int slot)

@@ -163,17 +163,19 @@ TEST_F(CollectivePlanLogicTest, DeleteAsksAndANoChangesNothing)
     EXPECT_FALSE(DeleteCellEntry(*plan, 1, to.entity, to.slot, true));
     EXPECT_EQ(dialogs.messages().size(), asked);
 
-    // Locking a lesson asks once, naming the slot and the lesson; No keeps the lesson.
+    // Locking a lesson asks first whether to lock it, naming the slot and the lesson; No keeps
+    // the lesson. After a Yes the lock's placing asks before it takes the lesson out.
     const std::string question = "Die Stunde " + FormatSlotLabel(*plan, static_cast<std::size_t>(from.slot)) + "  " +
                                  FormatUnitText(*plan, from.entry) + " wirklich sperren ?";
     dialogs.answer(platform::Button::No, question);
     EXPECT_FALSE(LockCell(*plan, 1, from.entity, from.slot, true));
     EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
     dialogs.answer(platform::Button::Yes, question);
+    dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
     EXPECT_TRUE(LockCell(*plan, 1, from.entity, from.slot, true));
-    ASSERT_EQ(dialogs.messages().size(), asked + 2);
-    for (std::size_t i = asked; i < asked + 2; ++i)
-        EXPECT_EQ(dialogs.messages()[i].text, question);
+    ASSERT_EQ(dialogs.messages().size(), asked + 3);
+    EXPECT_EQ(dialogs.messages()[asked].text, question);
+    EXPECT_EQ(dialogs.messages()[asked + 1].text, question);
     EXPECT_EQ(GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(from.slot), 1,
                                    static_cast<std::size_t>(from.entity)),
               -1);

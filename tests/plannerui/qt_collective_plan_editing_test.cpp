@@ -252,6 +252,7 @@ TEST_F(CollectivePlanEditingTest, ContextCommandsMarksAndPoolState)
     // Lock, answered Yes; undo.
     dialogs.answer(platform::Button::Yes, "Die Stunde " + FormatSlotLabel(*plan, static_cast<std::size_t>(from)) + "  " +
                                               FormatUnitText(*plan, static_cast<int>(unit)) + " wirklich sperren ?");
+    dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
     ASSERT_TRUE(runItem(PopupLock));
     EXPECT_EQ(plan->Klassen[k]->Plan[from], -1);
     UndoLastStep(*plan, -1);
