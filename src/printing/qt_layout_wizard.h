@@ -34,6 +34,7 @@ struct tdaten2;
 class Tdassi;
 class TColorComboBox;
 class TLTypComboBox;
+class TSpinrEdit;
 
 inline constexpr const char* kWizardFormName = "Tdassi";
 
@@ -92,10 +93,10 @@ public:
     // "Maße".
     QTabBar* masseauswahl = nullptr;
     QLabel* masseTitle = nullptr;
-    QDoubleSpinBox* hoeheedit = nullptr;
-    QDoubleSpinBox* breiteedit = nullptr;
-    QDoubleSpinBox* linksedit = nullptr;
-    QDoubleSpinBox* obenedit = nullptr;
+    TSpinrEdit* hoeheedit = nullptr;
+    TSpinrEdit* breiteedit = nullptr;
+    TSpinrEdit* linksedit = nullptr;
+    TSpinrEdit* obenedit = nullptr;
     std::array<QPushButton*, 3> PlansButtons{};
     QCheckBox* Ausblenden = nullptr;
     QPushButton* zezspzbutton = nullptr;

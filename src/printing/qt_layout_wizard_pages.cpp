@@ -4,6 +4,7 @@
 #include "printing/qt_layout_wizard_parts.h"
 
 #include "planviews/qt_colour_controls.h"
+#include "planviews/qt_real_spin_edit.h"
 #include "printing/field_codes.h"
 #include "printing/qt_line_style_box.h"
 #include "printing/selection_types.h"
@@ -48,6 +49,31 @@ QDoubleSpinBox* CmEdit(QWidget* parent, const char* name, int decimals = 2, doub
     return e;
 }
 
+// The centimetre edits of "Maße": real-number spin edits, stepped by a millimetre.
+TSpinrEdit* CmSpinrEdit(QWidget* parent, const char* name)
+{
+    auto* e = new TSpinrEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->SetDezimalen(2);
+    e->SetIncrement(0.1);
+    e->SetMaxValue(1000);
+    return e;
+}
+
+// Steps count at once, typed values when the edit is left.
+template <typename Apply>
+void OnCmEditChange(QObject* owner, TSpinrEdit* e, Apply apply)
+{
+    QObject::connect(e, &TSpinrEdit::changed, owner, [e, apply] {
+        if (!e->Modified())
+            apply(e->Value());
+    });
+    QObject::connect(e, &QAbstractSpinBox::editingFinished, owner, [e, apply] {
+        if (e->Modified())
+            apply(e->Value());
+    });
+}
+
 QTabBar* Tabs(QWidget* parent, const char* name)
 {
     auto* t = new QTabBar(parent);
@@ -80,10 +106,10 @@ QWidget* Tdassi::buildSizePage()
     masseTitle = new QLabel(page);
     box->addWidget(masseTitle);
     auto* form = new QFormLayout;
-    hoeheedit = CmEdit(page, "hoeheedit");
-    breiteedit = CmEdit(page, "breiteedit");
-    linksedit = CmEdit(page, "linksedit");
-    obenedit = CmEdit(page, "obenedit");
+    hoeheedit = CmSpinrEdit(page, "hoeheedit");
+    breiteedit = CmSpinrEdit(page, "breiteedit");
+    linksedit = CmSpinrEdit(page, "linksedit");
+    obenedit = CmSpinrEdit(page, "obenedit");
     auto* heightRow = new QHBoxLayout;
     heightRow->addWidget(hoeheedit);
     const char* const hints[] = {"1 Plan pro Seite", "2 Pl\xE4ne pro Seite", "3 Pl\xE4ne pro Seite"};
@@ -128,25 +154,25 @@ QWidget* Tdassi::buildSizePage()
     box->addStretch(1);
 
     connect(masseauswahl, &QTabBar::currentChanged, this, [this] { fillPage(); });
-    connect(hoeheedit, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    OnCmEditChange(this, hoeheedit, [this](double v) {
         if (m_filling)
             return;
         m_logic.applyHeight(masseauswahl->currentIndex(), v);
         fillPage();
     });
-    connect(breiteedit, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    OnCmEditChange(this, breiteedit, [this](double v) {
         if (m_filling)
             return;
         m_logic.applyWidth(masseauswahl->currentIndex(), v);
         fillPage();
     });
-    connect(linksedit, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    OnCmEditChange(this, linksedit, [this](double v) {
         if (m_filling)
             return;
         m_logic.applyLeftMargin(v);
         fillPage();
     });
-    connect(obenedit, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    OnCmEditChange(this, obenedit, [this](double v) {
         if (m_filling)
             return;
         m_logic.applyTopMargin(v);
@@ -553,11 +579,12 @@ void Tdassi::fillSizes()
 {
     const WizardSizePage s = m_logic.sizePage(masseauswahl->currentIndex());
     masseTitle->setText(q(s.title));
-    const auto row = [](QDoubleSpinBox* e, const WizardSizeRow& r) {
+    const auto row = [](TSpinrEdit* e, const WizardSizeRow& r) {
         e->setEnabled(r.shown);
         if (r.shown) {
-            e->setRange(r.minimum, std::max(r.minimum, r.maximum));
-            e->setValue(r.value);
+            e->SetMinValue(r.minimum);
+            e->SetMaxValue(std::max(r.minimum, r.maximum));
+            e->SetValue(r.value);
         }
     };
     row(hoeheedit, s.height);

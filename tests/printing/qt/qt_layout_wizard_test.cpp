@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QDoubleSpinBox>
+#include "planviews/qt_real_spin_edit.h"
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,13 +96,22 @@ TEST_F(LayoutWizardWindow, TeacherPlanBuiltSavedAndPrinted)
     w.PlansButtons[0]->click();
     EXPECT_GT(w.logic().layout().element(roles.outer)->YSizeMax, printingServices().PageMetrics.PaperHeight / 2);
     w.masseauswahl->setCurrentIndex(4);
-    w.breiteedit->setValue(3.0);
-    w.hoeheedit->setValue(1.0);
+    w.breiteedit->SetValue(3.0);
+    w.hoeheedit->SetValue(1.0);
     EXPECT_EQ(w.logic().layout().element(roles.cell)->XSizeMax, 300);
     EXPECT_EQ(w.logic().layout().element(roles.rowHeader)->YSizeMax, 100);
     w.masseauswahl->setCurrentIndex(1);
-    w.hoeheedit->setValue(1.5);
+    w.hoeheedit->SetValue(1.5);
     EXPECT_EQ(w.logic().layout().element(roles.head)->YSizeMax, 150);
+    // A step goes from the nearest whole millimetre: 1,53 (1,50) up is 1,60, down 1,40.
+    w.hoeheedit->SetText("1,53");
+    w.hoeheedit->stepBy(1);
+    EXPECT_EQ(w.hoeheedit->Text(), "1,60");
+    EXPECT_EQ(w.logic().layout().element(roles.head)->YSizeMax, 160);
+    w.hoeheedit->SetText("1,53");
+    w.hoeheedit->stepBy(-1);
+    EXPECT_EQ(w.hoeheedit->Text(), "1,40");
+    EXPECT_EQ(w.logic().layout().element(roles.head)->YSizeMax, 140);
 
     // "Rahmen": the whole plan gets a frame of 0.5 mm.
     w.ShowPage(WizardPage::Lines);
