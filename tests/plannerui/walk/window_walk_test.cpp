@@ -877,9 +877,10 @@ TEST_F(WindowWalkTest, PlanTestWindowShowsItsTextsWhole)
     TTestform& w = *PlanTestWindow();
     inspect(w);
     // Every menu of the bar shows at the default width, none behind the overflow button.
-    if (const QMenuBar* bar = w.findChild<QMenuBar*>(QStringLiteral("MainMenu")))
+    if (const QMenuBar* bar = w.findChild<QMenuBar*>(QStringLiteral("MainMenu"))) {
         for (QAction* menu : bar->actions())
             EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(menu))) << menu->text().toStdString();
+    }
     w.planTestCommand(PlanTest::AllUnitsComplete);
     inspect(w);
     // The gap statistics of every teacher: a table whose columns must show their headers whole.
