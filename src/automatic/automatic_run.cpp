@@ -15,6 +15,9 @@
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace korva {
 
 namespace {
@@ -80,9 +83,21 @@ std::string FewerHoursWithoutForcedLine(std::int32_t without, std::int32_t with)
            "Einheiten mit Zwangssetzungen lockern.";
 }
 
-std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines)
+std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines, double timeLimit)
 {
-    std::string text = "Nicht alle Stunden konnten gesetzt werden (" + hoursOf(openHours) + " offen):";
+    std::string text = "Es wurde keine komplette Verplanung gefunden.\r"
+                       "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
+                       "Setzens das Protokoll aktivieren.\r";
+    if (timeLimit > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", timeLimit);
+        std::string shown = seconds;
+        if (shown.ends_with(".0"))
+            shown.resize(shown.size() - 2);
+        std::replace(shown.begin(), shown.end(), '.', ',');
+        text += "\rDie Suche endete nach ihrer Laufzeit von " + shown + " s.";
+    }
+    text += "\rOffen blieben " + hoursOf(openHours) + ":";
     const std::size_t shown = std::min<std::size_t>(lines.size(), 16);
     for (std::size_t i = 1; i < shown; ++i)
         text += "\r" + lines[i];
@@ -98,8 +113,8 @@ std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::
             text += (i > shown ? ", " : "") + name;
         }
     }
-    return text + "\rDas Gesetzte bleibt stehen. Mit \"Suche fortsetzen\" weitersuchen oder die genannten Vorgaben "
-                  "\xE4ndern.";
+    return text + "\rDie Poolverplanungen sind zur\xFC" "ckgesetzt; \"Liste verplanen\" setzt die beste gefundene "
+                  "Verplanung wieder, \"Suche fortsetzen\" sucht weiter.";
 }
 
 void TAutomatikLauf::StartRun(int kind)
@@ -125,7 +140,14 @@ void TAutomatikLauf::StartRun(int kind)
         const std::int32_t start = programState().UndoPosition;
         m_pool.SetAutomaticStartMark(start);
         m_pool.SetRunMark(m_pool.StackDepth());
-        m_pool.ApplyForcedPlacements();
+        {
+            // The problems these placements meet were shown when the pool was built: the run
+            // logs them, as it logs those of its steps, instead of showing them a second time.
+            const std::uint8_t was = m_pool.Automatikzustand;
+            m_pool.Automatikzustand = automatik::Laeuft;
+            m_pool.ApplyForcedPlacements();
+            m_pool.Automatikzustand = was;
+        }
         // The placements forced at the start are taken back as one.
         if (programState().UndoRing && programState().UndoPosition != start)
             MarkUndoGroupEnd(start);
@@ -173,11 +195,13 @@ void TAutomatikLauf::StartRun(int kind)
             RunLoop();
     }
     if (!search && State() == automatik::Leerlauf) {
+        std::int32_t openHours = 0;
+        m_pool.CountOpenPoolUnits(openHours);
+        keepBestState(openHours);
         showEndMessage("Es wurde keine komplette Verplanung gefunden.\r"
                        "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
                        "Setzens das Protokoll aktivieren.");
-        // Back to where this run started: what the planner placed before it stays.
-        m_pool.ResetPlacements(m_pool.AutomaticStartMark(), true, automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0);
+        resetToPoolStart();
     }
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
@@ -367,8 +391,43 @@ void TAutomatikLauf::RunCompletion()
         return;
     }
     m_pool.Automatikzustand = automatik::Leerlauf;
-    // What is placed stays; the message names what is left and why.
-    showEndMessage(IncompleteRunMessage(openHours, lines));
+    // The message names what is left and why; the best state waits in the replay list.
+    keepBestState(openHours);
+    const bool timedOut = !m_completion.stopped && m_completion.seconds >= m_seconds;
+    showEndMessage(IncompleteRunMessage(openHours, lines, timedOut ? m_seconds : 0));
+    resetToPoolStart();
+}
+
+void TAutomatikLauf::keepBestState(std::int32_t openHours)
+{
+    if (m_replayIsBest && openHours > m_bestOpenHours)
+        return;
+    m_bestOpenHours = openHours;
+    m_replayIsBest = true;
+    std::vector<TWiederholEintrag>& list = m_pool.ReplayList;
+    list.clear();
+    const auto addLevel = [&list](const TStufe& s) {
+        if (s.Einheit > 0)
+            list.push_back({static_cast<std::int16_t>(s.Slot), s.Einheit});
+        for (std::size_t i = 1; i <= std::min<std::size_t>(s.Zwangzahl, kMaxStufenZwang); ++i)
+            list.push_back({static_cast<std::int16_t>(s.Zwang[i].Slot), static_cast<std::int32_t>(s.Zwang[i].Einheit)});
+    };
+    // The reset takes back the placements made by hand since the pool was built as well: the
+    // list holds them too, so that nothing placed is lost.
+    for (const auto& [level, ofRun] : m_pool.CommittedLevels())
+        addLevel(level);
+    for (std::size_t level = 1; level <= m_pool.StackDepth(); ++level)
+        addLevel(m_pool.StackEntry(level));
+}
+
+void TAutomatikLauf::resetToPoolStart()
+{
+    m_pool.ResetPlacements(m_pool.PoolStartMark(), true,
+                           automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0);
+    // Nothing of the run is left on the stack: the next run starts from here.
+    m_pool.SetRunMark(m_pool.StackDepth());
+    m_pool.SetStartLevel(m_pool.StackDepth());
+    m_pool.SetAutomaticStartMark(programState().UndoPosition);
 }
 
 void TAutomatikLauf::Interrupt() { m_pool.Automatikzustand = automatik::Unterbrochen; }
@@ -453,6 +512,7 @@ void TAutomatikLauf::BuildReplayList()
 {
     std::vector<TWiederholEintrag>& list = m_pool.ReplayList;
     list.clear();
+    m_replayIsBest = false;
     const auto add = [&list](std::int32_t unit, std::uint8_t slot) {
         if (list.size() < kMaxWiederholEintraege)
             list.push_back({static_cast<std::int16_t>(slot), unit});
@@ -495,6 +555,23 @@ void TAutomatikLauf::RunReplayList()
     }
     m_pool.RecalculatePossibilities();
     m_verboten.clear();
+    if (m_replayIsBest) {
+        // The search found nothing better than this list: it stands again as it was. Steps
+        // made by hand keep no record of what they forced; the pool forces it again.
+        m_pool.Automatikzustand = automatik::Laeuft;
+        {
+            const AutomaticPlacing placing;
+            m_pool.ApplyForcedPlacements();
+        }
+        m_pool.BuildUrgentList();
+        std::int32_t openHours = 0;
+        const std::size_t units = m_pool.CountOpenPoolUnits(openHours);
+        m_caption = "Beste gefundene Verplanung: " + std::to_string(units) + " offene Einheiten (" +
+                    hoursOf(openHours) + ")";
+        m_pool.Automatikzustand = automatik::Unterbrochen;
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        return;
+    }
     m_pool.Automatikzustand = automatik::Fortsetzen;
     StartRun(kFortsetzen);
 }

@@ -53,7 +53,8 @@ struct TLehrerBewertung {
 // again, and the message of a run that left hours open (its first line is the count found).
 std::string ForcedPlacementsRetriedLine(std::int32_t openHours);
 std::string FewerHoursWithoutForcedLine(std::int32_t without, std::int32_t with);
-std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines);
+// With a time limit above 0 the search ended because its time was up, and the message says so.
+std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines, double timeLimit = 0);
 
 // The teachers of every coupling the run's levels place (steps and forced placements).
 TAuswahlMenge AffectedTeachers(const Tpool& pool);
@@ -106,8 +107,12 @@ public:
     // "Tauschen": the two entries exchange their units, the slots stay.
     bool SwapReplayEntries(std::size_t first, std::size_t second);
     // "Liste verplanen": back to the run's start level, then a run that takes each step from
-    // the replay list while one fits.
+    // the replay list while one fits. The best state of a run that found no complete
+    // placement comes back as it was, without a new search (the run is then interrupted).
     void RunReplayList();
+    // The replay list holds the best state of a run that found no complete placement: every
+    // pool placement it stood on, those made by hand before the run included.
+    bool ReplayListIsBestState() const { return m_replayIsBest; }
     // A swap chain taken over from the swap search moves the replay entries it touches. False,
     // with the German reason, when a move touches no entry; the list then stays as it was.
     // `moved` gets the indices of the entries that changed.
@@ -144,6 +149,10 @@ private:
     void takeOutResult(tdaten2& plan);
     void pollEvents();
     void setCaption(std::int32_t unit, std::size_t slot);
+    // A search that found no complete placement: its state goes into the replay list when it
+    // leaves no more pool hours open than the best so far; then every pool placement is taken back.
+    void keepBestState(std::int32_t openHours);
+    void resetToPoolStart();
 
     Tpool& m_pool;
     PendingEvents m_events;
@@ -162,6 +171,8 @@ private:
     CompletionProgress m_progress;
     CompletionResult m_completion;
     bool m_poolSchliessen = false;
+    bool m_replayIsBest = false;
+    std::int32_t m_bestOpenHours = 0;
 };
 
 } // namespace korva

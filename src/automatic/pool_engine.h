@@ -521,6 +521,8 @@ public:
     const std::vector<std::string>& ProblemProtocol() const { return m_problemprotokoll; }
     void ClearProblemProtocol() { m_problemprotokoll.clear(); }
     const std::vector<std::string>& SequenceProtocol() const { return m_ablaufprotokoll; }
+    // The levels a full stack committed, oldest first; their placements stay in the plan.
+    const std::vector<std::pair<TStufe, bool>>& CommittedLevels() const { return m_festgeschrieben; }
     void ClearSequenceProtocol() { m_ablaufprotokoll.clear(); }
     std::size_t PlacementLogCount() const { return m_setzprotokoll.size(); }
     const std::vector<std::pair<std::uint16_t, std::uint8_t>>& BanList() const { return m_verbote; }

@@ -54,6 +54,7 @@ namespace korva {
 namespace {
 
 std::chrono::milliseconds g_interval{50};
+double g_searchSeconds = 60;
 TAutomatik* g_open = nullptr;
 
 QString q(const std::string& text) { return platform::toQString(text); }
@@ -61,6 +62,7 @@ QString q(const std::string& text) { return platform::toQString(text); }
 } // namespace
 
 void TAutomatik::SetEventInterval(std::chrono::milliseconds interval) { g_interval = interval; }
+void TAutomatik::SetSearchSeconds(double seconds) { g_searchSeconds = seconds; }
 
 TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
 {
@@ -123,6 +125,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
             QApplication::processEvents();
         },
         g_interval);
+    m_run->SetSearchLimits(1, g_searchSeconds);
     // A unit chosen elsewhere selects its step; the newest problem report shows below.
     onFormMessage(MsgEinheitGewaehlt, [this](FormMessage& msg) {
         if (msg.wparam == 0 || msg.lparam <= 0)
@@ -401,6 +404,13 @@ void TAutomatik::afterRun()
         setWindowTitle(q(std::string("Keine ") + (m_stored.empty() ? "" : "weitere ") +
                          "vollst\xE4ndige Verplanung gefunden"));
         m_status[2]->clear();
+        ShowTeacherRatings();
+        // The pool is back at its start; the best state found waits in the replay list, in
+        // every kind of pool, and "Liste verplanen" puts it back.
+        if (m_run->ReplayListIsBestState() && !m_pool.ReplayList.empty()) {
+            fillReplayList();
+            ReplayButton->setEnabled(true);
+        }
     } else {
         setWindowTitle(q(m_run->Caption()));
         ShowTeacherRatings();

@@ -102,6 +102,8 @@ public:
 
     // How often the run lets the window system work; tests make it every step.
     static void SetEventInterval(std::chrono::milliseconds interval);
+    // How long one search of the run may take (60 s unless set).
+    static void SetSearchSeconds(double seconds);
 
     QListWidget* Listbox1 = nullptr;
     QAction* Unterbrechen = nullptr;

@@ -197,33 +197,59 @@ TEST_F(SmallClass, AFullStackRefusesTheNextStepAndPlacesNothing)
     EXPECT_EQ(pool.StackDepth(), kMaxStufen);
 }
 
-TEST_F(SmallClass, AnIncompleteRunKeepsWhatItPlacedAndNamesWhatIsLeftAndWhy)
+TEST_F(SmallClass, AnIncompleteRunNamesWhatIsLeftResetsThePoolAndItsBestStateComesBack)
 {
     tdaten2& p = f.plan();
     ASSERT_TRUE(build(1));
-    // A step by hand before the automatic: the run keeps it.
+    const std::int32_t poolStart = pool.PoolStartMark();
+    // A step by hand before the automatic: the reset takes it back, the best state holds it.
     ASSERT_TRUE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(d), 1));
     // Art now wants two hours but its teacher is free at one slot only: no run can complete.
     p.Einheiten[art]->Wochenstunden = 2;
     pool.RecalculatePossibilities();
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Nicht alle Stunden konnten gesetzt werden (1 Stunde offen):");
-    {
-        TAutomatikLauf run(pool);
-        run.StartRun(kErsterStart);
-        EXPECT_EQ(run.State(), automatik::Leerlauf);
-        const CompletionResult& result = run.LastCompletion();
-        ASSERT_EQ(result.leftovers.size(), 1u);
-        EXPECT_EQ(result.leftovers[0].unit, art);
-        EXPECT_EQ(result.leftovers[0].hours, 1);
-        EXPECT_NE(result.leftovers[0].reason.find("Sperrzeiten lockern"), std::string::npos) << result.leftovers[0].reason;
-    }
-    // The other units are complete; art has its one possible hour; the hand step stays below.
+    dialogs.answer(platform::Button::Ok, "Es wurde keine komplette Verplanung gefunden.\r"
+                                         "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
+                                         "Setzens das Protokoll aktivieren.\r");
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    EXPECT_EQ(run.State(), automatik::Leerlauf);
+    const CompletionResult& result = run.LastCompletion();
+    ASSERT_EQ(result.leftovers.size(), 1u);
+    EXPECT_EQ(result.leftovers[0].unit, art);
+    EXPECT_EQ(result.leftovers[0].hours, 1);
+    EXPECT_NE(result.leftovers[0].reason.find("Sperrzeiten lockern"), std::string::npos) << result.leftovers[0].reason;
+    // Back to the pool start, the hand step with the rest.
+    EXPECT_EQ(programState().UndoPosition, poolStart);
+    EXPECT_EQ(pool.StackDepth(), 0);
+    EXPECT_EQ(p.Einheiten[d]->Verplant, 0);
+    EXPECT_EQ(p.Einheiten[m]->Verplant, 0);
+    EXPECT_EQ(p.Einheiten[art]->Verplant, 0);
+    ASSERT_TRUE(run.ReplayListIsBestState());
+    // The steps with the slots they had: the hand step first.
+    ASSERT_EQ(pool.ReplayList.size(), 8u);
+    EXPECT_EQ(pool.ReplayList[0], (TWiederholEintrag{1, static_cast<std::int32_t>(d)}));
+
+    // "Liste verplanen" brings the best state back as it was, without searching again.
+    run.RunReplayList();
+    EXPECT_EQ(run.State(), automatik::Unterbrochen);
     EXPECT_EQ(p.Einheiten[d]->Verplant, 4);
     EXPECT_EQ(p.Einheiten[m]->Verplant, 4);
     EXPECT_EQ(p.Einheiten[art]->Verplant, 1);
-    EXPECT_EQ(pool.StackEntry(1).Einheit, static_cast<std::int32_t>(d));
-    EXPECT_EQ(pool.StackEntry(1).Slot, 1);
+    EXPECT_EQ(p.Klassen[k]->Plan[1], static_cast<std::int16_t>(d));
+    EXPECT_EQ(run.Caption(), "Beste gefundene Verplanung: 1 offene Einheiten (1 Stunde)");
+
+    // "Suche fortsetzen" ends by itself, says so and resets again; the best state still comes
+    // back.
+    run.SetSearchLimits(2, 0.5);
+    dialogs.answer(platform::Button::Ok, "Es wurde keine komplette Verplanung gefunden.");
+    run.Continue();
+    EXPECT_EQ(run.State(), automatik::Leerlauf);
+    EXPECT_EQ(p.Einheiten[d]->Verplant, 0);
+    EXPECT_EQ(programState().UndoPosition, poolStart);
+    ASSERT_TRUE(run.ReplayListIsBestState());
+    run.RunReplayList();
+    EXPECT_EQ(p.Einheiten[d]->Verplant + p.Einheiten[m]->Verplant + p.Einheiten[art]->Verplant, 9);
 }
 
 TEST_F(SmallClass, ALessonDraggedIntoAPossibleSlotOfAFullyPlacedUnitTakesThatSlotAway)
@@ -503,7 +529,13 @@ TEST(AutomaticRunTexts, NameTheHoursAndWhatToChange)
         {"fewer without", FewerHoursWithoutForcedLine(7, 9),
          {"nur 7 statt 9 Stunden gesetzt", "\"Suche fortsetzen\"", "Sperrzeiten der Einheiten mit Zwangssetzungen lockern"}},
         {"incomplete", IncompleteRunMessage(1, {"8 von 9 offenen Stunden gefunden", "Nicht gesetzt: X"}),
-         {"(1 Stunde offen):\rNicht gesetzt: X\r", "\"Suche fortsetzen\"", "Vorgaben \xE4ndern."}},
+         {"Es wurde keine komplette Verplanung gefunden.\rZur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
+          "Setzens das Protokoll aktivieren.\r\rOffen blieben 1 Stunde:\rNicht gesetzt: X\r",
+          "\"Liste verplanen\"", "\"Suche fortsetzen\""}},
+        {"incomplete on time", IncompleteRunMessage(2, {"7 von 9 offenen Stunden gefunden"}, 60),
+         {"\rDie Suche endete nach ihrer Laufzeit von 60 s.\rOffen blieben 2 Stunden:"}},
+        {"incomplete on a short time", IncompleteRunMessage(2, {"7 von 9 offenen Stunden gefunden"}, 0.5),
+         {"Laufzeit von 0,5 s."}},
         {"full stack", FullStackText(),
          {std::to_string(kMaxStufen) + " Stufen", "\"Setzungen \xFC" "bernehmen und Pool schlie\xDF" "en\""}},
     };

@@ -567,3 +567,120 @@ TEST_F(AutomaticWindowOnAClass, ComparisonShowsBothWeeksWithTheDifferingSlotsFra
     window->CompareLists();
     EXPECT_TRUE(checked);
 }
+
+TEST_F(AutomaticWindowOnAClass, ARestartFromTheMarkedLevelKeepsTheLevelsBeforeIt)
+{
+    const std::size_t mark = pool.StartLevel() + 3u;
+    ASSERT_LE(mark, pool.StackDepth());
+    std::vector<std::pair<std::int32_t, std::uint8_t>> before;
+    for (std::size_t level = 1; level < mark; ++level)
+        before.emplace_back(pool.StackEntry(level).Einheit, pool.StackEntry(level).Slot);
+    const TStufe marked = pool.StackEntry(mark);
+    window->Listbox1->setCurrentRow(rowOfLevel(mark));
+    window->RestartFromMarkedLevel();
+    EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
+    EXPECT_TRUE(complete());
+    ASSERT_GE(pool.StackDepth(), mark);
+    for (std::size_t level = 1; level < mark; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(pool.StackEntry(level).Einheit, before[level - 1].first);
+        EXPECT_EQ(pool.StackEntry(level).Slot, before[level - 1].second);
+        if (before[level - 1].first > 0) {
+            EXPECT_EQ(f.plan().Klassen[k]->Plan[before[level - 1].second], before[level - 1].first);
+        }
+    }
+    // The marked level takes another alternative: its unit does not stand at its slot again.
+    EXPECT_NE(f.plan().Klassen[k]->Plan[marked.Slot], marked.Einheit);
+}
+
+namespace {
+
+// The class of the small week with its Friday blocked: eight free periods for nine hours.
+class AutomaticWindowOnABlockedDay : public SmallClass {
+protected:
+    void SetUp() override
+    {
+        SmallClass::SetUp();
+        f.plan().Klassen[k]->Plan[9] = kEintragBlockiert;
+        f.plan().Klassen[k]->Plan[10] = kEintragBlockiert;
+        InstallPoolEngine(&pool);
+        TAutomatik::SetSearchSeconds(0.5);
+        dialogs.otherwise(
+            [this](const platform::Message& m) {
+                if (m.text.find("Probleme beim Setzen") != std::string::npos)
+                    ++problemWindows;
+                return platform::Button::Ok;
+            },
+            {});
+        ASSERT_TRUE(build(0));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->TakeOverAndClosePool();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        InstallPoolEngine(nullptr);
+        TAutomatik::SetSearchSeconds(60);
+        SmallClass::TearDown();
+    }
+    int placedHours() const
+    {
+        return f.plan().Einheiten[d]->Verplant + f.plan().Einheiten[m]->Verplant + f.plan().Einheiten[art]->Verplant;
+    }
+
+    testing_support::ScriptedDialogs dialogs;
+    QPointer<TAutomatik> window;
+    int problemWindows = 0;
+};
+
+} // namespace
+
+TEST_F(AutomaticWindowOnABlockedDay, AnIncompleteRunEndsIdleAtThePoolStartAndTheListBringsItsBestStateBack)
+{
+    const int problemsAtBuild = problemWindows;
+    EXPECT_GT(problemsAtBuild, 0);
+    const std::int32_t poolStart = pool.PoolStartMark();
+    dialogs.answer(platform::Button::Ok, "Es wurde keine komplette Verplanung gefunden.\r"
+                                         "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
+                                         "Setzens das Protokoll aktivieren.\r");
+    window = ShowAutomatikDialog(pool, f.plan());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    // The problems of the build are not shown again when the run starts.
+    EXPECT_EQ(problemWindows, problemsAtBuild);
+    EXPECT_EQ(pool.Automatikzustand, automatik::Leerlauf);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Keine vollst\u00E4ndige Verplanung gefunden"));
+    EXPECT_TRUE(window->statusText(2).isEmpty());
+    // Back at the pool start: nothing of the run is left.
+    EXPECT_EQ(programState().UndoPosition, poolStart);
+    EXPECT_EQ(pool.StackDepth(), 0);
+    EXPECT_EQ(placedHours(), 0);
+    EXPECT_TRUE(window->Fortsetzen->isVisible());
+    EXPECT_TRUE(window->Fortsetzen->isEnabled());
+    EXPECT_TRUE(window->NeuStarten->isEnabled());
+    // The best state waits in the replay list.
+    ASSERT_TRUE(window->ReplayPanel->isVisible());
+    EXPECT_EQ(window->ReplayList->count(), 8);
+    ASSERT_TRUE(window->ReplayButton->isEnabled());
+    window->ReplayButton->click();
+    EXPECT_EQ(placedHours(), 8);
+    EXPECT_EQ(pool.Automatikzustand, automatik::Unterbrochen);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Beste gefundene Verplanung: 1 offene Einheiten (1 Stunde)"));
+    EXPECT_TRUE(window->Fortsetzen->isEnabled());
+
+    // With a list stored, the next exhausted search finds no further complete placement.
+    window->StoreCurrentList();
+    // The search ends by itself after its time, and says so.
+    dialogs.answer(platform::Button::Ok, "Die Suche endete nach ihrer Laufzeit von 0,5 s.");
+    window->ContinueClick();
+    EXPECT_EQ(pool.Automatikzustand, automatik::Leerlauf);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Keine weitere vollst\u00E4ndige Verplanung gefunden"));
+    EXPECT_EQ(placedHours(), 0);
+    // "Automatik neu starten" starts from where the reset left the pool, and ends the same way.
+    dialogs.answer(platform::Button::Ok, "Es wurde keine komplette Verplanung gefunden.");
+    window->RestartClick();
+    EXPECT_EQ(pool.Automatikzustand, automatik::Leerlauf);
+    EXPECT_EQ(programState().UndoPosition, poolStart);
+    window->ReplayButton->click();
+    EXPECT_EQ(placedHours(), 8);
+}

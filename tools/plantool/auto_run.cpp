@@ -143,6 +143,10 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
         run.SetSearchLimits(seed, haveLimit ? limit : 60.0);
         run.SetImproveTeacherPlans(improve);
         run.StartRun(kErsterStart);
+        // A run without a complete placement takes the pool back to its start: the result
+        // written is its best state, which the replay list holds.
+        if (run.State() == automatik::Leerlauf && run.ReplayListIsBestState())
+            run.RunReplayList();
         // The end message names every unit left, the reasons of the first ones only: the
         // reasons of the others, as the window's protocol holds them.
         const std::vector<std::string> lines = DescribeCompletion(*plan, run.LastCompletion());
