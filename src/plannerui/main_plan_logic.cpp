@@ -227,6 +227,27 @@ ClassTabs BuildClassTabs(const tdaten2& plan, int klasse)
     return tabs;
 }
 
+std::vector<int> AutomaticPoolClasses(const tdaten2& plan, int klasse)
+{
+    std::vector<int> classes;
+    const tkla2* shown = klasse >= 1 ? plan.schoolClass(static_cast<std::size_t>(klasse)) : nullptr;
+    if (!shown)
+        return classes;
+    const bool main = IsMainClass(plan, static_cast<std::size_t>(klasse));
+    if (main)
+        classes.push_back(klasse);
+    const tkla2* parent = main ? shown : plan.schoolClass(shown->Stammklasse);
+    if (parent)
+        for (std::size_t i = 1; i < parent->Teilklassen.size(); ++i)
+            if (plan.schoolClass(parent->Teilklassen[i]))
+                classes.push_back(parent->Teilklassen[i]);
+    // A partial class missing from its parent's list (the list not rebuilt yet) is placed all
+    // the same.
+    if (std::find(classes.begin(), classes.end(), klasse) == classes.end())
+        classes.push_back(klasse);
+    return classes;
+}
+
 // --- switching sides ---
 
 int MapListKind(int kind, bool classSideActive)

@@ -84,6 +84,9 @@ struct ClassTabs {
 // A main class with partial classes shows itself and them; a partial class shows its parent
 // and the parent's partial classes with its own tab selected.
 ClassTabs BuildClassTabs(const tdaten2& plan, int klasse);
+// The classes the automatic pool of the main plan window places together: a main class with
+// its partial classes, a partial class with its parent's partial classes (itself among them).
+std::vector<int> AutomaticPoolClasses(const tdaten2& plan, int klasse);
 
 // --- switching sides ---
 

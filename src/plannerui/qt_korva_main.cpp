@@ -268,6 +268,7 @@ void TForm1::starttimerTimer()
     m_background = std::make_unique<Thintergrund>(this);
     m_hauptplan = std::make_unique<THauptplan>(this, m_plan);
     plannerServices().Hauptplan = m_hauptplan.get();
+    m_hauptplan->PoolAfterBuild = [this](std::size_t klasse) { ShowPoolAfterBuild(klasse); };
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
     raise();
     activateWindow();

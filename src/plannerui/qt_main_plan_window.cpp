@@ -545,8 +545,8 @@ void THauptplan::buildMenus()
     add(popupRooms, "Als Tabelle", [this] { OpenExtraPlans(4, true); });
     UnitCommandItems.push_back(add(HPPopupMenu, "Sch\xFCler in der Einheit", [this] { ShowUnitPupils(); }));
     add(HPPopupMenu, "Q-Tausch suchen", [this] { SearchCourseSwaps(); });
-    QAction* swapPopupItem = add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); });
-    swapPopupItem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    SwapPopupItem = add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); });
+    SwapPopupItem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     VerschPopupItem = add(HPPopupMenu, "Verschiebungsvorschlag", [this] { SearchMoveFromSlot(); });
     VerschPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
     VerbesserungPopupItem = add(HPPopupMenu, "Planverbesserungen", [this] { SearchPlanImprovements(); });
@@ -585,7 +585,7 @@ void THauptplan::buildMenus()
                 m_poolHiddenActions.push_back(items[i]);
         }
     }
-    m_poolHiddenActions.insert(m_poolHiddenActions.end(), {popupRoom, editUnit->menuAction(), swapPopupItem,
+    m_poolHiddenActions.insert(m_poolHiddenActions.end(), {popupRoom, editUnit->menuAction(), SwapPopupItem,
                                                            VerschPopupItem, VerbesserungPopupItem});
     // Only an open pool offers it, so it is not among the items the pool hides.
     PoolBanItem = add(HPPopupMenu, "Verplanung im Pool verbieten", [this] { BanInPoolCommand(); });

@@ -10,6 +10,7 @@
 #include <QLabel>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ public:
     void PlaceFromPoolAtTeacherSlot(int slot);
     // "A": a pool of the class shown, placed by the automatic at once.
     void AutomaticClassPoolCommand();
+    // Set by the main window: the overview and the class shown once a pool of this window is
+    // built. Without it the pool only proposes its first placement for the class.
+    std::function<void(std::size_t klasse)> PoolAfterBuild;
     // "P": closes the pool after asking.
     void ClosePoolCommand();
     // "Einfache Vertauschung": the swap search from the class plan's selected slot.
@@ -313,6 +317,7 @@ public:
     QAction* FixPopupItem = nullptr;
     QAction* lehrertab = nullptr;
     QAction* VerschPopupItem = nullptr;
+    QAction* SwapPopupItem = nullptr; // "Einfache Vertauschung"
     QAction* VerbesserungPopupItem = nullptr;
     QMenu* vboxmenu = nullptr;
     QMenu* dringendpopup = nullptr;
@@ -338,6 +343,7 @@ protected:
 private:
     friend class TDragPanel;
     void buildControls();
+    void showPoolAfterBuild(int klasse);
     void buildCommandBox(QWidget* parent);
     void buildMenus();
     void connectControls();

@@ -199,8 +199,19 @@ void THauptplan::buildListCommands()
     connect(HPPopupMenu, &QMenu::aboutToShow, this, [this] {
         enableUnitCommands(tstundenplan::ActiveInputPlan());
         // The pool itself is opened from the main window's pool commands; here it keeps its caption only.
-        if (PoolItem)
+        if (PoolItem) {
             PoolItem->setText(commandsQ(mainplan::PoolItemCaption(plan(), KlassenplanAktiv ? shownClass() : 0, programState().PoolAktiv)));
+            PoolItem->setEnabled(KlassenplanAktiv && shownClass() > 0);
+        }
+        // The searches move lessons the open pool is placing.
+        if (programState().PoolAktiv) {
+            if (VerschPopupItem)
+                VerschPopupItem->setEnabled(false);
+            if (SwapPopupItem)
+                SwapPopupItem->setEnabled(false);
+        } else if (SwapPopupItem) {
+            SwapPopupItem->setEnabled(true);
+        }
         if (PoolBanItem) {
             const auto [unit, slot] = GetPoolBanCandidate();
             PoolBanItem->setVisible(unit > 0);

@@ -2,6 +2,7 @@
 // hand or handed to the automatic at once, and closing the pool.
 
 #include "plannerui/qt_main_plan_window.h"
+#include "plannerui/main_plan_logic.h"
 
 #include "automatic/pool_engine.h"
 #include "automatic/pool_entry_points.h"
@@ -43,8 +44,23 @@ std::pair<int, std::size_t> THauptplan::GetPoolBanCandidate() const
     const int shown = KlassenplanAktiv ? shownClass() : shownTeacher();
     if (!grid || shown <= 0 || !plan().isValidSlot(grid->tsakt))
         return {0, 0};
-    const int unit = grid->Getvakt();
-    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)) || !automaticServices().Pool->IsUnitInPoolViaCoupling(unit, 6))
+    const Tpool& pool = *automaticServices().Pool;
+    const auto inPool = [&](int unit) {
+        return unit > 0 && plan().unit(static_cast<std::size_t>(unit)) && pool.IsUnitInPoolViaCoupling(unit, 6);
+    };
+    // The lesson selected in the plan; else the unit picked in the unit list of this side's
+    // kind (6 class units, 7 teacher units); else the unit about to be placed.
+    int unit = grid->Getvakt();
+    if (!inPool(unit)) {
+        unit = 0;
+        const int row = vbox1 ? vbox1->currentRow() : -1;
+        if (row >= 0 && row < vbox1->count() && vbox1->WahlArt() % 10 == (KlassenplanAktiv ? 1 : 2) + 5)
+            if (const int entity = vbox1->Record(row).entity; inPool(entity))
+                unit = entity;
+    }
+    if (unit == 0 && inPool(grid->Source()))
+        unit = grid->Source();
+    if (unit == 0)
         return {0, 0};
     return {unit, grid->tsakt};
 }
@@ -84,7 +100,8 @@ void THauptplan::PlaceFromPoolAtTeacherSlot(int slot)
 
 void THauptplan::ClassPoolCommand()
 {
-    if (!automaticServices().Pool)
+    // A class pool belongs to the class side.
+    if (!automaticServices().Pool || !KlassenplanAktiv)
         return;
     if (programState().PoolAktiv) {
         ClosePoolCommand();
@@ -101,23 +118,40 @@ void THauptplan::ClassPoolCommand()
     placementServices().PoolOptionen = options;
     const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
     if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
+        showPoolAfterBuild(klasse);
+}
+
+void THauptplan::showPoolAfterBuild(int klasse)
+{
+    if (PoolAfterBuild)
+        PoolAfterBuild(static_cast<std::size_t>(klasse));
+    else
         automaticServices().Pool->ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
 }
 
 void THauptplan::AutomaticClassPoolCommand()
 {
+    // The searches would move what the automatic places.
+    if (VerschPopupItem)
+        VerschPopupItem->setEnabled(false);
+    if (SwapPopupItem)
+        SwapPopupItem->setEnabled(false);
     if (!automaticServices().Pool || programState().PoolAktiv)
         return;
     const int klasse = shownClass();
-    if (klasse <= 0)
+    TAuswahlMenge classes;
+    for (int k : mainplan::AutomaticPoolClasses(plan(), klasse))
+        IncludeSetMember(static_cast<std::size_t>(k), classes);
+    if (klasse <= 0 || !ConfirmDiscardPool())
         return;
-    // No dialog: the class is placed with the pool settings in force, with a strict limit on
+    // No dialog: the classes are placed with the pool settings in force, with a strict limit on
     // how far a placement may worsen the distribution.
+    placementServices().PoolOptionen = static_cast<std::uint16_t>(placementServices().PoolOptionen | kPoolOptionDependentUnits);
     placementServices().PoolBewertungsgrenze = -3;
-    const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
-    if (!BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
-        return;
-    ShowAutomatikDialog(*automaticServices().Pool, plan());
+    if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes)) {
+        showPoolAfterBuild(klasse);
+        ShowAutomatikDialog(*automaticServices().Pool, plan());
+    }
     hpautopoolbtn->setEnabled(!programState().PoolAktiv);
     hppoolausbtn->setEnabled(programState().PoolAktiv);
 }

@@ -19,6 +19,7 @@
 #include "automatic/pool_engine.h"
 #include "automatic/qt_automatic_run_window.h"
 #include "automatic/qt_pool_overview.h"
+#include "plannerui/main_plan_logic.h"
 
 #include "placement/qt_slot_test_settings_dialog.h"
 #include "placement/undo_dialog_logic.h"
@@ -42,6 +43,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
 #include "plandata/plan_entries.h"
+#include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/program_state.h"
@@ -1056,10 +1058,38 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
         for (const auto& [u, s] : automaticServices().Pool->BanList())
             banned = banned || (s == slot && AreInSameCoupling(p, u, static_cast<std::size_t>(unit)));
         EXPECT_TRUE(banned);
-        // Without a selected lesson of the pool nothing is offered.
-        plannerServices().Hauptplan->kplan1->Setvakt(0);
-        emit plannerServices().Hauptplan->HPPopupMenu->aboutToShow();
-        EXPECT_FALSE(plannerServices().Hauptplan->PoolBanItem->isVisible());
+        // Without a selected lesson of the pool nothing is offered, unless the unit list of the
+        // class side has a pool unit picked: then that one.
+        THauptplan& hp = *plannerServices().Hauptplan;
+        hp.kplan1->Setvakt(0);
+        hp.vbox1->setCurrentRow(-1);
+        emit hp.HPPopupMenu->aboutToShow();
+        EXPECT_FALSE(hp.PoolBanItem->isVisible());
+        hp.FillListOfKind(hp.vbox1, 6);
+        ASSERT_EQ(hp.vbox1->WahlArt() % 10, 6);
+        int picked = -1;
+        for (int row = 0; row < hp.vbox1->count() && picked < 0; ++row)
+            if (const int e = hp.vbox1->Record(row).entity;
+                e > 0 && automaticServices().Pool->IsUnitInPoolViaCoupling(e, 6))
+                picked = row;
+        ASSERT_GE(picked, 0);
+        hp.vbox1->setCurrentRow(picked);
+        hp.kplan1->Setvakt(0);
+        emit hp.HPPopupMenu->aboutToShow();
+        ASSERT_TRUE(hp.PoolBanItem->isVisible());
+        EXPECT_EQ(platform::fromQString(hp.PoolBanItem->text()),
+                  FormatUnitShortText(p, hp.vbox1->Record(picked).entity) + " bei Poolverplanung f\xFCr " +
+                      FormatSlotShortLabel(p, slot) + " verbieten");
+        // While the pool is open the searches that move its lessons are off; the class pool
+        // belongs to the class side.
+        EXPECT_FALSE(hp.VerschPopupItem->isEnabled());
+        EXPECT_FALSE(hp.SwapPopupItem->isEnabled());
+        EXPECT_TRUE(hp.PoolItem->isEnabled());
+        hp.SetClassPlanActive(false);
+        emit hp.HPPopupMenu->aboutToShow();
+        EXPECT_FALSE(hp.PoolItem->isEnabled());
+        hp.SetClassPlanActive(true);
+        hp.vbox1->setCurrentRow(-1);
     }
     form->toolButton(QStringLiteral("Backbtn"))->click();
     EXPECT_LT(automaticServices().Pool->StackDepth(), 2);
@@ -1121,6 +1151,52 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
     plannerServices().Hauptplan->hppoolausbtn->click();
     EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_TRUE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheAutomaticPoolOfAClassTakesItsPartialClassesAndOpensTheOverview)
+{
+    start(copyOfExample("Schule.BAL"));
+    tdaten2& p = form->plan();
+    // The first class with open hours becomes the parent of the next two.
+    std::size_t klasse = 0;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl && klasse == 0; ++u)
+        if (p.Einheiten[u]->Verplant < p.Einheiten[u]->Wochenstunden && p.Einheiten[u]->Klasse + 2 <= p.KlassenZahl)
+            klasse = p.Einheiten[u]->Klasse;
+    ASSERT_NE(klasse, 0u);
+    const std::size_t first = klasse + 1, second = klasse + 2;
+    p.Klassen[first]->Stammklasse = static_cast<std::uint16_t>(klasse);
+    p.Klassen[second]->Stammklasse = static_cast<std::uint16_t>(klasse);
+    RebuildPartialClassLists(p);
+    THauptplan& hp = *plannerServices().Hauptplan;
+    hp.OpenPlansOf(1, static_cast<int>(klasse));
+    ASSERT_EQ(hp.shownClass(), static_cast<int>(klasse));
+    EXPECT_EQ(CurrentPoolOverview(), nullptr);
+    hp.hpautopoolbtn->click();
+    ASSERT_TRUE(programState().PoolAktiv);
+    const TAuswahlMenge& chosen = automaticServices().Pool->ChosenClasses();
+    for (std::size_t k : {klasse, first, second})
+        EXPECT_TRUE(IsSetMember(k, chosen)) << k;
+    for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
+        if (k != klasse && k != first && k != second) {
+            EXPECT_FALSE(IsSetMember(k, chosen)) << k;
+        }
+    ASSERT_NE(CurrentPoolOverview(), nullptr);
+    EXPECT_TRUE(CurrentPoolOverview()->isVisible());
+    // The searches that move lessons stay off in the popup while the automatic's pool is open.
+    EXPECT_FALSE(hp.VerschPopupItem->isEnabled());
+    EXPECT_FALSE(hp.SwapPopupItem->isEnabled());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<TAutomatik*>(w); a && a->isVisible())
+            a->TakeOverAndReturnToPool();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A partial class places its parent's partial classes with it.
+    EXPECT_EQ(mainplan::AutomaticPoolClasses(p, static_cast<int>(second)),
+              (std::vector<int>{static_cast<int>(first), static_cast<int>(second)}));
+    EXPECT_EQ(mainplan::AutomaticPoolClasses(p, static_cast<int>(klasse)),
+              (std::vector<int>{static_cast<int>(klasse), static_cast<int>(first), static_cast<int>(second)}));
+    dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
+    hp.hppoolausbtn->click();
+    EXPECT_FALSE(programState().PoolAktiv);
 }
 
 namespace {
