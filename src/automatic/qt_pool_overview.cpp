@@ -206,7 +206,7 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     QMenu* print = bar->addMenu(QStringLiteral("Drucken"));
     print->addAction(QStringLiteral("Drucken"), this, &TUeberblickForm::PrintGrid);
     print->addAction(QStringLiteral("Excel"), this, &TUeberblickForm::ExportGrid);
-    bar->addAction(QStringLiteral("Hilfe"), this, [] { ShowManualTopic("k_ueberblick.html"); });
+    bar->addAction(QStringLiteral("Hilfe"), this, [this] { ShowManualTopic(manualTopic()); });
 
     GridMenu = new QMenu(this);
     GridMenu->setObjectName(QStringLiteral("GridMenu"));
@@ -689,11 +689,21 @@ void TUeberblickForm::ExecuteCell(int row, int column)
 
 void TUeberblickForm::NextProposalClick()
 {
+    // The proposal belongs to the class of the main plan window, whichever mode this window
+    // shows; a class pool refuses a class outside it with its message.
     Tpool* pool = openPool();
-    if (!pool || m_model.Modus != ueberblick::Klasse)
+    if (!pool)
         return;
-    TakeNextProposal(*pool, m_model.Nummer);
+    const std::uint16_t shown = automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0;
+    if (shown == 0)
+        return;
+    TakeNextProposal(*pool, shown);
     RecomputeAndDraw();
+}
+
+std::string TUeberblickForm::manualTopic() const
+{
+    return openPool() ? "k_pool_anzeige.html" : "k_ueberblick.html";
 }
 
 void TUeberblickForm::ToggleTeacherDisplay()

@@ -10,6 +10,8 @@
 
 #include <QMainWindow>
 
+#include <string>
+
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -42,6 +44,8 @@ public:
     // Places the possibility of the cell (a block continuation from its one start period).
     void ExecuteCell(int row, int column);
     void NextProposalClick();
+    // The manual page of "Hilfe": the pool's display while a pool is open, else the overview's.
+    std::string manualTopic() const;
     void ToggleTeacherDisplay();
     void SetSorting(bool on);
     void SetCleanUp(bool on);

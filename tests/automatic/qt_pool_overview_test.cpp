@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTableWidget>
 
@@ -310,6 +311,56 @@ TEST_F(OverviewWindow, TheViewMenuSwitchesToTheUnitAndPoolModes)
     window->PoolAnzeigen->trigger();
     EXPECT_EQ(window->mode(), ueberblick::Pool);
     EXPECT_TRUE(window->PoolRadio->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+std::uint16_t g_mainPlanClass = 0;
+
+TEST_F(OverviewWindow, TheNextProposalIsPlacedInEveryModeForTheClassOfTheMainPlanWindow)
+{
+    testing_support::ScriptedDialogs dialogs;
+    // Without a pool the help is the overview's page, with one the pool display's.
+    window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->manualTopic(), "k_ueberblick.html");
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    g_mainPlanClass = static_cast<std::uint16_t>(klasse);
+    automaticServices().PoolShownClass = [] { return g_mainPlanClass; };
+    window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->manualTopic(), "k_pool_anzeige.html");
+    ASSERT_TRUE(window->NaechsterVorschlag->isEnabled());
+    const auto openHours = [&] { return OpenHoursOfUnits(*plan, pool.ChosenUnits()); };
+    struct Mode {
+        const char* name;
+        QRadioButton* radio;
+        std::uint8_t mode;
+    };
+    const Mode modes[] = {{"Klasse", window->KlasseRadio, ueberblick::Klasse},
+                          {"Lehrkraft", window->LehrerRadio, ueberblick::Lehrer},
+                          {"Einzelne Einheit", window->EinheitRadio, ueberblick::Einheit},
+                          {"Pool", window->PoolRadio, ueberblick::Pool}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        m.radio->click();
+        ASSERT_EQ(window->mode(), m.mode);
+        const std::size_t depth = pool.StackDepth();
+        const int open = openHours();
+        window->NaechsterVorschlag->trigger();
+        EXPECT_EQ(pool.StackDepth(), depth + 1);
+        EXPECT_LT(openHours(), open);
+    }
+    // With no class in the main plan window nothing is placed.
+    g_mainPlanClass = 0;
+    const std::size_t depth = pool.StackDepth();
+    window->NaechsterVorschlag->trigger();
+    EXPECT_EQ(pool.StackDepth(), depth);
 }
 
 } // namespace
