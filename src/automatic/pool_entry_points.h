@@ -21,7 +21,8 @@ TAuswahlMenge ClassPoolUnits(const tdaten2& plan, const TAuswahlMenge& classes);
 TAuswahlMenge SubjectGroupPoolUnits(const tdaten2& plan, const TAuswahlMenge& subjects, const TAuswahlMenge& classes);
 // Lead units whose ring contains one of the teachers.
 TAuswahlMenge TeacherPoolUnits(const tdaten2& plan, const TAuswahlMenge& teachers);
-// Lead units with open hours that are no pseudo units and whose class takes part in pools.
+// Lead units with open hours that are no pseudo units (neither by their own flag nor as units
+// of a pseudo class) and whose class takes part in pools (no flag 0x8000).
 TAuswahlMenge OpenPoolUnits(const tdaten2& plan);
 // Lead units whose ring contains one of the teachers, leaving out pseudo units and the units
 // of pseudo classes (the teacher filter of the pool selection menu).

@@ -54,6 +54,11 @@ TEST_F(PoolTest, UnitSetsFollowTheChoiceAndSkipWhatPoolsLeaveOut)
     EXPECT_FALSE(IsSetMember(u, ClassPoolUnits(p, only(klasse))));
     p.Klassen[klasse]->Klassenflags |= 0x8000;
     EXPECT_FALSE(IsSetMember(u, OpenPoolUnits(p)));
+    // The lessons of a pseudo class stay outside it too: they may lie parallel to others.
+    p.Klassen[klasse]->Klassenflags = static_cast<std::uint16_t>((p.Klassen[klasse]->Klassenflags & ~0x8000) | 0x80);
+    EXPECT_FALSE(IsSetMember(u, OpenPoolUnits(p)));
+    p.Klassen[klasse]->Klassenflags &= static_cast<std::uint16_t>(~0x80);
+    EXPECT_TRUE(IsSetMember(u, OpenPoolUnits(p)));
     // A teacher's pool holds exactly the lead units whose ring contains the teacher.
     const std::size_t teacher = p.Einheiten[u]->Lehrer;
     const TAuswahlMenge ofTeacher = TeacherPoolUnits(p, only(teacher));
