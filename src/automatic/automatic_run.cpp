@@ -626,6 +626,34 @@ void ForEachRunPlacement(const Tpool& pool, Visit&& visit)
 
 } // namespace
 
+std::int32_t OpenHoursOutsidePool(const Tpool& pool)
+{
+    const tdaten2* plan = pool.Plan();
+    if (!plan)
+        return 0;
+    std::int32_t hours = 0;
+    const std::size_t last = std::min<std::size_t>(plan->LeiteinheitenZahl, plan->EinheitenZahl);
+    for (std::size_t u = 1; u <= last; ++u) {
+        const TEinheit& e = *plan->Einheiten[u];
+        if (e.Verplant >= e.Wochenstunden || IsSetMember(u, pool.ChosenUnits()) ||
+            pool.IsUnitInPoolViaCoupling(static_cast<int>(u), 6))
+            continue;
+        if (pool.Kind() == 0 && !IsSetMember(e.Klasse, pool.ChosenClasses()))
+            continue;
+        hours += e.Wochenstunden - e.Verplant;
+    }
+    return hours;
+}
+
+std::string CompleteRunCaption(std::int32_t openOutside)
+{
+    if (openOutside <= 0)
+        return "   ALLES WURDE VOLLST\xC4NDIG VERPLANT";
+    return "   ALLE STUNDEN DES POOLS WURDEN VERPLANT; au\xDF" "erhalb des Pools " +
+           std::string(openOutside == 1 ? "ist noch 1 Stunde" : "sind noch " + std::to_string(openOutside) + " Stunden") +
+           " offen";
+}
+
 TAuswahlMenge AffectedTeachers(const Tpool& pool)
 {
     TAuswahlMenge teachers;

@@ -56,6 +56,13 @@ std::string FewerHoursWithoutForcedLine(std::int32_t without, std::int32_t with)
 // With a time limit above 0 the search ended because its time was up, and the message says so.
 std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines, double timeLimit = 0);
 
+// Open hours of the lead units the pool leaves out (pseudo units, classes outside pools, units
+// ignored in pools); for a class pool only those of its classes.
+std::int32_t OpenHoursOutsidePool(const Tpool& pool);
+// What the caption of a complete run adds: everything placed, or, with hours outside the pool
+// still open, that every hour of the pool is placed and how many outside it remain.
+std::string CompleteRunCaption(std::int32_t openOutside);
+
 // The teachers of every coupling the run's levels place (steps and forced placements).
 TAuswahlMenge AffectedTeachers(const Tpool& pool);
 // Placements of the run's levels whose unit the pool did not choose ("Externe Verplanungen").

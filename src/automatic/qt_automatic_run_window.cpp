@@ -389,7 +389,7 @@ void TAutomatik::afterRun()
         SnapshotCurrentList(m_pool, m_working);
         if (m_pool.StackDepth() > 0)
             showStepInMainPlan(m_pool.StackDepth());
-        setWindowTitle(q(m_run->Caption() + "   ALLES WURDE VOLLST\xC4NDIG VERPLANT"));
+        setWindowTitle(q(m_run->Caption() + CompleteRunCaption(OpenHoursOutsidePool(m_pool))));
         m_status[1]->clear();
         m_status[2]->setText(QStringLiteral("Komplett"));
         if (Listbox1->count() > 0)

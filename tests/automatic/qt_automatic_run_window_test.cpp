@@ -684,3 +684,37 @@ TEST_F(AutomaticWindowOnABlockedDay, AnIncompleteRunEndsIdleAtThePoolStartAndThe
     window->ReplayButton->click();
     EXPECT_EQ(placedHours(), 8);
 }
+
+TEST_F(SmallClass, ACompleteRunSaysSoOnlyWhenNoHoursOutsideThePoolRemain)
+{
+    // A pseudo lesson of 5a with two open hours, left out of the pool of open units.
+    tdaten2& p = f.plan();
+    f.unit(f.teacher("Ps1"), k, f.subject("Ps"), 2);
+    ReorderUnitsByCoupling(p);
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u) {
+        const std::string s = std::string(p.Faecher[p.Einheiten[u]->Fach]->Kuerzel);
+        if (s == "Ps")
+            p.Einheiten[u]->Flags |= UnitFlag::Pseudo;
+        else
+            (s == "D" ? d : s == "M" ? m : art) = u;
+    }
+    RecountAllHours(p);
+    InstallPoolEngine(&pool);
+    testing_support::ScriptedDialogs dialogs;
+    bool problems = false;
+    ASSERT_TRUE(pool.BuildPool(p, setOf({d, m, art}), problems, 0, poolart::AlleOffenen, TAuswahlMenge{}));
+    EXPECT_EQ(OpenHoursOutsidePool(pool), 2);
+    QPointer<TAutomatik> window = ShowAutomatikDialog(pool, p);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(pool.Automatikzustand, automatik::Komplett);
+    const std::string title = platform::fromQString(window->windowTitle());
+    EXPECT_TRUE(title.ends_with("   ALLE STUNDEN DES POOLS WURDEN VERPLANT; au\xDF" "erhalb des Pools sind noch 2 Stunden offen"))
+        << title;
+    EXPECT_EQ(title.find("ALLES WURDE"), std::string::npos);
+    window->TakeOverAndClosePool();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InstallPoolEngine(nullptr);
+    // The captions of the other counts.
+    EXPECT_EQ(CompleteRunCaption(0), "   ALLES WURDE VOLLST\xC4NDIG VERPLANT");
+    EXPECT_TRUE(CompleteRunCaption(1).ends_with("ist noch 1 Stunde offen"));
+}
