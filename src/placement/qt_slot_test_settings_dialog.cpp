@@ -1,6 +1,7 @@
 #include "placement/qt_slot_test_settings_dialog.h"
 
 #include "placement/pool_settings.h"
+#include "placement/qt_window_hooks.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/plain_message.h"
@@ -20,12 +21,41 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace korva {
+
+namespace {
+
+// The limit takes whole numbers from -6 to 0; other input is refused with the message the
+// other number fields give, instead of being swallowed without a word.
+class RatingLimitSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        if (state == QValidator::Invalid && !m_telling) {
+            m_telling = true;
+            QTimer::singleShot(0, this, [this] {
+                ShowPlainMessage("Ung\xFCltige Eingabe!\rDie Grenze f\xFCr die Einheitenbewertung ist eine ganze Zahl von " +
+                                 std::to_string(minimum()) + " bis " + std::to_string(maximum()) + ".");
+                m_telling = false;
+            });
+        }
+        return state;
+    }
+
+private:
+    mutable bool m_telling = false;
+};
+
+} // namespace
+
 
 namespace {
 
@@ -127,10 +157,13 @@ TsetzparaForm::TsetzparaForm(QWidget* owner, int mode, std::uint16_t& options, s
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(settingsQ("Abbrechen"), Panel1);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    // The manual has no page for this dialog yet.
     HelpBtn = new QPushButton(settingsQ("Hilfe"), Panel1);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setEnabled(false);
+    HelpBtn->setEnabled(static_cast<bool>(placementWindowHooks().showManual));
+    connect(HelpBtn, &QPushButton::clicked, this, [] {
+        if (placementWindowHooks().showManual)
+            placementWindowHooks().showManual(kSlotTestSettingsManualPage);
+    });
     auto* buttons = new QHBoxLayout(Panel1);
     buttons->setContentsMargins(8, 6, 8, 6);
     buttons->addStretch(1);
@@ -264,7 +297,7 @@ void TsetzparaForm::buildPoolPage()
     GrenzeLabel = new QLabel(settingsQ("Grenze f\xFC" "r Einheitenbewertung:"), GroupBox6);
     GrenzeLabel->setObjectName(QStringLiteral("GrenzeLabel"));
     GroupBox6->layout()->addWidget(GrenzeLabel);
-    vbewspin = new QSpinBox(GroupBox6);
+    vbewspin = new RatingLimitSpinBox(GroupBox6);
     vbewspin->setObjectName(QStringLiteral("vbewspin"));
     vbewspin->setRange(-6, 0);
     GroupBox6->layout()->addWidget(vbewspin);

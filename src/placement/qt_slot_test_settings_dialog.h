@@ -29,6 +29,9 @@ inline constexpr const char* kSetzparaFormName = "TsetzparaForm";
 
 // The boxes hold the working copy of the caller's words; `okBtnClick` writes them back. The
 // pool page's ratings, radio groups and spin box write their settings as soon as they change.
+// The manual page of the dialog, for its "Hilfe" and F1.
+inline constexpr const char* kSlotTestSettingsManualPage = "k_testdialog.html";
+
 class TsetzparaForm : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "placement/pool_settings.h"
 #include "placement/qt_slot_test_settings_dialog.h"
+#include "placement/qt_window_hooks.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/program_settings.h"
@@ -7,7 +8,9 @@
 
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -169,8 +172,50 @@ TEST_F(SetzparaDialogTest, EachModeShowsItsPageAndLocksTheBasicTestsWithAPool)
             EXPECT_EQ(b->isEnabled(), c.basicTestsEnabled) << b->objectName().toStdString() << " mode " << c.mode;
         EXPECT_TRUE(form.RichtigeZeitCB->isEnabled());
         EXPECT_FALSE(form.LFixraumCB->isEnabled());
-        EXPECT_FALSE(form.HelpBtn->isEnabled());
     }
+}
+
+TEST_F(SetzparaDialogTest, HelpOpensTheDialogsPage)
+{
+    std::vector<std::string> opened;
+    const auto saved = placementWindowHooks().showManual;
+    placementWindowHooks().showManual = [&](const std::string& page) { opened.push_back(page); };
+    {
+        TsetzparaForm form(nullptr, 3, options, tests);
+        ASSERT_TRUE(form.HelpBtn->isEnabled());
+        form.HelpBtn->click();
+    }
+    placementWindowHooks().showManual = saved;
+    EXPECT_EQ(opened, std::vector<std::string>{"k_testdialog.html"});
+}
+
+TEST_F(SetzparaDialogTest, TheRatingLimitRefusesWhatIsNoNumberInItsRangeWithAMessage)
+{
+    testing_support::ScriptedDialogs dialogs;
+    TsetzparaForm form(nullptr, 3, options, tests);
+    const auto type = [&](const QString& text) {
+        form.vbewspin->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form.vbewspin, &press);
+        }
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* input;
+        bool refused;
+    };
+    for (const Case c : {Case{"abc", true}, Case{"99999", true}, Case{"-3", false}}) {
+        SCOPED_TRACE(c.input);
+        if (c.refused)
+            dialogs.answer(platform::Button::Ok, "Ung\xFCltige Eingabe!\rDie Grenze f\xFCr die Einheitenbewertung ist eine "
+                                                 "ganze Zahl von -6 bis 0.");
+        type(QString::fromLatin1(c.input));
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    EXPECT_EQ(form.vbewspin->value(), -3);
+    // One refused word gives one message, not one per key.
+    EXPECT_EQ(dialogs.messages().size(), 2u);
 }
 
 TEST_F(SetzparaDialogTest, TheClassRoomHintComesOnlyBeforeAPoolIsBuilt)
