@@ -127,7 +127,9 @@ Tvorschlagform2::Tvorschlagform2(QWidget* owner, tdaten2& plan, std::int64_t) : 
         LehrerGrid->setColumnWidth(c, teacherWidths[c]);
     LehrerGrid->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
 
+    // The buttons in two rows: in one they made the window wider than a 1280 screen.
     auto* bottom = new QHBoxLayout;
+    auto* second = new QHBoxLayout;
     auto* statusColumn = new QVBoxLayout;
     lb_status = new QLabel(this);
     lb_status->setObjectName(QStringLiteral("lb_status"));
@@ -139,10 +141,11 @@ Tvorschlagform2::Tvorschlagform2(QWidget* owner, tdaten2& plan, std::int64_t) : 
     Fortschritt->hide();
     statusColumn->addWidget(Fortschritt);
     bottom->addLayout(statusColumn, 1);
+    QHBoxLayout* target = bottom;
     const auto group = [&](const QString& caption) {
         auto* box = new QGroupBox(caption, this);
         auto* row = new QHBoxLayout(box);
-        bottom->addWidget(box);
+        target->addWidget(box);
         return std::make_pair(box, row);
     };
     const auto button = [&](QHBoxLayout* row, const char* name, const QString& text) {
@@ -158,6 +161,7 @@ Tvorschlagform2::Tvorschlagform2(QWidget* owner, tdaten2& plan, std::int64_t) : 
     AusfBtn = button(gezeigtRow, "AusfBtn", QString::fromUtf8("Ausführen"));
     SpeicherBtn = button(gezeigtRow, "SpeicherBtn", QStringLiteral("Speichern"));
     DruckenBtn = button(gezeigtRow, "DruckenBtn", QStringLiteral("Drucken"));
+    target = second;
     auto [gesp, gespRow] = group(QStringLiteral("gesp.Vor."));
     GespBox = gesp;
     BackBtn = button(gespRow, "BackBtn", QString::fromUtf8("Zurückholen"));
@@ -183,7 +187,9 @@ Tvorschlagform2::Tvorschlagform2(QWidget* owner, tdaten2& plan, std::int64_t) : 
     KPlanBtn = button(zusatzRow, "KPlanBtn", QStringLiteral("+K"));
     LPlanBtn = button(zusatzRow, "LPlanBtn", QStringLiteral("+L"));
     RplanBtn = button(zusatzRow, "RplanBtn", QStringLiteral("+R"));
+    second->addStretch(1);
     layout->addLayout(bottom);
+    layout->addLayout(second);
 
     vor_popup = new QMenu(this);
     vor_popup->setObjectName(QStringLiteral("vor_popup"));
