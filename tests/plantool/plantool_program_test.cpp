@@ -320,6 +320,8 @@ TEST_F(PlanToolProgramTest, TeachersNameThoseWhoLostTheirFreeDays)
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
     EXPECT_EQ(clean.out.rfind("Lehrkr\u00e4fte ohne die n\u00f6tigen freien Tage: 0\nBewertung der Lehrerpl\u00e4ne (Summe): ", 0), 0u)
         << clean.out;
+    // The counts of the plan tests of the teachers' rules and of consecutive days follow.
+    EXPECT_NE(clean.out.find("\nVerletzung von Vorgaben: 0\nAufeinanderfolgende Tage: "), std::string::npos) << clean.out;
 
     // Every teacher of the plan now needs three free days: both teach on more days than that leaves.
     testing_support::TempDir dir;
@@ -337,6 +339,7 @@ TEST_F(PlanToolProgramTest, TeachersNameThoseWhoLostTheirFreeDays)
     EXPECT_EQ(lost.status, 1);
     EXPECT_NE(lost.out.find("freien Tage: 2: "), std::string::npos) << lost.out;
     EXPECT_NE(lost.out.find("freien Tage: 2: Hub (3), Kra (3)\n"), std::string::npos) << lost.out;
+    EXPECT_EQ(lost.out.find("\nVerletzung von Vorgaben: 0\n"), std::string::npos) << lost.out;
 }
 
 TEST_F(PlanToolProgramTest, TheConsistencySwitchRunsTheCheckAfterTheSummary)

@@ -1,5 +1,7 @@
 #include "plantool/plan_tool.h"
 
+#include "checks/plan_tests.h"
+
 #include "plantool/auto_run.h"
 #include "plantool/placed_plan_check.h"
 
@@ -146,6 +148,16 @@ int runTeachers(const std::vector<std::string>& args, std::ostream& out, std::os
     for (std::size_t i = 0; i < lost.size(); ++i)
         text += (i ? ", " : ": ") + lost[i];
     out << utf8(text) << '\n' << "Bewertung der Lehrerpl" << utf8("\xE4") << "ne (Summe): " << total << '\n';
+    // The findings of two plan tests of the plan tests window: the teachers' rules (daily
+    // maximum, free days, ...) and lessons on consecutive days.
+    TAuswahlMenge everyTeacher;
+    for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
+        IncludeSetMember(t, everyTeacher);
+    TestResult rules;
+    RunPlanTest(*plan, PlanTest::TeacherRules, everyTeacher, rules);
+    TestResult days;
+    RunPlanTest(*plan, PlanTest::ConsecutiveDays, TAuswahlMenge{}, days);
+    out << "Verletzung von Vorgaben: " << rules.count << '\n' << "Aufeinanderfolgende Tage: " << days.count << '\n';
     return lost.empty() ? status : kExitMessages;
 }
 
