@@ -8,6 +8,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/lesson_forms.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
@@ -56,6 +57,14 @@ constexpr long kGapCost = 150;
 // Free periods between a teacher's lessons only count as a wish: a plan with them is complete.
 constexpr long kTeacherGapCost = 60;
 constexpr long kAfternoonCost = 12;
+// What the pool's ratings weigh beyond the rules: each lesson of a teacher above his daily
+// maximum, and a two-hour unit on neighbouring days (more when the pool's setting
+// "Aufeinanderfolgende Tage" says "wichtig").
+constexpr long kDayMaximumCost = 150;
+constexpr long kNeighbourDayCost = 40;
+constexpr long kNeighbourDayImportantCost = 150;
+// Each free period a teacher has beyond the ones he allows (`MaxHohlstunden`).
+constexpr long kGapExcessCost = 150;
 constexpr long kBesideOwnGain = 40;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
@@ -119,6 +128,13 @@ private:
     int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra) const;
     int teacherGapDelta(std::size_t id, std::size_t slot) const;
     int totalGaps() const;
+    // What the pool's ratings weigh against the lesson at the slot; `weekGaps`, when given, holds
+    // the week's free periods of each teacher of the ring (they stay the same for every slot).
+    long ratingCost(std::size_t id, std::size_t slot, const std::vector<int>* weekGaps = nullptr) const;
+    int teacherWeekGaps(std::size_t teacher) const;
+    std::vector<int> ringWeekGaps(std::size_t id) const;
+    bool unitOnDay(std::size_t unit, std::size_t day) const;
+    bool classesHaveAfternoon(std::size_t id, std::size_t day) const;
     enum class StepResult { Placed, Refused, NoSlot };
     StepResult step(std::size_t id);
     void closeOneGap();
@@ -138,6 +154,11 @@ private:
     // Moves lessons to slots where their teachers' ratings fall, keeping everything placed,
     // no rule broken and no gap, until the time is up; returns the ratings' sum before and after.
     std::pair<long, long> improveTeacherPlans(const std::function<bool()>& timeUp);
+    // Once complete: lessons that stand where the ratings weigh against them (a teacher above
+    // his daily maximum, a two-hour unit on neighbouring days) move to a free slot where they
+    // weigh less, keeping every rule and opening no gap.
+    void repairRatings(const std::function<bool()>& timeUp);
+    bool swapForRatings(std::size_t id, std::uint8_t from, long cost);
     bool unitStandsClean(std::size_t unit);
     // What changed since the last check of the placed lessons: units, and days of classes and
     // teachers; the check looks only at lessons these can have changed.
@@ -536,6 +557,98 @@ int CompletionSearch::gapDelta(std::size_t id, std::size_t slot) const
     return delta;
 }
 
+bool CompletionSearch::unitOnDay(std::size_t unit, std::size_t day) const
+{
+    const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
+    for (std::size_t p = 1; p <= periods; ++p)
+        if (const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p)); s != 0 && IsUnitPlacedAt(m_plan, unit, s))
+            return true;
+    return false;
+}
+
+int CompletionSearch::teacherWeekGaps(std::size_t teacher) const
+{
+    int week = 0;
+    for (std::size_t d = 1; d <= std::min<std::size_t>(m_plan.TageZahl, kMaxTage); ++d)
+        week += teacherDayGaps(teacher, d, 0);
+    return week;
+}
+
+std::vector<int> CompletionSearch::ringWeekGaps(std::size_t id) const
+{
+    std::vector<int> weeks;
+    for (std::size_t t : m_rings[id].teachers)
+        weeks.push_back(m_plan.Lehrer[t]->MaxHohlstunden > 0 ? teacherWeekGaps(t) : 0);
+    return weeks;
+}
+
+long CompletionSearch::ratingCost(std::size_t id, std::size_t slot, const std::vector<int>* weekGaps) const
+{
+    const Lesson& lesson = m_lessons[id];
+    const std::size_t day = m_plan.SlotTag[slot];
+    const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
+    long cost = 0;
+    for (std::size_t t : m_rings[id].teachers) {
+        const int most = m_plan.Lehrer[t]->MaxStundenProTag;
+        if (most <= 0)
+            continue;
+        int lessons = lesson.length;
+        for (std::size_t p = 1; p <= periods; ++p) {
+            const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p));
+            const int e = s != 0 ? slots::teacherEntryValue(m_plan, t, s) : 0;
+            if (e > 0 && m_plan.unit(static_cast<std::size_t>(e)) &&
+                m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0)
+                ++lessons;
+        }
+        if (lessons > most)
+            cost += kDayMaximumCost * std::min<long>(lessons - most, lesson.length);
+    }
+    // Free periods beyond what a teacher allows in the week.
+    std::uint32_t extra = 0;
+    for (std::size_t s : blockSlots(slot, lesson.length))
+        extra |= 1u << m_plan.SlotStunde[s];
+    for (std::size_t i = 0; i < m_rings[id].teachers.size(); ++i) {
+        const std::size_t t = m_rings[id].teachers[i];
+        const int allowed = m_plan.Lehrer[t]->MaxHohlstunden;
+        if (allowed <= 0)
+            continue;
+        const int delta = teacherDayGaps(t, day, extra) - teacherDayGaps(t, day, 0);
+        if (delta <= 0)
+            continue;
+        const int week = weekGaps && i < weekGaps->size() ? (*weekGaps)[i] : teacherWeekGaps(t);
+        cost += kGapExcessCost * (std::max(0, week + delta - allowed) - std::max(0, week - allowed));
+    }
+    // The week wraps: the last day and the first count as neighbours too.
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    const TEinheit* e = m_plan.unit(lesson.unit);
+    const long neighbourCost = programState().Settings.ZweiTage >= 5 ? kNeighbourDayImportantCost : kNeighbourDayCost;
+    if (e && e->Wochenstunden == 2 && days > 2 && !unitOnDay(lesson.unit, day)) {
+        const std::size_t before = day == 1 ? days : day - 1;
+        const std::size_t after = day == days ? 1 : day + 1;
+        if (unitOnDay(lesson.unit, before) || unitOnDay(lesson.unit, after))
+            cost += neighbourCost;
+    }
+    // A unit of few hours is not taught the day after its class had lessons in the afternoon.
+    if (e && e->Wochenstunden >= 2 && e->Wochenstunden <= 3 && !unitOnDay(lesson.unit, day)) {
+        const bool inAfternoon = static_cast<int>(m_plan.SlotStunde[slot]) + lesson.length - 1 > m_plan.Tage[day].Vormittagsende;
+        if (day > 1 && unitOnDay(lesson.unit, day - 1) && classesHaveAfternoon(id, day - 1))
+            cost += neighbourCost;
+        if (day < days && unitOnDay(lesson.unit, day + 1) && (inAfternoon || classesHaveAfternoon(id, day)))
+            cost += neighbourCost;
+    }
+    return cost;
+}
+
+bool CompletionSearch::classesHaveAfternoon(std::size_t id, std::size_t day) const
+{
+    const int periods = static_cast<int>(std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden));
+    for (std::size_t k : m_rings[id].classes)
+        for (int p = m_plan.Tage[day].Vormittagsende + 1; p <= periods; ++p)
+            if (const std::size_t s = slots::slotOf(m_plan, day, p); s != 0 && m_plan.Klassen[k]->Plan[s] > 0)
+                return true;
+    return false;
+}
+
 int CompletionSearch::totalGaps() const
 {
     int gaps = 0;
@@ -566,6 +679,7 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
     };
     std::vector<Candidate> candidates;
     std::vector<int> blockers;
+    const std::vector<int> weekGaps = ringWeekGaps(id);
     for (std::size_t s : m_starts) {
         // Not back at once to the slot it was just taken from: two lessons that want the same
         // slot would take it from each other for ever.
@@ -590,7 +704,7 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
             for (int b : blockers)
                 cost += kTakeOutCost + kWeightCost * m_lessons[b].weight;
         }
-        cost += kGapCost * gapDelta(id, s) + kTeacherGapCost * teacherGapDelta(id, s);
+        cost += kGapCost * gapDelta(id, s) + kTeacherGapCost * teacherGapDelta(id, s) + ratingCost(id, s, &weekGaps);
         if (s > m_plan.MorgenSlotZahl)
             cost += kAfternoonCost;
         // A unit that still needs days of several hours builds them beside its own lessons.
@@ -765,6 +879,100 @@ bool CompletionSearch::unitStandsClean(std::size_t unit)
             return false;
     }
     return true;
+}
+
+bool CompletionSearch::swapForRatings(std::size_t id, std::uint8_t from, long cost)
+{
+    Lesson& lesson = m_lessons[id];
+    for (std::size_t other = 0; other < m_lessons.size(); ++other) {
+        Lesson& partner = m_lessons[other];
+        if (other == id || partner.slot == 0 || partner.unit == lesson.unit || partner.length != lesson.length)
+            continue;
+        const auto& mine = m_rings[id].classes;
+        const auto& theirs = m_rings[other].classes;
+        if (std::none_of(mine.begin(), mine.end(),
+                         [&](std::size_t k) { return std::find(theirs.begin(), theirs.end(), k) != theirs.end(); }))
+            continue;
+        const std::uint8_t there = partner.slot;
+        const std::uint32_t partnerStamp = partner.stamp;
+        takeOut(other);
+        const long before = cost + ratingCost(other, there);
+        const long mineThere = ratingCost(id, there);
+        bool done = false;
+        if (mineThere < before && test(id, there, true) == 0 && teacherGapDelta(id, there) <= 0 && place(id, there)) {
+            const long theirsHere = ratingCost(other, from);
+            if (mineThere + theirsHere < before && test(other, from, true) == 0 && teacherGapDelta(other, from) <= 0 &&
+                place(other, from)) {
+                done = lesson.slot == there && partner.slot == from && unitStandsClean(lesson.unit) &&
+                       unitStandsClean(partner.unit) && totalGaps() == 0;
+                if (!done && partner.slot != 0)
+                    takeOut(other);
+            }
+            if (!done && lesson.slot != 0)
+                takeOut(id);
+        }
+        if (done)
+            return true;
+        if (place(other, there))
+            partner.stamp = partnerStamp;
+        if (partner.slot == 0)
+            return false;
+    }
+    return false;
+}
+
+void CompletionSearch::repairRatings(const std::function<bool()>& timeUp)
+{
+    const auto weighed = [&](std::size_t id) {
+        const TEinheit* e = m_plan.unit(m_lessons[id].unit);
+        if (e && e->Wochenstunden >= 2 && e->Wochenstunden <= 3)
+            return true;
+        return std::any_of(m_rings[id].teachers.begin(), m_rings[id].teachers.end(), [&](std::size_t t) {
+            return m_plan.Lehrer[t]->MaxStundenProTag > 0 || m_plan.Lehrer[t]->MaxHohlstunden > 0;
+        });
+    };
+    for (int pass = 0; pass < 8 && !m_stopped && !timeUp(); ++pass) {
+        bool moved = false;
+        for (std::size_t id = 0; id < m_lessons.size() && !m_stopped; ++id) {
+            Lesson& lesson = m_lessons[id];
+            if (lesson.slot == 0 || !weighed(id))
+                continue;
+            if ((id & 31) == 0 && timeUp())
+                break;
+            const std::uint8_t from = lesson.slot;
+            const std::uint32_t stamp = lesson.stamp;
+            takeOut(id);
+            const std::vector<int> weekGaps = ringWeekGaps(id);
+            long best = ratingCost(id, from, &weekGaps);
+            std::size_t bestSlot = 0;
+            if (best > 0)
+                for (std::size_t s : m_starts) {
+                    if (s == from)
+                        continue;
+                    const long cost = ratingCost(id, s, &weekGaps);
+                    if (cost >= best || test(id, s, true) != 0 || gapDelta(id, s) > 0 || teacherGapDelta(id, s) > 0)
+                        continue;
+                    best = cost;
+                    bestSlot = s;
+                }
+            bool done = false;
+            if (bestSlot != 0 && place(id, bestSlot)) {
+                done = lesson.slot == bestSlot && unitStandsClean(lesson.unit) && totalGaps() == 0;
+                if (!done && lesson.slot != 0)
+                    takeOut(id);
+            }
+            // No free slot helps: a lesson of the same class and length changes places with it.
+            if (!done && bestSlot == 0 && best > 0)
+                done = swapForRatings(id, from, best);
+            if (!done && lesson.slot == 0 && place(id, from))
+                lesson.stamp = stamp;
+            if (lesson.slot == 0)
+                return; // the old slot refused it again: the result names the lesson
+            moved = moved || done;
+        }
+        if (!moved)
+            break;
+    }
 }
 
 std::pair<long, long> CompletionSearch::improveTeacherPlans(const std::function<bool()>& timeUp)
@@ -1188,6 +1396,8 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
     std::fill(m_changedUnits.begin(), m_changedUnits.end(), true);
     std::pair<long, long> ratings{0, 0};
     const bool cleanAndComplete = placedHours() == m_openHours && totalGaps() == 0 && brokenLessons().empty();
+    if (cleanAndComplete)
+        repairRatings(timeUp);
     if (m_settings.improveTeacherPlans && cleanAndComplete)
         ratings = improveTeacherPlans(timeUp);
     // The result keeps no lesson that breaks a rule: such a lesson is left open and named.

@@ -18,6 +18,7 @@
 
 #include "plandata/placement_ratings.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
 #include "plandata/teacher_evaluation.h"
@@ -509,3 +510,61 @@ TEST_F(PoolTest, ASchoolLargerThanTheStepStackIsCompletedAndTheStackKeepsItsNewe
 }
 
 } // namespace
+
+namespace {
+
+// The days on which the unit's ring stands (index = day).
+std::vector<bool> DaysOfUnit(const tdaten2& p, std::size_t unit)
+{
+    std::vector<bool> days(kMaxTage + 2, false);
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+        if (IsUnitPlacedAt(p, unit, s))
+            days[p.SlotTag[s]] = true;
+    return days;
+}
+
+} // namespace
+
+TEST_F(SmallSchool, TheSearchWeighsNeighbouringDaysAndTheTeachersDailyMaximum)
+{
+    tdaten2& p = f.plan();
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        p.Lehrer[t]->MaxStundenProTag = 4;
+    TAuswahlMenge units;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        IncludeSetMember(u, units);
+    const std::size_t days = p.TageZahl;
+    // Over five seeds: two-hour units on neighbouring days (across the weekend too), and
+    // teacher days above the maximum. Without weighing them the search gives eighteen of
+    // the first; the rare one left is a unit boxed in by the gap-free class plans.
+    int neighbours = 0;
+    int aboveMaximum = 0;
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        CompletionSettings settings;
+        settings.tests = CompletionTests();
+        settings.seed = seed;
+        settings.keepInPlan = true;
+        const CompletionResult result = SearchCompletion(p, units, settings);
+        ASSERT_EQ(result.placedHours, result.openHours);
+        EXPECT_EQ(result.gaps, 0);
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u) {
+            if (p.Einheiten[u]->Wochenstunden != 2)
+                continue;
+            const std::vector<bool> on = DaysOfUnit(p, u);
+            for (std::size_t d = 1; d <= days; ++d)
+                neighbours += on[d] && on[d == days ? 1 : d + 1];
+        }
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t d = 1; d <= days; ++d) {
+                int lessons = 0;
+                for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                    lessons += p.SlotTag[s] == d && p.Lehrer[t]->Plan[s] > 0;
+                aboveMaximum += lessons > 4;
+            }
+        for (auto it = result.placements.rbegin(); it != result.placements.rend(); ++it)
+            TakeOutCompletionPlacement(p, *it);
+    }
+    EXPECT_LE(neighbours, 1);
+    EXPECT_EQ(aboveMaximum, 0);
+}
