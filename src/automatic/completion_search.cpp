@@ -60,11 +60,11 @@ constexpr long kAfternoonCost = 12;
 // What the pool's ratings weigh beyond the rules: each lesson of a teacher above his daily
 // maximum, and a two-hour unit on neighbouring days (more when the pool's setting
 // "Aufeinanderfolgende Tage" says "wichtig").
-constexpr long kDayMaximumCost = 150;
+constexpr long kDayMaximumCost = 100;
 constexpr long kNeighbourDayCost = 40;
-constexpr long kNeighbourDayImportantCost = 150;
+constexpr long kNeighbourDayImportantCost = 100;
 // Each free period a teacher has beyond the ones he allows (`MaxHohlstunden`).
-constexpr long kGapExcessCost = 150;
+constexpr long kGapExcessCost = 100;
 constexpr long kBesideOwnGain = 40;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
@@ -704,7 +704,12 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
             for (int b : blockers)
                 cost += kTakeOutCost + kWeightCost * m_lessons[b].weight;
         }
-        cost += kGapCost * gapDelta(id, s) + kTeacherGapCost * teacherGapDelta(id, s) + ratingCost(id, s, &weekGaps);
+        cost += kGapCost * gapDelta(id, s) + kTeacherGapCost * teacherGapDelta(id, s);
+        // The ratings only rank the free slots: they never make a gap in a class plan or taking
+        // out another lesson the better choice, so the search finds what it found before; the
+        // repair once complete does the rest. A lesson moved to close a gap ignores them.
+        if (!lesson.closingGap && bits == 0)
+            cost += std::min(ratingCost(id, s, &weekGaps), kTakeOutCost - 10);
         if (s > m_plan.MorgenSlotZahl)
             cost += kAfternoonCost;
         // A unit that still needs days of several hours builds them beside its own lessons.
