@@ -658,6 +658,10 @@ TEST_F(AutomaticWindowOnABlockedDay, AnIncompleteRunEndsIdleAtThePoolStartAndThe
     EXPECT_TRUE(window->Fortsetzen->isVisible());
     EXPECT_TRUE(window->Fortsetzen->isEnabled());
     EXPECT_TRUE(window->NeuStarten->isEnabled());
+    // A picture of the ended run for a person to look at.
+    window->resize(1280, 360);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(testing_support::buildDir() + "/automatic_incomplete.png"), "PNG"));
     // The best state waits in the replay list.
     ASSERT_TRUE(window->ReplayPanel->isVisible());
     EXPECT_EQ(window->ReplayList->count(), 8);
