@@ -899,6 +899,9 @@ bool CompletionSearch::swapForRatings(std::size_t id, std::uint8_t from, long co
                          [&](std::size_t k) { return std::find(theirs.begin(), theirs.end(), k) != theirs.end(); }))
             continue;
         const std::uint8_t there = partner.slot;
+        // Only a slot where this lesson weighs less is worth taking the other lesson out for.
+        if (ratingCost(id, there) >= cost)
+            continue;
         const std::uint32_t partnerStamp = partner.stamp;
         takeOut(other);
         const long before = cost + ratingCost(other, there);
@@ -936,7 +939,7 @@ void CompletionSearch::repairRatings(const std::function<bool()>& timeUp)
             return m_plan.Lehrer[t]->MaxStundenProTag > 0 || m_plan.Lehrer[t]->MaxHohlstunden > 0;
         });
     };
-    for (int pass = 0; pass < 8 && !m_stopped && !timeUp(); ++pass) {
+    for (int pass = 0; pass < 4 && !m_stopped && !timeUp(); ++pass) {
         bool moved = false;
         for (std::size_t id = 0; id < m_lessons.size() && !m_stopped; ++id) {
             Lesson& lesson = m_lessons[id];
