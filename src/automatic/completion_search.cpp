@@ -57,9 +57,10 @@ constexpr long kGapCost = 150;
 // Free periods between a teacher's lessons only count as a wish: a plan with them is complete.
 constexpr long kTeacherGapCost = 60;
 constexpr long kAfternoonCost = 12;
-// What the pool's ratings weigh beyond the rules: each lesson of a teacher above his daily
-// maximum, and a two-hour unit on neighbouring days (more when the pool's setting
-// "Aufeinanderfolgende Tage" says "wichtig").
+// What the pool's ratings weigh beyond the rules, once the search is complete: each lesson of a
+// teacher above his daily maximum, and a two-hour unit on neighbouring days (more when the
+// pool's setting "Aufeinanderfolgende Tage" says "wichtig"). While placing, the search leaves
+// them aside: weighed there they led it to other, sometimes incomplete, results.
 constexpr long kDayMaximumCost = 100;
 constexpr long kNeighbourDayCost = 40;
 constexpr long kNeighbourDayImportantCost = 100;
@@ -679,7 +680,6 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
     };
     std::vector<Candidate> candidates;
     std::vector<int> blockers;
-    const std::vector<int> weekGaps = ringWeekGaps(id);
     for (std::size_t s : m_starts) {
         // Not back at once to the slot it was just taken from: two lessons that want the same
         // slot would take it from each other for ever.
@@ -705,11 +705,6 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
                 cost += kTakeOutCost + kWeightCost * m_lessons[b].weight;
         }
         cost += kGapCost * gapDelta(id, s) + kTeacherGapCost * teacherGapDelta(id, s);
-        // The ratings only rank the free slots: they never make a gap in a class plan or taking
-        // out another lesson the better choice, so the search finds what it found before; the
-        // repair once complete does the rest. A lesson moved to close a gap ignores them.
-        if (!lesson.closingGap && bits == 0)
-            cost += std::min(ratingCost(id, s, &weekGaps), kTakeOutCost - 10);
         if (s > m_plan.MorgenSlotZahl)
             cost += kAfternoonCost;
         // A unit that still needs days of several hours builds them beside its own lessons.
