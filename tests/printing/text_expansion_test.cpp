@@ -49,6 +49,14 @@ TEST_F(ExpansionTest, ConditionsGiveTheirBranchOrValue)
         {"{?<}{~}5{|}a{/}b{!}", 1, "a"},       // an empty term is no number
         {"{?>}10{~}9{|}a{/}b{!}", 1, "a"},
         {"{?<}99999999999{~}5{|}a{/}b{!}", 1, "a"}, // too big for a number counts 0
+        {"{?<}5{~}5{|}a{/}b{!}", 1, "b"},      // equal terms are neither below nor above
+        {"{?>}5{~}5{|}a{/}b{!}", 1, "b"},
+        {"{?<}05{~}5{|}a{/}b{!}", 1, "b"},     // equal as numbers
+        {"{?<}ab{~}ab{|}a{/}b{!}", 1, "b"},    // equal as texts
+        {"{?>}ab{~}ab{|}a{/}b{!}", 1, "b"},
+        {"{?<}{kk}{~}5a{|}a{/}b{!}", 1, "b"},  // a field against its own value
+        {"{?<}4{~}5{|}a{/}b{!}", 1, "a"},      // one below
+        {"{?>}6{~}5{|}a{/}b{!}", 1, "a"},      // one above
         {"Vor {?=}a{~}a{|}", 1, "#wahr"},      // without else the value stands alone
         {"{?kp}ja{!} mehr", 1, "#wahr"},
         {"{?kp}ja{!} mehr", 2, "#falsch"},

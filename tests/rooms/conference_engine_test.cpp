@@ -365,3 +365,28 @@ TEST_F(Conferences, TeachersAndTheirConferences)
     const TKnotenMenge teachers = e().UniteTeacherSets(both, false);
     EXPECT_EQ(CountNodeSetMembers(teachers, 1, 250), 2);
 }
+
+TEST_F(Conferences, ASharedTeacherKeepsAConferenceOutOfAMeetingWhateverColumnTheOtherSitsIn)
+{
+    // T4 teaches k1 and k2, so their conferences never share a meeting; k3 has a teacher of its
+    // own. The meeting's last column is checked as well as the first.
+    const std::uint16_t parallel = 3;
+    build(3, 4, 1, {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 1, 1}, {4, 2, 1}});
+    e().Parallel = parallel;
+    ASSERT_GT(e().Prepare(), 0);
+    e().SitzungZahl = 1;
+    e().UpdateAllCandidates();
+    for (std::size_t column = 1; column <= parallel; ++column) {
+        SCOPED_TRACE("k1 in column " + std::to_string(column));
+        ASSERT_TRUE(e().AssignGroup(1, 1, column, true));
+        ASSERT_EQ(e().Sitzungen[1].Platz[column], 1);
+
+        EXPECT_FALSE(IsNodeSetMember(2, e().Sitzungen[1].Kandidaten));
+        EXPECT_FALSE(e().CanJoin(2, 1));
+        EXPECT_TRUE(e().CanJoin(3, 1)) << "a conference without common teachers still fits";
+        ASSERT_TRUE(e().AssignGroup(2, 1, 0, true));
+        EXPECT_EQ(e().Gruppen[2].Sitzung, 0) << "T4 would have two conferences at once";
+        EXPECT_EQ(e().Sitzungen[1].Anzahl, 1);
+        ASSERT_TRUE(e().AssignGroup(1, 1, 0, false));
+    }
+}

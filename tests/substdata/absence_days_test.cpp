@@ -190,6 +190,40 @@ TEST_F(AbsenceDays, CollectingADayRecordsWholeDayAbsencesOnly)
     EXPECT_EQ(store.month(1).Tage[1].Lehrer.str(), "Mei");
 }
 
+TEST_F(AbsenceDays, AnAbsenceIsAWholeDayOnlyWhenItHoldsEveryPeriodOfTheTimetable)
+{
+    const std::size_t periods = plan().StundenProTag;
+    ASSERT_GE(periods, 2u);
+    const std::uint32_t all = ((1u << periods) - 1u) << 1; // bits 1..N
+    const std::uint32_t first = 1u << 1, last = 1u << periods;
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"every period", all, true},
+        {"the whole day mark", 0xFFFFFFFFu, true},
+        {"every period and the meaningless bit 0", all | 1u, true},
+        {"every period and one beyond the day", all | (last << 1), true},
+        {"all but the last period", all & ~last, false},
+        {"all but the first period", all & ~first, false},
+        {"the last period alone", last, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto day = newDay(kMonday);
+        addAbsence(*day, 3, c.mask);
+        store.CollectDay(*day);
+        ASSERT_EQ(store.monthCount(), 1u);
+        const tfehlmonat& m = store.month(1);
+        ASSERT_EQ(m.Zahl, c.counted ? 1u : 0u);
+        if (c.counted) {
+            EXPECT_EQ(m.Tage[1].Lehrer.str(), "Kra");
+        }
+    }
+}
+
 TEST_F(AbsenceDays, CountsNeedTheSexTheGroupAndASurveyDay)
 {
     const int mei = store.FindOrAddTeacher("Mei");

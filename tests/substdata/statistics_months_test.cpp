@@ -72,6 +72,49 @@ TEST_F(CurrentMonth, TheMonthUpToTheWorkingDateIsRecountedFromCacheAndDetails)
     EXPECT_EQ(teacher(2).Plus[march], 2);
 }
 
+TEST_F(CurrentMonth, BookingsCountInTheCurrentMonthFromItsFirstDayUpToTheWorkingDateItself)
+{
+    // 12.3.2024 is the working date.
+    struct Case {
+        const char* what;
+        std::int32_t date;
+        bool current;
+    };
+    const Case cases[] = {
+        {"the working date itself", today, true},
+        {"the first of the month", Date(2024, 3, 1), true},
+        {"the day after the working date", Date(2024, 3, 13), false},
+        {"the last day of the month before", Date(2024, 2, 29), false},
+        {"the same day a year later", Date(2025, 3, 12), false},
+    };
+    auto current = [](const TStatistikLehrer& r, MonthCounter kind) {
+        return kind == MonthCounter::Plus ? r.PlusAktuell : kind == MonthCounter::Minus ? r.MinusAktuell
+                                                                                        : r.AufsichtenAktuell;
+    };
+    for (const Case& c : cases) {
+        for (MonthCounter kind : {MonthCounter::Plus, MonthCounter::Minus, MonthCounter::Supervision}) {
+            SCOPED_TRACE(std::string(c.what) + ", counter " + std::to_string(static_cast<int>(kind)));
+            auto day = newDay(c.date);
+            const std::int16_t before = current(teacher(2), kind);
+            AdjustTeacherMonthCounter(ctx, *day, 2, kind, true);
+            EXPECT_EQ(current(teacher(2), kind), before + (c.current ? 1 : 0));
+            AdjustTeacherMonthCounter(ctx, *day, 2, kind, false);
+            EXPECT_EQ(current(teacher(2), kind), before) << "taking the booking back";
+        }
+    }
+}
+
+TEST_F(CurrentMonth, TheRecountTakesTheWorkingDatesOwnDetails)
+{
+    file.WriteString(section(today), "1", "80|Mei|5a|Di1");
+    file.WriteString(section(today), "2", "160|Sch|5b|Di2");
+    file.WriteString(section(Date(2024, 3, 1)), "1", "80|Sch|5b|Fr1");
+    RecountCurrentMonth(ctx, stat, file);
+    EXPECT_EQ(teacher(1).PlusAktuell, 1);
+    EXPECT_EQ(teacher(2).MinusAktuell, 1);
+    EXPECT_EQ(teacher(2).PlusAktuell, 1) << "the first of the month";
+}
+
 TEST_F(CurrentMonth, DetailsCountIntoTheirMonthAndBringInUnknownTeachers)
 {
     file.WriteString(section(Date(2024, 2, 5)), "1", "48|Neu|5a|Mo1"); // plus and minus

@@ -288,6 +288,69 @@ TEST_F(Candidates, ATeacherWhoAlreadyCoversThePeriodComesAfterEveryFreeOneAndSay
         EXPECT_FALSE(IsCandidateBusyInSlot(list[i])) << "row " << i;
 }
 
+// Teachers on the list "NurEigene" substitute only where they teach one of the lesson's classes:
+// Mei's Tuesday lesson is in 5a alone, Kra's Monday coupling holds 5a, 5b and 5c. New teaches only
+// 5c, the coupling's last class.
+TEST_F(Candidates, TeachersLimitedToTheirOwnClassesAreOfferedForAnyOfTheLessonsClasses)
+{
+    tdaten2& p = plan();
+    AddTeacher(p, "Neu");
+    const std::uint16_t neu = static_cast<std::uint16_t>(p.LehrerZahl);
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = neu;
+    p.Einheiten[u]->Klasse = 3;
+    p.Einheiten[u]->Fach = 1;
+    constexpr std::uint16_t mei = 1, sch = 2, kra = 3, fre = 4;
+    auto mondayWithKraAbsent = [&] {
+        auto d = newDay(kMonday);
+        TVertretungseintrag a;
+        ResetDayEntry(ctx, a);
+        a.Flags = EntryFlag::Absence;
+        a.Lehrer = kra;
+        AddAbsenceEntry(ctx, *d, a, false);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = 3;
+        e.Lehrer = kra;
+        e.Klasse = 1;
+        e.Fach = 3;
+        e.Einheit = 3;
+        AddSubstitutionEntry(ctx, *d, e);
+        lesson = d->EintragZahl;
+        return d;
+    };
+    struct Case {
+        const char* what;
+        bool coupling; // Kra's Monday coupling, else Mei's Tuesday lesson
+        std::uint16_t teacher;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"one class, taught by him in another lesson", false, kra, true},
+        {"one class he does not teach", false, sch, false},
+        {"no lessons at all", false, fre, false},
+        {"the coupling's first class", true, mei, true},
+        {"the coupling's last class", true, neu, true},
+        {"none of the coupling's classes", true, fre, false},
+    };
+    TAuswahlMenge& own = ctx.Stundenplaene[0].Listen[ListSet::NurEigene];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool listed : {false, true}) {
+            own = TAuswahlMenge{};
+            if (listed)
+                IncludeSetMember(c.teacher, own);
+            auto d = c.coupling ? mondayWithKraAbsent() : tuesdayWithMeiAbsent();
+            CandidateList list;
+            std::size_t count = 0;
+            CollectEntryCandidates(ctx, *d, lesson, list, count, true, first);
+            EXPECT_EQ(byTeacher(list, count).count(c.teacher), !listed || c.offered ? 1u : 0u)
+                << (listed ? "on the list" : "not on the list");
+        }
+    }
+    own = TAuswahlMenge{};
+}
+
 // Monday: Sch is away, so his duty 1 (before period 3, slot 3) or duty 2 (after period 2,
 // slot 2) needs someone. Fre has no lesson that day; whether he may take the duty depends on the
 // other breaks he already covers.
