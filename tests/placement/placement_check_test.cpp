@@ -123,6 +123,27 @@ TEST_F(RoomCheckTest, RoomsTooSmallForThePupilsAreNamed)
     EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1)) << "room sizes are not respected";
 }
 
+TEST_F(RoomCheckTest, ARoomWithExactlyAsManySeatsAsPupilsTakesThem)
+{
+    // 5b brings 25 pupils, 5a 20; both chemistry rooms get the same number of seats.
+    struct Case {
+        int seats;
+        bool served;
+    };
+    for (const Case c : {Case{24, false}, Case{25, true}, Case{26, true}}) {
+        SCOPED_TRACE(std::to_string(c.seats) + " seats");
+        plan().room(c1)->Platzzahl = static_cast<std::uint16_t>(c.seats);
+        plan().room(c2)->Platzzahl = static_cast<std::uint16_t>(c.seats);
+        TDynIntArr2 entries;
+        EXPECT_EQ(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1), c.served);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].Probleme, c.served ? 0 : SetzProblem::KeinFachraum | SetzProblem::GruppeZuKlein);
+        EXPECT_EQ(entries[1].Probleme, 0) << "20 pupils always fit";
+        EXPECT_EQ(IsSubjectRoomGroupTooSmall(plan(), ub), c.served ? 0 : 1);
+        EXPECT_EQ(IsSubjectRoomGroupTooSmall(plan(), ua), 0);
+    }
+}
+
 TEST_F(RoomCheckTest, PlacingModesBookTheRoomsWithUndoRecords)
 {
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(1, 1), 1));

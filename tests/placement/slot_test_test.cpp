@@ -142,6 +142,35 @@ TEST_F(SlotTestTest, TeachersAndClassesOfTheWholeCouplingMustBeFree)
     EXPECT_EQ(test(s1, slot(1, 3), SetzTest::Klassen | SetzTest::Lehrer), 0);
 }
 
+TEST_F(SlotTestTest, AFixedFreeDayOfAnyTeacherOfTheCouplingRefusesThatDayAlone)
+{
+    const int days = plan().TageZahl;
+    ASSERT_GE(days, 3);
+    struct Case {
+        const char* what;
+        std::size_t teacher;
+        std::uint8_t freeDays; // bit d-1: day d
+        std::size_t unit;
+    };
+    const Case cases[] = {
+        {"Monday", a, 0x01, m},
+        {"Wednesday", a, 0x04, m},
+        {"the week's last day", a, static_cast<std::uint8_t>(1u << (days - 1)), m},
+        {"Monday and the last day", a, static_cast<std::uint8_t>(0x01 | 1u << (days - 1)), m},
+        {"the coupled unit's teacher", d, 0x04, s1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        plan().teacher(k.teacher)->FesteFreieTage = k.freeDays;
+        for (int day = 1; day <= days; ++day) {
+            const bool free = (k.freeDays >> (day - 1)) & 1u;
+            EXPECT_EQ(test(k.unit, slot(day, 2), SetzTest::FreieTage), free ? SetzTest::FreieTage : 0) << "day " << day;
+        }
+        EXPECT_EQ(test(k.unit, slot(1, 2), SetzTest::Klassen | SetzTest::Lehrer), 0) << "only with its test";
+        plan().teacher(k.teacher)->FesteFreieTage = 0;
+    }
+}
+
 // 5b runs on a second time grid whose Monday period 2 is late enough to overlap period 3.
 TEST_F(SlotTestTest, ATeacherBusyInRealTimeIsNotFree)
 {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -134,6 +135,50 @@ TEST_F(SupervisionRulesTest, TeacherRuleFindsLessonsNeighboursAndTooManyDuties)
     roomsServices().SupervisionSettings.withZeroMaximum = false;
     EXPECT_EQ(flags(d, 1) & 0x8000, 0x8000);
     EXPECT_EQ(RateSupervisionTeacher(flags(d, 1), m), -32768);
+}
+
+TEST_F(SupervisionRulesTest, ADutyThatExactlyFillsTheMaximumIsNotTooMany)
+{
+    // MUE may take two duties' weight, and one presence hour more when both share a maximum.
+    p.Lehrer[1]->MaxVerfuegungsstunden = 1;
+    struct Case {
+        const char* what;
+        int others;   // weight of the duties MUE already holds
+        int weight;   // of the duty asked about
+        bool holds;   // MUE holds it already
+        bool together;
+        int presence; // weight of MUE's presence hours
+        bool tooMany;
+    };
+    const Case cases[] = {
+        {"the duty alone fills the maximum", 0, 2, false, false, 0, false},
+        {"the duty alone exceeds it", 0, 3, false, false, 0, true},
+        {"with the others it fills the maximum", 1, 1, false, false, 0, false},
+        {"with the others it exceeds it", 1, 2, false, false, 0, true},
+        {"held already, it does not count twice", 2, 1, true, false, 0, false},
+        {"presence hours count only when shared", 1, 1, false, false, 1, false},
+        {"shared: duties and presence fill both maxima", 1, 1, false, true, 1, false},
+        {"shared: one more exceeds them", 1, 2, false, true, 1, true},
+    };
+    const std::size_t presenceSlot = slot(3, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLehrer& mue = *p.Lehrer[1];
+        mue.Aufsichten = {};
+        mue.Plan[presenceSlot] = c.presence > 0 ? roomsServices().PresenceSpecialHour : 0;
+        p.SlotVorgaben[presenceSlot].Gewicht = static_cast<std::uint16_t>(std::max(c.presence, 1));
+        roomsServices().SupervisionSettings.together = c.together;
+        if (c.others > 0) {
+            const std::size_t other = duty(slot(2, 2), kNach);
+            p.Aufsichten[other].Anzahl = static_cast<std::uint8_t>(c.others);
+            mue.Aufsichten[1] = static_cast<std::uint16_t>(other);
+        }
+        const std::size_t asked = duty(slot(1, 2), kNach);
+        p.Aufsichten[asked].Anzahl = static_cast<std::uint8_t>(c.weight);
+        if (c.holds)
+            mue.Aufsichten[c.others > 0 ? 2 : 1] = static_cast<std::uint16_t>(asked);
+        EXPECT_EQ((flags(asked, 1) & kSupTooMany) != 0, c.tooMany);
+    }
 }
 
 TEST_F(SupervisionRulesTest, AssigningMarksThePeriodAndARefusalLeavesEverythingAsItWas)
