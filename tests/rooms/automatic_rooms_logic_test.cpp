@@ -134,3 +134,25 @@ TEST_F(AutomaticRooms, HomeRoomCheckAndDoubleBookings)
     ASSERT_EQ(ListTeachersWithSeveralRooms(p).size(), 1u);
     EXPECT_EQ(ListTeachersWithSeveralRooms(p)[0].substr(0, 4), "SCH ");
 }
+
+TEST_F(AutomaticRooms, AHomeRoomAtItsLimitsIsNoProblem)
+{
+    // 5a (year 5) in R1 with 30 seats.
+    struct Case {
+        int pupils;
+        int fromYear, toYear;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {30, 5, 5, {}},
+        {31, 5, 5, {"5a  Klassenst\xE4rke > Pl\xE4tze im Stammraum"}},
+        {30, 6, 255, {"5a  Widerspruch bei Jgst"}},
+        {30, 0, 4, {"5a  Widerspruch bei Jgst"}},
+    };
+    for (const Case& c : cases) {
+        p.Klassen[1]->Schuelerzahl = static_cast<std::uint16_t>(c.pupils);
+        p.Raeume[1]->VonJahrgang = static_cast<std::uint8_t>(c.fromYear);
+        p.Raeume[1]->BisJahrgang = static_cast<std::uint8_t>(c.toYear);
+        EXPECT_EQ(CheckHomeRooms(p), c.lines) << c.pupils << " pupils, years " << c.fromYear << ".." << c.toYear;
+    }
+}

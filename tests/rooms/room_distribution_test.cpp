@@ -197,6 +197,27 @@ TEST_F(StagedDistribution, EqualScoresGoToTheSmallerRoomOnlyWithTheSeatsOption)
     }
 }
 
+TEST_F(StagedDistribution, WithTheSeatsOptionARoomJustLargeEnoughIsTaken)
+{
+    // R4, the smaller room, wins with the seats option while it holds the 25 pupils.
+    p.Raeume[1]->Lage = 10;
+    p.Raeume[3]->Lage = 10;
+    p.Raeume[3]->Platzzahl = 40;
+    p.Raeume[4]->Lage = 60;
+    const std::uint16_t a = unit(1, 1, 25);
+    place(a, slot(1, 1));
+    struct Case {
+        std::uint16_t seats;
+        int room;
+    };
+    for (const Case c : {Case{25, 4}, Case{24, 3}}) {
+        p.Raeume[4]->Platzzahl = c.seats;
+        RemoveTeacherRoomsAtSlot(p, 1, slot(1, 1), 0);
+        run(3, kDistAllOptions, roomSet({3, 4}));
+        EXPECT_EQ(roomOf(1, slot(1, 1)), c.room) << c.seats << " seats";
+    }
+}
+
 TEST_F(StagedDistribution, SubjectRoomsPreferTheGroupOrderOrSmallRooms)
 {
     TFachraumgruppe* group = p.Fachraumgruppen.append(p.FachraumgruppenZahl);

@@ -246,6 +246,25 @@ TEST_F(RoomLogic, AlternativeRoomIsTheSmallestSuitable)
     EXPECT_EQ(FindAlternativeRoom(p, 1, 1, 1, 32, false, 4), -1) << "no lesson";
 }
 
+TEST_F(RoomLogic, ARoomWithExactlyAsManySeatsAsPupilsIsLargeEnough)
+{
+    // SCH's 10 pupils of 5b sit in R4; R2 and R3 are free.
+    const std::uint16_t b = unit(2, 2, 10);
+    place(b, 1, 4);
+    struct Case {
+        std::uint16_t seats; // of R2
+        bool tooSmall;
+        int alternative;
+    };
+    for (const Case c : {Case{9, true, 3}, Case{10, false, 2}, Case{11, false, 2}}) {
+        SCOPED_TRACE(std::to_string(c.seats) + " seats");
+        p.Raeume[2]->Platzzahl = c.seats;
+        p.Raeume[3]->Platzzahl = 15;
+        EXPECT_EQ(GetRoomProblems(p, 32, 2, b, 0, false), c.tooSmall ? rpZuKlein : 0u);
+        EXPECT_EQ(FindAlternativeRoom(p, 2, 1, 1, 32, false, 4), c.alternative) << "the smallest that holds them";
+    }
+}
+
 TEST_F(RoomLogic, RoomlessDoublePeriodsGetOneRoomEach)
 {
     const std::uint16_t a = unit(1, 1, 28);
