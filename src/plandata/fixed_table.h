@@ -6,6 +6,7 @@
 //
 // Copying a table copies every element record (a deep copy that shares nothing).
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +25,10 @@ public:
     FixedTable() = default;
     FixedTable(const FixedTable& other)
     {
-        for (std::size_t n = kFirst; n <= kLast; ++n)
+        for (std::size_t n = kFirst; n < other.m_used; ++n)
             if (other.m_items[n])
                 m_items[n] = std::make_unique<T>(*other.m_items[n]);
+        m_used = other.m_used;
     }
     FixedTable& operator=(const FixedTable& other)
     {
@@ -36,8 +38,15 @@ public:
         }
         return *this;
     }
-    FixedTable(FixedTable&&) noexcept = default;
-    FixedTable& operator=(FixedTable&&) noexcept = default;
+    FixedTable(FixedTable&& other) noexcept { take(other); }
+    FixedTable& operator=(FixedTable&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            take(other);
+        }
+        return *this;
+    }
 
     static constexpr bool isValidNumber(std::size_t n) { return n >= kFirst && n <= kLast; }
 
@@ -52,6 +61,7 @@ public:
         if (!isValidNumber(n))
             return nullptr;
         m_items[n] = std::make_unique<T>();
+        m_used = std::max(m_used, n + 1);
         return m_items[n].get();
     }
     // Appends at count + 1 and raises the count; nullptr (count unchanged) when full.
@@ -71,21 +81,31 @@ public:
     }
     void clear()
     {
-        for (auto& item : m_items)
-            item.reset();
+        for (std::size_t n = 0; n < m_used; ++n)
+            m_items[n].reset();
+        m_used = 0;
     }
     // Exchanges two positions (used when deletions move the last element into a gap).
     void swapElements(std::size_t a, std::size_t b)
     {
-        if (isValidNumber(a) && isValidNumber(b))
+        if (isValidNumber(a) && isValidNumber(b)) {
             m_items[a].swap(m_items[b]);
+            m_used = std::max(m_used, std::max(a, b) + 1);
+        }
     }
-    void swap(FixedTable& other) noexcept { m_items.swap(other.m_items); }
+    void swap(FixedTable& other) noexcept
+    {
+        const std::size_t used = std::max(m_used, other.m_used);
+        for (std::size_t n = 0; n < used; ++n)
+            m_items[n].swap(other.m_items[n]);
+        std::swap(m_used, other.m_used);
+    }
 
     // Deep comparison; nil equals only nil.
     bool operator==(const FixedTable& other) const
     {
-        for (std::size_t n = kFirst; n <= kLast; ++n) {
+        const std::size_t used = std::max(m_used, other.m_used);
+        for (std::size_t n = kFirst; n < used; ++n) {
             const T* a = m_items[n].get();
             const T* b = other.m_items[n].get();
             if ((a == nullptr) != (b == nullptr) || (a && !(*a == *b)))
@@ -95,7 +115,20 @@ public:
     }
 
 private:
+    // Moves the other table's elements here, leaving it empty; this table holds none yet.
+    void take(FixedTable& other) noexcept
+    {
+        for (std::size_t n = 0; n < other.m_used; ++n)
+            m_items[n] = std::move(other.m_items[n]);
+        m_used = other.m_used;
+        other.m_used = 0;
+    }
+
     std::array<std::unique_ptr<T>, Capacity + 1> m_items{};
+    // One past the highest position ever given an element since the last clear: a plan holds
+    // far fewer records than its tables' capacities, and resetting, copying and comparing a
+    // plan need not visit the thousands of positions above it.
+    std::size_t m_used = 0;
 };
 
 } // namespace korva

@@ -63,6 +63,48 @@ TEST(FixedTable, CopiesItsElementsDeeply)
     EXPECT_TRUE(copy == table);
 }
 
+TEST(FixedTable, MovingSwappingAndClearingKeepEveryElementUpToTheLastPosition)
+{
+    // The last position of the table is where a sloppy bound loses an element.
+    using Table = FixedTable<int, 5>;
+    const Table empty;
+    Table table;
+    *table.alloc(1) = 1;
+    *table.alloc(2) = 2;
+    table.swapElements(2, 5); // element 2 moves to the last position
+    EXPECT_EQ(table[2], nullptr);
+    ASSERT_NE(table[5], nullptr);
+
+    Table copy = table;
+    ASSERT_NE(copy[5], nullptr);
+    EXPECT_EQ(*copy[5], 2);
+    EXPECT_TRUE(copy == table);
+    *copy[5] = 3;
+    EXPECT_FALSE(copy == table) << "the last position is compared";
+
+    Table moved = std::move(copy);
+    ASSERT_NE(moved[5], nullptr);
+    EXPECT_EQ(*moved[5], 3);
+    EXPECT_EQ(copy[5], nullptr) << "the moved-from table is empty";
+    EXPECT_TRUE(copy == empty);
+
+    Table other;
+    *other.alloc(4) = 4;
+    other.swap(moved);
+    EXPECT_EQ(*other[5], 3);
+    EXPECT_EQ(other[4], nullptr);
+    EXPECT_EQ(*moved[4], 4);
+    EXPECT_EQ(moved[5], nullptr);
+
+    moved = Table{};
+    EXPECT_EQ(moved[4], nullptr) << "assigning an empty table empties it";
+    other.clear();
+    EXPECT_TRUE(other == empty);
+    *other.alloc(5) = 5;
+    EXPECT_EQ(*other[5], 5) << "a cleared table takes elements again";
+    EXPECT_FALSE(other == empty);
+}
+
 TEST(PlanRecord, AReferenceBeyondTheCountIsNone)
 {
     auto plan = std::make_unique<tdaten2>();
