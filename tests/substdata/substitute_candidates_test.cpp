@@ -433,6 +433,40 @@ TEST_F(Candidates, ASupervisionIsRefusedToTeachersAlreadyOnDutyInTheSameBreak)
     }
 }
 
+// The list "KeineAufsichten" keeps a teacher from duties; "NurEigene" limits lessons only, so a
+// teacher on it still takes a duty.
+TEST_F(Candidates, TheTeacherListsRefuseDutiesOrLessonsByTheEntrysKind)
+{
+    constexpr std::uint16_t fre = 4;
+    auto d = newDay(kMonday);
+    TVertretungseintrag e;
+    ResetDayEntry(ctx, e);
+    e.Flags = EntryFlag::Supervision;
+    e.Klasse = 1; // Sch's duty 1
+    e.Lehrer = 2;
+    e.Slot = plan().Aufsichten[1].Slot;
+    ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+    std::size_t entry = 0;
+    for (std::size_t i = 1; i <= d->EintragZahl; ++i)
+        if (d->entry(i).has(EntryFlag::Supervision) && d->entry(i).Lehrer == 2)
+            entry = i;
+    ASSERT_NE(entry, 0u);
+    struct Case {
+        std::size_t list;
+        bool offered;
+    };
+    auto& lists = ctx.Stundenplaene[0].Listen;
+    for (const Case c : {Case{ListSet::KeineAufsichten, false}, Case{ListSet::NurEigene, true}}) {
+        lists[c.list] = TAuswahlMenge{};
+        IncludeSetMember(fre, lists[c.list]);
+        CandidateList list;
+        std::size_t count = 0;
+        CollectSubstituteCandidates(ctx, *d, entry, list, count, false, false, first);
+        EXPECT_EQ(byTeacher(list, count).count(fre), c.offered ? 1u : 0u) << "list " << c.list;
+        lists[c.list] = TAuswahlMenge{};
+    }
+}
+
 // A duty during a period needs the whole period free, so the teacher's lessons count there.
 TEST_F(Candidates, ADutyDuringAPeriodIsRefusedToTheTeacherOfThatPeriod)
 {
