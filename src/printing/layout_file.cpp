@@ -102,6 +102,13 @@ void writeElement(tnewinifile& ini, const tdaten2& plan, const tvformatelement2&
         ini.WriteString(s, "Filter", FormatSelectionFilter(plan, e.Filter, e.Sort));
 }
 
+// Unknown kinds read as the default and are cleaned up; the root is always the document.
+std::uint8_t elementKind(const tnewinifile& ini, int index)
+{
+    const int kind = ini.ReadInteger(sectionName(index), "Art", 0);
+    return kind < 0 || kind > kArtHighest || index == 0 ? kArtDokument : static_cast<std::uint8_t>(kind);
+}
+
 void readElement(const tnewinifile& ini, const tdaten2& plan, tvformatelement2& e, int index)
 {
     const std::string s = sectionName(index);
@@ -212,6 +219,18 @@ tvformatelement2 newRoot()
 
 } // namespace
 
+void WritePrintLayoutElement(tnewinifile& ini, const tdaten2& plan, const tvformatelement2& element, int index)
+{
+    writeElement(ini, plan, element, index);
+}
+
+void ReadPrintLayoutElement(const tnewinifile& ini, const tdaten2& plan, tvformatelement2& element, int index)
+{
+    element = tvformatelement2{};
+    InitFormatElement(element, elementKind(ini, index));
+    readElement(ini, plan, element, index);
+}
+
 std::string FormatStyleLetters(std::uint8_t style)
 {
     std::string text;
@@ -299,10 +318,7 @@ bool readIni(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileNam
     // A layout holds at most 400 elements beside the root; a larger count reads the first ones.
     const int count = std::clamp(ini.ReadInteger(kFormatSection, "Zahl", 0), 0, kMaxFormatElements);
     for (int i = 0; i <= count; ++i) {
-        int kind = ini.ReadInteger(sectionName(i), "Art", 0);
-        if (kind < 0 || kind > kArtHighest || i == 0)
-            kind = kArtDokument; // unknown kinds read as the default and are cleaned up
-        if (!NewFormatElement(layout, i, static_cast<std::uint8_t>(kind))) {
+        if (!NewFormatElement(layout, i, elementKind(ini, i))) {
             ClearPrintLayoutKeepRoot(layout);
             return false;
         }

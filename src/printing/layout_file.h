@@ -14,6 +14,8 @@
 
 namespace korva {
 
+class tnewinifile;
+
 // The layout file last opened or saved, with which the open and save dialogs start, is
 // printingServices().CurrentLayoutFileName (printing_services.h).
 
@@ -30,6 +32,12 @@ bool SavePrintLayout(const tdaten2& plan, tdruckformat2& layout, const std::file
 // Reads the ini form; false when the file does not exist, cannot be read as text, has no
 // layout count under "Format" (a text file of another kind), or memory runs out.
 bool ReadPrintLayoutIni(const tdaten2& plan, tdruckformat2& layout, const std::filesystem::path& fileName);
+
+// One element of the ini form, in its section "DElem<index>". Reading gives the element the
+// defaults of the kind its "Art" names (the root and unknown kinds read as the document) and
+// then the keys it finds.
+void WritePrintLayoutElement(tnewinifile& ini, const tdaten2& plan, const tvformatelement2& element, int index);
+void ReadPrintLayoutElement(const tnewinifile& ini, const tdaten2& plan, tvformatelement2& element, int index);
 
 // The binary form, decoded record by record; `count` is the highest index.
 struct OldFormatRecords {
