@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The repairs after reading may show message boxes; they are all answered.
     static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
+    // A few record lines reach every line reader; long inputs only slow the run down and are
+    // the whole-file target's.
+    if (size > 512)
+        return 0;
     static auto plan = std::make_unique<korva::tdaten2>();
     static const std::string header = korva::PlanFileHeaderLine() + "\r\n";
     std::string text = header;
