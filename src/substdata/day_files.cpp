@@ -754,8 +754,11 @@ std::string UnreadableDayFileText(SubstContext& ctx, const TTagesplan& day)
 
 int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
 {
-    if (!ctx.isSubstitutionPlanner() || !ctx.MayWriteSharedData())
+    if (!ctx.isSubstitutionPlanner())
         return 0;
+    // Not written is not saved: the caller names the day and keeps it changed.
+    if (!ctx.MayWriteSharedData())
+        return DaySaveError::DataFolder;
     ClearEntryMarks(day);
     const std::string name = DayFileName(ctx, day);
     const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);

@@ -36,7 +36,8 @@ std::string DayFileName(SubstContext& ctx, const TTagesplan& day);
 // Empties the record and reads its file; false when the timetable cannot be loaded or the file
 // exists but cannot be read (the record is then marked `DayState::Unreadable`).
 bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex);
-// Writes the record's file (and the backup copy) while this workstation may write; error bits.
+// Writes the record's file (and the backup copy) while this workstation may write; error bits
+// (DataFolder when it may not).
 // A record whose text is still the one read is not written, nor one of a timetable read
 // incomplete that the planner did not agree to work on. A file read damaged (lines dropped,
 // cut short, empty) is first copied into the backup copies folder ("mehrsic", name + "." + date and time).

@@ -482,6 +482,11 @@ std::string Dremola2Session::Caption() const
 
 bool Dremola2Session::SaveAll()
 {
+    return saveAll(m_env.retrySaveElsewhere);
+}
+
+bool Dremola2Session::saveAll(const RetrySaveElsewhere& retry)
+{
     if (!m_day)
         return false;
     TTagesplan* day = m_day.get();
@@ -489,7 +494,7 @@ bool Dremola2Session::SaveAll()
     TidyDay(m_ctx, *day);
     m_day.release(true);
     const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate,
-                                                 m_ctx.planOf(day->PlanIndex), m_env.retrySaveElsewhere);
+                                                 m_ctx.planOf(day->PlanIndex), retry);
     m_day = GetDayPlan(m_ctx, day->Datum);
     return saved;
 }
@@ -736,16 +741,52 @@ void Dremola2Session::reloadAfterTakeover()
         ShowWarning(kTakeoverDiscardedEditsText);
 }
 
+bool Dremola2Session::hasUnsavedChanges()
+{
+    for (const auto& day : m_ctx.Tagescache.Tage)
+        if (day && day->Geaendert && day->Datum > m_ctx.PlanZahlGrenze() && !IsTimetableOfRecordFaulty(m_ctx, *day))
+            return true;
+    // Days of a timetable that did not load were named by saving; they wait for the timetable.
+    for (const auto& timetable : m_ctx.Stundenplaene)
+        if (timetable.Dauerplan && timetable.Dauerplan->Geaendert &&
+            !IsTimetableOfRecordFaulty(m_ctx, *timetable.Dauerplan))
+            return true;
+    return false;
+}
+
+void Dremola2Session::saveBeforeQuit()
+{
+    for (;;) {
+        std::string failure;
+        if (m_ctx.MayWriteSharedData()) {
+            // A failed pass offers another folder as always; its text also heads the last question.
+            saveAll([this, &failure](const std::string& text) {
+                failure = text;
+                return m_env.retrySaveElsewhere && m_env.retrySaveElsewhere(text);
+            });
+            if (!hasUnsavedChanges())
+                return;
+        } else {
+            if (!m_lock->keepsOwnership() || !hasUnsavedChanges())
+                return; // read-only beside another workstation: its data is not this one's to save
+            failure = m_lock->RefusalText();
+            if (m_env.retrySaveElsewhere && m_env.retrySaveElsewhere(failure))
+                continue;
+        }
+        if (failure.empty())
+            failure = "Die Vertretungsdaten wurden nicht vollst\xE4ndig gespeichert.";
+        if (ConfirmYesNo(failure + "\r\n\r\n" + kQuitWithoutSavingQuestion))
+            return;
+    }
+}
+
 void Dremola2Session::Shutdown()
 {
     if (m_shutDown)
         return;
     m_shutDown = true;
     if (m_day) {
-        // Only a workstation that holds the lock saves; a read-only one leaves the data alone
-        // without a message at the end.
-        if (m_ctx.MayWriteSharedData())
-            SaveAll();
+        saveBeforeQuit();
         m_settings.setValue("Haupt", "Akt_Seite", m_page);
         WriteSettings(m_ctx, *m_ini, m_settings);
         m_day.release();

@@ -42,6 +42,12 @@ inline constexpr const char* kTakeoverDiscardedEditsText =
     "Sie haben jetzt die Schreibrechte f\xFCr die Vertretungsdaten; sie wurden neu geladen.\r\n"
     "Die \xC4nderungen, die Sie ohne Schreibrechte vorgenommen haben, wurden verworfen.";
 
+// Asked at the end while edits could not be saved; "Nein" tries to save once more.
+inline constexpr const char* kQuitWithoutSavingQuestion =
+    "Wollen Sie Dremola2 beenden, ohne zu speichern?\r\n"
+    "Die \xC4nderungen seit dem letzten Speichern gehen dann verloren. Mit \"Nein\" wird noch einmal "
+    "gespeichert.";
+
 struct SessionEnvironment {
     // Where "vertret0.ini" lives and relative paths of the settings start from.
     std::filesystem::path programFolder;
@@ -118,7 +124,8 @@ public:
     // The window caption for the open day.
     std::string Caption() const;
     // Saves everything (when this workstation may), writes the settings, frees the data and
-    // gives up the lock. Safe to call once; the destructor calls it when nobody did.
+    // gives up the lock. Edits that could not be saved while the lock is this workstation's
+    // are not dropped without a question: another folder, once more, or quit without saving. Safe to call once; the destructor calls it when nobody did.
     void Shutdown();
     // The lock's heartbeat.
     void LockTick();
@@ -186,6 +193,9 @@ private:
     class Hooks;
 
     void ensurePlanLoaded(std::size_t index);
+    bool saveAll(const std::function<bool(const std::string&)>& retry);
+    bool hasUnsavedChanges();
+    void saveBeforeQuit();
     void openStatisticsFile();
     void warnIfStatisticsDamaged();
     void createBackupCopiesFolder();

@@ -176,6 +176,10 @@ void MultiUserLock::remember(const LockStamp& stamp)
 void MultiUserLock::setState(int state, bool show)
 {
     m_state = state;
+    if (state >= LockState::Owner)
+        m_keptOwnership = false;
+    if (state == LockState::Owner)
+        m_lastError = 0;
     if (m_ctx)
         m_ctx->Schreibrecht = state == LockState::Owner;
     if (show && m_hooks.showState)
@@ -205,6 +209,7 @@ int MultiUserLock::claimFree(const fs::path& folder)
             return confirm(folder);
         if (created.errorNumber == EEXIST)
             return confirm(folder); // another workstation was quicker
+        m_lastError = created.errorNumber;
         if (!worthRetrying(created.errorNumber))
             return stateOfErrno(created.errorNumber);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -219,6 +224,7 @@ int MultiUserLock::replaceOurs()
         const platform::FileResult written = platform::writeFileAtomically(file(), text);
         if (written)
             return confirm(m_folder);
+        m_lastError = written.errorNumber;
         if (!worthRetrying(written.errorNumber))
             return stateOfErrno(written.errorNumber);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -246,6 +252,44 @@ int MultiUserLock::Claim()
     }
     setState(m_state, true);
     return m_state;
+}
+
+void MultiUserLock::keepOrSet(int result)
+{
+    // Only the owner's own file failed: nobody else holds the folder, so the lock is kept.
+    if (result < 0)
+        m_keptOwnership = true;
+    setState(result, result != LockState::Owner);
+}
+
+void MultiUserLock::retryAfterError(const LockStamp& stamp)
+{
+    const bool kept = m_keptOwnership;
+    const int result = stamp.absent() ? claimFree(m_folder) : replaceOurs();
+    if (result == LockState::ReadOnly && kept)
+        lost(m_foreign);
+    else
+        setState(result, true);
+}
+
+std::vector<std::string> MultiUserLock::StateLines() const
+{
+    std::vector<std::string> lines = LockStateLines(m_state);
+    if (m_state < 0 && m_lastError != 0)
+        lines.push_back("Ursache: " + platform::describeErrno(m_lastError) + ".");
+    if (m_keptOwnership)
+        lines.push_back(kKeptOwnershipText);
+    return lines;
+}
+
+std::string MultiUserLock::RefusalText() const
+{
+    if (m_state > 0)
+        return SaveRefusalText(m_state);
+    std::string text = "Die Vertretungsdaten wurden nicht gespeichert.";
+    for (const std::string& line : StateLines())
+        text += "\r\n" + line;
+    return text;
 }
 
 void MultiUserLock::lost(const LockStamp& stamp)
@@ -281,10 +325,10 @@ void MultiUserLock::Tick()
         return;
     const LockStamp stamp = ReadLockFile();
     if (m_state < 0) {
-        if (stamp.absent())
-            setState(claimFree(m_folder), true);
-        else if (stamp.session == m_session)
-            setState(replaceOurs(), true);
+        if (stamp.absent() || stamp.session == m_session)
+            retryAfterError(stamp);
+        else if (m_keptOwnership)
+            lost(stamp); // the kept lock went stale for the others meanwhile
         return;
     }
     if (m_state == LockState::Owner) {
@@ -298,7 +342,7 @@ void MultiUserLock::Tick()
         if (result == LockState::ReadOnly)
             lost(m_foreign);
         else
-            setState(result, result != LockState::Owner);
+            keepOrSet(result);
         return;
     }
     if (m_hooks.dayOpen && !m_hooks.dayOpen())
@@ -345,7 +389,18 @@ void MultiUserLock::RetryTakeover()
 
 bool MultiUserLock::MayWrite()
 {
-    if (m_released || m_state != LockState::Owner)
+    if (m_released)
+        return false;
+    if (m_state < 0 && m_keptOwnership) {
+        // A save is a good moment to try the lock file again, before the next heartbeat.
+        const LockStamp stamp = ReadLockFile();
+        if (stamp.absent() || stamp.session == m_session)
+            retryAfterError(stamp);
+        else
+            lost(stamp);
+        return m_state == LockState::Owner;
+    }
+    if (m_state != LockState::Owner)
         return false;
     const LockStamp stamp = ReadLockFile();
     if (stamp.session == m_session)
@@ -356,7 +411,7 @@ bool MultiUserLock::MayWrite()
         if (result == LockState::ReadOnly)
             lost(m_foreign);
         else
-            setState(result, result != LockState::Owner);
+            keepOrSet(result);
         return m_state == LockState::Owner;
     }
     lost(stamp);
@@ -371,6 +426,7 @@ void MultiUserLock::Release()
     }
     m_released = true;
     m_takeoverPending = false;
+    m_keptOwnership = false;
     setState(LockState::Unknown, false);
 }
 

@@ -61,6 +61,11 @@ LockStamp ParseLockFile(const std::string& text);
 std::vector<std::string> LockStateLines(int state);
 // Why "Alles speichern" wrote nothing in that state.
 std::string SaveRefusalText(int state);
+// Added to the lines of an error state while this workstation still holds the lock: only its
+// lock file could not be written, so the edits stay and the heartbeat tries again.
+inline constexpr const char* kKeptOwnershipText =
+    "Ihre \xC4nderungen bleiben erhalten. Die Datei status.txt wird alle 30 Sekunden neu geschrieben; sobald "
+    "das gelingt, k\xF6nnen Sie wieder speichern.";
 // Shown when another workstation has taken the lock from this one.
 inline constexpr const char* kLockLostText = "Ein anderer Benutzer greift auf die gleichen Daten zu!";
 
@@ -90,6 +95,17 @@ public:
     std::int32_t session() const { return m_session; }
     const std::filesystem::path& folder() const { return m_folder; }
     std::filesystem::path file() const { return m_folder / kLockFileName; }
+    // The owner's lock file could not be written (a full disk, a lost write right), yet nobody
+    // else holds the folder: the write right waits for the next successful heartbeat, and the
+    // edits made meanwhile are this workstation's to save.
+    bool keepsOwnership() const { return m_keptOwnership; }
+    // The errno value of the last failed write of the lock file (0 when the last one succeeded).
+    int lastError() const { return m_lastError; }
+    // The lines of the read-only panel: those of the state, the cause of a failed write and,
+    // while the lock is kept, that the edits stay.
+    std::vector<std::string> StateLines() const;
+    // Why saving wrote nothing, with the same cause.
+    std::string RefusalText() const;
     // A takeover was due while a modal dialog was open; RetryTakeover carries it out.
     bool takeoverPending() const { return m_takeoverPending; }
 
@@ -122,6 +138,9 @@ public:
 
 private:
     int claimFree(const std::filesystem::path& folder);
+    // An error state's retry: the lock file is written again where it is absent or ours.
+    void retryAfterError(const LockStamp& stamp);
+    void keepOrSet(int result);
     int replaceOurs();
     int confirm(const std::filesystem::path& folder);
     void remember(const LockStamp& stamp);
@@ -137,6 +156,8 @@ private:
     std::int64_t m_foreignSeenAt = 0; // our clock, when the foreign stamp was first seen
     bool m_takeoverPending = false;
     bool m_released = false;
+    bool m_keptOwnership = false;
+    int m_lastError = 0;
     SubstContext* m_ctx = nullptr;
 };
 

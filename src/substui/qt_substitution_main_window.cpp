@@ -459,7 +459,10 @@ void TDremola2Haupt::showLockState(int state)
     const bool owner = state == LockState::Owner;
     if (!owner) {
         QString text;
-        for (const std::string& line : LockStateLines(state))
+        // The lock names the cause of a failed write; before the session exists only the state.
+        const std::vector<std::string> lines =
+            m_session && m_session->lock().state() == state ? m_session->lock().StateLines() : LockStateLines(state);
+        for (const std::string& line : lines)
             text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + platform::toQString(line);
         m_readOnlyPanel->setPlainText(text);
     }

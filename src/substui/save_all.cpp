@@ -21,7 +21,7 @@ bool RefuseSaveWithoutLock(SubstContext& ctx, const MultiUserLock& lock)
 {
     if (ctx.MayWriteSharedData())
         return false;
-    ShowWarning(SaveRefusalText(lock.state()));
+    ShowWarning(lock.RefusalText());
     return true;
 }
 

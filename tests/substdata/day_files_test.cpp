@@ -339,7 +339,7 @@ TEST_F(DayFiles, OnlyTheWorkstationWithTheWriteRightWrites)
     auto d = newDay();
     fillRichDay(*d);
     ctx.Schreibrecht = false;
-    EXPECT_EQ(SaveDayPlan(ctx, *d), 0);
+    EXPECT_EQ(SaveDayPlan(ctx, *d), DaySaveError::DataFolder) << "a day not written is not saved";
     EXPECT_FALSE(fs::exists(dataFile(mondayFile())));
     ctx.Schreibrecht = true;
     ctx.Stundenplaene[0].StatistikVerknuepft = 0;

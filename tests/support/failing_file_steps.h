@@ -5,6 +5,8 @@
 
 #include "platform/files.h"
 
+#include <cerrno>
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -44,6 +46,37 @@ private:
     int m_failAt;
     std::string m_createCause, m_replaceCause;
     int m_step = 0;
+    platform::FileSteps* m_previous = nullptr;
+};
+
+// A disk that is full for the files `full` names while it says so: creating one of them (or the
+// temporary file of its atomic write, "<name>.<hex>.tmp") fails with `err`, leaving nothing.
+class FullDiskSteps : public platform::FileSteps {
+public:
+    explicit FullDiskSteps(std::function<bool(const std::string& fileName)> full, int err = ENOSPC)
+        : m_full(std::move(full)), m_err(err)
+    {
+        m_previous = platform::setFileStepsForTests(this);
+    }
+    ~FullDiskSteps() override { platform::setFileStepsForTests(m_previous); }
+    FullDiskSteps(const FullDiskSteps&) = delete;
+    FullDiskSteps& operator=(const FullDiskSteps&) = delete;
+
+    platform::FileResult createFile(const std::filesystem::path& path, std::string_view data,
+                                    unsigned permissions) override
+    {
+        if (m_full(path.filename().string())) {
+            ++m_refused;
+            return platform::FileResult::failure(m_err);
+        }
+        return FileSteps::createFile(path, data, permissions);
+    }
+    int refused() const { return m_refused; }
+
+private:
+    std::function<bool(const std::string&)> m_full;
+    int m_err;
+    int m_refused = 0;
     platform::FileSteps* m_previous = nullptr;
 };
 
