@@ -42,6 +42,23 @@ bool isTemporaryName(const std::string& name, const std::string& target)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+// Where a write of `path` really goes: a symbolic link is followed to the file it names, so
+// that the link stays a link and the file behind it gets the new content. None for a loop.
+std::optional<fs::path> writeTarget(const fs::path& path)
+{
+    fs::path current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(current, ec))
+            return current;
+        const fs::path link = fs::read_symlink(current, ec);
+        if (ec)
+            return current;
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::size_t removeStaleTemporaryFiles(const fs::path& folder, std::chrono::minutes minimumAge, const std::string& target)
@@ -81,6 +98,8 @@ std::string describeErrno(int err)
     case EIO: return "Ein-/Ausgabefehler";
     case EFBIG: return "Datei ist zu gro\xDF";
     case ENAMETOOLONG: return "Dateiname ist zu lang";
+    case ELOOP: return "Zu viele symbolische Verkn\xFCpfungen";
+    case EDQUOT: return "Das Speicherkontingent auf dem Datentr\xE4ger ist ersch\xF6pft";
     default: break;
     }
     return "Fehler " + std::to_string(err);
@@ -184,19 +203,31 @@ FileSteps* setFileStepsForTests(FileSteps* steps)
 }
 
 PendingFile::PendingFile(const fs::path& path, std::string_view data)
-    : m_path(path), m_temporary(temporarySibling(path))
 {
+    const std::optional<fs::path> target = writeTarget(path);
+    if (!target) {
+        m_written = FileResult::failure(ELOOP);
+        return;
+    }
+    m_path = *target;
     // A file being replaced keeps a stricter mode, never a wider one.
     unsigned permissions = kMaxFilePermissions;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::stat(m_path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // The rename would replace a write-protected file in a writable folder without a word.
+        if ((old.st_mode & 0222) == 0 || (::access(m_path.c_str(), W_OK) != 0 && errno == EACCES)) {
+            m_written = {false, kWriteProtectedFileText, EACCES};
+            return;
+        }
         permissions &= static_cast<unsigned>(old.st_mode);
+    }
+    m_temporary = temporarySibling(m_path);
     m_written = g_steps->createFile(m_temporary, data, permissions);
 }
 
 PendingFile::~PendingFile()
 {
-    if (!m_committed)
+    if (!m_committed && !m_temporary.empty())
         ::unlink(m_temporary.c_str());
 }
 

@@ -52,10 +52,15 @@ public:
 // steps installed before.
 FileSteps* setFileStepsForTests(FileSteps* steps);
 
+// The cause given for a file that has no write permission (errorNumber EACCES).
+inline constexpr const char* kWriteProtectedFileText = "Die Datei ist schreibgesch\xFCtzt";
+
 // A new version of a file, written whole beside it and not yet in its place: commit() renames it
 // over the file and syncs the folder; without a commit the temporary file is removed. A new file
 // gets kMaxFilePermissions; a file being replaced keeps those of its permissions that lie within
-// them (a 0600 file stays 0600, a 0644 file becomes 0640).
+// them (a 0600 file stays 0600, a 0644 file becomes 0640). A write-protected file is refused
+// (kWriteProtectedFileText), never replaced; a symbolic link is written through: the file it
+// names is replaced, beside itself, and the link stays.
 class PendingFile {
 public:
     PendingFile(const std::filesystem::path& path, std::string_view data);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <random>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 
@@ -47,6 +48,14 @@ int stateOfErrno(int err)
     case ETIMEDOUT: return LockState::DriveUnreachable;
     default: return LockState::Unknown;
     }
+}
+
+bool clearWriteProtection(const fs::path& file)
+{
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR))
+        return false;
+    return ::chmod(file.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 // A file busy for a moment (another program reading it) is worth a few more tries.
@@ -225,6 +234,9 @@ int MultiUserLock::replaceOurs()
         if (written)
             return confirm(m_folder);
         m_lastError = written.errorNumber;
+        // A write-protected lock file of our own is made writable; the next attempt writes it.
+        if (written.errorNumber == EACCES && clearWriteProtection(file()))
+            continue;
         if (!worthRetrying(written.errorNumber))
             return stateOfErrno(written.errorNumber);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

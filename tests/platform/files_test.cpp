@@ -186,6 +186,73 @@ TEST(AtomicWrite, APendingFileTakesItsPlaceOnlyWhenCommitted)
     EXPECT_EQ(testing_support::readFile(file), "neu");
 }
 
+TEST(AtomicWrite, AWriteProtectedFileIsRefusedAndKeptWhole)
+{
+    // Root may write any file, yet a file without a write bit is refused all the same.
+    for (const unsigned mode : {0444u, 0400u, 0440u}) {
+        TempDir dir;
+        const fs::path file = dir / "plan.bal";
+        testing_support::writeFile(file, "alt");
+        ::chmod(file.c_str(), mode);
+        const platform::FileResult result = platform::writeFileAtomically(file, "neu");
+        EXPECT_FALSE(result.ok) << std::oct << mode;
+        EXPECT_EQ(result.errorNumber, EACCES) << std::oct << mode;
+        EXPECT_EQ(result.error, platform::kWriteProtectedFileText);
+        EXPECT_EQ(testing_support::readFile(file), "alt") << std::oct << mode;
+        EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(mode)) << std::oct << mode;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary file";
+    }
+}
+
+TEST(AtomicWrite, ASymbolicLinkIsWrittenThroughToItsTargetAndStaysALink)
+{
+    struct Case {
+        const char* what;
+        fs::path linkTo; // relative to the link's folder unless absolute
+        fs::path target; // the file that must get the content, under the test folder
+    };
+    TempDir dir;
+    fs::create_directory(dir / "daten");
+    fs::create_directory(dir / "link");
+    const Case cases[] = {
+        {"relative, in another folder", "../daten/plan.bal", "daten/plan.bal"},
+        {"absolute", dir / "daten" / "abs.bal", "daten/abs.bal"},
+        {"a link to a link", "kette.bal", "daten/plan.bal"},
+        {"dangling: the named file is created", "../daten/neu.bal", "daten/neu.bal"},
+    };
+    testing_support::writeFile(dir / "daten" / "plan.bal", "alt");
+    testing_support::writeFile(dir / "daten" / "abs.bal", "alt");
+    fs::create_symlink("../daten/plan.bal", dir / "link" / "kette.bal");
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path link = dir / "link" / ("plan" + std::to_string(++n) + ".bal");
+        fs::create_symlink(c.linkTo, link);
+        const std::string text = std::string("neu ") + c.what;
+        ASSERT_TRUE(platform::writeFileAtomically(link, text)) << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what << ": the link became a copy";
+        EXPECT_EQ(fs::read_symlink(link), c.linkTo) << c.what;
+        EXPECT_EQ(testing_support::readFile(dir / c.target), text) << c.what;
+        EXPECT_EQ(testing_support::readFile(link), text) << c.what;
+    }
+    // The temporary files went beside the targets and are gone: only the links remain there.
+    for (const auto& entry : fs::directory_iterator(dir / "link"))
+        EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << entry.path();
+    for (const auto& entry : fs::directory_iterator(dir / "daten"))
+        EXPECT_EQ(entry.path().extension(), ".bal") << entry.path();
+}
+
+TEST(AtomicWrite, ALoopOfLinksIsRefused)
+{
+    TempDir dir;
+    fs::create_symlink("b.bal", dir / "a.bal");
+    fs::create_symlink("a.bal", dir / "b.bal");
+    const platform::FileResult result = platform::writeFileAtomically(dir / "a.bal", "neu");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorNumber, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "a.bal")));
+    EXPECT_EQ(fs::read_symlink(dir / "a.bal"), "b.bal");
+}
+
 TEST(AtomicWrite, MissingFolderIsReported)
 {
     TempDir dir;

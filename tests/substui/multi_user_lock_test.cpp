@@ -232,6 +232,17 @@ TEST_F(Lock, ErrorStatesOfTheFolder)
     }
 }
 
+TEST_F(Lock, AWriteProtectedOwnLockFileIsMadeWritableAndRewritten)
+{
+    MultiUserLock a(folder.path(), 11, hooksFor(clockA));
+    ASSERT_EQ(a.Claim(), LockState::Owner);
+    ::chmod((folder / "status.txt").c_str(), 0444);
+    beat(clockA);
+    a.Tick();
+    EXPECT_EQ(a.state(), LockState::Owner);
+    EXPECT_EQ(ParseLockFile(readFile(folder / "status.txt")).second, clockA.second);
+}
+
 TEST_F(Lock, AForeignLockInAnErrorStateIsLeftAlone)
 {
     MultiUserLock a(folder / "sub", 11, hooksFor(clockA));
