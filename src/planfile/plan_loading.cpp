@@ -187,17 +187,23 @@ bool SavePlanFile(const tdaten2& plan, const fs::path& file)
     return SavePlanFile(plan, file, true);
 }
 
-bool SavePlanFile(const tdaten2& plan, const fs::path& file, bool backup)
+bool SavePlanFile(const tdaten2& plan, const fs::path& file, bool backup, std::string* cause)
 {
-    if (file.empty())
+    auto failed = [cause](const platform::FileResult& result) {
+        if (cause)
+            *cause = result.error;
         return false;
+    };
+    if (file.empty())
+        return failed(platform::FileResult::failure(ENOENT));
     platform::PendingFile saved(file, BuildPlanText(plan, CurrentPlanFileSettings()));
     if (!saved.written())
-        return false;
+        return failed(saved.written());
     // The backup is taken of the old file while the new one waits beside it.
     if (backup && programState().Settings.Backupmodus != 0)
         MakePlanBackup(file);
-    return saved.commit().ok;
+    const platform::FileResult committed = saved.commit();
+    return committed ? true : failed(committed);
 }
 
 fs::path AutosaveFilePath(const fs::path& currentPlanFile)

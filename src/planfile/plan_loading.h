@@ -41,7 +41,8 @@ void RunPlanLoadPasses(tdaten2& plan);
 // copy of the old plan file. A failed backup is reported in a message box and saving goes on.
 bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file);
 // The same, but without the backup when `backup` is false: an existing backup stays as it is.
-bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file, bool backup);
+// On failure `cause` (when given) gets the German cause (platform::describeErrno).
+bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file, bool backup, std::string* cause = nullptr);
 
 // Copies the plan file to its backup name (see PlanBackupPath), replacing an older backup of
 // that name only once the new copy is complete. Nothing happens (true) for an empty name or a

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -88,6 +89,109 @@ bool confirmSavingIncompletePlan(const std::string& file)
     return platform::dialogs().message(m) == platform::Button::Yes;
 }
 
+enum class LockedFileChoice { Free, ReadOnly, Anyway, NotAtAll };
+
+// The file is open in another planner: read-only (Yes), anyway (No), or not at all (Cancel).
+LockedFileChoice askAboutLockedFile(const std::string& file, const PlanLockOwner& owner)
+{
+    platform::Message m;
+    m.text = "Die Stundenplandatei\r" + file + "\rist bereits ge\xF6" "ffnet: von " + DescribePlanLockOwner(owner) +
+             ".\rWer sie gleichzeitig bearbeitet, \xFC" "berschreibt beim Speichern die \xC4nderungen des anderen.\r\r"
+             "Soll sie schreibgesch\xFCtzt ge\xF6" "ffnet werden?\r"
+             "Ja: schreibgesch\xFCtzt \xF6" "ffnen (Speichern nur unter einem anderen Namen)\r"
+             "Nein: trotzdem zum Bearbeiten \xF6" "ffnen\r"
+             "Abbrechen: nicht \xF6" "ffnen";
+    m.icon = platform::MessageIcon::Warning;
+    m.buttons = {platform::Button::Yes, platform::Button::No, platform::Button::Cancel};
+    m.defaultButton = platform::Button::Yes;
+    switch (platform::dialogs().message(m)) {
+    case platform::Button::Yes: return LockedFileChoice::ReadOnly;
+    case platform::Button::No: return LockedFileChoice::Anyway;
+    default: return LockedFileChoice::NotAtAll;
+    }
+}
+
+// Before a plan file is read: asks when another planner has it open. None: do not open it.
+std::optional<LockedFileChoice> choiceBeforeOpening(PlanFileGuard* guard, const std::string& file)
+{
+    if (!guard)
+        return LockedFileChoice::Free;
+    const std::optional<PlanLockOwner> other = guard->lock.OtherHolder(PathFromSettingsText(file));
+    if (!other)
+        return LockedFileChoice::Free;
+    const LockedFileChoice choice = askAboutLockedFile(file, *other);
+    if (choice == LockedFileChoice::NotAtAll)
+        return std::nullopt;
+    return choice;
+}
+
+// The plan of `file` is open now (or none is: an empty file name).
+void planFileOpened(PlanFileGuard* guard, const std::string& file, LockedFileChoice choice)
+{
+    if (!guard)
+        return;
+    if (file.empty() || file == kNoPlanFile) {
+        guard->lock.Release();
+        guard->readOnly = false;
+        guard->file.clear();
+        guard->stamp = {};
+        return;
+    }
+    const fs::path path = PathFromSettingsText(file);
+    guard->readOnly = choice == LockedFileChoice::ReadOnly;
+    if (guard->readOnly)
+        guard->lock.Release();
+    else
+        guard->lock.Acquire(path);
+    guard->file = path;
+    guard->stamp = StampOfFile(path);
+}
+
+bool isGuardedFile(const PlanFileGuard* guard, const std::string& file)
+{
+    std::error_code ec;
+    return guard && !guard->file.empty() &&
+           (PathFromSettingsText(file) == guard->file || fs::equivalent(PathFromSettingsText(file), guard->file, ec));
+}
+
+bool refuseReadOnlySave(const PlanFileGuard* guard, const std::string& file)
+{
+    if (!guard || !guard->readOnly || !isGuardedFile(guard, file))
+        return false;
+    ShowWarning("Die Stundenplandatei " + file +
+                " ist schreibgesch\xFCtzt ge\xF6" "ffnet, weil sie ein anderer Benutzer bearbeitet, und wird nicht "
+                "gespeichert.\rSpeichern Sie den Plan mit \"Speichern unter\" unter einem anderen Namen!");
+    return true;
+}
+
+enum class ChangedFileChoice { Overwrite, OtherName, Cancel };
+
+ChangedFileChoice askAboutChangedFile(const std::string& file)
+{
+    platform::Message m;
+    m.text = "Die Stundenplandatei\r" + file +
+             "\rwurde ge\xE4ndert, seit sie hier ge\xF6" "ffnet oder gespeichert wurde (von einem anderen Benutzer "
+             "oder Programm).\rBeim \xDC" "berschreiben gehen diese \xC4nderungen verloren.\r\r"
+             "Soll die Datei trotzdem \xFC" "berschrieben werden?\r"
+             "Ja: \xFC" "berschreiben\rNein: unter einem anderen Namen speichern\rAbbrechen: nicht speichern";
+    m.icon = platform::MessageIcon::Warning;
+    m.buttons = {platform::Button::Yes, platform::Button::No, platform::Button::Cancel};
+    m.defaultButton = platform::Button::Cancel;
+    switch (platform::dialogs().message(m)) {
+    case platform::Button::Yes: return ChangedFileChoice::Overwrite;
+    case platform::Button::No: return ChangedFileChoice::OtherName;
+    default: return ChangedFileChoice::Cancel;
+    }
+}
+
+bool changedSinceRead(const PlanFileGuard* guard, const std::string& file)
+{
+    if (!isGuardedFile(guard, file))
+        return false;
+    const PlanFileStamp now = StampOfFile(guard->file);
+    return now.exists && !(now == guard->stamp);
+}
+
 void warnCannotOpen(const std::string& path)
 {
     ShowWarning("Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!");
@@ -131,7 +235,7 @@ std::size_t RemoveStalePlanTemporaryFiles(const fs::path& planFile, std::chrono:
     return removed;
 }
 
-bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
+bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages, PlanFileGuard* guard)
 {
     plannerServices().incompleteFile.clear();
     plannerServices().unreadStartupFile.clear();
@@ -139,9 +243,20 @@ bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages)
     // A save killed in a former run left a whole plan copy beside the file.
     if (file != kNoPlanFile)
         RemoveStalePlanTemporaryFiles(PathFromSettingsText(file));
+    const std::optional<LockedFileChoice> choice =
+        file != kNoPlanFile && fileExists(file) ? choiceBeforeOpening(guard, file) : LockedFileChoice::Free;
+    if (!choice) {
+        // Not opened: the program starts without a plan, and the file stays the last plan.
+        plannerServices().unreadStartupFile = file;
+        resetToEmptyPlan(plan);
+        planFileOpened(guard, {}, LockedFileChoice::Free);
+        MarkPlanUnchanged(plan);
+        return false;
+    }
     programState().FileErrorQuestion = false;
     const PlanReadResult read = ReadPlanFileResult(plan, PathFromSettingsText(file));
     programState().FileErrorQuestion = true;
+    planFileOpened(guard, read.ok ? file : std::string(), *choice);
     if (!read.ok) {
         // A damaged or foreign file is named; its name stays in the settings, so that the
         // next start (or the planner) can still find the plan once the file is mended.
@@ -184,8 +299,12 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
         warnCannotOpen(path);
         return false;
     }
+    const std::optional<LockedFileChoice> choice = choiceBeforeOpening(host.FileGuard(), path);
+    if (!choice)
+        return false;
     plannerServices().unreadStartupFile.clear();
     const PlanReadResult read = ReadPlanFileResult(plan, PathFromSettingsText(path));
+    planFileOpened(host.FileGuard(), read.ok ? path : std::string(), *choice);
     const std::vector<std::string>& errors = read.messages;
     const bool loaded = read.ok;
     plannerServices().incompleteFile = loaded && read.incomplete ? path : std::string();
@@ -262,6 +381,16 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
     }
     // Over the file it was read from, a plan read short would replace what it lacks; the
     // backup of that file, which may still hold the whole plan, is never replaced by it.
+    PlanFileGuard* guard = host.FileGuard();
+    if (refuseReadOnlySave(guard, file))
+        return false;
+    if (changedSinceRead(guard, file)) {
+        switch (askAboutChangedFile(file)) {
+        case ChangedFileChoice::Overwrite: break;
+        case ChangedFileChoice::OtherName: return SavePlanCommand(plan, false, host);
+        default: return false;
+        }
+    }
     const bool overIncompleteFile = !plannerServices().incompleteFile.empty() && sameFile(file, plannerServices().incompleteFile);
     if (overIncompleteFile && !confirmSavingIncompletePlan(file))
         return false;
@@ -269,14 +398,17 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
     const fs::path target = PathFromSettingsText(programState().Settings.aktplan);
     std::error_code ec;
     const bool keepBackup = overIncompleteFile && fs::exists(PlanBackupPath(target), ec);
-    const bool saved = SavePlanFile(plan, target, !keepBackup);
+    std::string cause;
+    const bool saved = SavePlanFile(plan, target, !keepBackup, &cause);
     if (saved) {
         MarkPlanUnchanged(plan);
         plannerServices().incompleteFile.clear();
         plannerServices().unreadStartupFile.clear();
+        // The file is now this window's version, and its lock goes with it.
+        planFileOpened(guard, file, LockedFileChoice::Free);
     } else
         ShowWarning("Die Datei " + file + " konnte nicht fehlerfrei gespeichert werden. Speichern Sie auf einem anderen "
-                    "Datentr\xE4ger!");
+                    "Datentr\xE4ger!" + (cause.empty() ? std::string() : "\rUrsache: " + cause));
     host.UpdateCaption();
     return saved;
 }

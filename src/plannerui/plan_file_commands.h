@@ -3,6 +3,8 @@
 // recent-files list), saving and saving under a new name, and the close question. The window
 // answers the few things only it can do through PlanFileHost.
 
+#include "planfile/plan_file_lock.h"
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -14,9 +16,21 @@ namespace korva {
 struct tdaten2;
 class tnewinifile;
 
+// What one main window knows of its plan file: the lock beside it, whether the planner chose
+// to open it read-only (another planner has it open), and how the file looked when this window
+// read or last saved it, so that a save over someone else's newer version asks first.
+struct PlanFileGuard {
+    PlanFileLock lock;
+    bool readOnly = false;
+    std::filesystem::path file;
+    PlanFileStamp stamp;
+};
+
 class PlanFileHost {
 public:
     virtual ~PlanFileHost() = default;
+    // The window's guard of its plan file; none: plans are opened and saved without a lock.
+    virtual PlanFileGuard* FileGuard() { return nullptr; }
     virtual void UpdateCaption() = 0;
     virtual void UpdateCommandState(bool usable, bool search, bool pool) = 0;
     // The file dialogs; true with the chosen file (Windows-1252) when the user chose one.
@@ -45,7 +59,9 @@ bool CheckPlanBeforeSave(const tdaten2& plan);
 // there, a message names it, and the settings keep it as the last plan (see
 // SavePlanFileSettings). A file read incomplete gives the reader's messages in `messages`
 // for the caller to show. True when it was loaded.
-bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages = nullptr);
+// With a guard, a plan another planner has open asks first (read-only, anyway, or not at all:
+// the program then starts without a plan and keeps the file as its last plan).
+bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages = nullptr, PlanFileGuard* guard = nullptr);
 
 // How old a temporary file of a save must be before it counts as left by a save that was
 // killed: a save of this program, at this or another workstation, ends long before.
@@ -67,7 +83,8 @@ void SavePlanFileSettings(tnewinifile& ini);
 
 // Loads the file into the plan; on success it becomes the current file. A file that is missing
 // or unreadable is reported and the open plan stays; a file that fails while it is read leaves
-// an empty plan "(-)". The recent-files list is unchanged by a failure.
+// an empty plan "(-)". The recent-files list is unchanged by a failure. A file another planner
+// has open asks first whether to open it read-only, anyway, or not (the open plan stays).
 bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host);
 
 // The open command: `tag` 1..10 opens that recent file, anything else asks for a file. A plan
@@ -76,7 +93,9 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host);
 void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost& host);
 
 // The save command; `plainSave` saves under the current name when the plan check passed and
-// the plan has a file. True when the plan was written.
+// the plan has a file. True when the plan was written. A plan opened read-only is not saved over
+// its file; a file that changed on the disk since it was read is overwritten only after the
+// question (No saves under another name).
 bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host);
 
 // An import put another school's data in place of the open plan: the plan no longer belongs to

@@ -78,9 +78,11 @@
 #include "plandata/undo_ring.h"
 
 #include "platform/dialog_service.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/qt_text.h"
 
+#include <chrono>
 #include <algorithm>
 #include <QAction>
 #include <QActionGroup>
@@ -150,6 +152,11 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     Autosavetimer->setObjectName(QStringLiteral("Autosavetimer"));
     Autosavetimer->setInterval(kAutosaveTimerIntervalMs);
     connect(Autosavetimer, &QTimer::timeout, this, &TForm1::AutosavetimerTimer);
+    // The lock beside the open plan stays fresh, so other planners never take it for stale.
+    m_lockRefresh = new QTimer(this);
+    m_lockRefresh->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kPlanLockRefresh));
+    connect(m_lockRefresh, &QTimer::timeout, this, [this] { m_fileGuard.lock.Refresh(); });
+    m_lockRefresh->start();
 
     startpanel1 = new QLabel(QStringLiteral("Korva wird gestartet ..."), this);
     startpanel1->setObjectName(QStringLiteral("startpanel1"));
@@ -242,7 +249,7 @@ void TForm1::starttimerTimer()
     m_started = true;
 
     std::vector<std::string> readErrors;
-    LoadStartupPlan(m_plan, &readErrors);
+    LoadStartupPlan(m_plan, &readErrors, &m_fileGuard);
     UpdateCaption();
     CreateUndoRing();
     if (m_ini)
@@ -346,6 +353,16 @@ bool TForm1::FormClose()
         SaveFontSettings(*m_ini);
         SaveManualSettings(*m_ini);
         WriteDefaultPrintMenu(*m_ini);
+        // Written now, while the program still runs, so a failure is told before it ends.
+        if (m_ini->changed()) {
+            if (const platform::FileResult saved = m_ini->Save(); !saved) {
+                ShowWarning("Die Einstellungsdatei " + platform::cp1252::fromUtf8(m_ini->fileName().string()) +
+                            " konnte nicht gespeichert werden:\r" + saved.error +
+                            "\rSie bleibt, wie sie zuletzt gespeichert wurde; die zuletzt ge\xF6" "ffneten Pl\xE4ne "
+                            "und die Fensterpositionen dieser Sitzung fehlen in ihr.");
+                m_ini->ForgetFileName(); // told once; nothing more is tried at the end
+            }
+        }
     }
     return true;
 }
@@ -410,7 +427,7 @@ bool TForm1::SaveCommand(bool plainSave)
 
 void TForm1::UpdateCaption()
 {
-    setWindowTitle(platform::toQString(PlanCaption()));
+    setWindowTitle(platform::toQString(PlanCaption() + (m_fileGuard.readOnly ? " (schreibgesch\xFCtzt)" : "")));
 }
 
 void TForm1::RebuildRecentFilesMenu()

@@ -155,6 +155,7 @@ public:
     QToolButton* toolButton(const QString& objectName) const;
     Thintergrund* background() const { return m_background.get(); }
     THauptplan* mainPlanWindow() const { return m_hauptplan.get(); }
+    const PlanFileGuard& fileGuard() const { return m_fileGuard; }
 
     QTimer* starttimer = nullptr;
     QTimer* Autosavetimer = nullptr;
@@ -216,8 +217,11 @@ private:
     void ClosePlanWindows() override;
     bool PoolAutomaticRunning() override;
     bool ClosePool() override;
+    PlanFileGuard* FileGuard() override { return &m_fileGuard; }
 
     tdaten2 m_plan;
+    PlanFileGuard m_fileGuard;
+    QTimer* m_lockRefresh = nullptr;
     std::unique_ptr<tnewinifile> m_ini;
     std::unique_ptr<Thintergrund> m_background;
     std::unique_ptr<THauptplan> m_hauptplan;

@@ -26,6 +26,7 @@
 #include "placement/plan_removal.h"
 #include "placement/slot_test.h"
 
+#include "planfile/plan_file_lock.h"
 #include "planfile/plan_loading.h"
 
 #include "planviews/view_services.h"
@@ -55,6 +56,7 @@
 #include "platform/qt_text.h"
 
 #include "coupled_plan_fixture.h"
+#include "support/failing_file_steps.h"
 #include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -455,6 +457,152 @@ TEST_F(MainWindowTest, TheCloseQuestionClosesOnlyWhenThePlanWasDealtWith)
         form.reset();
         fs::remove_all(dir / "ordner");
         fs::remove(dir / "korva0.ini");
+    }
+}
+
+TEST_F(MainWindowTest, ASecondPlannerOnTheSamePlanIsToldAndReadOnlyRefusesSaving)
+{
+    const std::string path = copyOfExample("Schule.BAL");
+    const fs::path lock = PlanLockPath(path);
+    start(path);
+    ASSERT_TRUE(fs::exists(lock));
+    EXPECT_EQ(ParsePlanLock(testing_support::readFile(lock)).session, form->fileGuard().lock.self().session);
+
+    // A second window at the same desk opens the same plan and is told by whom it is open.
+    dialogs.answer(Button::Yes, "ist bereits ge\xF6" "ffnet: von ");
+    auto second = std::make_unique<TForm1>(path, [this] { return now; });
+    second->starttimerTimer();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    EXPECT_EQ(dialogs.messages()[0].buttons, (std::vector<Button>{Button::Yes, Button::No, Button::Cancel}));
+    EXPECT_TRUE(second->fileGuard().readOnly);
+    EXPECT_NE(platform::fromQString(second->windowTitle()).find("schreibgesch\xFCtzt"), std::string::npos);
+
+    // Read-only really refuses: the plain save, the form message and a save under the same name.
+    second->plan().PlanTitel1 = "Zweiter Planer";
+    dialogs.answer(Button::Ok, "ist schreibgesch\xFCtzt ge\xF6" "ffnet");
+    EXPECT_FALSE(second->SaveCommand(true));
+    dialogs.answerModal("SaveDialog1", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(path));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(Button::Yes, "existiert bereits!");
+    dialogs.answer(Button::Ok, "ist schreibgesch\xFCtzt ge\xF6" "ffnet");
+    EXPECT_FALSE(second->SaveCommand(false));
+    EXPECT_EQ(testing_support::readFile(path).find("Zweiter Planer"), std::string::npos);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // Under another name it is saved, and that file is the second window's to edit.
+    const std::string copy = (dir / "Kopie.BAL").string();
+    dialogs.answerModal("SaveDialog1", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(copy));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(second->SaveCommand(false));
+    EXPECT_NE(testing_support::readFile(copy).find("Zweiter Planer"), std::string::npos);
+    EXPECT_FALSE(second->fileGuard().readOnly);
+    EXPECT_TRUE(fs::exists(PlanLockPath(copy)));
+    second.reset();
+    EXPECT_FALSE(fs::exists(PlanLockPath(copy))) << "removed on close";
+    EXPECT_TRUE(fs::exists(lock)) << "the first window's lock stays";
+    form.reset();
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+TEST_F(MainWindowTest, SavingOverAPlanThatAnotherPlannerSavedMeanwhileAsksFirst)
+{
+    const std::string path = copyOfExample("Schule.BAL");
+    const std::string other = (dir / "Meine.BAL").string();
+    start(path);
+    // The second planner opens it anyway, changes it and saves.
+    dialogs.answer(Button::No, "ist bereits ge\xF6" "ffnet");
+    auto second = std::make_unique<TForm1>(path, [this] { return now; });
+    second->starttimerTimer();
+    EXPECT_FALSE(second->fileGuard().readOnly);
+    second->plan().PlanTitel1 = "Zweiter Planer";
+    EXPECT_TRUE(second->SaveCommand(true));
+    EXPECT_EQ(dialogs.messages().size(), 1u) << "its own version is saved without a question\n" << dialogs.transcript();
+
+    form->plan().PlanTitel1 = "Erster Planer";
+    struct Step {
+        Button answer;
+        bool saved;
+        const char* inFile;
+    };
+    // Cancel keeps the other's version; Yes overwrites it.
+    const Step steps[] = {
+        {Button::Cancel, false, "Zweiter Planer"},
+        {Button::Yes, true, "Erster Planer"},
+    };
+    for (const Step& step : steps) {
+        dialogs.answer(step.answer, "wurde ge\xE4ndert, seit sie hier ge\xF6" "ffnet oder gespeichert wurde");
+        EXPECT_EQ(form->SaveCommand(true), step.saved);
+        EXPECT_NE(testing_support::readFile(path).find(step.inFile), std::string::npos);
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    }
+    // Now the second planner's version is the old one: its save asks, and No saves elsewhere.
+    second->plan().PlanTitel1 = "Zweiter Planer, wieder";
+    dialogs.answer(Button::No, "wurde ge\xE4ndert, seit sie hier ge\xF6" "ffnet oder gespeichert wurde");
+    dialogs.answerModal("SaveDialog1", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(other));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(second->SaveCommand(true));
+    EXPECT_NE(testing_support::readFile(other).find("Zweiter Planer, wieder"), std::string::npos);
+    EXPECT_NE(testing_support::readFile(path).find("Erster Planer"), std::string::npos);
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    second.reset();
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAtTheQuitAreNamedWithTheCauseAndTheOldFileStays)
+{
+    const std::string path = copyOfExample("Schule.BAL");
+    writeSettings({"[Parameter]", "aktplan=" + path});
+    const std::string before = testing_support::readFile(dir / "korva0.ini");
+    start(path);
+    testing_support::FullDiskSteps disk([](const std::string& name) { return name.starts_with("korva0.ini"); });
+    dialogs.answer(Button::Ok, "Die Einstellungsdatei ");
+    EXPECT_TRUE(form->close());
+    // Told while closing, once, not after the window has gone.
+    ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    form.reset();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    const std::string& told = dialogs.messages()[0].text;
+    EXPECT_NE(told.find((dir / "korva0.ini").string()), std::string::npos) << told;
+    EXPECT_NE(told.find("Kein Platz mehr auf dem Datentr\xE4ger"), std::string::npos) << told;
+    EXPECT_EQ(testing_support::readFile(dir / "korva0.ini"), before);
+    EXPECT_GT(disk.refused(), 0);
+}
+
+TEST_F(MainWindowTest, AFailedSaveNamesItsCause)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& plan)> make;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a full disk", [](const fs::path&) {}, "Kein Platz mehr auf dem Datentr\xE4ger"},
+        {"a write-protected file", [](const fs::path& plan) { fs::permissions(plan, fs::perms::owner_read); },
+         "Die Datei ist schreibgesch\xFCtzt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = copyOfExample("Schule.BAL");
+        start(path);
+        form->plan().PlanTitel1 = "Ge\xE4ndert";
+        c.make(path);
+        const std::string before = testing_support::readFile(path);
+        const bool full = std::string(c.what) == "a full disk";
+        testing_support::FullDiskSteps disk([full](const std::string& name) { return full && name.starts_with("Schule.BAL"); });
+        dialogs.answer(Button::Ok, "konnte nicht fehlerfrei gespeichert werden. Speichern Sie auf einem anderen "
+                                   "Datentr\xE4ger!");
+        EXPECT_FALSE(form->SaveCommand(true));
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_NE(dialogs.messages().back().text.find(std::string("Ursache: ") + c.cause), std::string::npos)
+            << dialogs.messages().back().text;
+        EXPECT_EQ(testing_support::readFile(path), before);
+        form.reset();
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 

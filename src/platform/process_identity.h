@@ -1,0 +1,18 @@
+#pragma once
+// Who and where this run is: the user, the computer and the process, as lock files record
+// them, and whether a process recorded on this computer is still running.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The login name of the user (empty when none is known).
+std::string currentUserName();
+// The computer's host name (empty when none is known).
+std::string currentHostName();
+std::int64_t currentProcessId();
+// True while a process of that number runs on this computer (also one of another user).
+bool processRunning(std::int64_t processId);
+
+} // namespace platform
