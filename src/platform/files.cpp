@@ -271,6 +271,15 @@ void setProgramFolderForTests(const fs::path& folder)
     g_programFolderOverride = folder;
 }
 
+bool createPrivateFolder(const fs::path& folder)
+{
+    // The umask may narrow the mode further, never widen it.
+    if (::mkdir(folder.c_str(), static_cast<mode_t>(kMaxFolderPermissions)) != 0 && errno != EEXIST)
+        return false;
+    std::error_code ec;
+    return fs::is_directory(folder, ec);
+}
+
 bool isWritableFolder(const fs::path& folder)
 {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;

@@ -114,4 +114,11 @@ bool isWritableFolder(const std::filesystem::path& folder);
 // An empty folder means the current folder, and the result then is a bare name as well.
 std::filesystem::path findFileIgnoringCase(const std::filesystem::path& folder, const std::filesystem::path& name);
 
+// The widest permissions of a folder the programs create (rwxrwx---): the names of the files
+// in it are nobody else's business either.
+inline constexpr unsigned kMaxFolderPermissions = 0770;
+// Creates the folder (not its parents) with at most kMaxFolderPermissions; true when it is a
+// folder afterwards, also one that was there already (whose permissions stay as they are).
+bool createPrivateFolder(const std::filesystem::path& folder);
+
 } // namespace platform

@@ -212,10 +212,8 @@ std::string localTimeStamp()
 fs::path KeepCopyInBackupFolder(const SubstContext& ctx, const fs::path& file, const std::string& name)
 {
     const fs::path folder = ctx.Optionen.vtpfad / "mehrsic";
-    std::error_code ec;
-    fs::create_directory(folder, ec);
     const auto original = platform::readWholeFile(file, kMaxDayFileBytes);
-    if (!original || !fs::is_directory(folder, ec))
+    if (!original || !platform::createPrivateFolder(folder))
         return {};
     const std::string stem = name + "." + localTimeStamp();
     for (int n = 1; n < 100; ++n) {

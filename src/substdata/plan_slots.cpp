@@ -8,6 +8,7 @@
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 #include "planfile/plan_loading.h"
+#include "platform/files.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_lessons.h"
@@ -262,7 +263,7 @@ bool CreateSandboxFolder(SubstContext& ctx)
         if (n > 100000)
             return false;
     }
-    if (!fs::create_directory(folder, ec) || ec)
+    if (!platform::createPrivateFolder(folder))
         return false;
     if (!ctx.Sandkastenmodus) {
         ctx.NormalerDatenordner = ctx.Optionen.vtpfad;

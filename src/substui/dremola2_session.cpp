@@ -10,6 +10,7 @@
 #include "plandata/tdaten2.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/process_identity.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -22,6 +23,7 @@
 #include "substui/save_all.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -93,6 +95,7 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     lockHooks.showState = m_env.showLockState;
     lockHooks.dayOpen = [this] { return static_cast<bool>(m_day); };
     lockHooks.reloadAfterTakeover = [this] { reloadAfterTakeover(); };
+    lockHooks.sessionNote = m_env.sessionNote;
     m_lock = std::make_unique<MultiUserLock>(m_ctx.Optionen.vtpfad, m_env.session, lockHooks);
     m_lock->InstallWriteGuard(m_ctx);
     m_lock->Claim();
@@ -113,6 +116,28 @@ Dremola2Session::~Dremola2Session()
         programState().MainIniFile = nullptr;
 }
 
+fs::path DefaultSessionNotePath()
+{
+    std::string host = platform::currentHostName();
+    for (char& c : host)
+        if (c == '/' || c == '\\')
+            c = '_';
+    // The user's runtime folder is emptied at a reboot, so a noted process number is never
+    // mistaken for a later one; without it the user's configuration folder serves.
+    fs::path folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        folder = fs::path(runtime) / "dremola2";
+    else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        folder = fs::path(config) / "dremola2";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = fs::path(home) / ".config" / "dremola2";
+    else
+        return {};
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder / ("sitzung_" + host + ".txt");
+}
+
 std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::chrono::minutes minimumAge)
 {
     return platform::removeStaleTemporaryFiles(folder, minimumAge);
@@ -125,10 +150,13 @@ void Dremola2Session::removeStaleTemporaryFiles()
     // In the shared folders only the lock's owner writes, so only the owner tidies them.
     if (m_lock->state() != LockState::Owner)
         return;
-    RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfad);
-    RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfad / "mehrsic");
+    // After this computer's own crashed run nobody can still be writing there, however young its files.
+    const std::chrono::minutes age =
+        m_lock->tookOverOwnDeadRun() ? std::chrono::minutes(0) : kStaleTemporaryFileAge;
+    RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfad, age);
+    RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfad / "mehrsic", age);
     if (m_ctx.Optionen.Mitsicherung && !m_ctx.Optionen.vtpfadsic.empty())
-        RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfadsic);
+        RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfadsic, age);
 }
 
 std::string UnreadableDataFolderText(const fs::path& settingsFile, int line)
@@ -186,7 +214,7 @@ void Dremola2Session::createBackupCopiesFolder()
     // must stay missing, or the next heartbeat would take it for a free local folder.
     std::error_code ec;
     if (fs::is_directory(m_ctx.Optionen.vtpfad, ec))
-        fs::create_directory(m_ctx.Optionen.vtpfad / "mehrsic", ec);
+        platform::createPrivateFolder(m_ctx.Optionen.vtpfad / "mehrsic");
 }
 
 bool Dremola2Session::dataFolderUnusable() const

@@ -64,6 +64,8 @@ struct SessionEnvironment {
     // Called before a takeover reloads the data: the window hands over what is being edited,
     // so that the planner hears about every edit that goes.
     std::function<void()> commitEdits;
+    // The note of this computer's own lock session (DefaultSessionNotePath); none when empty.
+    std::filesystem::path sessionNote;
     // Asked by every save of all data when files could not be written (the failure text
     // given): true when the next pass should run, perhaps in another data folder.
     std::function<bool(const std::string& failureText)> retrySaveElsewhere;
@@ -88,6 +90,10 @@ inline constexpr std::chrono::minutes kStaleTemporaryFileAge{10};
 // ("<name>.<8 hex digits>.tmp"), where they are older than `minimumAge`; the number removed.
 std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                       std::chrono::minutes minimumAge = kStaleTemporaryFileAge);
+
+// Where this computer notes the session of the lock it holds ("sitzung_<host>.txt" in the
+// user's runtime folder), so that a start after a crash takes its own dead run's lock at once.
+std::filesystem::path DefaultSessionNotePath();
 
 class Dremola2Session {
 public:

@@ -2,6 +2,7 @@
 
 #include "plandata/plain_message.h"
 #include "platform/files.h"
+#include "platform/process_identity.h"
 #include "platform/text_lines.h"
 #include "substdata/day_numbers.h"
 #include "substdata/subst_context.h"
@@ -182,9 +183,58 @@ void MultiUserLock::remember(const LockStamp& stamp)
     m_foreignSeenAt = m_hooks.clock().seconds();
 }
 
+// The note: session, process, host and data folder, one a line.
+bool MultiUserLock::ownDeadRun(const LockStamp& stamp) const
+{
+    if (m_hooks.sessionNote.empty() || stamp.session <= 0)
+        return false;
+    const auto text = platform::readWholeFile(m_hooks.sessionNote, kMaxLockFileBytes);
+    if (!text)
+        return false;
+    const std::vector<std::string_view> lines = platform::splitLines(*text, platform::LineEnds::Lf);
+    auto line = [&lines](std::size_t i) {
+        std::string l = i < lines.size() ? std::string(lines[i]) : std::string();
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        return l;
+    };
+    const std::string host = platform::currentHostName();
+    if (lines.size() < 4 || parseLine(line(0)) != stamp.session || host.empty() || line(2) != host ||
+        (fs::path(line(3)) / "").lexically_normal() != (m_folder / "").lexically_normal())
+        return false;
+    std::int64_t process = 0;
+    const std::string pid = line(1);
+    std::from_chars(pid.data(), pid.data() + pid.size(), process);
+    return process > 0 && process != platform::currentProcessId() && !platform::processRunning(process);
+}
+
+void MultiUserLock::writeSessionNote()
+{
+    if (m_hooks.sessionNote.empty() || m_noteWritten)
+        return;
+    m_noteWritten = true;
+    platform::writeFileAtomically(m_hooks.sessionNote,
+                                  std::to_string(m_session) + "\r\n" + std::to_string(platform::currentProcessId()) +
+                                      "\r\n" + platform::currentHostName() + "\r\n" + m_folder.string() + "\r\n");
+}
+
+void MultiUserLock::removeSessionNote()
+{
+    if (m_hooks.sessionNote.empty() || !m_noteWritten)
+        return;
+    m_noteWritten = false;
+    const auto text = platform::readWholeFile(m_hooks.sessionNote, kMaxLockFileBytes);
+    if (text && ParseLockFile(*text).session == m_session) {
+        std::error_code ec;
+        fs::remove(m_hooks.sessionNote, ec);
+    }
+}
+
 void MultiUserLock::setState(int state, bool show)
 {
     m_state = state;
+    if (state == LockState::Owner)
+        writeSessionNote();
     if (state >= LockState::Owner)
         m_keptOwnership = false;
     if (state == LockState::Owner)
@@ -248,6 +298,7 @@ int MultiUserLock::Claim()
 {
     m_released = false;
     m_takeoverPending = false;
+    m_tookOverDeadRun = false;
     const LockStamp stamp = ReadLockFile();
     std::error_code ec;
     if (!fs::is_directory(m_folder, ec))
@@ -258,7 +309,12 @@ int MultiUserLock::Claim()
                  false);
     else if (stamp.absent())
         setState(claimFree(m_folder), false);
-    else {
+    else if (ownDeadRun(stamp)) {
+        // Nobody else can be writing: the lock was this computer's, and its run is gone.
+        const int result = replaceOurs();
+        m_tookOverDeadRun = result == LockState::Owner;
+        setState(result, false);
+    } else {
         remember(stamp);
         setState(LockState::ReadOnly, false);
     }
@@ -436,6 +492,7 @@ void MultiUserLock::Release()
         std::error_code ec;
         fs::remove(file(), ec);
     }
+    removeSessionNote();
     m_released = true;
     m_takeoverPending = false;
     m_keptOwnership = false;
@@ -473,6 +530,7 @@ int MultiUserLock::MoveToFolder(const fs::path& folder)
         fs::remove(file(), ec);
     m_folder = folder;
     m_released = false;
+    m_noteWritten = false; // the note names the new folder
     setState(LockState::Owner, true);
     return result;
 }

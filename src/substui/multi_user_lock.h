@@ -87,6 +87,10 @@ public:
         std::function<void(int state)> showState;
         // Tells the user that another workstation took the lock; a plain message by default.
         std::function<void(const std::string&)> tellLost;
+        // Where this computer notes the session, process and folder of the lock it holds (beside
+        // the settings, with the host in its name). A start that finds the folder's lock held by
+        // a session noted there whose process is gone takes it at once: its own run that crashed.
+        std::filesystem::path sessionNote;
     };
 
     MultiUserLock(std::filesystem::path folder, std::int32_t session, Hooks hooks);
@@ -106,6 +110,8 @@ public:
     std::vector<std::string> StateLines() const;
     // Why saving wrote nothing, with the same cause.
     std::string RefusalText() const;
+    // The claim at start found the lock of this computer's own run that ended without releasing it.
+    bool tookOverOwnDeadRun() const { return m_tookOverDeadRun; }
     // A takeover was due while a modal dialog was open; RetryTakeover carries it out.
     bool takeoverPending() const { return m_takeoverPending; }
 
@@ -141,6 +147,9 @@ private:
     // An error state's retry: the lock file is written again where it is absent or ours.
     void retryAfterError(const LockStamp& stamp);
     void keepOrSet(int result);
+    bool ownDeadRun(const LockStamp& stamp) const;
+    void writeSessionNote();
+    void removeSessionNote();
     int replaceOurs();
     int confirm(const std::filesystem::path& folder);
     void remember(const LockStamp& stamp);
@@ -157,6 +166,8 @@ private:
     bool m_takeoverPending = false;
     bool m_released = false;
     bool m_keptOwnership = false;
+    bool m_tookOverDeadRun = false;
+    bool m_noteWritten = false;
     int m_lastError = 0;
     SubstContext* m_ctx = nullptr;
 };

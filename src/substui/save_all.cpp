@@ -2,6 +2,7 @@
 
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
+#include "platform/files.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_lessons.h"
@@ -71,9 +72,7 @@ bool SaveAllSubstitutionData(SubstContext& ctx, const MultiUserLock& lock, TMehr
             failures += "Mehrarbeitsdatei\r\n";
         } else if (!ctx.Sandkastenmodus) {
             const fs::path copies = ctx.Optionen.vtpfad / "mehrsic";
-            std::error_code ec;
-            fs::create_directory(copies, ec);
-            if (!fs::is_directory(copies, ec) ||
+            if (!platform::createPrivateFolder(copies) ||
                 !statisticsFile.SaveToFile(copies / ("mehr" + FormatDdMmYy(startDate) + ".vt")))
                 failures += "Sicherung Mehrarbeitsdatei\r\n";
         }

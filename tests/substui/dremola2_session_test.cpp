@@ -5,6 +5,7 @@
 #include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "platform/process_identity.h"
 #include "substdata/day_files.h"
 #include "substdata/export_backup.h"
 #include "substdata/day_records.h"
@@ -15,6 +16,10 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korva;
 using namespace subst_ui_tests;
@@ -32,6 +37,14 @@ protected:
         return s;
     }
     fs::path data() const { return folder / "daten"; }
+    std::unique_ptr<Dremola2Session> startNoting(const fs::path& note, std::int32_t session)
+    {
+        SessionEnvironment env = EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock, session);
+        env.sessionNote = note;
+        auto s = std::make_unique<Dremola2Session>(std::move(env));
+        s->Start();
+        return s;
+    }
 
     testing_support::TempDir folder;
     LockTime clock{46000, 30000};
@@ -425,5 +438,86 @@ TEST_F(Dremola2Start, SavingAllWritesTheM01FileWhenTheAutomaticExportIsOn)
     dialogs.answer(platform::Button::Ok, "konnte nicht geschrieben werden");
     EXPECT_FALSE(s->SaveAll());
     s->settingsFile().WriteBool("M01", "autosave", false);
+    s->Shutdown();
+}
+
+namespace {
+
+// The number of a process that has just ended on this computer.
+std::int64_t endedProcessNumber()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+} // namespace
+
+TEST_F(Dremola2Start, TheLockOfThisComputersOwnCrashedRunIsTakenAtOnceAndItsTemporaryFilesGo)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& noteOfTheRun)> note; // what the note says at the next start
+        bool takenAtOnce;
+    };
+    const std::string here = platform::currentHostName();
+    auto withProcess = [](std::string note, std::int64_t process) {
+        const std::size_t first = note.find("\r\n") + 2;
+        return note.substr(0, first) + std::to_string(process) + note.substr(note.find("\r\n", first));
+    };
+    const Case cases[] = {
+        {"its process is gone", [&](const std::string& n) { return withProcess(n, endedProcessNumber()); }, true},
+        {"its process still runs", [&](const std::string& n) { return withProcess(n, ::getppid()); }, false},
+        {"another computer's note",
+         [&](const std::string& n) {
+             std::string other = withProcess(n, endedProcessNumber());
+             return other.replace(other.find(here), here.size(), "anderer-rechner");
+         },
+         false},
+        {"no note", [](const std::string&) { return std::string(); }, false},
+    };
+    testing_support::TempDir runtime; // outside the program folder, as the user's runtime folder is
+    const fs::path note = runtime / "sitzung.txt";
+    const fs::path young = data() / "yv0141226.vt.0a1b2c3d.tmp";
+    for (const Case& c : cases) {
+        std::string stamp, noted;
+        {
+            auto crashed = startNoting(note, 1);
+            ASSERT_EQ(crashed->lock().state(), LockState::Owner) << c.what;
+            noted = testing_support::readFile(note);
+            stamp = testing_support::readFile(data() / "status.txt");
+            crashed->Shutdown();
+        }
+        // As the crash left them: the lock, the note, a save cut off a minute ago.
+        testing_support::writeFile(data() / "status.txt", stamp);
+        if (const std::string text = c.note(noted); text.empty())
+            fs::remove(note);
+        else
+            testing_support::writeFile(note, text);
+        testing_support::writeFile(young, "halb");
+        fs::last_write_time(young, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+
+        auto next = startNoting(note, 2);
+        EXPECT_EQ(next->lock().state() == LockState::Owner, c.takenAtOnce) << c.what;
+        EXPECT_EQ(next->lock().tookOverOwnDeadRun(), c.takenAtOnce) << c.what;
+        EXPECT_EQ(fs::exists(young), !c.takenAtOnce) << c.what;
+        next->Shutdown();
+        fs::remove(young);
+        fs::remove(data() / "status.txt");
+    }
+}
+
+TEST_F(Dremola2Start, TheBackupCopiesFolderGivesOthersNoAccess)
+{
+    fs::remove_all(data() / "mehrsic");
+    const mode_t previous = ::umask(0);
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
+    ::umask(previous);
+    ASSERT_TRUE(fs::is_directory(data() / "mehrsic"));
+    const fs::perms others = fs::perms::others_read | fs::perms::others_write | fs::perms::others_exec;
+    EXPECT_EQ(fs::status(data() / "mehrsic").permissions() & others, fs::perms::none);
     s->Shutdown();
 }
