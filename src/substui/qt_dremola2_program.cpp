@@ -116,7 +116,10 @@ int RunDremola2(int argc, char** argv)
     }
     const std::filesystem::path folder =
         parsed.programFolder.empty() ? platform::programFolder() : parsed.programFolder;
-    TDremola2Haupt form(folder);
+    SessionEnvironment environment;
+    // The note that lets the next start after a crash take this computer's own lock at once.
+    environment.sessionNote = DefaultSessionNotePath();
+    TDremola2Haupt form(folder, std::move(environment));
     form.show();
     if (!parsed.screenshotFile.isEmpty()) {
         // Long enough for the start step and the first paint.

@@ -193,7 +193,6 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     statusBar()->hide();
 
     environment.programFolder = programFolder;
-    environment.sessionNote = DefaultSessionNotePath();
     environment.screen = screenSize();
     environment.modalOpen = [] { return QApplication::activeModalWidget() != nullptr; };
     environment.showLockState = [this](int state) { showLockState(state); };

@@ -17,6 +17,7 @@
 #include "platform/qt_locale.h"
 
 #include "platform/project_version.h"
+#include "support/failing_file_steps.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -259,6 +260,28 @@ TEST_F(MainWindow, AnUnreadableDataFolderSettingAsksForTheFolder)
         for (const char* name : {"status.txt", "mehr.vt", "planinfo.vt", "mehrsic", "yv0141226.vt"})
             EXPECT_FALSE(fs::exists(dir / name)) << name;
     }
+}
+
+TEST_F(MainWindow, AFullDiskUnderTheLockFileIsNamedInThePanelUntilTheHeartbeatWritesItAgain)
+{
+    auto form = open(1);
+    ASSERT_FALSE(form->readOnlyPanel()->isVisibleTo(form.get()));
+    bool full = true;
+    testing_support::FullDiskSteps disk([&full](const std::string& name) { return full && name.starts_with("status.txt"); });
+    clock.second += kLockHeartbeatSeconds;
+    form->LockTimerTick();
+    EXPECT_TRUE(form->readOnlyPanel()->isVisibleTo(form.get()));
+    const QString panel = form->readOnlyPanel()->toPlainText();
+    EXPECT_TRUE(panel.contains(QString::fromUtf8("Kein Platz mehr auf dem Datenträger"))) << panel.toStdString();
+    EXPECT_TRUE(panel.contains(QString::fromUtf8("Ihre Änderungen bleiben erhalten"))) << panel.toStdString();
+    EXPECT_FALSE(form->saveAllAction()->isEnabled());
+
+    full = false;
+    clock.second += kLockHeartbeatSeconds;
+    form->LockTimerTick();
+    EXPECT_FALSE(form->readOnlyPanel()->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->saveAllAction()->isEnabled());
+    form->close();
 }
 
 TEST_F(MainWindow, WhileReadOnlyTheCommandsThatRewriteTheDataAreDisabledWithSavingAll)
