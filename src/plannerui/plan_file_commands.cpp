@@ -96,7 +96,7 @@ LockedFileChoice askAboutLockedFile(const std::string& file, const PlanLockOwner
 {
     platform::Message m;
     m.text = "Die Stundenplandatei\r" + file + "\rist bereits ge\xF6" "ffnet: von " + DescribePlanLockOwner(owner) +
-             ".\rWer sie gleichzeitig bearbeitet, \xFC" "berschreibt beim Speichern die \xC4nderungen des anderen.\r\r"
+             ".\rBearbeiten beide sie zugleich, kann beim Speichern nur eine der beiden Fassungen bleiben.\r\r"
              "Soll sie schreibgesch\xFCtzt ge\xF6" "ffnet werden?\r"
              "Ja: schreibgesch\xFCtzt \xF6" "ffnen (Speichern nur unter einem anderen Namen)\r"
              "Nein: trotzdem zum Bearbeiten \xF6" "ffnen\r"
