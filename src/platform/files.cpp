@@ -161,17 +161,24 @@ FileResult FileSteps::createFile(const fs::path& path, std::string_view data, un
                 continue;
             const int err = errno;
             ::close(fd);
+            ::unlink(path.c_str());
             return FileResult::failure(err);
         }
         done += static_cast<size_t>(w);
     }
+    // A file the disk could not take whole is not left behind: an empty lock file would pass
+    // for a foreign one.
     if (::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
+        ::unlink(path.c_str());
         return FileResult::failure(err);
     }
-    if (::close(fd) != 0)
-        return FileResult::failure(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(path.c_str());
+        return FileResult::failure(err);
+    }
     return {};
 }
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -251,6 +253,26 @@ TEST(AtomicWrite, ALoopOfLinksIsRefused)
     EXPECT_EQ(result.errorNumber, ELOOP);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "a.bal")));
     EXPECT_EQ(fs::read_symlink(dir / "a.bal"), "b.bal");
+}
+
+TEST(AtomicWrite, AFileTheDiskCannotTakeWholeIsNotLeftBehind)
+{
+    // A file size limit makes the real write fail part way, as a full disk does.
+    TempDir dir;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const platform::FileResult created = platform::createFileExclusively(dir / "status.txt", std::string(64, 'x'));
+    const platform::FileResult replaced = platform::writeFileAtomically(dir / "plan.bal", std::string(64, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(created.ok);
+    EXPECT_EQ(created.errorNumber, EFBIG);
+    EXPECT_FALSE(replaced.ok);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0) << "no file is left";
 }
 
 TEST(AtomicWrite, MissingFolderIsReported)
