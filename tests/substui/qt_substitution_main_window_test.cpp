@@ -284,6 +284,27 @@ TEST_F(MainWindow, AFullDiskUnderTheLockFileIsNamedInThePanelUntilTheHeartbeatWr
     form->close();
 }
 
+TEST_F(MainWindow, ClosingWhileTheOwnLockFileCannotBeWrittenAsksBeforeTheEditsGo)
+{
+    auto form = open(1);
+    const fs::path day = folder / "daten" / "yv0141226.vt";
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    form->freeTextEdit()->setPlainText(QStringLiteral("Aushang am Montag"));
+    testing_support::FullDiskSteps disk([](const std::string& name) { return name.starts_with("status.txt"); });
+    clock.second += kLockHeartbeatSeconds;
+    form->LockTimerTick();
+    ASSERT_TRUE(form->session().lock().keepsOwnership());
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::No, "Wollen Sie die Speicherung auf einem anderen Pfad versuchen?");
+    dialogs.answer(platform::Button::Yes, "Wollen Sie Dremola2 beenden, ohne zu speichern?");
+    form->close();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    ASSERT_EQ(dialogs.messages().size(), 2u) << dialogs.transcript();
+    EXPECT_NE(dialogs.messages()[0].text.find("Kein Platz mehr auf dem Datentr\xE4ger"), std::string::npos)
+        << dialogs.messages()[0].text;
+    EXPECT_EQ(testing_support::readFile(day).find("Aushang am Montag"), std::string::npos) << "quit without saving";
+}
+
 TEST_F(MainWindow, WhileReadOnlyTheCommandsThatRewriteTheDataAreDisabledWithSavingAll)
 {
     auto first = open(1);
