@@ -5,6 +5,7 @@
 #include "substdata/timetable_settings.h"
 #include "substui/save_all.h"
 
+#include "support/failing_file_steps.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -241,6 +242,48 @@ TEST_F(Lock, AWriteProtectedOwnLockFileIsMadeWritableAndRewritten)
     a.Tick();
     EXPECT_EQ(a.state(), LockState::Owner);
     EXPECT_EQ(ParseLockFile(readFile(folder / "status.txt")).second, clockA.second);
+}
+
+TEST_F(Lock, AnOwnerWhoseLockFileFailsKeepsTheLockAndNamesTheCause)
+{
+    struct Case {
+        int err;
+        int state;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {ENOSPC, LockState::Unknown, "Ursache: Kein Platz mehr auf dem Datentr\xE4ger."},
+        {EDQUOT, LockState::Unknown, "Ursache: Das Speicherkontingent auf dem Datentr\xE4ger ist ersch\xF6pft."},
+        {EACCES, LockState::NoWriteRight, "Ursache: Zugriff verweigert."},
+        {EROFS, LockState::NoWriteRight, "Ursache: Datentr\xE4ger ist schreibgesch\xFCtzt."},
+        {EIO, LockState::DriveUnreachable, "Ursache: Ein-/Ausgabefehler."},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "status.txt");
+        MultiUserLock a(folder.path(), 11, hooksFor(clockA));
+        ASSERT_EQ(a.Claim(), LockState::Owner);
+        {
+            testing_support::FullDiskSteps disk([](const std::string& name) { return name.starts_with("status.txt"); },
+                                                c.err);
+            beat(clockA);
+            a.Tick();
+            EXPECT_EQ(a.state(), c.state) << c.cause;
+            EXPECT_TRUE(a.keepsOwnership()) << c.cause;
+            const std::vector<std::string> lines = a.StateLines();
+            EXPECT_EQ(lines, [&] {
+                std::vector<std::string> expected = LockStateLines(c.state);
+                expected.push_back(c.cause);
+                expected.push_back(kKeptOwnershipText);
+                return expected;
+            }());
+            EXPECT_NE(a.RefusalText().find(c.cause), std::string::npos);
+            EXPECT_FALSE(a.MayWrite()) << "tried again and still failing";
+        }
+        EXPECT_TRUE(a.MayWrite()) << "a save tries the lock file again: " << c.cause;
+        EXPECT_EQ(a.state(), LockState::Owner);
+        EXPECT_TRUE(a.StateLines().empty());
+        a.Release();
+    }
 }
 
 TEST_F(Lock, AForeignLockInAnErrorStateIsLeftAlone)
