@@ -131,8 +131,8 @@ TEST_F(LockWriteFailure, QuittingAsksBeforeTheEditsAreDropped)
             [&](const platform::Message& m) {
                 EXPECT_NE(m.text.find(kQuitWithoutSavingQuestion), std::string::npos) << m.text;
                 EXPECT_NE(m.text.find("Kein Platz mehr auf dem Datentr\xE4ger"), std::string::npos) << m.text;
-                ++asked;
-                if (c.spaceComesBack) {
+                // Only the first question frees the space: a run that asks again quits.
+                if (++asked == 1 && c.spaceComesBack) {
                     diskFull = false;
                     return Button::No; // save once more
                 }
