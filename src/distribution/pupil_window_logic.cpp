@@ -9,7 +9,6 @@
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"
-#include "planfile/plan_text_sameness.h"
 
 #include <algorithm>
 #include <bit>
@@ -586,11 +585,6 @@ std::string NotMovedMessage(const tdaten2& plan, const std::vector<std::size_t>&
     for (std::size_t p : pupils)
         text += FormatPupilName(plan, p, 5) + "\r\n";
     return text;
-}
-
-bool PupilCopyDiffers(const tdaten2& copy, const tdaten2& plan)
-{
-    return !PlansWriteAlike(copy, plan);
 }
 
 } // namespace korva

@@ -153,7 +153,4 @@ std::vector<std::size_t> MovePupilsBetweenGroups(tdaten2& plan, std::size_t unit
 // The message naming the pupils that stayed.
 std::string NotMovedMessage(const tdaten2& plan, const std::vector<std::size_t>& pupils);
 
-// Whether the window's copy differs from the plan in anything the plan file holds.
-bool PupilCopyDiffers(const tdaten2& copy, const tdaten2& plan);
-
 } // namespace korva

@@ -30,6 +30,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/pupils.h"
 #include "plandata/tdaten2.h"
+#include "planfile/plan_text_sameness.h"
 
 #include "platform/dialog_service.h"
 #include "platform/files.h"
@@ -612,7 +613,7 @@ void TSchuelerform::done(int result)
 {
     // Esc, "Abbrechen", "Schließen" and the frame's close button all drop the copy; pupils typed
     // in or imported are only dropped when the planner says so.
-    if (result != QDialog::Accepted && m_copy && changedFromPlan() &&
+    if (result != QDialog::Accepted && m_copy && !PlansWriteAlike(*m_copy, m_plan) &&
         !ConfirmYesNo("Die \xC4nderungen an den Sch\xFClerdaten wurden noch nicht \xFC" "bernommen.\r"
                       "Sollen sie verworfen werden?"))
         return;
@@ -625,11 +626,6 @@ void TSchuelerform::done(int result)
         }
     }
     FormWindow::done(result);
-}
-
-bool TSchuelerform::changedFromPlan() const
-{
-    return PupilCopyDiffers(*m_copy, m_plan);
 }
 
 bool ShowPupilWindow(QWidget* owner, tdaten2& plan, int mode)

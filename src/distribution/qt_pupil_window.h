@@ -180,7 +180,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool changedFromPlan() const;
     void buildSelectionPanel(QWidget* panel);
     void buildImportPage();
     void buildEditPage();

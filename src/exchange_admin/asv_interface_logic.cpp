@@ -1,6 +1,6 @@
 #include "exchange_admin/asv_interface_logic.h"
 
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 
 #include "basedata/renumbering.h"
 #include "checks/plan_matching.h"
@@ -40,7 +40,7 @@ std::string sibling(const std::string& name, const char* base, bool keepExtensio
     std::filesystem::path file = base;
     if (keepExtension)
         file += p.extension();
-    return SettingsTextFromPath(FindFileIgnoringCase(p.parent_path(), file));
+    return SettingsTextFromPath(platform::findFileIgnoringCase(p.parent_path(), file));
 }
 
 std::string padded(std::string_view text, int width)
@@ -152,7 +152,7 @@ std::vector<std::string> markedUnits(const tasvdaten& data, std::int32_t mark, c
 
 AsvFiles DefaultAsvFiles(const std::filesystem::path& folder)
 {
-    auto in = [&](const char* name) { return SettingsTextFromPath(FindFileIgnoringCase(folder, name)); };
+    auto in = [&](const char* name) { return SettingsTextFromPath(platform::findFileIgnoringCase(folder, name)); };
     return {in("stdplan.txt"),  in("stdlehr.txt"),        in("STDFACH.txt"),
             in("stdklas.txt"),  in("stdschu.txt"),        in("stdschufach.txt"),
             in("stdschie.txt"), in("stdkursschie.txt"),   in("export.xml")};

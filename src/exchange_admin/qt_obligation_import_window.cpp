@@ -1,5 +1,5 @@
 #include "exchange_admin/qt_obligation_import_window.h"
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/upz_import_grid_model.h"
 
@@ -321,8 +321,8 @@ void Tldupzform::showAsvGrids(bool detail)
 void Tldupzform::CheckWinLdFiles()
 {
     pfadlabel->setText(upzQ(SettingsTextFromPath(m_folder)));
-    const bool lunte = std::filesystem::exists(FindFileIgnoringCase(m_folder, "LUNTE3.TXT"));
-    const bool lupz = lunte && std::filesystem::exists(FindFileIgnoringCase(m_folder, "LUPZ.TXT"));
+    const bool lunte = std::filesystem::exists(platform::findFileIgnoringCase(m_folder, "LUNTE3.TXT"));
+    const bool lupz = lunte && std::filesystem::exists(platform::findFileIgnoringCase(m_folder, "LUPZ.TXT"));
     berichtliste->item(0)->setCheckState(lunte ? Qt::Checked : Qt::Unchecked);
     berichtliste->item(1)->setCheckState(lupz ? Qt::Checked : Qt::Unchecked);
     if (!lunte || !lupz) {
@@ -348,7 +348,7 @@ void Tldupzform::CheckWinLdFiles()
 
 void Tldupzform::suchenbtnClick()
 {
-    const std::filesystem::path proposed = FindFileIgnoringCase(m_folder, "LUNTE3.TXT");
+    const std::filesystem::path proposed = platform::findFileIgnoringCase(m_folder, "LUNTE3.TXT");
     const std::string start = std::filesystem::exists(proposed) ? SettingsTextFromPath(proposed)
                                                                 : SettingsTextFromPath(m_folder / "*.txt");
     const QString chosen = ChooseExchangeFile(this, "UpzBerichtSuchen", "Suche nach LUNTE3.TXT",

@@ -1,5 +1,5 @@
 #include "exchange_admin/qt_winld_comparison.h"
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 #include "exchange_admin/exchange_window_settings.h"
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/qt_winld_name_grid.h"
@@ -80,7 +80,7 @@ TLD_Verg::TLD_Verg(tdaten2& plan, QWidget* owner)
     const std::filesystem::path folder = platform::programFolder();
     m_namesFile = SettingsTextFromPath(folder / "vergleich.ini");
     vergcb->setChecked(ExchangeFileExists(m_namesFile));
-    if (const auto exportFile = FindFileIgnoringCase(folder, "stdplan.txt"); std::filesystem::exists(exportFile)) {
+    if (const auto exportFile = platform::findFileIgnoringCase(folder, "stdplan.txt"); std::filesystem::exists(exportFile)) {
         m_exportFile = SettingsTextFromPath(exportFile);
         readExportFile();
     }

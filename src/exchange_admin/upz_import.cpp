@@ -3,7 +3,7 @@
 #include "exchange_admin/upz_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 #include "plandata/csv_line.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/basic_helpers.h"
@@ -211,13 +211,13 @@ UpzReadResult ParseLunte3(const std::vector<std::string>& rawLunte, const std::v
 UpzReadResult ReadWinLdUpzReports(const std::filesystem::path& folder)
 {
     UpzReadResult result;
-    const auto lunte = loadLines(FindFileIgnoringCase(folder, "LUNTE3.TXT"), TextEncoding::Windows1252);
+    const auto lunte = loadLines(platform::findFileIgnoringCase(folder, "LUNTE3.TXT"), TextEncoding::Windows1252);
     if (!lunte) {
         result.error = "Die Datei LUNTE3.TXT wurde nicht gefunden! Den Lehrerbericht aus WinLD in den gew\xE4hlten Ordner "
                        "exportieren oder den Ordner mit dem Bericht w\xE4hlen.";
         return result;
     }
-    const auto lupz = loadLines(FindFileIgnoringCase(folder, "LUPZ.TXT"), TextEncoding::Windows1252);
+    const auto lupz = loadLines(platform::findFileIgnoringCase(folder, "LUPZ.TXT"), TextEncoding::Windows1252);
     result = ParseLunte3(*lunte, lupz ? &*lupz : nullptr);
     if (!lupz && result.error.empty())
         addUpzWarning(result, "Die Arbeitszeitkontodaten konnten nicht geladen werden! LUPZ.TXT fehlt im Ordner von "

@@ -1,6 +1,6 @@
 #include "exchange_admin/winld_export_wizard_logic.h"
 
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
@@ -78,7 +78,7 @@ void ReadWinLdFilesForExport(TWinLdDaten& d, const std::filesystem::path& folder
 {
     std::error_code ec;
     auto present = [&](const char* name, std::filesystem::path& path) {
-        path = FindFileIgnoringCase(folder, name);
+        path = platform::findFileIgnoringCase(folder, name);
         return std::filesystem::is_regular_file(path, ec);
     };
     std::filesystem::path path;

@@ -1,6 +1,6 @@
 #include "exchange_admin/winld_import_wizard_logic.h"
 
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 #include "exchange_admin/winld_build.h"
 
 #include "plandata/coupling_rings.h"
@@ -69,12 +69,12 @@ WinLdFiles DefaultWinLdFiles(const std::filesystem::path& currentFolder, const s
 {
     WinLdFiles f;
     std::error_code ec;
-    if (const auto plan = FindFileIgnoringCase(currentFolder, "stdplan.txt"); std::filesystem::is_regular_file(plan, ec))
+    if (const auto plan = platform::findFileIgnoringCase(currentFolder, "stdplan.txt"); std::filesystem::is_regular_file(plan, ec))
         f.plan = SettingsTextFromPath(plan);
     const std::pair<std::string*, const char*> bare[] = {
         {&f.teachers, "stdlehr.txt"}, {&f.subjects, "stdfach.txt"}, {&f.classes, "stdklas.txt"}};
     for (const auto& [name, file] : bare)
-        if (const auto found = FindFileIgnoringCase(currentFolder, file); std::filesystem::is_regular_file(found, ec))
+        if (const auto found = platform::findFileIgnoringCase(currentFolder, file); std::filesystem::is_regular_file(found, ec))
             *name = SettingsTextFromPath(found.filename());
     f.names = SettingsTextFromPath(programFolder / "vergleich.ini");
     return f;
@@ -87,7 +87,7 @@ void DeriveWinLdFiles(WinLdFiles& files)
         {&files.teachers, "stdlehr.txt"}, {&files.subjects, "stdfach.txt"}, {&files.classes, "stdklas.txt"}};
     std::error_code ec;
     for (const auto& [name, file] : beside) {
-        const std::filesystem::path found = FindFileIgnoringCase(folder, file);
+        const std::filesystem::path found = platform::findFileIgnoringCase(folder, file);
         *name = std::filesystem::is_regular_file(found, ec) ? SettingsTextFromPath(found) : std::string();
     }
 }

@@ -1,6 +1,6 @@
 #include "exchange_timetable/spm_import_logic.h"
 
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 #include "exchange_timetable/untis_conversion_logic.h"
 #include "plandata/ini_file.h"
 #include "plandata/basic_helpers.h"
@@ -54,7 +54,7 @@ std::vector<std::string> SpmMissingFileLines(const std::filesystem::path& folder
     std::vector<std::string> lines;
     for (const char* name : {"Lehrer.spm", "Klasse.spm", "Fach.spm"}) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(FindFileIgnoringCase(folder, name), ec))
+        if (!std::filesystem::is_regular_file(platform::findFileIgnoringCase(folder, name), ec))
             lines.push_back(std::string(name) + " fehlt");
     }
     if (!lines.empty())

@@ -4,7 +4,7 @@
 #include "exchange_timetable/spm_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
@@ -223,7 +223,7 @@ bool SpmImport::fileExists(const std::string& name) const
     if (memoryFiles)
         return memoryFiles->count(name) != 0;
     std::error_code ec;
-    return std::filesystem::is_regular_file(FindFileIgnoringCase(folder, name), ec);
+    return std::filesystem::is_regular_file(platform::findFileIgnoringCase(folder, name), ec);
 }
 
 std::optional<std::vector<std::string>> SpmImport::readLines(const std::string& name)
@@ -234,7 +234,7 @@ std::optional<std::vector<std::string>> SpmImport::readLines(const std::string& 
         if (it != memoryFiles->end())
             bytes = it->second;
     } else if (fileExists(name)) {
-        bytes = platform::readWholeFile(FindFileIgnoringCase(folder, name), kFileLimit);
+        bytes = platform::readWholeFile(platform::findFileIgnoringCase(folder, name), kFileLimit);
     }
     if (!bytes)
         return std::nullopt;

@@ -5,7 +5,7 @@
 #include "exchange_timetable/untis_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -402,7 +402,7 @@ bool UntisImport::readCsvFile(int n)
 {
     const std::string name = (n < 10 ? "GPU00" : "GPU0") + std::to_string(n) + ".TXT";
     // Exports copied from a share or unpacked on Linux often come in lower case.
-    const std::filesystem::path path = FindFileIgnoringCase(m_folder, name);
+    const std::filesystem::path path = platform::findFileIgnoringCase(m_folder, name);
     const auto bytes = loadBytes(path);
     if (!bytes)
         return false;

@@ -1,4 +1,4 @@
-#include "exchange_admin/exchange_files.h"
+#include "platform/files.h"
 
 #include "support/temp_dir.h"
 
@@ -27,10 +27,10 @@ TEST(ExchangeFiles, CompanionFilesAreFoundWhateverTheCaseOfTheirNames)
         TempDir dir;
         for (const char* name : c.present)
             testing_support::writeFile(dir / name, "x");
-        EXPECT_EQ(FindFileIgnoringCase(dir.path(), c.wanted), dir / c.found);
+        EXPECT_EQ(platform::findFileIgnoringCase(dir.path(), c.wanted), dir / c.found);
     }
     TempDir dir;
     std::filesystem::create_directory(dir / "stdlehr.txt");
-    EXPECT_EQ(FindFileIgnoringCase(dir.path(), "STDLEHR.txt"), dir / "STDLEHR.txt") << "a folder is no file";
-    EXPECT_EQ(FindFileIgnoringCase(dir / "fehlt", "a.txt"), dir / "fehlt" / "a.txt");
+    EXPECT_EQ(platform::findFileIgnoringCase(dir.path(), "STDLEHR.txt"), dir / "STDLEHR.txt") << "a folder is no file";
+    EXPECT_EQ(platform::findFileIgnoringCase(dir / "fehlt", "a.txt"), dir / "fehlt" / "a.txt");
 }
