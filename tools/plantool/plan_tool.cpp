@@ -158,6 +158,11 @@ int runTeachers(const std::vector<std::string>& args, std::ostream& out, std::os
     TestResult days;
     RunPlanTest(*plan, PlanTest::ConsecutiveDays, TAuswahlMenge{}, days);
     out << "Verletzung von Vorgaben: " << rules.count << '\n' << "Aufeinanderfolgende Tage: " << days.count << '\n';
+    // With --details the findings themselves, as the plan tests window lists them.
+    if (args.size() > 1 && args[1] == "--details")
+        for (const TestResult* result : {&rules, &days})
+            for (const std::string& line : result->lines)
+                out << utf8(line) << '\n';
     return lost.empty() ? status : kExitMessages;
 }
 
@@ -180,9 +185,10 @@ constexpr std::array kCommands{
     Command{"stats", 1, 0, "DATEI",
             "Stunden je Klasse und Lehrkraft, Kollisionen und Regelverst\xF6\xDF" "e im gesetzten Plan",
             runStats},
-    Command{"teachers", 1, 0, "DATEI",
+    Command{"teachers", 1, 1, "DATEI [--details]",
             "Lehrkr\xE4" "fte, deren freie Tage (FreieTage) nicht mehr einzuhalten sind, und die Summe der "
-            "Bewertungen der Lehrerpl\xE4ne",
+            "Bewertungen der Lehrerpl\xE4ne, dazu die Befunde der Plantests \"Verletzung von Vorgaben\" und "
+            "\"Aufeinanderfolgende Tage\"; mit --details jeder Befund",
             runTeachers},
     Command{"auto", 2, 5, "EIN AUS [--seconds N] [--seed N] [--improve]",
             "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS "
