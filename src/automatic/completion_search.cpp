@@ -1,5 +1,7 @@
 #include "automatic/completion_search.h"
 
+#include "automatic/rating_findings.h"
+
 #include "placement/place_unit.h"
 #include "placement/problem_texts.h"
 
@@ -57,15 +59,14 @@ constexpr long kGapCost = 150;
 // Free periods between a teacher's lessons only count as a wish: a plan with them is complete.
 constexpr long kTeacherGapCost = 60;
 constexpr long kAfternoonCost = 12;
-// What the pool's ratings weigh beyond the rules, once the search is complete: each lesson of a
-// teacher above his daily maximum, and a two-hour unit on neighbouring days (more when the
-// pool's setting "Aufeinanderfolgende Tage" says "wichtig"). While placing, the search leaves
-// them aside: weighed there they led it to other, sometimes incomplete, results.
-constexpr long kDayMaximumCost = 100;
-constexpr long kNeighbourDayCost = 40;
-constexpr long kNeighbourDayImportantCost = 100;
-// Each free period a teacher has beyond the ones he allows (`MaxHohlstunden`).
-constexpr long kGapExcessCost = 100;
+// Improving the plan tests' findings once complete: at most so many rounds; sideways rounds
+// (so many, each of so many steps, each costing at most so much more) where no step improves;
+// a lesson moved does not return to its slot for so many tries.
+constexpr int kFindingRounds = 60;
+constexpr int kSidewaysRounds = 6;
+constexpr int kSidewaysSteps = 12;
+constexpr long kSidewaysAllowance = 150;
+constexpr std::size_t kFindingTabu = 200;
 constexpr long kBesideOwnGain = 40;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
@@ -129,13 +130,6 @@ private:
     int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra) const;
     int teacherGapDelta(std::size_t id, std::size_t slot) const;
     int totalGaps() const;
-    // What the pool's ratings weigh against the lesson at the slot; `weekGaps`, when given, holds
-    // the week's free periods of each teacher of the ring (they stay the same for every slot).
-    long ratingCost(std::size_t id, std::size_t slot, const std::vector<int>* weekGaps = nullptr) const;
-    int teacherWeekGaps(std::size_t teacher) const;
-    std::vector<int> ringWeekGaps(std::size_t id) const;
-    bool unitOnDay(std::size_t unit, std::size_t day) const;
-    bool classesHaveAfternoon(std::size_t id, std::size_t day) const;
     enum class StepResult { Placed, Refused, NoSlot };
     StepResult step(std::size_t id);
     void closeOneGap();
@@ -155,11 +149,23 @@ private:
     // Moves lessons to slots where their teachers' ratings fall, keeping everything placed,
     // no rule broken and no gap, until the time is up; returns the ratings' sum before and after.
     std::pair<long, long> improveTeacherPlans(const std::function<bool()>& timeUp);
-    // Once complete: lessons that stand where the ratings weigh against them (a teacher above
-    // his daily maximum, a two-hour unit on neighbouring days) move to a free slot where they
-    // weigh less, keeping every rule and opening no gap.
-    void repairRatings(const std::function<bool()>& timeUp);
-    bool swapForRatings(std::size_t id, std::uint8_t from, long cost);
+    // Once complete: lessons that stand where the plan tests find something (a teacher above his
+    // daily maximum or his free periods, a two-hour unit on neighbouring days, a unit of few
+    // hours the day after its class's afternoon) move to a free slot or change places with a
+    // lesson of their class where fewer findings remain, keeping every rule and opening no gap.
+    void improveFindings(const std::function<bool()>& timeUp);
+    std::vector<std::size_t> findingLessons(const RatingFindings& findings) const;
+    bool moveForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    bool swapForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    // The findings' cost around the lessons: their teachers and the rings of their classes.
+    long findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, int* count = nullptr) const;
+    // Whether a state weighed `after` is taken over one weighed `before`; see improveFindings.
+    bool takes(long before, int beforeCount, long after, int afterCount, long allowance) const;
+    // The lesson's unit has another lesson on the day, or (a unit of two hours) on a day beside it.
+    bool unitNearDay(std::size_t id, std::size_t day) const;
+    bool blockersAt(std::size_t id, std::size_t slot, const std::vector<std::size_t>& ignore, std::vector<std::size_t>& blockers);
+    // Gaps in the plans of the lessons' classes that must have none.
+    int classGaps(const std::vector<std::size_t>& ids) const;
     bool unitStandsClean(std::size_t unit);
     // What changed since the last check of the placed lessons: units, and days of classes and
     // teachers; the check looks only at lessons these can have changed.
@@ -198,6 +204,8 @@ private:
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastReport;
     std::vector<CompletionLeftover> m_leftovers;
+    RatingFindings* m_findings = nullptr; // while the findings are improved: told of every move
+    mutable std::size_t m_work = 0;       // slot tests, placings and weighings so far
 };
 
 std::size_t CompletionSearch::leadOf(std::size_t unit) const { return unit < m_lead.size() ? m_lead[unit] : 0; }
@@ -211,6 +219,7 @@ bool CompletionSearch::isForbidden(std::size_t id, std::size_t slot) const
 
 TSetzProbleme CompletionSearch::test(std::size_t id, std::size_t slot, bool stopAtFirst)
 {
+    ++m_work;
     if (isForbidden(id, slot))
         return kInvalidSlotTest;
     TProblemFeld feld;
@@ -367,6 +376,7 @@ std::vector<std::size_t> CompletionSearch::blockSlots(std::size_t slot, int leng
 
 bool CompletionSearch::place(std::size_t id, std::size_t slot)
 {
+    ++m_work;
     Lesson& lesson = m_lessons[id];
     bool ok = false;
     {
@@ -388,6 +398,8 @@ bool CompletionSearch::place(std::size_t id, std::size_t slot)
     for (std::size_t s : block)
         lessonAt(lesson.unit, s) = static_cast<int>(id);
     markChanged(id, slot);
+    if (m_findings)
+        m_findings->changed(m_rings[id].teachers, m_rings[id].classes, lesson.unit);
     return true;
 }
 
@@ -429,6 +441,8 @@ void CompletionSearch::takeOut(std::size_t id)
             RemoveUnitFromSlot(m_plan, lesson.unit, s);
     }
     markChanged(id, lesson.slot);
+    if (m_findings)
+        m_findings->changed(m_rings[id].teachers, m_rings[id].classes, lesson.unit);
     lesson.slot = 0;
 }
 
@@ -556,98 +570,6 @@ int CompletionSearch::gapDelta(std::size_t id, std::size_t slot) const
         if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
             delta += classDayGaps(k, day, extra) - classDayGaps(k, day, 0);
     return delta;
-}
-
-bool CompletionSearch::unitOnDay(std::size_t unit, std::size_t day) const
-{
-    const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
-    for (std::size_t p = 1; p <= periods; ++p)
-        if (const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p)); s != 0 && IsUnitPlacedAt(m_plan, unit, s))
-            return true;
-    return false;
-}
-
-int CompletionSearch::teacherWeekGaps(std::size_t teacher) const
-{
-    int week = 0;
-    for (std::size_t d = 1; d <= std::min<std::size_t>(m_plan.TageZahl, kMaxTage); ++d)
-        week += teacherDayGaps(teacher, d, 0);
-    return week;
-}
-
-std::vector<int> CompletionSearch::ringWeekGaps(std::size_t id) const
-{
-    std::vector<int> weeks;
-    for (std::size_t t : m_rings[id].teachers)
-        weeks.push_back(m_plan.Lehrer[t]->MaxHohlstunden > 0 ? teacherWeekGaps(t) : 0);
-    return weeks;
-}
-
-long CompletionSearch::ratingCost(std::size_t id, std::size_t slot, const std::vector<int>* weekGaps) const
-{
-    const Lesson& lesson = m_lessons[id];
-    const std::size_t day = m_plan.SlotTag[slot];
-    const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
-    long cost = 0;
-    for (std::size_t t : m_rings[id].teachers) {
-        const int most = m_plan.Lehrer[t]->MaxStundenProTag;
-        if (most <= 0)
-            continue;
-        int lessons = lesson.length;
-        for (std::size_t p = 1; p <= periods; ++p) {
-            const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p));
-            const int e = s != 0 ? slots::teacherEntryValue(m_plan, t, s) : 0;
-            if (e > 0 && m_plan.unit(static_cast<std::size_t>(e)) &&
-                m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0)
-                ++lessons;
-        }
-        if (lessons > most)
-            cost += kDayMaximumCost * std::min<long>(lessons - most, lesson.length);
-    }
-    // Free periods beyond what a teacher allows in the week.
-    std::uint32_t extra = 0;
-    for (std::size_t s : blockSlots(slot, lesson.length))
-        extra |= 1u << m_plan.SlotStunde[s];
-    for (std::size_t i = 0; i < m_rings[id].teachers.size(); ++i) {
-        const std::size_t t = m_rings[id].teachers[i];
-        const int allowed = m_plan.Lehrer[t]->MaxHohlstunden;
-        if (allowed <= 0)
-            continue;
-        const int delta = teacherDayGaps(t, day, extra) - teacherDayGaps(t, day, 0);
-        if (delta <= 0)
-            continue;
-        const int week = weekGaps && i < weekGaps->size() ? (*weekGaps)[i] : teacherWeekGaps(t);
-        cost += kGapExcessCost * (std::max(0, week + delta - allowed) - std::max(0, week - allowed));
-    }
-    // The week wraps: the last day and the first count as neighbours too.
-    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
-    const TEinheit* e = m_plan.unit(lesson.unit);
-    const long neighbourCost = programState().Settings.ZweiTage >= 5 ? kNeighbourDayImportantCost : kNeighbourDayCost;
-    if (e && e->Wochenstunden == 2 && days > 2 && !unitOnDay(lesson.unit, day)) {
-        const std::size_t before = day == 1 ? days : day - 1;
-        const std::size_t after = day == days ? 1 : day + 1;
-        if (unitOnDay(lesson.unit, before) || unitOnDay(lesson.unit, after))
-            cost += neighbourCost;
-    }
-    // A unit of few hours is not taught the day after its class had lessons in the afternoon.
-    if (e && e->Wochenstunden >= 2 && e->Wochenstunden <= 3 && !unitOnDay(lesson.unit, day)) {
-        const bool inAfternoon = static_cast<int>(m_plan.SlotStunde[slot]) + lesson.length - 1 > m_plan.Tage[day].Vormittagsende;
-        if (day > 1 && unitOnDay(lesson.unit, day - 1) && classesHaveAfternoon(id, day - 1))
-            cost += neighbourCost;
-        if (day < days && unitOnDay(lesson.unit, day + 1) && (inAfternoon || classesHaveAfternoon(id, day)))
-            cost += neighbourCost;
-    }
-    return cost;
-}
-
-bool CompletionSearch::classesHaveAfternoon(std::size_t id, std::size_t day) const
-{
-    const int periods = static_cast<int>(std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden));
-    for (std::size_t k : m_rings[id].classes)
-        for (int p = m_plan.Tage[day].Vormittagsende + 1; p <= periods; ++p)
-            if (const std::size_t s = slots::slotOf(m_plan, day, p); s != 0 && m_plan.Klassen[k]->Plan[s] > 0)
-                return true;
-    return false;
 }
 
 int CompletionSearch::totalGaps() const
@@ -881,100 +803,348 @@ bool CompletionSearch::unitStandsClean(std::size_t unit)
     return true;
 }
 
-bool CompletionSearch::swapForRatings(std::size_t id, std::uint8_t from, long cost)
+long CompletionSearch::findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, int* count) const
 {
-    Lesson& lesson = m_lessons[id];
-    for (std::size_t other = 0; other < m_lessons.size(); ++other) {
-        Lesson& partner = m_lessons[other];
-        if (other == id || partner.slot == 0 || partner.unit == lesson.unit || partner.length != lesson.length)
-            continue;
-        const auto& mine = m_rings[id].classes;
-        const auto& theirs = m_rings[other].classes;
-        if (std::none_of(mine.begin(), mine.end(),
-                         [&](std::size_t k) { return std::find(theirs.begin(), theirs.end(), k) != theirs.end(); }))
-            continue;
-        const std::uint8_t there = partner.slot;
-        // Only a slot where this lesson weighs less is worth taking the other lesson out for.
-        if (ratingCost(id, there) >= cost)
-            continue;
-        const std::uint32_t partnerStamp = partner.stamp;
-        takeOut(other);
-        const long before = cost + ratingCost(other, there);
-        const long mineThere = ratingCost(id, there);
-        bool done = false;
-        if (mineThere < before && test(id, there, true) == 0 && teacherGapDelta(id, there) <= 0 && place(id, there)) {
-            const long theirsHere = ratingCost(other, from);
-            if (mineThere + theirsHere < before && test(other, from, true) == 0 && teacherGapDelta(other, from) <= 0 &&
-                place(other, from)) {
-                done = lesson.slot == there && partner.slot == from && unitStandsClean(lesson.unit) &&
-                       unitStandsClean(partner.unit) && totalGaps() == 0;
-                if (!done && partner.slot != 0)
-                    takeOut(other);
-            }
-            if (!done && lesson.slot != 0)
-                takeOut(id);
-        }
-        if (done)
+    ++m_work;
+    std::vector<std::size_t> teachers;
+    std::vector<std::size_t> rings;
+    std::vector<std::size_t> own; // the rings of the lessons themselves
+    const auto addOnce = [](std::vector<std::size_t>& list, std::size_t n) {
+        if (n != 0 && std::find(list.begin(), list.end(), n) == list.end())
+            list.push_back(n);
+    };
+    for (std::size_t id : ids) {
+        for (std::size_t t : m_rings[id].teachers)
+            addOnce(teachers, t);
+        addOnce(own, findings.ringOf(m_lessons[id].unit));
+        for (std::size_t k : m_rings[id].classes)
+            for (std::size_t r : findings.ringsOfClass(k))
+                addOnce(rings, r);
+    }
+    FindingCounts counts;
+    long cost = 0;
+    for (std::size_t t : teachers)
+        cost += findings.teacherCost(t, &counts);
+    for (std::size_t r : own)
+        cost += findings.ringCost(r, true, &counts);
+    for (std::size_t r : rings)
+        if (std::find(own.begin(), own.end(), r) == own.end())
+            cost += findings.ringCost(r, false, &counts);
+    if (count)
+        *count = counts.teacherRules + counts.consecutiveDays;
+    return cost;
+}
+
+bool CompletionSearch::takes(long before, int beforeCount, long after, int afterCount, long allowance) const
+{
+    return allowance == 0 ? after < before : afterCount <= beforeCount && after < before + allowance;
+}
+
+// The search's lessons that hold the lesson's teachers or classes at the block's slots, each of
+// them with its whole block within the lesson's, so that they can take the same places in the
+// lesson's block elsewhere; false when anything else holds them (a lesson placed before, a
+// block reaching beyond).
+bool CompletionSearch::blockersAt(std::size_t id, std::size_t slot, const std::vector<std::size_t>& ignore,
+                                  std::vector<std::size_t>& blockers)
+{
+    blockers.clear();
+    const std::vector<std::size_t> block = blockSlots(slot, m_lessons[id].length);
+    if (block.size() != m_lessons[id].length)
+        return false;
+    const auto holder = [&](int entry, std::size_t s) {
+        if (entry <= 0)
             return true;
-        if (place(other, there))
-            partner.stamp = partnerStamp;
-        if (partner.slot == 0)
+        const std::size_t lead = leadOf(static_cast<std::size_t>(entry));
+        const int owner = lead ? lessonAt(lead, s) : -1;
+        if (owner < 0)
             return false;
+        const std::size_t o = static_cast<std::size_t>(owner);
+        if (std::find(ignore.begin(), ignore.end(), o) != ignore.end())
+            return true;
+        // Within the block, so that it can take the same place in the lesson's block there.
+        const Lesson& b = m_lessons[o];
+        if (b.slot == 0 || m_plan.SlotTag[b.slot] != m_plan.SlotTag[slot] || m_plan.SlotStunde[b.slot] < m_plan.SlotStunde[slot] ||
+            m_plan.SlotStunde[b.slot] + b.length > m_plan.SlotStunde[slot] + m_lessons[id].length)
+            return false;
+        if (std::find(blockers.begin(), blockers.end(), o) == blockers.end())
+            blockers.push_back(o);
+        return true;
+    };
+    for (std::size_t s : block) {
+        for (std::size_t t : m_rings[id].teachers)
+            if (!holder(slots::teacherEntryValue(m_plan, t, s), s))
+                return false;
+        for (std::size_t k : m_rings[id].classes)
+            if (!holder(slots::classEntryValue(m_plan, k, s), s))
+                return false;
+    }
+    return true;
+}
+
+bool CompletionSearch::unitNearDay(std::size_t id, std::size_t day) const
+{
+    const Lesson& lesson = m_lessons[id];
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    const bool twoHours = m_plan.unit(lesson.unit)->Wochenstunden == 2 && days > 2;
+    for (std::size_t other : m_unitLessons[lesson.unit]) {
+        const Lesson& l = m_lessons[other];
+        if (other == id || l.slot == 0)
+            continue;
+        const std::size_t d = m_plan.SlotTag[l.slot];
+        if (d == day || (twoHours && (d % days + 1 == day || day % days + 1 == d)))
+            return true;
     }
     return false;
 }
 
-void CompletionSearch::repairRatings(const std::function<bool()>& timeUp)
+int CompletionSearch::classGaps(const std::vector<std::size_t>& ids) const
 {
-    const auto weighed = [&](std::size_t id) {
-        const TEinheit* e = m_plan.unit(m_lessons[id].unit);
-        if (e && e->Wochenstunden >= 2 && e->Wochenstunden <= 3)
-            return true;
-        return std::any_of(m_rings[id].teachers.begin(), m_rings[id].teachers.end(), [&](std::size_t t) {
-            return m_plan.Lehrer[t]->MaxStundenProTag > 0 || m_plan.Lehrer[t]->MaxHohlstunden > 0;
-        });
-    };
-    for (int pass = 0; pass < 4 && !m_stopped && !timeUp(); ++pass) {
-        bool moved = false;
-        for (std::size_t id = 0; id < m_lessons.size() && !m_stopped; ++id) {
-            Lesson& lesson = m_lessons[id];
-            if (lesson.slot == 0 || !weighed(id))
-                continue;
-            if ((id & 31) == 0 && timeUp())
-                break;
-            const std::uint8_t from = lesson.slot;
-            const std::uint32_t stamp = lesson.stamp;
-            takeOut(id);
-            const std::vector<int> weekGaps = ringWeekGaps(id);
-            long best = ratingCost(id, from, &weekGaps);
-            std::size_t bestSlot = 0;
-            if (best > 0)
-                for (std::size_t s : m_starts) {
-                    if (s == from)
-                        continue;
-                    const long cost = ratingCost(id, s, &weekGaps);
-                    if (cost >= best || test(id, s, true) != 0 || gapDelta(id, s) > 0 || teacherGapDelta(id, s) > 0)
-                        continue;
-                    best = cost;
-                    bestSlot = s;
-                }
-            bool done = false;
-            if (bestSlot != 0 && place(id, bestSlot)) {
-                done = lesson.slot == bestSlot && unitStandsClean(lesson.unit) && totalGaps() == 0;
-                if (!done && lesson.slot != 0)
-                    takeOut(id);
-            }
-            // No free slot helps: a lesson of the same class and length changes places with it.
-            if (!done && bestSlot == 0 && best > 0)
-                done = swapForRatings(id, from, best);
-            if (!done && lesson.slot == 0 && place(id, from))
-                lesson.stamp = stamp;
-            if (lesson.slot == 0)
-                return; // the old slot refused it again: the result names the lesson
-            moved = moved || done;
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    std::vector<std::size_t> classes;
+    for (std::size_t id : ids)
+        for (std::size_t k : m_rings[id].classes)
+            if (std::find(classes.begin(), classes.end(), k) == classes.end())
+                classes.push_back(k);
+    int gaps = 0;
+    for (std::size_t k : classes)
+        if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
+            for (std::size_t d = 1; d <= days; ++d)
+                gaps += classDayGaps(k, d, 0);
+    return gaps;
+}
+
+bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& findings, long allowance)
+{
+    Lesson& lesson = m_lessons[id];
+    const std::uint8_t from = lesson.slot;
+    const std::uint32_t stamp = lesson.stamp;
+    int count = 0;
+    const long before = findingsCost(findings, {id}, &count);
+    const int gapsBefore = classGaps({id});
+    long best = 0;
+    takeOut(id);
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    std::size_t bestSlot = 0;
+    std::vector<std::size_t> blockers;
+    for (std::size_t s : m_starts) {
+        if (s == from || (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) ||
+            (m_plan.SlotTag[s] != m_plan.SlotTag[from] && unitNearDay(id, m_plan.SlotTag[s])) ||
+            !blockersAt(id, s, {}, blockers) || !blockers.empty())
+            continue;
+        // No gap more in its classes' plans than before.
+        std::uint32_t extra = 0;
+        for (std::size_t b : blockSlots(s, lesson.length))
+            extra |= 1u << m_plan.SlotStunde[b];
+        const std::size_t day = m_plan.SlotTag[s];
+        int gaps = 0;
+        for (std::size_t k : m_rings[id].classes)
+            for (std::size_t d = 1; d <= days; ++d)
+                gaps += classDayGaps(k, d, d == day ? extra : 0);
+        if (gaps > gapsBefore || test(id, s, true) != 0 || !place(id, s))
+            continue;
+        int afterCount = 0;
+        const long cost = findingsCost(findings, {id}, &afterCount);
+        takeOut(id);
+        if (takes(before, count, cost, afterCount, allowance) && (bestSlot == 0 || cost < best)) {
+            best = cost;
+            bestSlot = s;
         }
-        if (!moved)
+    }
+    if (bestSlot != 0 && place(id, bestSlot)) {
+        if (lesson.slot == bestSlot && unitStandsClean(lesson.unit)) {
+            lesson.tabuSlot = from;
+            lesson.tabuUntil = m_iteration + kFindingTabu;
+            return true;
+        }
+        if (lesson.slot != 0)
+            takeOut(id);
+    }
+    if (place(id, from))
+        lesson.stamp = stamp;
+    return false;
+}
+
+bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& findings, long allowance)
+{
+    Lesson& lesson = m_lessons[id];
+    const std::uint8_t here = lesson.slot;
+    std::vector<std::size_t> slotsToTry;
+    const std::size_t hereDay = m_plan.SlotTag[here];
+    for (std::size_t s : m_starts)
+        if (s != here && !(lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) &&
+            (m_plan.SlotTag[s] == hereDay || !unitNearDay(id, m_plan.SlotTag[s])))
+            slotsToTry.push_back(s);
+    std::shuffle(slotsToTry.begin(), slotsToTry.end(), m_rng);
+    std::vector<std::size_t> group;
+    std::vector<std::size_t> back;
+    for (std::size_t there : slotsToTry) {
+        // The lessons in its way there take its place here, and nothing else may be in theirs.
+        if (!blockersAt(id, there, {}, group) || group.empty())
+            continue;
+        // Each of them goes to the same place in the lesson's block here.
+        std::vector<std::size_t> targets{there};
+        bool fits = true;
+        for (std::size_t other : group) {
+            const int period = m_plan.SlotStunde[here] + (m_plan.SlotStunde[m_lessons[other].slot] - m_plan.SlotStunde[there]);
+            const std::size_t to = slots::slotOf(m_plan, m_plan.SlotTag[here], period);
+            targets.push_back(to);
+            fits = fits && to != 0 && blockersAt(other, to, {id}, back) && back.empty();
+        }
+        if (!fits)
+            continue;
+        group.insert(group.begin(), id);
+        std::vector<std::pair<std::uint8_t, std::uint32_t>> old;
+        for (std::size_t g : group)
+            old.emplace_back(m_lessons[g].slot, m_lessons[g].stamp);
+        const auto takeOutAll = [&] {
+            for (std::size_t g : group)
+                if (m_lessons[g].slot != 0)
+                    takeOut(g);
+        };
+        const auto putBack = [&] {
+            takeOutAll();
+            bool all = true;
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                if (place(group[i], old[i].first))
+                    m_lessons[group[i]].stamp = old[i].second;
+                all = all && m_lessons[group[i]].slot != 0;
+            }
+            return all;
+        };
+        const auto target = [&](std::size_t i) { return targets[i]; };
+        // The slot tests first, with all of them out of the way; only an exchange they all pass
+        // is weighed.
+        takeOutAll();
+        bool legal = true;
+        for (std::size_t i = 0; i < group.size() && legal; ++i)
+            legal = test(group[i], target(i), true) == 0;
+        if (!putBack())
+            return false; // the old slots refused them again: the result names them
+        if (!legal) {
+            group.clear();
+            continue;
+        }
+        int count = 0;
+        const long before = findingsCost(findings, group, &count);
+        const int gapsBefore = classGaps(group);
+        takeOutAll();
+        bool done = true;
+        for (std::size_t i = 0; i < group.size() && done; ++i)
+            done = place(group[i], target(i)) && m_lessons[group[i]].slot == target(i);
+        done = done && classGaps(group) <= gapsBefore;
+        int afterCount = 0;
+        done = done && takes(before, count, findingsCost(findings, group, &afterCount), afterCount, allowance);
+        for (std::size_t i = 0; i < group.size() && done; ++i)
+            done = unitStandsClean(m_lessons[group[i]].unit);
+        if (done) {
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                m_lessons[group[i]].tabuSlot = old[i].first;
+                m_lessons[group[i]].tabuUntil = m_iteration + kFindingTabu;
+            }
+            return true;
+        }
+        if (!putBack())
+            return false;
+        group.clear();
+    }
+    return false;
+}
+
+// The lessons that can mend a finding: those of a ring on its neighbouring days and those of its
+// classes in the afternoon before, and every lesson of a teacher whose plan breaks his rules.
+std::vector<std::size_t> CompletionSearch::findingLessons(const RatingFindings& findings) const
+{
+    std::vector<bool> chosen(m_lessons.size(), false);
+    std::vector<std::vector<std::size_t>> ofRing(m_plan.EinheitenZahl + 1u);
+    std::vector<std::vector<std::size_t>> ofClass(m_plan.KlassenZahl + 1u);
+    std::vector<std::vector<std::size_t>> ofTeacher(m_plan.LehrerZahl + 1u);
+    for (std::size_t id = 0; id < m_lessons.size(); ++id) {
+        if (m_lessons[id].slot == 0)
+            continue;
+        if (const std::size_t r = findings.ringOf(m_lessons[id].unit); r != 0)
+            ofRing[r].push_back(id);
+        for (std::size_t k : m_rings[id].classes)
+            ofClass[k].push_back(id);
+        for (std::size_t t : m_rings[id].teachers)
+            ofTeacher[t].push_back(id);
+    }
+    const auto dayOf = [&](std::size_t id) { return std::uint32_t{1} << m_plan.SlotTag[m_lessons[id].slot]; };
+    for (std::size_t r : findings.rings()) {
+        std::uint32_t pairDays = 0;
+        std::uint32_t afternoonDays = 0;
+        findings.ringFindingDays(r, pairDays, afternoonDays);
+        for (std::size_t id : ofRing[r])
+            chosen[id] = chosen[id] || (dayOf(id) & pairDays) != 0;
+        for (std::size_t k : findings.classesOfRing(r))
+            for (std::size_t id : ofClass[k]) {
+                const Lesson& l = m_lessons[id];
+                const std::size_t day = m_plan.SlotTag[l.slot];
+                chosen[id] = chosen[id] || ((dayOf(id) & afternoonDays) != 0 &&
+                                            static_cast<int>(m_plan.SlotStunde[l.slot]) + l.length - 1 > m_plan.Tage[day].Vormittagsende);
+            }
+    }
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
+        FindingCounts counts;
+        if (!ofTeacher[t].empty() && (findings.teacherCost(t, &counts), counts.teacherRules > 0))
+            for (std::size_t id : ofTeacher[t])
+                chosen[id] = true;
+    }
+    std::vector<std::size_t> lessons;
+    for (std::size_t id = 0; id < chosen.size(); ++id)
+        if (chosen[id])
+            lessons.push_back(id);
+    return lessons;
+}
+
+// Rounds of moves and exchanges that lower the findings' cost. Where a round finds none, the
+// next one takes a few that keep the number of findings and cost a little more (not back to
+// where a lesson just came from), so that the search leaves a state no single step improves.
+void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
+{
+    RatingFindings findings(m_plan, programState().Settings.ZweiTage >= 5 ? RatingFindings::kFinding
+                                                                         : RatingFindings::kFinding / 4);
+    m_findings = &findings;
+    struct Forget {
+        RatingFindings*& findings;
+        ~Forget() { findings = nullptr; }
+    } forget{m_findings};
+    // The improving does at most a quarter of the slot tests, placings and weighings the placing
+    // did (each of its steps weighs more), so that a run lasts less than twice as long as the
+    // placing alone, and the result stays the same for a seed whatever the computer's speed.
+    const std::size_t until = m_work + m_work / 4;
+    const auto over = [&] { return timeUp() || m_work >= until; };
+    bool sidewaysNext = false;
+    int sidewaysRounds = 0;
+    for (int round = 0; round < kFindingRounds && !m_stopped && !over(); ++round) {
+        const long allowance = sidewaysNext ? kSidewaysAllowance : 0;
+        sidewaysNext = false;
+        int moved = 0;
+        std::vector<std::size_t> order = findingLessons(findings);
+        if (order.empty())
             break;
+        std::shuffle(order.begin(), order.end(), m_rng);
+        for (std::size_t id : order) {
+            if (m_stopped || over() || (allowance != 0 && moved >= kSidewaysSteps))
+                break;
+            ++m_iteration;
+            if (m_lessons[id].slot == 0)
+                continue;
+            int count = 0;
+            findingsCost(findings, {id}, &count);
+            if (count == 0)
+                continue;
+            if (moveForFindings(id, findings, allowance) || swapForFindings(id, findings, allowance))
+                ++moved;
+            if (m_lessons[id].slot == 0)
+                return; // the old slot refused it again: the result names the lesson
+            if (!report(false))
+                m_stopped = true;
+        }
+        if (allowance == 0 && moved == 0) {
+            if (sidewaysRounds++ >= kSidewaysRounds)
+                break;
+            sidewaysNext = true;
+        }
     }
 }
 
@@ -1398,9 +1568,12 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
     // The result's last check looks at every lesson again.
     std::fill(m_changedUnits.begin(), m_changedUnits.end(), true);
     std::pair<long, long> ratings{0, 0};
-    const bool cleanAndComplete = placedHours() == m_openHours && totalGaps() == 0 && brokenLessons().empty();
-    if (cleanAndComplete)
-        repairRatings(timeUp);
+    // The gaps left are those no lesson of the search could close; the findings are improved
+    // all the same, without a gap more.
+    const bool complete = placedHours() == m_openHours && brokenLessons().empty();
+    if (complete)
+        improveFindings(timeUp);
+    const bool cleanAndComplete = complete && totalGaps() == 0;
     if (m_settings.improveTeacherPlans && cleanAndComplete)
         ratings = improveTeacherPlans(timeUp);
     // The result keeps no lesson that breaks a rule: such a lesson is left open and named.

@@ -1,0 +1,78 @@
+#pragma once
+// What the plan tests "Verletzung von Vorgaben" and "Aufeinanderfolgende Tage" find in a plan,
+// as costs the automatic can weigh while it moves lessons: for a teacher the rules of his plan
+// (free days, free periods beyond those he allows, his daily maximum, afternoons), for each
+// coupling ring of a grade class its days (a two-hour unit on neighbouring days, a unit of few
+// hours again the day after its class's afternoon). Each finding weighs the same; how far a
+// rule is broken, the teacher's rating and the unit's spread over the week only rank plans with
+// equally many findings. Read from the plan as it stands, so that a caller places, weighs and
+// takes out again.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+
+// The counts of both plan tests for one teacher or one ring.
+struct FindingCounts {
+    int teacherRules = 0;     // "Verletzung von Vorgaben" (without the supervisions, which no lesson changes)
+    int consecutiveDays = 0;  // "Aufeinanderfolgende Tage"
+};
+
+class RatingFindings {
+public:
+    static constexpr long kFinding = 1000;
+
+    // The rings are collected once: the plan's units and couplings must not change meanwhile.
+    // A ring's finding may weigh less than a teacher's (the pool's "Aufeinanderfolgende Tage").
+    explicit RatingFindings(const tdaten2& plan, long ringFinding = kFinding);
+
+    long teacherCost(std::size_t teacher, FindingCounts* counts = nullptr) const;
+    // With `withSpread` the grade of the ring's spread over the week counts too; it changes only
+    // when the ring's own lessons move.
+    long ringCost(std::size_t ring, bool withSpread, FindingCounts* counts = nullptr) const;
+
+    // The ring (its first unit of a grade class, as the plan test counts it) of a unit; 0 for a
+    // unit outside every grade class.
+    std::size_t ringOf(std::size_t unit) const { return unit < m_ringOf.size() ? m_ringOf[unit] : 0; }
+    // The rings with a unit of the class.
+    const std::vector<std::size_t>& ringsOfClass(std::size_t klasse) const;
+    // Every ring of the plan, and the classes of a ring's units.
+    const std::vector<std::size_t>& rings() const { return m_rings; }
+    const std::vector<std::size_t>& classesOfRing(std::size_t ring) const;
+    // Where the ring's finding lies: the days of its lessons on neighbouring days, and the days
+    // whose afternoon stands before a day of the ring (both 0 without a finding).
+    void ringFindingDays(std::size_t ring, std::uint32_t& pairDays, std::uint32_t& afternoonDays) const;
+
+    // The plan's findings of both tests.
+    FindingCounts total() const;
+
+    // The costs are kept until the plan changes: a caller that moves a lesson names its teachers,
+    // its classes and its unit, and what they can have changed is weighed again.
+    void changed(const std::vector<std::size_t>& teachers, const std::vector<std::size_t>& classes, std::size_t unit);
+
+private:
+    struct Kept {
+        long cost = -1; // -1: to weigh again
+        int findings = 0;
+    };
+    long teacherCostNow(std::size_t teacher, int& findings) const;
+    long ringCostNow(std::size_t ring, int& findings) const;
+    std::uint32_t ringDays(std::size_t ring) const;
+    bool ringHasAfternoon(std::size_t ring, std::size_t day) const;
+
+    const tdaten2& m_plan;
+    long m_ringFinding;
+    std::vector<std::size_t> m_ringOf;                  // by unit
+    std::vector<std::size_t> m_rings;
+    std::vector<std::vector<std::size_t>> m_classRings; // by class
+    std::vector<std::vector<std::size_t>> m_ringClasses; // by ring: classes of its units
+    mutable std::vector<Kept> m_teacherKept;
+    mutable std::vector<Kept> m_ringKept;
+    mutable std::vector<std::int64_t> m_ringDaysKept; // -1: to read again
+};
+
+} // namespace korva
