@@ -63,8 +63,8 @@ constexpr long kAfternoonCost = 12;
 // (so many, each of so many steps, each costing at most so much more) where no step improves;
 // a lesson moved does not return to its slot for so many tries.
 constexpr int kFindingRounds = 60;
-constexpr int kSidewaysRounds = 6;
-constexpr int kSidewaysSteps = 12;
+constexpr int kSidewaysRounds = 10;
+constexpr int kSidewaysSteps = 25;
 constexpr long kSidewaysAllowance = 150;
 constexpr std::size_t kFindingTabu = 200;
 constexpr long kBesideOwnGain = 40;
@@ -127,7 +127,7 @@ private:
     // as free (bit p for period p).
     int classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra, std::uint32_t without = 0) const;
     int gapDelta(std::size_t id, std::size_t slot) const;
-    int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra) const;
+    int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without = 0) const;
     int teacherGapDelta(std::size_t id, std::size_t slot) const;
     int totalGaps() const;
     enum class StepResult { Placed, Refused, NoSlot };
@@ -157,12 +157,22 @@ private:
     std::vector<std::size_t> findingLessons(const RatingFindings& findings) const;
     bool moveForFindings(std::size_t id, const RatingFindings& findings, long allowance);
     bool swapForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    // The lesson goes where its ring's or teachers' finding ends, and the lessons in its way there
+    // go to free slots of their own.
+    bool chainForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    // The slots to try for the lesson, those that end a finding of its own ring or of its teachers'
+    // daily maximum, or leave its teachers fewer free periods where they have too many, first
+    // (`ending` of them).
+    std::vector<std::size_t> targetsForFindings(const RatingFindings& findings, std::size_t id, std::size_t& ending);
     // The findings' cost around the lessons: their teachers and the rings of their classes.
     long findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, int* count = nullptr) const;
     // Whether a state weighed `after` is taken over one weighed `before`; see improveFindings.
     bool takes(long before, int beforeCount, long after, int afterCount, long allowance) const;
     // The lesson's unit has another lesson on the day, or (a unit of two hours) on a day beside it.
     bool unitNearDay(std::size_t id, std::size_t day) const;
+    // Whether the lesson's own ring would stand in a finding with the lesson moved to the day
+    // (the classes' afternoons as they are); false for a lesson outside every grade class.
+    bool ringFindsOnDay(const RatingFindings& findings, std::size_t id, std::size_t day) const;
     bool blockersAt(std::size_t id, std::size_t slot, const std::vector<std::size_t>& ignore, std::vector<std::size_t>& blockers);
     // Gaps in the plans of the lessons' classes that must have none.
     int classGaps(const std::vector<std::size_t>& ids) const;
@@ -376,7 +386,7 @@ std::vector<std::size_t> CompletionSearch::blockSlots(std::size_t slot, int leng
 
 bool CompletionSearch::place(std::size_t id, std::size_t slot)
 {
-    ++m_work;
+    m_work += 2; // a placing and its taking out weigh about two slot tests
     Lesson& lesson = m_lessons[id];
     bool ok = false;
     {
@@ -533,13 +543,13 @@ int CompletionSearch::classDayGaps(std::size_t klasse, std::size_t day, std::uin
 
 // Free periods of the teacher on the day between the first and the last lesson, with the
 // periods of `extra` as lessons.
-int CompletionSearch::teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra) const
+int CompletionSearch::teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without) const
 {
     std::uint32_t busy = extra;
     const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
     for (std::size_t p = 1; p <= periods; ++p)
         if (const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p));
-            s != 0 && slots::teacherEntryValue(m_plan, teacher, s) > 0)
+            s != 0 && !(without >> p & 1u) && slots::teacherEntryValue(m_plan, teacher, s) > 0)
             busy |= 1u << p;
     if (busy == 0)
         return 0;
@@ -805,7 +815,7 @@ bool CompletionSearch::unitStandsClean(std::size_t unit)
 
 long CompletionSearch::findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, int* count) const
 {
-    ++m_work;
+    m_work += 8; // a weighing about eight
     std::vector<std::size_t> teachers;
     std::vector<std::size_t> rings;
     std::vector<std::size_t> own; // the rings of the lessons themselves
@@ -897,6 +907,21 @@ bool CompletionSearch::unitNearDay(std::size_t id, std::size_t day) const
     return false;
 }
 
+bool CompletionSearch::ringFindsOnDay(const RatingFindings& findings, std::size_t id, std::size_t day) const
+{
+    const Lesson& lesson = m_lessons[id];
+    const std::size_t ring = findings.ringOf(lesson.unit);
+    if (ring == 0)
+        return false;
+    std::uint32_t days = findings.daysOf(ring);
+    if (lesson.slot != 0) {
+        const std::size_t from = m_plan.SlotTag[lesson.slot];
+        if (findings.hoursOn(ring, from) <= lesson.length)
+            days &= ~(1u << from);
+    }
+    return findings.findsOnDays(ring, days | 1u << day);
+}
+
 int CompletionSearch::classGaps(const std::vector<std::size_t>& ids) const
 {
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
@@ -921,6 +946,7 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     int count = 0;
     const long before = findingsCost(findings, {id}, &count);
     const int gapsBefore = classGaps({id});
+    const bool findsNow = ringFindsOnDay(findings, id, m_plan.SlotTag[from]);
     long best = 0;
     takeOut(id);
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
@@ -928,7 +954,8 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     std::vector<std::size_t> blockers;
     for (std::size_t s : m_starts) {
         if (s == from || (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) ||
-            (m_plan.SlotTag[s] != m_plan.SlotTag[from] && unitNearDay(id, m_plan.SlotTag[s])) ||
+            (m_plan.SlotTag[s] != m_plan.SlotTag[from] &&
+             (unitNearDay(id, m_plan.SlotTag[s]) || (!findsNow && ringFindsOnDay(findings, id, m_plan.SlotTag[s])))) ||
             !blockersAt(id, s, {}, blockers) || !blockers.empty())
             continue;
         // No gap more in its classes' plans than before.
@@ -964,17 +991,156 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     return false;
 }
 
+std::vector<std::size_t> CompletionSearch::targetsForFindings(const RatingFindings& findings, std::size_t id, std::size_t& ending)
+{
+    const Lesson& lesson = m_lessons[id];
+    const std::uint8_t here = lesson.slot;
+    const std::size_t hereDay = m_plan.SlotTag[here];
+    // Days where its own ring would stand in a finding it does not stand in now are left out,
+    // and so are days that take one of its teachers above his daily maximum; the days that end
+    // such a finding come first.
+    const bool findsNow = ringFindsOnDay(findings, id, hereDay);
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    std::uint32_t overDays = 0; // days on which a teacher of the lesson would be above his maximum
+    bool overHere = false;
+    const bool rated = m_plan.unit(lesson.unit)->BewertungIgnorieren == 0;
+    for (std::size_t t : m_rings[id].teachers) {
+        const int most = m_plan.Lehrer[t]->MaxStundenProTag;
+        if (most <= 0 || !rated)
+            continue;
+        for (std::size_t d = 1; d <= days; ++d) {
+            int lessons = 0;
+            for (int p = 1; p <= static_cast<int>(std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden)); ++p)
+                if (const std::size_t sl = slots::slotOf(m_plan, d, p); sl != 0) {
+                    const int e = slots::teacherEntryValue(m_plan, t, sl);
+                    lessons += e > 0 && m_plan.unit(static_cast<std::size_t>(e)) &&
+                               m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0;
+                }
+            if (d == hereDay)
+                overHere = overHere || lessons > most;
+            else if (lessons + lesson.length > most)
+                overDays |= 1u << d;
+        }
+    }
+    // A teacher with more free periods than he allows: the slots where his free periods fall.
+    std::vector<std::size_t> gapTeachers;
+    for (std::size_t t : m_rings[id].teachers)
+        if (findings.teacherOverGaps(t))
+            gapTeachers.push_back(t);
+    const auto blockMask = [&](std::size_t slot) {
+        std::uint32_t mask = 0;
+        for (std::size_t b : blockSlots(slot, lesson.length))
+            mask |= 1u << m_plan.SlotStunde[b];
+        return mask;
+    };
+    const std::uint32_t hereMask = blockMask(here);
+    const auto fewerGaps = [&](std::size_t slot) {
+        const std::size_t day = m_plan.SlotTag[slot];
+        int delta = 0;
+        for (std::size_t t : gapTeachers) {
+            const int now = teacherDayGaps(t, hereDay, 0);
+            if (day == hereDay) {
+                delta += teacherDayGaps(t, day, blockMask(slot), hereMask) - now;
+            } else {
+                delta += teacherDayGaps(t, hereDay, 0, hereMask) - now;
+                delta += teacherDayGaps(t, day, blockMask(slot)) - teacherDayGaps(t, day, 0);
+            }
+        }
+        return delta < 0;
+    };
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> later;
+    for (std::size_t s : m_starts) {
+        const std::size_t day = m_plan.SlotTag[s];
+        if (s == here || (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) || (day != hereDay && unitNearDay(id, day)))
+            continue;
+        const bool finds = day != hereDay && ringFindsOnDay(findings, id, day);
+        const bool over = day != hereDay && (overDays >> day & 1u) != 0;
+        if ((finds && !findsNow) || (over && !overHere))
+            continue;
+        const bool ends = (day != hereDay && ((findsNow && !finds) || (overHere && !over))) ||
+                          (!gapTeachers.empty() && fewerGaps(s));
+        (ends ? first : later).push_back(s);
+    }
+    std::shuffle(first.begin(), first.end(), m_rng);
+    std::shuffle(later.begin(), later.end(), m_rng);
+    ending = first.size();
+    first.insert(first.end(), later.begin(), later.end());
+    return first;
+}
+
+bool CompletionSearch::chainForFindings(std::size_t id, const RatingFindings& findings, long allowance)
+{
+    std::size_t ending = 0;
+    const std::vector<std::size_t> targets = targetsForFindings(findings, id, ending);
+    std::vector<std::size_t> group;
+    std::vector<std::size_t> none;
+    for (std::size_t t = 0; t < ending; ++t) {
+        const std::size_t there = targets[t];
+        if (!blockersAt(id, there, {}, group) || group.empty())
+            continue;
+        group.insert(group.begin(), id);
+        std::vector<std::pair<std::uint8_t, std::uint32_t>> old;
+        for (std::size_t g : group)
+            old.emplace_back(m_lessons[g].slot, m_lessons[g].stamp);
+        int count = 0;
+        const long before = findingsCost(findings, group, &count);
+        const int gapsBefore = classGaps(group);
+        for (std::size_t g : group)
+            takeOut(g);
+        bool done = test(id, there, true) == 0 && place(id, there);
+        // Each lesson in its way goes to a free slot of its own, where its ring stands no worse.
+        for (std::size_t i = 1; i < group.size() && done; ++i) {
+            const std::size_t g = group[i];
+            const bool findsNow = ringFindsOnDay(findings, g, m_plan.SlotTag[old[i].first]);
+            bool placed = false;
+            std::vector<std::size_t> free = m_starts;
+            std::shuffle(free.begin(), free.end(), m_rng);
+            for (std::size_t c : free) {
+                const std::size_t day = m_plan.SlotTag[c];
+                if (c == old[i].first || unitNearDay(g, day) || (!findsNow && ringFindsOnDay(findings, g, day)) ||
+                    !blockersAt(g, c, {}, none) || !none.empty() || test(g, c, true) != 0)
+                    continue;
+                placed = place(g, c);
+                if (placed)
+                    break;
+            }
+            done = placed;
+        }
+        int afterCount = 0;
+        done = done && classGaps(group) <= gapsBefore &&
+               takes(before, count, findingsCost(findings, group, &afterCount), afterCount, allowance);
+        for (std::size_t i = 0; i < group.size() && done; ++i)
+            done = unitStandsClean(m_lessons[group[i]].unit);
+        if (done) {
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                m_lessons[group[i]].tabuSlot = old[i].first;
+                m_lessons[group[i]].tabuUntil = m_iteration + kFindingTabu;
+            }
+            return true;
+        }
+        for (std::size_t g : group)
+            if (m_lessons[g].slot != 0)
+                takeOut(g);
+        bool all = true;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (place(group[i], old[i].first))
+                m_lessons[group[i]].stamp = old[i].second;
+            all = all && m_lessons[group[i]].slot != 0;
+        }
+        if (!all)
+            return false; // the old slots refused them again: the result names them
+        group.clear();
+    }
+    return false;
+}
+
 bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& findings, long allowance)
 {
     Lesson& lesson = m_lessons[id];
     const std::uint8_t here = lesson.slot;
-    std::vector<std::size_t> slotsToTry;
-    const std::size_t hereDay = m_plan.SlotTag[here];
-    for (std::size_t s : m_starts)
-        if (s != here && !(lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) &&
-            (m_plan.SlotTag[s] == hereDay || !unitNearDay(id, m_plan.SlotTag[s])))
-            slotsToTry.push_back(s);
-    std::shuffle(slotsToTry.begin(), slotsToTry.end(), m_rng);
+    std::size_t ending = 0;
+    const std::vector<std::size_t> slotsToTry = targetsForFindings(findings, id, ending);
     std::vector<std::size_t> group;
     std::vector<std::size_t> back;
     for (std::size_t there : slotsToTry) {
@@ -1108,13 +1274,31 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         RatingFindings*& findings;
         ~Forget() { findings = nullptr; }
     } forget{m_findings};
-    // The improving does at most a quarter of the slot tests, placings and weighings the placing
-    // did (each of its steps weighs more), so that a run lasts less than twice as long as the
+    // The improving does at most half the work the placing did (slot tests, placings and
+    // weighings, each by what it costs), so that a run lasts less than twice as long as the
     // placing alone, and the result stays the same for a seed whatever the computer's speed.
-    const std::size_t until = m_work + m_work / 4;
+    const std::size_t until = m_work + m_work / 2;
     const auto over = [&] { return timeUp() || m_work >= until; };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
+    // A lesson that found no step is tried again only once a lesson of its classes or its
+    // teachers has moved since: nothing else can have opened a step for it.
+    std::size_t epoch = 1;
+    std::vector<std::size_t> classMoved(m_plan.KlassenZahl + 1u, 0);
+    std::vector<std::size_t> teacherMoved(m_plan.LehrerZahl + 1u, 0);
+    std::vector<std::size_t> failedAt(m_lessons.size(), 0);
+    const auto stale = [&](std::size_t id) {
+        if (failedAt[id] == 0)
+            return false;
+        for (std::size_t k : m_rings[id].classes)
+            if (classMoved[k] >= failedAt[id])
+                return false;
+        for (std::size_t t : m_rings[id].teachers)
+            if (teacherMoved[t] >= failedAt[id])
+                return false;
+        return true;
+    };
+    std::vector<std::uint8_t> slotsBefore(m_lessons.size());
     for (int round = 0; round < kFindingRounds && !m_stopped && !over(); ++round) {
         const long allowance = sidewaysNext ? kSidewaysAllowance : 0;
         sidewaysNext = false;
@@ -1129,12 +1313,29 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             ++m_iteration;
             if (m_lessons[id].slot == 0)
                 continue;
+            if (allowance == 0 && stale(id))
+                continue;
             int count = 0;
             findingsCost(findings, {id}, &count);
             if (count == 0)
                 continue;
-            if (moveForFindings(id, findings, allowance) || swapForFindings(id, findings, allowance))
+            for (std::size_t i = 0; i < m_lessons.size(); ++i)
+                slotsBefore[i] = m_lessons[i].slot;
+            if (moveForFindings(id, findings, allowance) || swapForFindings(id, findings, allowance) ||
+                chainForFindings(id, findings, allowance)) {
                 ++moved;
+                ++epoch;
+                for (std::size_t i = 0; i < m_lessons.size(); ++i)
+                    if (m_lessons[i].slot != slotsBefore[i]) {
+                        for (std::size_t k : m_rings[i].classes)
+                            classMoved[k] = epoch;
+                        for (std::size_t t : m_rings[i].teachers)
+                            teacherMoved[t] = epoch;
+                    }
+                ++epoch;
+            } else {
+                failedAt[id] = epoch;
+            }
             if (m_lessons[id].slot == 0)
                 return; // the old slot refused it again: the result names the lesson
             if (!report(false))

@@ -95,16 +95,23 @@ long RatingFindings::teacherCost(std::size_t teacher, FindingCounts* counts) con
         return 0;
     Kept& kept = m_teacherKept[teacher];
     if (kept.cost < 0)
-        kept.cost = teacherCostNow(teacher, kept.findings);
+        kept.cost = teacherCostNow(teacher, kept);
     if (counts)
         counts->teacherRules += kept.findings;
     return kept.cost;
 }
 
-long RatingFindings::teacherCostNow(std::size_t teacher, int& result) const
+bool RatingFindings::teacherOverGaps(std::size_t teacher) const
+{
+    teacherCost(teacher);
+    return teacher < m_teacherKept.size() && m_teacherKept[teacher].overGaps;
+}
+
+long RatingFindings::teacherCostNow(std::size_t teacher, Kept& kept) const
 {
     const TLehrer* l = m_plan.teacher(teacher);
-    result = 0;
+    kept.findings = 0;
+    kept.overGaps = false;
     if (!l)
         return 0;
     const std::size_t days = dayCount(m_plan);
@@ -140,9 +147,10 @@ long RatingFindings::teacherCostNow(std::size_t teacher, int& result) const
     TeacherPlanComponents parts;
     // The rating itself ranks plans with the same findings (it is at most 5000).
     cost += RateTeacherPlan(m_plan, teacher, parts) / 2;
-    findings += parts.gapExcessPenalty > 0 ? 1 : 0;
+    kept.overGaps = parts.gapExcessPenalty > 0;
+    findings += kept.overGaps ? 1 : 0;
     findings += parts.afternoonMeasure > 0 ? 1 : 0;
-    result = findings;
+    kept.findings = findings;
     return cost + kFinding * findings;
 }
 
@@ -190,11 +198,38 @@ long RatingFindings::ringCost(std::size_t ring, bool withSpread, FindingCounts* 
 void RatingFindings::ringFindingDays(std::size_t ring, std::uint32_t& pairDays, std::uint32_t& afternoonDays) const
 {
     pairDays = afternoonDays = 0;
+    if (m_plan.unit(ring) && ring < m_ringClasses.size())
+        findingDaysFor(ring, ringDays(ring), pairDays, afternoonDays);
+}
+
+bool RatingFindings::findsOnDays(std::size_t ring, std::uint32_t days) const
+{
+    std::uint32_t pairDays = 0;
+    std::uint32_t afternoonDays = 0;
+    if (m_plan.unit(ring) && ring < m_ringClasses.size())
+        findingDaysFor(ring, days, pairDays, afternoonDays);
+    return pairDays != 0;
+}
+
+int RatingFindings::hoursOn(std::size_t ring, std::size_t day) const
+{
     const TEinheit* e = m_plan.unit(ring);
-    if (!e || ring >= m_ringClasses.size())
-        return;
+    const int periods = std::min<int>(m_plan.StundenProTag, static_cast<int>(kMaxStunden));
+    int hours = 0;
+    for (int p = 1; e && p <= periods; ++p)
+        if (const std::size_t s = slots::slotOf(m_plan, day, p); s != 0) {
+            const int entry = teacherLessonAt(m_plan, e->Lehrer, s);
+            hours += entry > 0 && m_ringOf[static_cast<std::size_t>(entry)] == ring ? 1 : 0;
+        }
+    return hours;
+}
+
+void RatingFindings::findingDaysFor(std::size_t ring, std::uint32_t placed, std::uint32_t& pairDays,
+                                    std::uint32_t& afternoonDays) const
+{
+    pairDays = afternoonDays = 0;
+    const TEinheit* e = m_plan.unit(ring);
     const std::size_t days = dayCount(m_plan);
-    const std::uint32_t placed = ringDays(ring);
     const auto on = [&](std::size_t d) { return (placed >> d & 1u) != 0; };
     for (std::size_t d = 1; d + 1 <= days; ++d) {
         if (!on(d) || !on(d + 1))

@@ -31,6 +31,8 @@ public:
     explicit RatingFindings(const tdaten2& plan, long ringFinding = kFinding);
 
     long teacherCost(std::size_t teacher, FindingCounts* counts = nullptr) const;
+    // The teacher has more free periods than he allows ("Überschreitung der maximalen Lückenzahl").
+    bool teacherOverGaps(std::size_t teacher) const;
     // With `withSpread` the grade of the ring's spread over the week counts too; it changes only
     // when the ring's own lessons move.
     long ringCost(std::size_t ring, bool withSpread, FindingCounts* counts = nullptr) const;
@@ -46,6 +48,11 @@ public:
     // Where the ring's finding lies: the days of its lessons on neighbouring days, and the days
     // whose afternoon stands before a day of the ring (both 0 without a finding).
     void ringFindingDays(std::size_t ring, std::uint32_t& pairDays, std::uint32_t& afternoonDays) const;
+    // The ring's days now (bit d for day d), its hours on one of them, and whether it would stand
+    // in a finding on other days, the classes' afternoons staying as they are.
+    std::uint32_t daysOf(std::size_t ring) const { return ringDays(ring); }
+    int hoursOn(std::size_t ring, std::size_t day) const;
+    bool findsOnDays(std::size_t ring, std::uint32_t days) const;
 
     // The plan's findings of both tests.
     FindingCounts total() const;
@@ -58,10 +65,12 @@ private:
     struct Kept {
         long cost = -1; // -1: to weigh again
         int findings = 0;
+        bool overGaps = false;
     };
-    long teacherCostNow(std::size_t teacher, int& findings) const;
+    long teacherCostNow(std::size_t teacher, Kept& kept) const;
     long ringCostNow(std::size_t ring, int& findings) const;
     std::uint32_t ringDays(std::size_t ring) const;
+    void findingDaysFor(std::size_t ring, std::uint32_t placed, std::uint32_t& pairDays, std::uint32_t& afternoonDays) const;
     bool ringHasAfternoon(std::size_t ring, std::size_t day) const;
 
     const tdaten2& m_plan;
