@@ -1154,7 +1154,13 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
             const int period = m_plan.SlotStunde[here] + (m_plan.SlotStunde[m_lessons[other].slot] - m_plan.SlotStunde[there]);
             const std::size_t to = slots::slotOf(m_plan, m_plan.SlotTag[here], period);
             targets.push_back(to);
-            fits = fits && to != 0 && blockersAt(other, to, {id}, back) && back.empty();
+            // Not onto a day its unit has already, or where its own ring would come to a finding.
+            const std::size_t toDay = to != 0 ? m_plan.SlotTag[to] : 0;
+            const std::size_t fromDay = m_plan.SlotTag[m_lessons[other].slot];
+            fits = fits && to != 0 &&
+                   (toDay == fromDay || (!unitNearDay(other, toDay) && (ringFindsOnDay(findings, other, fromDay) ||
+                                                                       !ringFindsOnDay(findings, other, toDay)))) &&
+                   blockersAt(other, to, {id}, back) && back.empty();
         }
         if (!fits)
             continue;
