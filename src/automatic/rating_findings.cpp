@@ -73,7 +73,7 @@ void RatingFindings::changed(const std::vector<std::size_t>& teachers, const std
 {
     for (std::size_t t : teachers)
         if (t < m_teacherKept.size())
-            m_teacherKept[t].cost = -1;
+            m_teacherKept[t].changed = true;
     for (std::size_t k : classes)
         for (std::size_t r : ringsOfClass(k))
             m_ringKept[r].cost = -1;
@@ -94,11 +94,28 @@ long RatingFindings::teacherCost(std::size_t teacher, FindingCounts* counts) con
     if (teacher >= m_teacherKept.size())
         return 0;
     Kept& kept = m_teacherKept[teacher];
-    if (kept.cost < 0)
-        kept.cost = teacherCostNow(teacher, kept);
+    // A lesson tried elsewhere and put back leaves the plan as it was: its weight stays.
+    if (kept.changed || kept.cost < 0) {
+        const std::uint64_t key = teacherPlanKey(teacher);
+        if (kept.cost < 0 || key != kept.planKey) {
+            kept.cost = teacherCostNow(teacher, kept);
+            kept.planKey = key;
+        }
+        kept.changed = false;
+    }
     if (counts)
         counts->teacherRules += kept.findings;
     return kept.cost;
+}
+
+std::uint64_t RatingFindings::teacherPlanKey(std::size_t teacher) const
+{
+    std::uint64_t key = 14695981039346656037ull;
+    for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s) {
+        key ^= static_cast<std::uint16_t>(slots::teacherEntryValue(m_plan, teacher, s));
+        key *= 1099511628211ull;
+    }
+    return key;
 }
 
 bool RatingFindings::teacherOverGaps(std::size_t teacher) const

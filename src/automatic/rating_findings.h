@@ -66,7 +66,10 @@ private:
         long cost = -1; // -1: to weigh again
         int findings = 0;
         bool overGaps = false;
+        bool changed = false;     // a teacher's plan may have changed: weighed again unless the same
+        std::uint64_t planKey = 0; // of the teacher's plan when weighed
     };
+    std::uint64_t teacherPlanKey(std::size_t teacher) const;
     long teacherCostNow(std::size_t teacher, Kept& kept) const;
     long ringCostNow(std::size_t ring, int& findings) const;
     std::uint32_t ringDays(std::size_t ring) const;
