@@ -154,7 +154,7 @@ private:
     // hours the day after its class's afternoon) move to a free slot or change places with a
     // lesson of their class where fewer findings remain, keeping every rule and opening no gap.
     void improveFindings(const std::function<bool()>& timeUp);
-    std::vector<std::size_t> findingLessons(const RatingFindings& findings) const;
+    std::vector<std::size_t> findingLessons(const RatingFindings& findings);
     bool moveForFindings(std::size_t id, const RatingFindings& findings, long allowance);
     bool swapForFindings(std::size_t id, const RatingFindings& findings, long allowance);
     // The lesson goes where its ring's or teachers' finding ends, and the lessons in its way there
@@ -1224,7 +1224,7 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
 
 // The lessons that can mend a finding: those of a ring on its neighbouring days and those of its
 // classes in the afternoon before, and every lesson of a teacher whose plan breaks his rules.
-std::vector<std::size_t> CompletionSearch::findingLessons(const RatingFindings& findings) const
+std::vector<std::size_t> CompletionSearch::findingLessons(const RatingFindings& findings)
 {
     std::vector<bool> chosen(m_lessons.size(), false);
     std::vector<std::vector<std::size_t>> ofRing(m_plan.EinheitenZahl + 1u);
@@ -1255,16 +1255,39 @@ std::vector<std::size_t> CompletionSearch::findingLessons(const RatingFindings& 
                                             static_cast<int>(m_plan.SlotStunde[l.slot]) + l.length - 1 > m_plan.Tage[day].Vormittagsende);
             }
     }
+    // A teacher above his daily maximum and nothing else: his lessons of those days.
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
         FindingCounts counts;
-        if (!ofTeacher[t].empty() && (findings.teacherCost(t, &counts), counts.teacherRules > 0))
-            for (std::size_t id : ofTeacher[t])
-                chosen[id] = true;
+        if (ofTeacher[t].empty() || (findings.teacherCost(t, &counts), counts.teacherRules == 0))
+            continue;
+        std::uint32_t over = ~0u;
+        if (findings.teacherOnlyOverDaily(t)) {
+            over = 0;
+            for (std::size_t d = 1; d <= days; ++d) {
+                int lessons = 0;
+                for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
+                    if (m_plan.SlotTag[s] == d) {
+                        const int e = slots::teacherEntryValue(m_plan, t, s);
+                        lessons += e > 0 && m_plan.unit(static_cast<std::size_t>(e)) &&
+                                   m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0;
+                    }
+                if (lessons > m_plan.Lehrer[t]->MaxStundenProTag)
+                    over |= 1u << d;
+            }
+        }
+        for (std::size_t id : ofTeacher[t])
+            chosen[id] = chosen[id] || (dayOf(id) & over) != 0;
     }
+    // The lessons of the rings' findings first, each group in an order of its own.
     std::vector<std::size_t> lessons;
+    std::vector<std::size_t> others;
     for (std::size_t id = 0; id < chosen.size(); ++id)
         if (chosen[id])
-            lessons.push_back(id);
+            (ringFindsOnDay(findings, id, m_plan.SlotTag[m_lessons[id].slot]) ? lessons : others).push_back(id);
+    std::shuffle(lessons.begin(), lessons.end(), m_rng);
+    std::shuffle(others.begin(), others.end(), m_rng);
+    lessons.insert(lessons.end(), others.begin(), others.end());
     return lessons;
 }
 
@@ -1280,10 +1303,10 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         RatingFindings*& findings;
         ~Forget() { findings = nullptr; }
     } forget{m_findings};
-    // The improving does at most half the work the placing did (slot tests, placings and
-    // weighings, each by what it costs), so that a run lasts less than twice as long as the
+    // The improving does at most three fifths of the work the placing did (slot tests, placings
+    // and weighings, each by what it costs), so that a run lasts less than twice as long as the
     // placing alone, and the result stays the same for a seed whatever the computer's speed.
-    const std::size_t until = m_work + m_work / 2;
+    const std::size_t until = m_work + m_work * 3 / 5;
     const auto over = [&] { return timeUp() || m_work >= until; };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
@@ -1309,10 +1332,9 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         const long allowance = sidewaysNext ? kSidewaysAllowance : 0;
         sidewaysNext = false;
         int moved = 0;
-        std::vector<std::size_t> order = findingLessons(findings);
+        const std::vector<std::size_t> order = findingLessons(findings);
         if (order.empty())
             break;
-        std::shuffle(order.begin(), order.end(), m_rng);
         for (std::size_t id : order) {
             if (m_stopped || over() || (allowance != 0 && moved >= kSidewaysSteps))
                 break;

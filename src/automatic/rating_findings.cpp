@@ -124,11 +124,20 @@ bool RatingFindings::teacherOverGaps(std::size_t teacher) const
     return teacher < m_teacherKept.size() && m_teacherKept[teacher].overGaps;
 }
 
+bool RatingFindings::teacherOnlyOverDaily(std::size_t teacher) const
+{
+    teacherCost(teacher);
+    if (teacher >= m_teacherKept.size())
+        return false;
+    const Kept& k = m_teacherKept[teacher];
+    return k.overDaily && !k.overGaps && !k.freeDays && !k.afternoons;
+}
+
 long RatingFindings::teacherCostNow(std::size_t teacher, Kept& kept) const
 {
     const TLehrer* l = m_plan.teacher(teacher);
     kept.findings = 0;
-    kept.overGaps = false;
+    kept.overGaps = kept.overDaily = kept.freeDays = kept.afternoons = false;
     if (!l)
         return 0;
     const std::size_t days = dayCount(m_plan);
@@ -153,20 +162,23 @@ long RatingFindings::teacherCostNow(std::size_t teacher, Kept& kept) const
             broken = broken || (all[d] > 0 && (l->FesteFreieTage >> (d - 1) & 1u) != 0);
         }
         findings += free < l->FreieTage || broken ? 1 : 0;
+        kept.freeDays = free < l->FreieTage || broken;
     }
     if (l->MaxStundenProTag > 0) {
         int over = 0;
         for (std::size_t d = 1; d <= days; ++d)
             over += std::max(0, rated[d] - l->MaxStundenProTag);
         findings += over > 0 ? 1 : 0;
+        kept.overDaily = over > 0;
         cost += kOverHour * over;
     }
     TeacherPlanComponents parts;
     // The rating itself ranks plans with the same findings (it is at most 5000).
-    cost += RateTeacherPlan(m_plan, teacher, parts) / 2;
+    cost += RateTeacherPlan(m_plan, teacher, parts) * 2 / 3;
     kept.overGaps = parts.gapExcessPenalty > 0;
     findings += kept.overGaps ? 1 : 0;
     findings += parts.afternoonMeasure > 0 ? 1 : 0;
+    kept.afternoons = parts.afternoonMeasure > 0;
     kept.findings = findings;
     return cost + kFinding * findings;
 }

@@ -33,6 +33,8 @@ public:
     long teacherCost(std::size_t teacher, FindingCounts* counts = nullptr) const;
     // The teacher has more free periods than he allows ("Überschreitung der maximalen Lückenzahl").
     bool teacherOverGaps(std::size_t teacher) const;
+    // The teacher's only finding is a day above his daily maximum.
+    bool teacherOnlyOverDaily(std::size_t teacher) const;
     // With `withSpread` the grade of the ring's spread over the week counts too; it changes only
     // when the ring's own lessons move.
     long ringCost(std::size_t ring, bool withSpread, FindingCounts* counts = nullptr) const;
@@ -66,6 +68,9 @@ private:
         long cost = -1; // -1: to weigh again
         int findings = 0;
         bool overGaps = false;
+        bool overDaily = false;
+        bool freeDays = false;
+        bool afternoons = false;
         bool changed = false;     // a teacher's plan may have changed: weighed again unless the same
         std::uint64_t planKey = 0; // of the teacher's plan when weighed
     };
