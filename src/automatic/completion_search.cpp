@@ -1303,10 +1303,10 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         RatingFindings*& findings;
         ~Forget() { findings = nullptr; }
     } forget{m_findings};
-    // The improving does at most three fifths of the work the placing did (slot tests, placings
+    // The improving does at most half the work the placing did (slot tests, placings
     // and weighings, each by what it costs), so that a run lasts less than twice as long as the
     // placing alone, and the result stays the same for a seed whatever the computer's speed.
-    const std::size_t until = m_work + m_work * 3 / 5;
+    const std::size_t until = m_work + m_work / 2;
     const auto over = [&] { return timeUp() || m_work >= until; };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;

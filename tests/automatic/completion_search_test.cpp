@@ -536,8 +536,8 @@ TEST_F(SmallSchool, TheSearchWeighsNeighbouringDaysAndTheTeachersDailyMaximum)
     const std::size_t days = p.TageZahl;
     // Over five seeds: two-hour units on neighbouring days (across the weekend too), and
     // teacher days above the maximum. Without weighing them the search gives eighteen of
-    // the first; the moves and exchanges once it is complete (with three fifths of the
-    // placing's work, little on so small a school) leave one or two.
+    // the first; the moves and exchanges once it is complete (with half the placing's work,
+    // little on so small a school) leave one or two.
     int neighbours = 0;
     int aboveMaximum = 0;
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
