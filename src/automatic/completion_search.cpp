@@ -160,6 +160,18 @@ private:
     // The lesson goes where its ring's or teachers' finding ends, and the lessons in its way there
     // go to free slots of their own.
     bool chainForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    // The slots and order stamps of a group of lessons before a step, to put them back.
+    using HeldPlaces = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
+    HeldPlaces holdPlaces(const std::vector<std::size_t>& group) const;
+    void takeOutGroup(const std::vector<std::size_t>& group);
+    // False when an old slot refused a lesson again: the result names it.
+    bool putBack(const std::vector<std::size_t>& group, const HeldPlaces& held);
+    // The group placed anew is kept when its classes have no gap more, the findings weigh as
+    // `takes` allows and every unit of the group stands clean; its lessons do not go back to
+    // their old slots for a while.
+    bool keepStep(const RatingFindings& findings, const std::vector<std::size_t>& group, const HeldPlaces& held,
+                  long before, int count, int gapsBefore, long allowance);
+    void banReturn(std::size_t id, std::uint8_t from);
     // The slots to try for the lesson, those that end a finding of its own ring or of its teachers'
     // daily maximum, or leave its teachers fewer free periods where they have too many, first
     // (`ending` of them).
@@ -979,8 +991,7 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     }
     if (bestSlot != 0 && place(id, bestSlot)) {
         if (lesson.slot == bestSlot && unitStandsClean(lesson.unit)) {
-            lesson.tabuSlot = from;
-            lesson.tabuUntil = m_iteration + kFindingTabu;
+            banReturn(id, from);
             return true;
         }
         if (lesson.slot != 0)
@@ -989,6 +1000,54 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     if (place(id, from))
         lesson.stamp = stamp;
     return false;
+}
+
+CompletionSearch::HeldPlaces CompletionSearch::holdPlaces(const std::vector<std::size_t>& group) const
+{
+    HeldPlaces held;
+    for (std::size_t g : group)
+        held.emplace_back(m_lessons[g].slot, m_lessons[g].stamp);
+    return held;
+}
+
+void CompletionSearch::takeOutGroup(const std::vector<std::size_t>& group)
+{
+    for (std::size_t g : group)
+        if (m_lessons[g].slot != 0)
+            takeOut(g);
+}
+
+bool CompletionSearch::putBack(const std::vector<std::size_t>& group, const HeldPlaces& held)
+{
+    takeOutGroup(group);
+    bool all = true;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (place(group[i], held[i].first))
+            m_lessons[group[i]].stamp = held[i].second;
+        all = all && m_lessons[group[i]].slot != 0;
+    }
+    return all;
+}
+
+void CompletionSearch::banReturn(std::size_t id, std::uint8_t from)
+{
+    m_lessons[id].tabuSlot = from;
+    m_lessons[id].tabuUntil = m_iteration + kFindingTabu;
+}
+
+bool CompletionSearch::keepStep(const RatingFindings& findings, const std::vector<std::size_t>& group,
+                                const HeldPlaces& held, long before, int count, int gapsBefore, long allowance)
+{
+    int afterCount = 0;
+    if (classGaps(group) > gapsBefore ||
+        !takes(before, count, findingsCost(findings, group, &afterCount), afterCount, allowance))
+        return false;
+    for (std::size_t g : group)
+        if (!unitStandsClean(m_lessons[g].unit))
+            return false;
+    for (std::size_t i = 0; i < group.size(); ++i)
+        banReturn(group[i], held[i].first);
+    return true;
 }
 
 std::vector<std::size_t> CompletionSearch::targetsForFindings(const RatingFindings& findings, std::size_t id, std::size_t& ending)
@@ -1009,13 +1068,7 @@ std::vector<std::size_t> CompletionSearch::targetsForFindings(const RatingFindin
         if (most <= 0 || !rated)
             continue;
         for (std::size_t d = 1; d <= days; ++d) {
-            int lessons = 0;
-            for (int p = 1; p <= static_cast<int>(std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden)); ++p)
-                if (const std::size_t sl = slots::slotOf(m_plan, d, p); sl != 0) {
-                    const int e = slots::teacherEntryValue(m_plan, t, sl);
-                    lessons += e > 0 && m_plan.unit(static_cast<std::size_t>(e)) &&
-                               m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0;
-                }
+            const int lessons = findings.ratedLessonsOn(t, d);
             if (d == hereDay)
                 overHere = overHere || lessons > most;
             else if (lessons + lesson.length > most)
@@ -1080,14 +1133,11 @@ bool CompletionSearch::chainForFindings(std::size_t id, const RatingFindings& fi
         if (!blockersAt(id, there, {}, group) || group.empty())
             continue;
         group.insert(group.begin(), id);
-        std::vector<std::pair<std::uint8_t, std::uint32_t>> old;
-        for (std::size_t g : group)
-            old.emplace_back(m_lessons[g].slot, m_lessons[g].stamp);
+        const HeldPlaces old = holdPlaces(group);
         int count = 0;
         const long before = findingsCost(findings, group, &count);
         const int gapsBefore = classGaps(group);
-        for (std::size_t g : group)
-            takeOut(g);
+        takeOutGroup(group);
         bool done = test(id, there, true) == 0 && place(id, there);
         // Each lesson in its way goes to a free slot of its own, where its ring stands no worse.
         for (std::size_t i = 1; i < group.size() && done; ++i) {
@@ -1107,29 +1157,10 @@ bool CompletionSearch::chainForFindings(std::size_t id, const RatingFindings& fi
             }
             done = placed;
         }
-        int afterCount = 0;
-        done = done && classGaps(group) <= gapsBefore &&
-               takes(before, count, findingsCost(findings, group, &afterCount), afterCount, allowance);
-        for (std::size_t i = 0; i < group.size() && done; ++i)
-            done = unitStandsClean(m_lessons[group[i]].unit);
-        if (done) {
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                m_lessons[group[i]].tabuSlot = old[i].first;
-                m_lessons[group[i]].tabuUntil = m_iteration + kFindingTabu;
-            }
+        if (done && keepStep(findings, group, old, before, count, gapsBefore, allowance))
             return true;
-        }
-        for (std::size_t g : group)
-            if (m_lessons[g].slot != 0)
-                takeOut(g);
-        bool all = true;
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            if (place(group[i], old[i].first))
-                m_lessons[group[i]].stamp = old[i].second;
-            all = all && m_lessons[group[i]].slot != 0;
-        }
-        if (!all)
-            return false; // the old slots refused them again: the result names them
+        if (!putBack(group, old))
+            return false;
         group.clear();
     }
     return false;
@@ -1165,32 +1196,14 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
         if (!fits)
             continue;
         group.insert(group.begin(), id);
-        std::vector<std::pair<std::uint8_t, std::uint32_t>> old;
-        for (std::size_t g : group)
-            old.emplace_back(m_lessons[g].slot, m_lessons[g].stamp);
-        const auto takeOutAll = [&] {
-            for (std::size_t g : group)
-                if (m_lessons[g].slot != 0)
-                    takeOut(g);
-        };
-        const auto putBack = [&] {
-            takeOutAll();
-            bool all = true;
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                if (place(group[i], old[i].first))
-                    m_lessons[group[i]].stamp = old[i].second;
-                all = all && m_lessons[group[i]].slot != 0;
-            }
-            return all;
-        };
-        const auto target = [&](std::size_t i) { return targets[i]; };
+        const HeldPlaces old = holdPlaces(group);
         // The slot tests first, with all of them out of the way; only an exchange they all pass
         // is weighed.
-        takeOutAll();
+        takeOutGroup(group);
         bool legal = true;
         for (std::size_t i = 0; i < group.size() && legal; ++i)
-            legal = test(group[i], target(i), true) == 0;
-        if (!putBack())
+            legal = test(group[i], targets[i], true) == 0;
+        if (!putBack(group, old))
             return false; // the old slots refused them again: the result names them
         if (!legal) {
             group.clear();
@@ -1199,23 +1212,13 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
         int count = 0;
         const long before = findingsCost(findings, group, &count);
         const int gapsBefore = classGaps(group);
-        takeOutAll();
+        takeOutGroup(group);
         bool done = true;
         for (std::size_t i = 0; i < group.size() && done; ++i)
-            done = place(group[i], target(i)) && m_lessons[group[i]].slot == target(i);
-        done = done && classGaps(group) <= gapsBefore;
-        int afterCount = 0;
-        done = done && takes(before, count, findingsCost(findings, group, &afterCount), afterCount, allowance);
-        for (std::size_t i = 0; i < group.size() && done; ++i)
-            done = unitStandsClean(m_lessons[group[i]].unit);
-        if (done) {
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                m_lessons[group[i]].tabuSlot = old[i].first;
-                m_lessons[group[i]].tabuUntil = m_iteration + kFindingTabu;
-            }
+            done = place(group[i], targets[i]) && m_lessons[group[i]].slot == targets[i];
+        if (done && keepStep(findings, group, old, before, count, gapsBefore, allowance))
             return true;
-        }
-        if (!putBack())
+        if (!putBack(group, old))
             return false;
         group.clear();
     }
@@ -1264,17 +1267,9 @@ std::vector<std::size_t> CompletionSearch::findingLessons(const RatingFindings& 
         std::uint32_t over = ~0u;
         if (findings.teacherOnlyOverDaily(t)) {
             over = 0;
-            for (std::size_t d = 1; d <= days; ++d) {
-                int lessons = 0;
-                for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
-                    if (m_plan.SlotTag[s] == d) {
-                        const int e = slots::teacherEntryValue(m_plan, t, s);
-                        lessons += e > 0 && m_plan.unit(static_cast<std::size_t>(e)) &&
-                                   m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0;
-                    }
-                if (lessons > m_plan.Lehrer[t]->MaxStundenProTag)
+            for (std::size_t d = 1; d <= days; ++d)
+                if (findings.ratedLessonsOn(t, d) > m_plan.Lehrer[t]->MaxStundenProTag)
                     over |= 1u << d;
-            }
         }
         for (std::size_t id : ofTeacher[t])
             chosen[id] = chosen[id] || (dayOf(id) & over) != 0;

@@ -108,6 +108,16 @@ long RatingFindings::teacherCost(std::size_t teacher, FindingCounts* counts) con
     return kept.cost;
 }
 
+int RatingFindings::ratedLessonsOn(std::size_t teacher, std::size_t day) const
+{
+    int lessons = 0;
+    for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
+        if (m_plan.SlotTag[s] == day)
+            if (const int e = teacherLessonAt(m_plan, teacher, s); e > 0)
+                lessons += m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0 ? 1 : 0;
+    return lessons;
+}
+
 std::uint64_t RatingFindings::teacherPlanKey(std::size_t teacher) const
 {
     std::uint64_t key = 14695981039346656037ull;

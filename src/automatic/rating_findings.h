@@ -33,6 +33,8 @@ public:
     long teacherCost(std::size_t teacher, FindingCounts* counts = nullptr) const;
     // The teacher has more free periods than he allows ("Überschreitung der maximalen Lückenzahl").
     bool teacherOverGaps(std::size_t teacher) const;
+    // The teacher's lessons of the day that count for his rating (and so for his daily maximum).
+    int ratedLessonsOn(std::size_t teacher, std::size_t day) const;
     // The teacher's only finding is a day above his daily maximum.
     bool teacherOnlyOverDaily(std::size_t teacher) const;
     // With `withSpread` the grade of the ring's spread over the week counts too; it changes only
