@@ -23,9 +23,7 @@
 #include "plandata/predicates.h"
 #include "plandata/teacher_evaluation.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace korva;
 using namespace pool_testing;
@@ -455,18 +453,9 @@ TEST_F(SmallSchool, AskedForBetterPlansTheRestOfTheTimeLowersTheTeachersRatings)
 TEST_F(PoolTest, ASchoolLargerThanTheStepStackIsCompletedAndTheStackKeepsItsNewestLevels)
 {
     const std::filesystem::path file = std::filesystem::path(testing_support::sourceDir()) / "bench" / "automatic" / "Gymnasium.BAL";
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << file;
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string withoutPlacements;
-    std::istringstream lines(text.str());
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("\"PL\",", 0) != 0)
-            withoutPlacements += line + "\n";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
     testing_support::TempDir dir;
-    const std::filesystem::path empty = dir.path() / "leer.BAL";
-    std::ofstream(empty, std::ios::binary) << withoutPlacements;
+    const std::filesystem::path empty = CopyPlanFile(file, dir.path(), true);
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
     ASSERT_TRUE(ReadPlanFile(*plan, empty, &messages));

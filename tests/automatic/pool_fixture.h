@@ -24,8 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace pool_testing {
 
@@ -124,5 +127,22 @@ protected:
     testing_support::CoupledPlan f;
     std::size_t k = 0, d = 0, m = 0, art = 0;
 };
+
+// A copy of the plan file in `dir`, with its placements ("PL" lines) taken out when `empty`
+// is set, so that the automatic places the whole school.
+inline std::filesystem::path CopyPlanFile(const std::filesystem::path& file, const std::filesystem::path& dir, bool empty)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string kept;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);)
+        if (!empty || line.rfind("\"PL\",", 0) != 0)
+            kept += line + "\n";
+    const std::filesystem::path copy = dir / (empty ? "leer.BAL" : file.filename());
+    std::ofstream(copy, std::ios::binary) << kept;
+    return copy;
+}
 
 } // namespace pool_testing

@@ -20,8 +20,6 @@
 #include "support/temp_dir.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace korva;
 
@@ -32,22 +30,12 @@ std::filesystem::path SourceFile(const std::string& relative)
     return std::filesystem::path(testing_support::sourceDir()) / relative;
 }
 
-// The plan file, with its placements taken out when `empty` is set.
+// The plan file read, with its placements taken out when `empty` is set.
 std::unique_ptr<tdaten2> ReadSchool(const std::filesystem::path& file, bool empty, const testing_support::TempDir& dir)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string kept;
-    std::istringstream lines(text.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!empty || line.rfind("\"PL\",", 0) != 0)
-            kept += line + "\n";
-    const std::filesystem::path copy = dir.path() / file.filename();
-    std::ofstream(copy, std::ios::binary) << kept;
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
-    if (!ReadPlanFile(*plan, copy, &messages))
+    if (!ReadPlanFile(*plan, pool_testing::CopyPlanFile(file, dir.path(), empty), &messages))
         return nullptr;
     RecountAllHours(*plan);
     return plan;
