@@ -57,7 +57,6 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include <bitset>
 #include <new>
 
 namespace korva {
@@ -698,10 +697,6 @@ void TTestform::printChangedPlans(bool preview)
     if (GetFreeTextPrompt(*layout, prompt)) {
         if (!AskFreeText(this, prompt))
             return;
-        std::bitset<256> braces;
-        braces.set(static_cast<unsigned char>('{'));
-        braces.set(static_cast<unsigned char>('}'));
-        ReplaceCharsWithBlanks(braces, prompt);
         SetFreeTextFields(*layout, prompt);
     }
     // Only the changed plans are output.

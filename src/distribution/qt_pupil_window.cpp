@@ -60,7 +60,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <bitset>
 
 namespace korva {
 
@@ -429,10 +428,6 @@ void TSchuelerform::printPupilPlans(int output)
     if (GetFreeTextPrompt(*layout, prompt)) {
         if (!AskFreeText(this, prompt))
             return;
-        std::bitset<256> braces;
-        braces.set(static_cast<unsigned char>('{'));
-        braces.set(static_cast<unsigned char>('}'));
-        ReplaceCharsWithBlanks(braces, prompt);
         SetFreeTextFields(*layout, prompt);
         SavePrintLayout(*m_copy, *layout, file);
     }

@@ -25,7 +25,6 @@
 #include <QDialog>
 #include <QFileDialog>
 
-#include <bitset>
 #include <memory>
 
 namespace korva {
@@ -122,10 +121,6 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuIte
     if (GetFreeTextPrompt(*layout, prompt)) {
         if (!AskFreeText(owner, prompt))
             return;
-        std::bitset<256> braces;
-        braces.set(static_cast<unsigned char>('{'));
-        braces.set(static_cast<unsigned char>('}'));
-        ReplaceCharsWithBlanks(braces, prompt);
         SetFreeTextFields(*layout, prompt);
         // The next output offers the same text again.
         SavePrintLayout(plan, *layout, file);

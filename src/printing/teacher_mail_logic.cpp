@@ -18,7 +18,6 @@
 #include "printing/recording_canvas.h"
 #include "printing/text_expansion.h"
 
-#include <bitset>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -249,10 +248,6 @@ bool TeacherMailer::PrepareLayout(const FreeTextAsker& askFreeText)
     if (GetFreeTextPrompt(m_layout, prompt)) {
         if (!askFreeText || !askFreeText(prompt))
             return false;
-        std::bitset<256> braces;
-        braces.set(static_cast<unsigned char>('{'));
-        braces.set(static_cast<unsigned char>('}'));
-        ReplaceCharsWithBlanks(braces, prompt);
         SetFreeTextFields(m_layout, prompt);
         SavePrintLayout(m_plan, m_layout, file);
     }

@@ -255,8 +255,13 @@ bool GetFreeTextPrompt(const tdruckformat2& layout, std::string& prompt)
     return false;
 }
 
-void SetFreeTextFields(tdruckformat2& layout, const std::string& answer)
+void SetFreeTextFields(tdruckformat2& layout, std::string answer)
 {
+    // A brace of the answer would end or open a field: it becomes a blank.
+    std::bitset<256> braces;
+    braces.set(static_cast<unsigned char>('{'));
+    braces.set(static_cast<unsigned char>('}'));
+    ReplaceCharsWithBlanks(braces, answer);
     for (int i = 1; i <= layout.Count; ++i) {
         tvformatelement2* e = layout.element(i);
         if (!IsTextElement(e))

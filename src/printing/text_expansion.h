@@ -39,8 +39,8 @@ void CollectSubtreeFieldText(const tdruckformat2& layout, int index, std::string
 
 // The prompt of the first free-text field of the layout (at most 255 characters).
 bool GetFreeTextPrompt(const tdruckformat2& layout, std::string& prompt);
-// Puts the answer into every free-text field of the layout.
-void SetFreeTextFields(tdruckformat2& layout, const std::string& answer);
+// Puts the answer into every free-text field of the layout, its braces as blanks.
+void SetFreeTextFields(tdruckformat2& layout, std::string answer);
 void ReplaceCharsWithBlanks(const std::bitset<256>& set, std::string& text);
 
 } // namespace korva

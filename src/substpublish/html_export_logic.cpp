@@ -500,9 +500,6 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
         std::string answer;
         if (!m_env.askFreeText || !m_env.askFreeText(prompt, answer))
             return kExportOther;
-        for (char& c : answer)
-            if (c == '{' || c == '}')
-                c = ' ';
         SetFreeTextFields(layout, answer);
         SavePrintLayout(*m_env.plan, layout, layoutFile);
     }

@@ -35,7 +35,6 @@
 #include <QEventLoop>
 #include <QPointer>
 
-#include <bitset>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -75,10 +74,6 @@ bool askFreeText(QWidget* owner, const tdaten2& plan, tdruckformat2& layout, con
         return true;
     if (!AskFreeText(owner, text))
         return false;
-    std::bitset<256> braces;
-    braces.set(static_cast<unsigned char>('{'));
-    braces.set(static_cast<unsigned char>('}'));
-    ReplaceCharsWithBlanks(braces, text);
     SetFreeTextFields(layout, text);
     SavePrintLayout(plan, layout, file);
     return true;
