@@ -106,15 +106,8 @@ protected:
     // Opens the output's submenu as a click would and runs the entry.
     void run(int output, const std::string& caption)
     {
-        auto* menu = form->findChild<QMenu*>(QStringLiteral("druckmenu%1").arg(output));
-        ASSERT_NE(menu, nullptr);
-        emit menu->aboutToShow();
-        for (QAction* a : menu->actions())
-            if (platform::fromQString(a->text()) == caption) {
-                a->trigger();
-                return;
-            }
-        ADD_FAILURE() << "no entry " << caption;
+        if (!print_menu_tests::RunDayPrintEntry(form.get(), output, caption))
+            ADD_FAILURE() << "no entry " << caption;
     }
     // The printer writes into a PDF file of that name.
     fs::path printToPdf(const std::string& caption, const std::string& name)

@@ -1,6 +1,10 @@
 #include "print_menu_output.h"
 
+#include "platform/qt_text.h"
 #include "support/test_paths.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <array>
 #include <cstdio>
@@ -76,6 +80,20 @@ std::vector<std::string> LinkedFiles(const std::string& html)
         files.push_back(target.substr(0, target.find('#')));
     }
     return files;
+}
+
+bool RunDayPrintEntry(QWidget* window, int output, const std::string& caption)
+{
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("druckmenu%1").arg(output));
+    if (!menu)
+        return false;
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (platform::fromQString(a->text()) == caption) {
+            a->trigger();
+            return true;
+        }
+    return false;
 }
 
 } // namespace print_menu_tests

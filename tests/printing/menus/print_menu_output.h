@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace print_menu_tests {
+
+// Opens dremola2's print submenu of the output (`druckmenuN`) as a click would and runs the
+// entry of that caption; false when the menu or the entry is missing.
+bool RunDayPrintEntry(QWidget* window, int output, const std::string& caption);
 
 struct PdfFacts {
     int pages = 0;
