@@ -67,6 +67,7 @@ constexpr int kSidewaysRounds = 10;
 constexpr int kSidewaysSteps = 25;
 constexpr long kSidewaysAllowance = 60;
 constexpr std::size_t kFindingTabu = 200;
+constexpr std::size_t kChainTries = 2;
 constexpr long kBesideOwnGain = 40;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
@@ -1128,10 +1129,12 @@ bool CompletionSearch::chainForFindings(std::size_t id, const RatingFindings& fi
     const std::vector<std::size_t> targets = targetsForFindings(findings, id, ending);
     std::vector<std::size_t> group;
     std::vector<std::size_t> none;
-    for (std::size_t t = 0; t < ending; ++t) {
+    // Few of these steps succeed and each costs many slot tests: two slots are tried at most.
+    for (std::size_t t = 0, tried = 0; t < ending && tried < kChainTries; ++t) {
         const std::size_t there = targets[t];
         if (!blockersAt(id, there, {}, group) || group.empty())
             continue;
+        ++tried;
         group.insert(group.begin(), id);
         const HeldPlaces old = holdPlaces(group);
         int count = 0;
@@ -1298,10 +1301,10 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         RatingFindings*& findings;
         ~Forget() { findings = nullptr; }
     } forget{m_findings};
-    // The improving does at most half the work the placing did (slot tests, placings
+    // The improving does at most two thirds of the work the placing did (slot tests, placings
     // and weighings, each by what it costs), so that a run lasts less than twice as long as the
     // placing alone, and the result stays the same for a seed whatever the computer's speed.
-    const std::size_t until = m_work + m_work / 2;
+    const std::size_t until = m_work + m_work * 2 / 3;
     const auto over = [&] { return timeUp() || m_work >= until; };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
