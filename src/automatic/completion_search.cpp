@@ -101,6 +101,7 @@ struct RingInfo {
     std::vector<std::size_t> teachers;
     std::vector<std::size_t> classes;
     std::vector<std::size_t> rooms; // rooms it may use: fixed rooms, subject-room groups
+    bool excludedSubject = false;   // a subject of the ring excludes another or is excluded
 };
 
 class CompletionSearch {
@@ -246,7 +247,9 @@ TSetzProbleme CompletionSearch::test(std::size_t id, std::size_t slot, bool stop
     if (isForbidden(id, slot))
         return kInvalidSlotTest;
     TProblemFeld feld;
-    TSetzProbleme bits = TestUnitAtSlot(m_plan, stopAtFirst, m_settings.tests, m_lessons[id].unit,
+    const TSetzTestFlags tests =
+        m_rings[id].excludedSubject ? m_settings.tests : m_settings.tests & ~TSetzTestFlags{SetzTest::Ausschlussfaecher};
+    TSetzProbleme bits = TestUnitAtSlot(m_plan, stopAtFirst, tests, m_lessons[id].unit,
                                         static_cast<std::uint8_t>(slot), feld, false);
     if ((bits == 0 || !stopAtFirst) && bits != kInvalidSlotTest && breaksNeededFreeDays(id, slot))
         bits |= kNeededFreeDay;
@@ -343,6 +346,16 @@ void CompletionSearch::collectLessons(const TAuswahlMenge& units)
         });
     m_at.assign((m_plan.LeiteinheitenZahl + 1u) * (kMaxSlots + 1), -1);
     m_unitLessons.assign(m_plan.LeiteinheitenZahl + 1u, {});
+    // Only a ring with a subject that excludes another or is excluded can meet the test of
+    // excluded subjects; it weighs much in every slot test, so the others leave it out.
+    std::vector<bool> excluded(m_plan.FaecherZahl + 1u, false);
+    for (std::size_t f = 1; f <= m_plan.FaecherZahl; ++f)
+        if (const TFach* subject = m_plan.subject(f); subject && !IsSetEmpty(subject->Kollisionsfaecher)) {
+            excluded[f] = true;
+            for (std::size_t g = 1; g <= m_plan.FaecherZahl; ++g)
+                if (IsSetMember(g, subject->Kollisionsfaecher))
+                    excluded[g] = true;
+        }
     for (std::size_t u = 1; u <= std::min<std::size_t>(m_plan.LeiteinheitenZahl, count); ++u) {
         const TEinheit* e = m_plan.unit(u);
         if (!IsSetMember(u, units) || !e)
@@ -361,6 +374,10 @@ void CompletionSearch::collectLessons(const TAuswahlMenge& units)
             m_unitLessons[u].push_back(m_lessons.size());
             m_lessons.push_back(lesson);
             m_rings.push_back(ringInfo(u));
+            ForEachRingUnit(m_plan, u, [&](std::size_t r) {
+                const std::size_t f = m_plan.unit(r)->Fach;
+                m_rings.back().excludedSubject = m_rings.back().excludedSubject || (f < excluded.size() && excluded[f]);
+            });
         }
     }
     // A teacher's free days are kept where they still can be; where the teacher's own locks and

@@ -21,6 +21,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
+#include "plandata/slot_access.h"
 #include "plandata/teacher_evaluation.h"
 
 #include <map>
@@ -137,6 +138,50 @@ TEST_F(SmallSchool, TheUnitPoolPlacesEveryHourWithoutAGapInAClassPlan)
         EXPECT_TRUE(run.LastCompletion().leftovers.empty());
     }
     expectCompleteWithoutGapsOrBrokenRules();
+}
+
+// The search leaves the test of excluded subjects out for the lessons it cannot concern; those
+// of the subjects that exclude each other still never share a day.
+TEST_F(SmallSchool, SubjectsThatExcludeEachOtherNeverShareADay)
+{
+    tdaten2& p = f.plan();
+    const auto subject = [&](const char* name) {
+        for (std::size_t n = 1; n <= p.FaecherZahl; ++n)
+            if (std::string(p.Faecher[n]->Kuerzel) == name)
+                return n;
+        ADD_FAILURE() << "no subject " << name;
+        return std::size_t{0};
+    };
+    const std::size_t bio = subject("Bio");
+    const std::size_t art = subject("Ku");
+    IncludeSetMember(art, p.Faecher[bio]->Kollisionsfaecher);
+    programState().PoolSetzTests |= SetzTest::Ausschlussfaecher;
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(build(2));
+        {
+            TAutomatikLauf run(pool);
+            run.SetSearchLimits(seed, 10.0);
+            run.StartRun(kErsterStart);
+            EXPECT_EQ(run.State(), automatik::Komplett);
+        }
+        expectCompleteWithoutGapsOrBrokenRules();
+        for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
+            for (std::size_t d = 1; d <= 5; ++d) {
+                bool hasBio = false;
+                bool hasArt = false;
+                for (std::size_t slot = 1; slot <= p.SlotZahl; ++slot) {
+                    const int entry = slots::classEntryValue(p, k, slot);
+                    if (p.SlotTag[slot] != d || entry <= 0)
+                        continue;
+                    hasBio = hasBio || p.Einheiten[entry]->Fach == bio;
+                    hasArt = hasArt || p.Einheiten[entry]->Fach == art;
+                }
+                EXPECT_FALSE(hasBio && hasArt) << p.Klassen[k]->Kuerzel.str() << " day " << d;
+            }
+        pool.TakeBackRun();
+        pool.ClosePool();
+    }
 }
 
 TEST_F(SmallSchool, TheClassPoolPlacesEveryClassUpToItsWeeklyHoursWithoutAGap)
@@ -525,7 +570,7 @@ TEST_F(SmallSchool, TheSearchWeighsNeighbouringDaysAndTheTeachersDailyMaximum)
     const std::size_t days = p.TageZahl;
     // Over five seeds: two-hour units on neighbouring days (across the weekend too), and
     // teacher days above the maximum. Without weighing them the search gives eighteen of
-    // the first; the moves and exchanges once it is complete (with half the placing's work,
+    // the first; the moves and exchanges once it is complete (with two thirds of the placing's work,
     // little on so small a school) leave one or two.
     int neighbours = 0;
     int aboveMaximum = 0;
