@@ -225,6 +225,7 @@ private:
     std::size_t m_takenOut = 0;
     int m_openHours = 0;
     bool m_stopped = false;
+    long m_findingsMoved = 0; // how much the findings' cost changed by the steps kept so far
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastReport;
     std::vector<CompletionLeftover> m_leftovers;
@@ -1010,6 +1011,7 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     if (bestSlot != 0 && place(id, bestSlot)) {
         if (lesson.slot == bestSlot && unitStandsClean(lesson.unit)) {
             banReturn(id, from);
+            m_findingsMoved += best - before;
             return true;
         }
         if (lesson.slot != 0)
@@ -1057,14 +1059,17 @@ bool CompletionSearch::keepStep(const RatingFindings& findings, const std::vecto
                                 const HeldPlaces& held, long before, int count, int gapsBefore, long allowance)
 {
     int afterCount = 0;
-    if (classGaps(group) > gapsBefore ||
-        !takes(before, count, findingsCost(findings, group, &afterCount), afterCount, allowance))
+    if (classGaps(group) > gapsBefore)
+        return false;
+    const long after = findingsCost(findings, group, &afterCount);
+    if (!takes(before, count, after, afterCount, allowance))
         return false;
     for (std::size_t g : group)
         if (!unitStandsClean(m_lessons[g].unit))
             return false;
     for (std::size_t i = 0; i < group.size(); ++i)
         banReturn(group[i], held[i].first);
+    m_findingsMoved += after - before;
     return true;
 }
 
@@ -1343,6 +1348,12 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         return true;
     };
     std::vector<std::uint8_t> slotsBefore(m_lessons.size());
+    // Sideways steps may end above a plan seen before: the lightest plan is the one kept.
+    std::vector<std::uint8_t> lightest(m_lessons.size());
+    for (std::size_t i = 0; i < m_lessons.size(); ++i)
+        lightest[i] = m_lessons[i].slot;
+    m_findingsMoved = 0;
+    long lightestCost = 0;
     for (int round = 0; round < kFindingRounds && !m_stopped && !over(); ++round) {
         const long allowance = sidewaysNext ? kSidewaysAllowance : 0;
         sidewaysNext = false;
@@ -1376,6 +1387,11 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
                             teacherMoved[t] = epoch;
                     }
                 ++epoch;
+                if (m_findingsMoved < lightestCost) {
+                    lightestCost = m_findingsMoved;
+                    for (std::size_t i = 0; i < m_lessons.size(); ++i)
+                        lightest[i] = m_lessons[i].slot;
+                }
             } else {
                 failedAt[id] = epoch;
             }
@@ -1389,6 +1405,16 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
                 break;
             sidewaysNext = true;
         }
+    }
+    if (m_findingsMoved > lightestCost) {
+        std::vector<std::size_t> back;
+        HeldPlaces held;
+        for (std::size_t i = 0; i < m_lessons.size(); ++i)
+            if (m_lessons[i].slot != lightest[i]) {
+                back.push_back(i);
+                held.emplace_back(lightest[i], m_lessons[i].stamp);
+            }
+        putBack(back, held);
     }
 }
 
