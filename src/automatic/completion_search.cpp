@@ -82,6 +82,13 @@ constexpr int kShakeLessons = 6;
 constexpr TSetzProbleme kFixedRuleBits = SetzTest::Zeitvorgabe | SetzTest::FreieTage | SetzTest::Block |
                                          SetzTest::Wochenstunden;
 
+// Adds a number to a short list unless it is 0 or there already.
+void addOnce(std::vector<std::size_t>& list, std::size_t n)
+{
+    if (n != 0 && std::find(list.begin(), list.end(), n) == list.end())
+        list.push_back(n);
+}
+
 struct Lesson {
     std::uint16_t unit = 0;
     std::uint8_t length = 1;
@@ -122,6 +129,8 @@ private:
     TSetzProbleme test(std::size_t id, std::size_t slot, bool stopAtFirst);
     int& lessonAt(std::size_t lead, std::size_t slot) { return m_at[lead * (kMaxSlots + 1) + slot]; }
     std::vector<std::size_t> blockSlots(std::size_t slot, int length) const;
+    // The periods of the block's slots, bit p for period p.
+    std::uint32_t blockPeriods(std::size_t slot, int length) const;
     bool place(std::size_t id, std::size_t slot);
     void takeOut(std::size_t id);
     bool collectBlockers(std::size_t id, std::size_t slot, TSetzProbleme bits, std::vector<int>& blockers);
@@ -316,10 +325,6 @@ bool CompletionSearch::addFreeDayBlockers(std::size_t id, std::size_t slot, std:
 RingInfo CompletionSearch::ringInfo(std::size_t unit) const
 {
     RingInfo info;
-    const auto addOnce = [](std::vector<std::size_t>& list, std::size_t n) {
-        if (n != 0 && std::find(list.begin(), list.end(), n) == list.end())
-            list.push_back(n);
-    };
     ForEachRingUnit(m_plan, unit, [&](std::size_t r) {
         const TEinheit& e = *m_plan.unit(r);
         if (m_plan.teacher(e.Lehrer))
@@ -413,6 +418,14 @@ std::vector<std::size_t> CompletionSearch::blockSlots(std::size_t slot, int leng
         if (const std::size_t s = slots::slotOf(m_plan, day, m_plan.SlotStunde[slot] + i); s != 0)
             list.push_back(s);
     return list;
+}
+
+std::uint32_t CompletionSearch::blockPeriods(std::size_t slot, int length) const
+{
+    std::uint32_t periods = 0;
+    for (std::size_t s : blockSlots(slot, length))
+        periods |= 1u << m_plan.SlotStunde[s];
+    return periods;
 }
 
 bool CompletionSearch::place(std::size_t id, std::size_t slot)
@@ -590,9 +603,7 @@ int CompletionSearch::teacherDayGaps(std::size_t teacher, std::size_t day, std::
 int CompletionSearch::teacherGapDelta(std::size_t id, std::size_t slot) const
 {
     const std::size_t day = m_plan.SlotTag[slot];
-    std::uint32_t extra = 0;
-    for (std::size_t s : blockSlots(slot, m_lessons[id].length))
-        extra |= 1u << m_plan.SlotStunde[s];
+    const std::uint32_t extra = blockPeriods(slot, m_lessons[id].length);
     int delta = 0;
     for (std::size_t t : m_rings[id].teachers)
         delta += teacherDayGaps(t, day, extra) - teacherDayGaps(t, day, 0);
@@ -603,9 +614,7 @@ int CompletionSearch::gapDelta(std::size_t id, std::size_t slot) const
 {
     const Lesson& lesson = m_lessons[id];
     const std::size_t day = m_plan.SlotTag[slot];
-    std::uint32_t extra = 0;
-    for (std::size_t s : blockSlots(slot, lesson.length))
-        extra |= 1u << m_plan.SlotStunde[s];
+    const std::uint32_t extra = blockPeriods(slot, lesson.length);
     int delta = 0;
     for (std::size_t k : m_rings[id].classes)
         if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
@@ -740,9 +749,7 @@ void CompletionSearch::closeOneGap()
             candidates.push_back(id);
             continue;
         }
-        std::uint32_t held = 0;
-        for (std::size_t s : blockSlots(l.slot, l.length))
-            held |= 1u << m_plan.SlotStunde[s];
+        const std::uint32_t held = blockPeriods(l.slot, l.length);
         const int before = classDayGaps(klasse, d, 0);
         const int after = classDayGaps(klasse, d, 0, held);
         if (after <= before)
@@ -850,10 +857,6 @@ long CompletionSearch::findingsCost(const RatingFindings& findings, const std::v
     std::vector<std::size_t> teachers;
     std::vector<std::size_t> rings;
     std::vector<std::size_t> own; // the rings of the lessons themselves
-    const auto addOnce = [](std::vector<std::size_t>& list, std::size_t n) {
-        if (n != 0 && std::find(list.begin(), list.end(), n) == list.end())
-            list.push_back(n);
-    };
     for (std::size_t id : ids) {
         for (std::size_t t : m_rings[id].teachers)
             addOnce(teachers, t);
@@ -959,8 +962,7 @@ int CompletionSearch::classGaps(const std::vector<std::size_t>& ids) const
     std::vector<std::size_t> classes;
     for (std::size_t id : ids)
         for (std::size_t k : m_rings[id].classes)
-            if (std::find(classes.begin(), classes.end(), k) == classes.end())
-                classes.push_back(k);
+            addOnce(classes, k);
     int gaps = 0;
     for (std::size_t k : classes)
         if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
@@ -990,9 +992,7 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
             !blockersAt(id, s, {}, blockers) || !blockers.empty())
             continue;
         // No gap more in its classes' plans than before.
-        std::uint32_t extra = 0;
-        for (std::size_t b : blockSlots(s, lesson.length))
-            extra |= 1u << m_plan.SlotStunde[b];
+        const std::uint32_t extra = blockPeriods(s, lesson.length);
         const std::size_t day = m_plan.SlotTag[s];
         int gaps = 0;
         for (std::size_t k : m_rings[id].classes)
@@ -1103,23 +1103,17 @@ std::vector<std::size_t> CompletionSearch::targetsForFindings(const RatingFindin
     for (std::size_t t : m_rings[id].teachers)
         if (findings.teacherOverGaps(t))
             gapTeachers.push_back(t);
-    const auto blockMask = [&](std::size_t slot) {
-        std::uint32_t mask = 0;
-        for (std::size_t b : blockSlots(slot, lesson.length))
-            mask |= 1u << m_plan.SlotStunde[b];
-        return mask;
-    };
-    const std::uint32_t hereMask = blockMask(here);
+    const std::uint32_t hereMask = blockPeriods(here, lesson.length);
     const auto fewerGaps = [&](std::size_t slot) {
         const std::size_t day = m_plan.SlotTag[slot];
         int delta = 0;
         for (std::size_t t : gapTeachers) {
             const int now = teacherDayGaps(t, hereDay, 0);
             if (day == hereDay) {
-                delta += teacherDayGaps(t, day, blockMask(slot), hereMask) - now;
+                delta += teacherDayGaps(t, day, blockPeriods(slot, lesson.length), hereMask) - now;
             } else {
                 delta += teacherDayGaps(t, hereDay, 0, hereMask) - now;
-                delta += teacherDayGaps(t, day, blockMask(slot)) - teacherDayGaps(t, day, 0);
+                delta += teacherDayGaps(t, day, blockPeriods(slot, lesson.length)) - teacherDayGaps(t, day, 0);
             }
         }
         return delta < 0;

@@ -1,5 +1,6 @@
 #include "automatic/rating_findings.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
@@ -35,17 +36,13 @@ RatingFindings::RatingFindings(const tdaten2& plan, long ringFinding) : m_plan(p
     m_classRings.assign(plan.KlassenZahl + 1u, {});
     // As the plan test: a ring is keyed by its coupling, and its first unit of a grade class stands for it.
     std::map<std::size_t, std::size_t> byKey;
-    const auto keyOf = [&](std::size_t u) {
-        const TEinheit& e = *plan.unit(u);
-        return e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + std::size_t{e.Kopplung} : u;
-    };
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
-        if (plan.unit(u) && IsGradeClass(plan, plan.unit(u)->Klasse) && byKey.emplace(keyOf(u), u).second)
+        if (plan.unit(u) && IsGradeClass(plan, plan.unit(u)->Klasse) && byKey.emplace(RingCountKey(plan, u), u).second)
             m_rings.push_back(u);
     m_ringClasses.assign(plan.EinheitenZahl + 1u, {});
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
         if (plan.unit(u))
-            if (const auto it = byKey.find(keyOf(u)); it != byKey.end())
+            if (const auto it = byKey.find(RingCountKey(plan, u)); it != byKey.end())
                 m_ringOf[u] = it->second;
     for (std::size_t ring : m_rings) {
         std::vector<std::size_t>& classes = m_ringClasses[ring];

@@ -112,7 +112,7 @@ void perRingOfGradeClass(const tdaten2& p, F&& f)
         const TEinheit& e = *p.unit(u);
         if (!IsGradeClass(p, e.Klasse))
             continue;
-        const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+        const std::size_t key = RingCountKey(p, u);
         if (met.insert(key).second)
             f(u);
     }
@@ -658,7 +658,7 @@ void planTestMixedRooms(const tdaten2& p, const TAuswahlMenge& selected, TestRes
         const TEinheit& e = *p.unit(u);
         if (!IsSetMember(e.Lehrer, selected))
             continue;
-        const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+        const std::size_t key = RingCountKey(p, u);
         if (!met.insert({e.Lehrer, key}).second)
             continue;
         std::string where;
@@ -826,7 +826,7 @@ void planTestLessonQuality(const tdaten2& p, TestResult& r)
                 const TEinheit& e = *p.unit(u);
                 if (e.Klasse != k)
                     continue;
-                const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+                const std::size_t key = RingCountKey(p, u);
                 if (!met.insert(key).second)
                     continue;
                 if (GradeUnitWeekDistribution(p, u, true).grade != g)

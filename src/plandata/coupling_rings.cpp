@@ -153,6 +153,12 @@ bool DoesRingContainTeacher(const tdaten2& plan, std::size_t teacher, std::size_
     return found;
 }
 
+std::size_t RingCountKey(const tdaten2& plan, std::size_t unit)
+{
+    const TEinheit* e = plan.unit(unit);
+    return e && e->Kopplung != 0 && e->Ringnachfolger != unit ? 10000 + std::size_t{e->Kopplung} : unit;
+}
+
 std::size_t FindCouplingLeadUnit(const tdaten2& plan, std::size_t unit)
 {
     if (!plan.unit(unit))

@@ -49,6 +49,9 @@ bool DoesRingContainTeacher(const tdaten2& plan, std::size_t teacher, std::size_
 // First unit of the ring, from the unit itself on, numbered at most `LeiteinheitenZahl`; the
 // unit itself when there is none; 0 for an invalid unit.
 std::size_t FindCouplingLeadUnit(const tdaten2& plan, std::size_t unit);
+// What the plan tests count a unit's lessons under, so that a ring counts once: its coupling
+// (above 10000) for a unit inside a ring, else the unit itself.
+std::size_t RingCountKey(const tdaten2& plan, std::size_t unit);
 
 // Renumbers the units so that 1..`LeiteinheitenZahl` are the uncoupled units and the first
 // unit of every coupling.
