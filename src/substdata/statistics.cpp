@@ -92,6 +92,9 @@ std::size_t FindOrAddStatisticsClass(TMehrarbeitsstatistik& s, std::string_view 
 
 std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& s, std::int32_t date, bool create)
 {
+    // A permanent plan's "date" is its timetable number, not a day: it counts in the first column.
+    if (date < 32)
+        return 1;
     if (const std::size_t c = columnOf(s, date))
         return c;
     if (!create || s.MonatsZahl >= kStatisticsMonths || !DecodeDayNumber(date))
@@ -105,6 +108,9 @@ std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& s, std::int32_t date
 std::size_t GetStatisticsMonthColumn(const SubstContext& ctx, TMehrarbeitsstatistik& s, std::int32_t date,
                                      bool create)
 {
+    // The timetable planner keeps no months of its own: its layouts read the first column.
+    if (!ctx.isSubstitutionPlanner() || date < 32)
+        return 1;
     if (const std::size_t c = columnOf(s, date))
         return c;
     if (create && s.MonatsZahl >= kStatisticsMonths)

@@ -77,7 +77,7 @@ std::size_t FindOrAddStatisticsTeacher(TMehrarbeitsstatistik& stat, std::string_
 std::size_t FindStatisticsClass(const TMehrarbeitsstatistik& stat, std::string_view name);
 std::size_t FindOrAddStatisticsClass(TMehrarbeitsstatistik& stat, std::string_view name);
 // The column of the date's month, appended (with empty counts) when asked; 0 when none (or the
-// table is full).
+// table is full). A permanent plan (date below 32) answers the first column.
 std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& stat, std::int32_t date, bool create);
 // The same, but a full table first gives up its months without counts (never the working
 // date's month) to make room for a new one.

@@ -756,6 +756,28 @@ TEST_F(CandidateStatistics, CellsShowWeekAndMonthCountsAndRatios)
     EXPECT_EQ(FormatCandidateStatisticsCell(ctx, *monday, 0, 2, 17, 11), "") << "no statistics, no text";
 }
 
+TEST_F(CandidateStatistics, APermanentPlanShowsTheFirstMonthColumnAndAddsNoMonth)
+{
+    TMehrarbeitsstatistik stat;
+    ResetStatisticsTable(ctx, stat);
+    ctx.Statistik = &stat;
+    const std::size_t row = FindOrAddStatisticsTeacher(stat, "Sch");
+    ctx.Stundenplaene[0].Lehrerzeilen[2] = static_cast<std::uint16_t>(row);
+    stat.Lehrer[row].Plus[1] = 4;
+    stat.Lehrer[row].Minus[1] = 1;
+    const std::size_t months = stat.MonatsZahl;
+    auto permanent = newPermanentPlan();
+    for (const std::int32_t date : {0, 1, 31}) {
+        SCOPED_TRACE(date);
+        EXPECT_EQ(GetStatisticsMonthColumn(stat, date, true), 1u);
+        EXPECT_EQ(GetStatisticsMonthColumn(ctx, stat, date, true), 1u);
+    }
+    EXPECT_EQ(stat.MonatsZahl, months) << "no month of 1900 is added";
+    EXPECT_EQ(FormatCandidateStatisticsCell(ctx, *permanent, 0, 2, 0, 11), "4");
+    EXPECT_EQ(FormatCandidateStatisticsCell(ctx, *permanent, 0, 2, 0, 13), "4-1");
+    ctx.Statistik = nullptr;
+}
+
 TEST(StatisticsRatio, OneDecimalTwoSignificantDigits)
 {
     struct Case {
