@@ -13,6 +13,7 @@
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/extra_work.h"
 #include "substdialogs/qt_freed_teachers_window.h"
 #include "substdialogs/qt_coupling_panel.h"
 #include "substdialogs/qt_extra_work_page.h"
@@ -352,6 +353,9 @@ void TDremola2Haupt::commitPage(int page)
             m_substitutionGrid->checkSubstitutes();
     } else {
         TidyDay(m_session->context(), *day);
+        // Whatever was edited on the page may have earned or cost extra work.
+        if (!IsPermanentPlan(m_session->context(), *day))
+            RebuildDayExtraWork(m_session->context(), *day, true);
     }
 }
 
@@ -411,6 +415,12 @@ void TDremola2Haupt::pageChanged(int page)
         m_substitutionGrid->checkSubstitutes();
     updateEntryCommands();
     m_wholeSchool->setEnabled(page == MainPage::Absences);
+    if (page == MainPage::ExtraWork)
+        if (TTagesplan* day = m_session->openDay()) {
+            // The page lists what the day's entries earn now, period by period.
+            RebuildDayExtraWork(m_session->context(), *day, true);
+            SortExtraWorkRecords(*day);
+        }
     m_extraWork->rebuild();
     updateFreedTeachers();
     updateCouplingPanel();

@@ -951,3 +951,55 @@ TEST_F(MainWindow, DeletingOnTheExtraWorkPageRemovesARecordEnteredByHandAfterAsk
     EXPECT_EQ(form->extraWorkPage()->item(0, 1)->text().toStdString(), GetEntityShortName(*day.Plan, EntityKind::Teachers, 2));
     form->close();
 }
+
+TEST_F(MainWindow, LeavingAPageRebuildsTheDaysExtraWorkAndTheExtraWorkPageListsItByPeriod)
+{
+    auto form = open(1);
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    SubstContext& ctx = form->session().context();
+    TTagesplan& day = *form->session().openDay();
+    ASSERT_NE(day.Plan, nullptr);
+    const auto slotOfPeriod = [&](std::size_t period) {
+        for (std::size_t s = 1; s <= day.Plan->SlotZahl; ++s)
+            if (day.Plan->SlotStunde[s] == period && day.Plan->SlotTag[s] == day.Wochentag)
+                return static_cast<std::uint8_t>(s);
+        return std::uint8_t{0};
+    };
+    // A teacher who substitutes nowhere on the day has no extra work for substituting.
+    std::uint16_t idle = 0;
+    for (std::size_t t = 1; t <= day.Plan->LehrerZahl && idle == 0; ++t) {
+        bool busy = false;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            busy = busy || day.Eintraege[i].Vertreter == t || day.Eintraege[i].Lehrer == t;
+        if (!busy)
+            idle = static_cast<std::uint16_t>(t);
+    }
+    ASSERT_NE(idle, 0);
+    const TMehrarbeitseintrag stale{idle, 0, slotOfPeriod(4), ExtraWorkFlag::Plus | ExtraWorkFlag::KindSubstitute};
+    AddExtraWorkRecord(ctx, day, stale, false);
+    for (const int page : {MainPage::FreeText, MainPage::Substitutions}) {
+        SCOPED_TRACE(page);
+        ASSERT_NE(FindExtraWorkRecord(ctx, day, stale), 0u);
+        form->pages()->setCurrentIndex(page);
+        EXPECT_EQ(FindExtraWorkRecord(ctx, day, stale), 0u) << "no entry earns it";
+        AddExtraWorkRecord(ctx, day, stale, false);
+    }
+
+    while (day.MehrarbeitZahl)
+        RemoveExtraWorkRecord(ctx, day, day.MehrarbeitZahl);
+    const std::uint8_t late = slotOfPeriod(5), early = slotOfPeriod(2);
+    AddExtraWorkRecord(ctx, day, TMehrarbeitseintrag{2, 0, late, ExtraWorkFlag::Plus}, false);
+    AddExtraWorkRecord(ctx, day, TMehrarbeitseintrag{3, 0, early, ExtraWorkFlag::Plus}, false);
+    AddExtraWorkRecord(ctx, day, TMehrarbeitseintrag{1, 0, early, ExtraWorkFlag::Minus}, false);
+    form->pages()->setCurrentIndex(MainPage::ExtraWork);
+    ASSERT_EQ(day.MehrarbeitZahl, 3u);
+    const std::vector<std::pair<std::uint8_t, std::uint16_t>> expected{{early, 1}, {early, 3}, {late, 2}};
+    for (std::size_t r = 1; r <= 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(day.Mehrarbeit[r].Slot, expected[r - 1].first);
+        EXPECT_EQ(day.Mehrarbeit[r].Lehrer, expected[r - 1].second);
+        EXPECT_EQ(form->extraWorkPage()->item(static_cast<int>(r - 1), 1)->text().toStdString(),
+                  GetEntityShortName(*day.Plan, EntityKind::Teachers, expected[r - 1].second));
+    }
+    form->close();
+}
