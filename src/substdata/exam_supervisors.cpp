@@ -322,6 +322,41 @@ CandidateList CollectExamCandidates(SubstContext& ctx, const tpruefung& plan, st
     return collect(ctx, plan, day, exam, position, period, ReadExamWeights(ctx), random);
 }
 
+CandidateList CollectExamEntryCandidates(SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                         const CandidateRandom& random, const tpruefung* given)
+{
+    CandidateList free(1);
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl)
+        return free;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if ((e.Flags & (EntryFlag::Exam | EntryFlag::Absence)) != EntryFlag::Exam)
+        return free;
+    std::unique_ptr<tpruefung> loaded;
+    if (!given) {
+        loaded = NewExamPlan(ctx, day.Plan);
+        if (!loaded || !LoadExamFile(ctx, *loaded, ExamFilePath(ctx)))
+            return free;
+        given = loaded.get();
+    }
+    const std::size_t examDay = FindExamDay(*given, day.Datum);
+    if (examDay == 0)
+        return free;
+    const std::size_t exam = FindExamInDay(*given->Tage[examDay - 1], static_cast<std::int32_t>(e.Vertretungsraum));
+    std::size_t period = 0;
+    for (std::size_t p = 1; p <= day.Plan->StundenProTag && p <= kExamPeriods && period == 0; ++p)
+        if (day.Plan->slotAt(day.Wochentag, p) == e.Slot)
+            period = p;
+    if (exam == 0 || period == 0)
+        return free;
+    // Teachers who are away or may not supervise are rated too, but never offered.
+    const CandidateList all =
+        CollectExamCandidates(ctx, *given, examDay, exam, static_cast<std::size_t>(e.Stundenmaske), period, random);
+    for (std::size_t c = 1; c < all.size(); ++c)
+        if (!(all[c].Merkmale & ExamCandidateFlag::NotAvailable))
+            free.push_back(all[c]);
+    return free;
+}
+
 std::int32_t GetExamSupervisorStatus(SubstContext& ctx, const tpruefung& plan, std::size_t d, std::size_t e,
                                      std::size_t position, std::size_t period, const CandidateRandom& random)
 {

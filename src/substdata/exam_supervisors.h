@@ -17,6 +17,7 @@ namespace korva {
 class SubstContext;
 struct tdaten2;
 struct tpruefung;
+struct TTagesplan;
 struct SubstitutionWarnings;
 
 // The weights of section "Pruefung".
@@ -57,6 +58,11 @@ int RateExamSupervisor(SubstContext& ctx, const tpruefung& plan, std::size_t day
 // first ([1..count]); empty when the position has no entry.
 CandidateList CollectExamCandidates(SubstContext& ctx, const tpruefung& plan, std::size_t day, std::size_t exam,
                                     std::size_t position, std::size_t period, const CandidateRandom& random);
+// The free supervisors for the exam supervision entry of the day, rated from the exam plan
+// (`given`, else "pruefung.vt" as the exam planner last saved it) and sorted best first
+// ([1..count]); empty when the date is no exam day or the entry's room no exam room.
+CandidateList CollectExamEntryCandidates(SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                         const CandidateRandom& random, const tpruefung* given = nullptr);
 // How hard the open positions of the exam room in the period are to fill (higher: harder);
 // kNoExamStatus when the arguments are invalid or nothing is open.
 std::int32_t GetExamSupervisorStatus(SubstContext& ctx, const tpruefung& plan, std::size_t day, std::size_t exam,

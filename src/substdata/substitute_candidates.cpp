@@ -9,6 +9,7 @@
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
+#include "substdata/exam_supervisors.h"
 #include "substdata/extra_work.h"
 #include "substdata/day_lessons.h"
 #include "substdata/presence_tests.h"
@@ -962,8 +963,14 @@ void CollectSubstituteCandidates(SubstContext& ctx, TTagesplan& day, std::size_t
 {
     count = 0;
     list.assign(1, TVertretungskandidat{});
-    if (!day.Plan || entry < 1 || entry > day.EintragZahl || day.Eintraege[entry].has(EntryFlag::Exam))
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl)
         return;
+    if (day.Eintraege[entry].has(EntryFlag::Exam)) {
+        // Exam supervisors are weighed from the exam plan by rules of their own.
+        list = CollectExamEntryCandidates(ctx, day, entry, random);
+        count = list.size() - 1;
+        return;
+    }
     if (chains) {
         if (ReadCandidateWeights(ctx).Kette > 0)
             SearchRelocationChains(ctx, day, entry, ChainWindow{1, 1, false, false}, 4, *chains);

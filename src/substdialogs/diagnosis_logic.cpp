@@ -275,15 +275,19 @@ std::vector<std::string> DayDiagnosis::rowTexts(std::size_t r) const
     const TDiagnosezeile& row = this->row(r);
     const TVertretungseintrag& e = m_day.Eintraege[row.Eintrag];
     const tdaten2& plan = *m_day.Plan;
-    const bool exam = e.Flags & F::Exam;
+    // The exam's class and room absences carry the exam flag too; only its positions are supervisions.
+    const bool exam = e.has(F::Exam) && !e.isAbsence();
     std::vector<std::string> cells(6);
     std::string period = plan.isValidSlot(e.Slot)
                              ? (IsPermanentPlan(m_ctx, m_day) ? FormatSlotLabel(plan, e.Slot)
                                                               : std::string(plan.Stunden[plan.SlotStunde[e.Slot]].Kuerzel))
                              : std::string{};
-    if (e.Flags & F::Supervision) {
+    if (e.has(F::Supervision) || exam) {
         cells[0] = period;
         cells[1] = exam ? "Pr\xFC" "fungsaufs." : "Aufsicht";
+        // An exam position keeps its exam room as its substitute room.
+        if (exam)
+            cells[3] = shortName(plan, EntityKind::Rooms, e.Vertretungsraum);
     } else {
         cells[0] = period;
         const std::size_t unit = FindEntryLessonUnit(m_ctx, m_day, row.Eintrag);

@@ -80,7 +80,7 @@ SubstituteTeacherChoice::SubstituteTeacherChoice(SubstContext& ctx, TTagesplan& 
     m_candidates.assign(2, TVertretungskandidat{});
     if (m_several)
         EvaluateSubstituteCandidates(ctx, day, m_candidates, m_count, true, m_random);
-    else if (!collectExamCandidates())
+    else
         CollectSubstituteCandidates(ctx, day, entry, m_candidates, m_count, true, true, m_random);
     if (m_candidates.size() < m_count + 1)
         m_candidates.resize(m_count + 1);
@@ -104,35 +104,6 @@ SubstituteTeacherChoice::SubstituteTeacherChoice(SubstContext& ctx, TTagesplan& 
         day.Eintraege[m_entry].Flags |= kMayBeCancelled;
     else
         day.Eintraege[m_entry].Flags &= ~kMayBeCancelled;
-}
-
-bool SubstituteTeacherChoice::collectExamCandidates()
-{
-    const TVertretungseintrag& e = m_day.Eintraege[m_entry];
-    if ((e.Flags & (F::Exam | F::Absence)) != F::Exam || !m_day.Plan)
-        return false;
-    // The exam positions are rated from the exam plan as the planner last saved it.
-    std::unique_ptr<tpruefung> plan = NewExamPlan(m_ctx, m_day.Plan);
-    if (!plan || !LoadExamFile(m_ctx, *plan, ExamFilePath(m_ctx)))
-        return true;
-    const std::size_t examDay = FindExamDay(*plan, m_day.Datum);
-    if (examDay == 0)
-        return true;
-    const std::size_t exam = FindExamInDay(*plan->Tage[examDay - 1], static_cast<std::int32_t>(e.Vertretungsraum));
-    std::size_t period = 0;
-    for (std::size_t p = 1; p <= m_day.Plan->StundenProTag && p <= kExamPeriods && period == 0; ++p)
-        if (m_day.Plan->slotAt(m_day.Wochentag, p) == e.Slot)
-            period = p;
-    if (exam == 0 || period == 0)
-        return true;
-    const CandidateList all =
-        CollectExamCandidates(m_ctx, *plan, examDay, exam, static_cast<std::size_t>(e.Stundenmaske), period, m_random);
-    m_candidates.assign(1, TVertretungskandidat{});
-    for (std::size_t c = 1; c < all.size(); ++c)
-        if (!(all[c].Merkmale & ExamCandidateFlag::NotAvailable))
-            m_candidates.push_back(all[c]);
-    m_count = m_candidates.size() - 1;
-    return true;
 }
 
 void SubstituteTeacherChoice::sort(int mode)

@@ -86,8 +86,6 @@ public:
     std::vector<std::size_t> targetEntries() const;
 
 private:
-    // An exam supervision position gets the candidates of the exam plan; false for other entries.
-    bool collectExamCandidates();
     SubstContext& m_ctx;
     TTagesplan& m_day;
     std::size_t m_entry = 0;

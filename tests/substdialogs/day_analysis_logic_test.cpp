@@ -6,6 +6,7 @@
 
 #include "dialog_fixture.h"
 
+#include "plandata/auswahlmenge.h"
 #include "plandata/ini_file.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
@@ -15,6 +16,7 @@
 #include "substdata/timetables.h"
 #include "plandata/tdaten2.h"
 #include "substui/day_grids_model.h"
+#include "substui/exam_planner_model.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +391,63 @@ TEST_F(DayAnalysis, ApplyingProposalsRemedesRowsAndUndoesOneByOne)
     while (session->Undo()) {
     }
     EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysis, AnOpenExamSupervisionIsProposedAFreeSupervisorAndFilled)
+{
+    // Two supervisors for the exam in the first room, Monday period 2, as the exam planner saves it.
+    {
+        ExamPlannerModel planner(ctx(), day().Plan, fixed());
+        std::vector<std::string> messages, refusals;
+        planner.SetFrom(day().Datum, messages);
+        planner.SetTo(day().Datum, messages);
+        planner.ChooseExamDays({day().Datum}, refusals, messages);
+        planner.SelectDay(1);
+        planner.SetPeriods(1 << 2, 0, 0, messages);
+        planner.SetPositionsPerRoom(2);
+        TAuswahlMenge rooms;
+        IncludeSetMember(1, rooms);
+        planner.SetExamRooms(rooms, messages);
+        std::string error;
+        ASSERT_TRUE(planner.Save(error)) << error;
+    }
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    std::vector<std::size_t> examRows;
+    for (std::size_t r = 1; r <= diagnosis.count(); ++r)
+        if (const TVertretungseintrag& e = day().Eintraege[diagnosis.row(r).Eintrag];
+            e.has(EntryFlag::Exam) && !e.isAbsence())
+            examRows.push_back(r);
+    ASSERT_EQ(examRows.size(), 2u) << "one row per open position";
+    std::set<std::uint16_t> proposed;
+    for (const std::size_t r : examRows) {
+        const TDiagnosezeile& row = diagnosis.row(r);
+        const auto cells = diagnosis.rowTexts(r);
+        EXPECT_EQ(cells[1], "Pr\xFC" "fungsaufs.");
+        EXPECT_EQ(cells[3], GetEntityShortName(*day().Plan, EntityKind::Rooms, 1));
+        EXPECT_NE(cells[4].find("keine Pr\xFC" "fungsaufsicht"), std::string::npos) << cells[4];
+        ASSERT_FALSE(row.cancels());
+        ASSERT_FALSE(row.Kandidaten.empty()) << "a supervisor is proposed";
+        const std::uint16_t t = row.Kandidaten.front().Lehrer;
+        EXPECT_NE(t, teacher("Bau")) << "away all day";
+        EXPECT_NE(t, teacher("Web")) << "away all day";
+        EXPECT_EQ(cells[5].rfind(GetEntityShortName(*day().Plan, EntityKind::Teachers, t), 0), 0u) << cells[5];
+        proposed.insert(t);
+        diagnosis.select(r, true);
+    }
+    EXPECT_EQ(proposed.size(), 2u) << "two positions at the same time, two supervisors";
+
+    diagnosis.applySelected();
+    std::set<std::uint16_t> supervising;
+    for (std::size_t i = 1; i <= day().EintragZahl; ++i) {
+        const TVertretungseintrag& e = day().Eintraege[i];
+        if (e.has(EntryFlag::Exam) && !e.isAbsence())
+            supervising.insert(e.Vertreter);
+    }
+    EXPECT_EQ(supervising, proposed) << "\"\xDC" "bernehmen\" fills both positions";
+    for (std::size_t r = 1; r <= diagnosis.count(); ++r)
+        EXPECT_FALSE(day().Eintraege[diagnosis.row(r).Eintrag].Flags & EntryFlag::Exam &&
+                     !day().Eintraege[diagnosis.row(r).Eintrag].isAbsence())
+            << "row " << r << " stays";
 }
 
 TEST_F(DayAnalysis, DroppingALessonBeforeTheClassesAfternoonLessonsIsReported)

@@ -21,6 +21,8 @@
 #include "substui/day_grids_model.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_substitution_main_window.h"
+#include "substui/exam_planner_model.h"
+#include "plandata/auswahlmenge.h"
 
 #include "printing/qt_print.h"
 #include "substui/qt_day_print.h"
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -293,6 +296,66 @@ TEST_F(DayAnalysisWindows, TheDiagnosisWindowListsAndRemediesTheDaysProblems)
     });
     form->Diagnose1Click();
     EXPECT_GT(rows, 0);
+}
+
+TEST_F(DayAnalysisWindows, TheDiagnosisProposesAndFillsAnOpenExamSupervision)
+{
+    {
+        ExamPlannerModel planner(ctx(), day().Plan, [](std::size_t) { return std::size_t{0}; });
+        std::vector<std::string> messages, refusals;
+        planner.SetFrom(day().Datum, messages);
+        planner.SetTo(day().Datum, messages);
+        planner.ChooseExamDays({day().Datum}, refusals, messages);
+        planner.SelectDay(1);
+        planner.SetPeriods(1 << 3, 0, 0, messages);
+        planner.SetPositionsPerRoom(1);
+        TAuswahlMenge rooms;
+        IncludeSetMember(1, rooms);
+        planner.SetExamRooms(rooms, messages);
+        std::string error;
+        ASSERT_TRUE(planner.Save(error)) << error;
+    }
+    form->resize(1280, 800);
+    testing_support::ScriptedDialogs dialogs;
+    QString proposal;
+    dialogs.answerModal("TDiagnose", [&](void* w) {
+        auto* window = static_cast<TDiagnose*>(w);
+        QTableWidget* grid = window->grid();
+        int row = -1;
+        for (int r = 0; r < grid->rowCount() && row < 0; ++r)
+            if (grid->item(r, 1)->text() == QStringLiteral("Pr\u00FCfungsaufs."))
+                row = r;
+        EXPECT_GE(row, 0) << "the open position is listed";
+        if (row < 0)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(grid->item(row, 4)->text().contains(QStringLiteral("keine Pr\u00FCfungsaufsicht")));
+        proposal = grid->item(row, 5)->text().section(QLatin1Char(' '), 0, 0);
+        EXPECT_FALSE(proposal.isEmpty()) << "a supervisor is proposed";
+        if (const char* shots = std::getenv("KORVA_SCREENSHOT_DIR")) {
+            window->resize(900, 520);
+            QImage image(1280, 800, QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, form->grab());
+            painter.drawPixmap((1280 - window->width()) / 2, (800 - window->height()) / 2, window->grab());
+            painter.end();
+            image.save(QString::fromLocal8Bit(shots) + QStringLiteral("/h102b_diagnosis_exam_row_1280x800.png"));
+        }
+        grid->clearSelection();
+        grid->selectRow(row);
+        window->applyClick();
+        if (!window->warningsText().empty())
+            dialogs.answer(platform::Button::Ok, "");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            EXPECT_NE(grid->item(r, 1)->text(), QStringLiteral("Pr\u00FCfungsaufs.")) << "the position is filled";
+        return int(QDialog::Accepted);
+    });
+    form->Diagnose1Click();
+    ASSERT_FALSE(proposal.isEmpty());
+    std::size_t supervisor = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl; ++i)
+        if (day().Eintraege[i].has(EntryFlag::Exam) && !day().Eintraege[i].isAbsence())
+            supervisor = day().Eintraege[i].Vertreter;
+    EXPECT_EQ(platform::toQString(GetEntityShortName(*day().Plan, EntityKind::Teachers, supervisor)), proposal);
 }
 
 TEST_F(DayAnalysisWindows, ChangedLastRoomsWindowAndFreeTextCommand)
