@@ -112,6 +112,15 @@ void RemoveExtraWorkRecordCounted(SubstContext& ctx, TTagesplan& day, std::size_
     removeRecord(day, index);
 }
 
+bool IsValidExtraWorkRecord(const TTagesplan& day, std::size_t index)
+{
+    if (index < 1)
+        return true;
+    if (index > kMaxExtraWorkRecords || index >= day.Mehrarbeit.size())
+        return false;
+    return day.Mehrarbeit[index].Lehrer != 0 && day.Mehrarbeit[index].Slot != 0;
+}
+
 bool IsDuplicateExtraWorkRecord(const TTagesplan& day, std::size_t index, std::uint16_t slot, std::uint32_t flags,
                                 std::uint16_t teacher)
 {

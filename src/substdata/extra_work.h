@@ -45,6 +45,8 @@ void RemoveExtraWorkRecordCounted(SubstContext& ctx, TTagesplan& day, std::size_
 // Whether another record has the same slot, teacher and kind; 0 arguments come from `index`.
 bool IsDuplicateExtraWorkRecord(const TTagesplan& day, std::size_t index, std::uint16_t slot, std::uint32_t flags,
                                 std::uint16_t teacher);
+// True for an index below 1; for a record up to 2000 whether it has a teacher and a slot.
+bool IsValidExtraWorkRecord(const TTagesplan& day, std::size_t index);
 // Ascending by slot, then by teacher (a stable sort, so equal records keep their order).
 void SortExtraWorkRecords(TTagesplan& day);
 

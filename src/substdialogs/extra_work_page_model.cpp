@@ -178,15 +178,6 @@ int ExtraWorkCellLock(const TTagesplan& day, int column, std::size_t row)
     return 0;
 }
 
-bool IsValidExtraWorkRecord(const TTagesplan& day, std::size_t index)
-{
-    if (index < 1)
-        return true;
-    if (index > kMaxExtraWorkRecords || index >= day.Mehrarbeit.size())
-        return false;
-    return day.Mehrarbeit[index].Lehrer != 0 && day.Mehrarbeit[index].Slot != 0;
-}
-
 bool CommitExtraWorkCell(SubstContext& ctx, TTagesplan& day, std::size_t record, int column, std::string_view text,
                          const ExtraWorkAsk& ask)
 {

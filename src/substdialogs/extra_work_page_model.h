@@ -32,8 +32,6 @@ std::size_t ExtraWorkRowCount(const TTagesplan& day);
 std::string ExtraWorkCellText(const TTagesplan& day, std::size_t record, int column);
 // 0 editable; 9 the header, 2 the comment column, 1 a column the record's kind fixes.
 int ExtraWorkCellLock(const TTagesplan& day, int column, std::size_t row);
-// True for an index below 1; for a record up to 2000 whether it has a teacher and a slot.
-bool IsValidExtraWorkRecord(const TTagesplan& day, std::size_t index);
 
 // What the page needs from the window: the single choice of a period (kind 120), teacher (2) or
 // class (1) with a preselection, 0 when cancelled; and a warning shown.

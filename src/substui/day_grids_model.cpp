@@ -14,6 +14,7 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
+#include "substdata/extra_work.h"
 #include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
@@ -90,7 +91,7 @@ void TidyDay(SubstContext& ctx, TTagesplan& day)
             DeleteDayEntry(ctx, day, i);
     }
     for (std::size_t k = day.MehrarbeitZahl; k >= 1; --k)
-        if (day.Mehrarbeit[k].Flags < 16)
+        if (day.Mehrarbeit[k].Flags < 16 || !IsValidExtraWorkRecord(day, k))
             RemoveExtraWorkRecord(ctx, day, k);
 }
 

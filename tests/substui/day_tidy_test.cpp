@@ -1,0 +1,39 @@
+// The tidy-up before every save and export keeps only what the day's file may hold.
+#include "subst_fixture.h"
+
+#include "substdata/day_records.h"
+#include "substui/day_grids_model.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace korva;
+using namespace subst_tests;
+
+namespace {
+
+class DayTidy : public SubstTest {};
+
+} // namespace
+
+TEST_F(DayTidy, ExtraWorkWithoutTeacherPeriodOrHourGoesTheRestStays)
+{
+    auto d = newDay();
+    const std::vector<TMehrarbeitseintrag> records = {
+        {3, 1, 1, 0x10},  // a plus hour: kept
+        {2, 2, 0, 0x10},  // the period was cleared on the extra-work page
+        {1, 0, 2, 0x20},  // a minus hour without class: kept
+        {0, 1, 3, 0x20},  // the teacher was cleared
+        {1, 1, 4, 0x00},  // neither plus nor minus
+        {0, 0, 0, 0x50},  // nothing left but the kind
+    };
+    for (const TMehrarbeitseintrag& r : records) {
+        ASSERT_TRUE(AppendExtraWorkRecord(ctx, *d));
+        d->Mehrarbeit[d->MehrarbeitZahl] = r;
+    }
+    TidyDay(ctx, *d);
+    ASSERT_EQ(d->MehrarbeitZahl, 2);
+    EXPECT_EQ(d->Mehrarbeit[1], records[0]);
+    EXPECT_EQ(d->Mehrarbeit[2], records[2]);
+}
