@@ -281,7 +281,7 @@ std::vector<std::int16_t>& SubstitutionSettings::widths(std::string_view section
     return m_widths[id(section, key)];
 }
 
-void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSettings& s, ScreenSize screen)
+void ReadSettings(SubstContext& ctx, tnewinifile& ini, SubstitutionSettings& s, ScreenSize screen)
 {
     LoadSubstitutionColorSettings(ini);
     programState().Settings.Pausenmark = true;
@@ -368,6 +368,9 @@ void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSetting
         ctx.AktivePlaene = 1u << s.currentTimetable;
         ctx.Stundenplaene[s.currentTimetable].Aktiv = 1;
     }
+    // These windows once kept their places under "Links", "Oben", "Breite" and "H\xF6he".
+    for (const char* section : {"Diagnose", "LetztRaum", "PlanOrg", "Optionen", "WunschForm"})
+        MigrateWindowPosKeys(ini, section);
 }
 
 void WriteDataFolderSetting(const SubstContext& ctx, tnewinifile& ini, const SubstitutionSettings& s)

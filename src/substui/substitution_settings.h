@@ -115,8 +115,9 @@ private:
 
 // Reads every section the substitution planner owns: the weights and options into the
 // context (ctx.Programmordner must be set; relative paths are expanded against it), the rest
-// into `settings`. Also sets the plan-grid display flags this program uses.
-void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSettings& settings, ScreenSize screen);
+// into `settings`. Also sets the plan-grid display flags this program uses, and renames the
+// placement keys older versions wrote in German.
+void ReadSettings(SubstContext& ctx, tnewinifile& ini, SubstitutionSettings& settings, ScreenSize screen);
 // Writes the configured data folder as "vtpfad" (relative to the program folder); an unknown
 // folder writes nothing, so the line that could not be read stays the only one.
 void WriteDataFolderSetting(const SubstContext& ctx, tnewinifile& ini, const SubstitutionSettings& settings);

@@ -271,3 +271,28 @@ TEST_F(SubstSettingsFile, WritingRoundTripsAndSparesWhatTheSandboxMustNotChange)
     EXPECT_EQ(ini->ReadString("Optionen", "vtpfad", "?"), "daten/");
     EXPECT_EQ(ini->ReadString("Stundenplaene", "0", ""), "");
 }
+
+TEST_F(SubstSettingsFile, WindowPlacesUnderTheOldGermanKeysAreKept)
+{
+    const fs::path file = folder / "vertret0.ini";
+    testing_support::writeFile(file, "[Diagnose]\r\nLinks=120\r\nOben=-30\r\nBreite=700\r\nH\xF6he=450\r\n"
+                                     "[WunschForm]\r\nLinks=5\r\nLeft=900\r\n"
+                                     "[Plan]\r\nBreite=520\r\nH\xF6he=380\r\n");
+    ini = std::make_unique<tnewinifile>(file);
+    read();
+    ASSERT_TRUE(ini->Save());
+
+    const tnewinifile again(file);
+    const Expected kept[] = {
+        {"Diagnose", "Left", 120}, {"Diagnose", "Top", -30}, {"Diagnose", "Width", 700},
+        {"Diagnose", "Height", 450}, {"WunschForm", "Left", 5},
+        // The timetable window's size has always had these names.
+        {"Plan", "Breite", 520}, {"Plan", "H\xF6he", 380},
+    };
+    for (const Expected& e : kept)
+        EXPECT_EQ(again.ReadInteger(e.section, e.key, -1), e.value) << e.section << "/" << e.key;
+    for (const char* old : {"Links", "Oben", "Breite", "H\xF6he"})
+        EXPECT_EQ(again.ReadString("Diagnose", old, "-"), "-") << old;
+    EXPECT_EQ(again.ReadString("WunschForm", "Links", "-"), "-");
+    EXPECT_EQ(settings.value("Plan", "Breite"), 520);
+}
