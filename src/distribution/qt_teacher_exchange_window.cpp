@@ -1,6 +1,7 @@
 #include "distribution/qt_teacher_exchange_window.h"
 
 #include "distribution/distribution_services.h"
+#include "distribution/qt_new_unit_dialog.h"
 #include "distribution/supervised_lessons.h"
 #include "distribution/teacher_wishes.h"
 #include "planviews/qt_choice_label.h"
@@ -48,6 +49,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace korva {
@@ -146,16 +148,23 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     setWindowTitle(QStringLiteral("Ersatzlehrkraft"));
     m_busy = true;
     auto* layout = new QHBoxLayout(this);
+    MainSplit = new QSplitter(Qt::Horizontal, this);
+    MainSplit->setObjectName(QStringLiteral("MainSplit"));
+    MainSplit->setChildrenCollapsible(false);
+    layout->addWidget(MainSplit);
 
     QWidget* left = buildLeftPanel(plan);
-    layout->addWidget(buildLeftScroll(left));
+    MainSplit->addWidget(buildLeftScroll(left));
 
-    // Right: the modes, the lists, the two plans and the commands.
-    auto* right = new QVBoxLayout;
+    // Right: the modes, the lists above the two plans, and the commands.
+    auto* rightWidget = new QWidget(MainSplit);
+    auto* right = new QVBoxLayout(rightWidget);
+    right->setContentsMargins(0, 0, 0, 0);
     buildModesAndLists(left, right);
     buildPlans(plan, right);
     buildCommandRows(right);
-    layout->addLayout(right, 1);
+    MainSplit->addWidget(rightWidget);
+    MainSplit->setStretchFactor(1, 1);
 
     if (programState().MainIniFile) {
         cb_facul1->setChecked(programState().MainIniFile->ReadBool(kOptionSection, "mitFacul1", false));
@@ -187,8 +196,46 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
         const QRect available = screen->availableGeometry();
         resize(std::min(width(), available.width() - 20), std::min(height(), available.height() - 120));
     }
-    if (programState().MainIniFile)
-        RestoreFormPlacement(*programState().MainIniFile, *this, kExchangeSection);
+    if (tnewinifile* ini = programState().MainIniFile) {
+        RestoreFormPlacement(*ini, *this, kExchangeSection);
+        m_leftWidth = ini->ReadInteger(kExchangeSection, "Auswahl", m_leftWidth);
+        m_secondWidth = ini->ReadInteger(kExchangeSection, "split2", m_secondWidth);
+        m_planWidth = ini->ReadInteger(kExchangeSection, "split4", m_planWidth);
+        m_listHeight = ini->ReadInteger(kExchangeSection, "split3", m_listHeight);
+    }
+}
+
+// The panels get their stored sizes once the window has its own: before that a splitter only
+// keeps proportions.
+void TErsatzForm::showEvent(QShowEvent* event)
+{
+    FormWindow::showEvent(event);
+    if (m_panelsPlaced)
+        return;
+    m_panelsPlaced = true;
+    layout()->activate();
+    const int total = MainSplit->width() - MainSplit->handleWidth();
+    const int left = std::clamp(m_leftWidth, MainSplit->widget(0)->minimumWidth(), std::max(total / 2, 1));
+    MainSplit->setSizes({left, std::max(total - left, 1)});
+    layout()->activate();
+    const int height = Panels->height() - Panels->handleWidth();
+    const int lists = std::clamp(m_listHeight, 60, std::max(height - 60, 60));
+    Panels->setSizes({lists, std::max(height - lists, 1)});
+    const int plans = PlanSplit->width() - PlanSplit->handleWidth();
+    const int planLeft = m_planWidth > 0 ? std::min(m_planWidth, std::max(plans - 40, 40)) : plans / 2;
+    PlanSplit->setSizes({planLeft, std::max(plans - planLeft, 1)});
+    showSecondList(SecondBox->isVisibleTo(this));
+}
+
+// The second list shows with the width kept for it (half the list area at first), or collapses.
+void TErsatzForm::showSecondList(bool on)
+{
+    SecondBox->setVisible(on);
+    if (!on || !m_panelsPlaced)
+        return;
+    const int total = ListSplit->width() - ListSplit->handleWidth();
+    const int second = m_secondWidth > 0 ? std::min(m_secondWidth, std::max(total - 60, 60)) : total / 2;
+    ListSplit->setSizes({std::max(total - second, 1), second});
 }
 
 // The left side: the start, the collisions, the options, the hours, the chain search and the filters.
@@ -360,7 +407,8 @@ QScrollArea* TErsatzForm::buildLeftScroll(QWidget* left)
     leftScroll->setWidgetResizable(true);
     leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftScroll->setWidget(left);
-    leftScroll->setFixedWidth(left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width() + 4);
+    m_leftWidth = left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width() + 4;
+    leftScroll->setMinimumWidth(std::min(m_leftWidth, 160));
     return leftScroll;
 }
 
@@ -379,7 +427,13 @@ void TErsatzForm::buildModesAndLists(QWidget* left, QVBoxLayout* right)
     ModeBox->setAutoFillBackground(true);
     right->addWidget(ModeBox);
 
-    auto* lists = new QSplitter(Qt::Horizontal, this);
+    Panels = new QSplitter(Qt::Vertical, this);
+    Panels->setObjectName(QStringLiteral("Panels"));
+    Panels->setChildrenCollapsible(false);
+    auto* lists = new QSplitter(Qt::Horizontal, Panels);
+    ListSplit = lists;
+    lists->setObjectName(QStringLiteral("ListSplit"));
+    lists->setChildrenCollapsible(false);
     ListBox = new QGroupBox(exchangeQ("M\xF6gliche Unterrichte"), lists);
     auto* listLayout = new QVBoxLayout(ListBox);
     Listbox1 = new QListWidget(ListBox);
@@ -403,14 +457,25 @@ void TErsatzForm::buildModesAndLists(QWidget* left, QVBoxLayout* right)
     secondLayout->addWidget(Button7);
     secondLayout->addWidget(Listbox2, 1);
     secondLayout->addWidget(Memo1);
-    right->addWidget(lists, 1);
+    Panels->addWidget(lists);
+    right->addWidget(Panels, 1);
+    // The width the user gives the second list is kept for the next time it is shown.
+    connect(lists, &QSplitter::splitterMoved, this, [this] {
+        if (SecondBox->isVisible())
+            m_secondWidth = SecondBox->width();
+    });
 }
 
 // The plans of the teacher to replace and of the candidate.
-void TErsatzForm::buildPlans(tdaten2& plan, QVBoxLayout* right)
+void TErsatzForm::buildPlans(tdaten2& plan, QVBoxLayout*)
 {
-    auto* plans = new QHBoxLayout;
-    auto* leftPlan = new QVBoxLayout;
+    PlanSplit = new QSplitter(Qt::Horizontal, Panels);
+    PlanSplit->setObjectName(QStringLiteral("PlanSplit"));
+    PlanSplit->setChildrenCollapsible(false);
+    Panel3 = new QWidget(PlanSplit);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* leftPlan = new QVBoxLayout(Panel3);
+    leftPlan->setContentsMargins(0, 0, 0, 0);
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);
@@ -424,7 +489,9 @@ void TErsatzForm::buildPlans(tdaten2& plan, QVBoxLayout* right)
     leftPlan->addWidget(Label4);
     leftPlan->addWidget(Label6);
     leftPlan->addWidget(Pl0, 1);
-    auto* rightPlan = new QVBoxLayout;
+    auto* rightPanel = new QWidget(PlanSplit);
+    auto* rightPlan = new QVBoxLayout(rightPanel);
+    rightPlan->setContentsMargins(0, 0, 0, 0);
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setWordWrap(true);
@@ -438,9 +505,10 @@ void TErsatzForm::buildPlans(tdaten2& plan, QVBoxLayout* right)
     rightPlan->addWidget(Label5);
     rightPlan->addWidget(Label3);
     rightPlan->addWidget(pl2, 1);
-    plans->addLayout(leftPlan, 1);
-    plans->addLayout(rightPlan, 1);
-    right->addLayout(plans, 1);
+    PlanSplit->addWidget(Panel3);
+    PlanSplit->addWidget(rightPanel);
+    Panels->addWidget(PlanSplit);
+    Panels->setStretchFactor(1, 1);
 }
 
 void TErsatzForm::buildCommandRows(QVBoxLayout* right)
@@ -607,7 +675,7 @@ void TErsatzForm::showControls()
     ListBox->setTitle(exchangeQ(m_logic.listCaption()));
     SecondBox->setTitle(mode == 0 ? QStringLiteral("Zerlegung der Tauschkette")
                                   : QStringLiteral("Bereits zugeteilter Unterricht"));
-    SecondBox->setVisible(mode >= 2 || m_logic.chainView());
+    showSecondList(mode >= 2 || m_logic.chainView());
     Label12->setText(labelText(m_logic.startUnitText()));
     if (mode >= 2 && m_logic.teacher() >= 1)
         ComboBox1->setCurrentIndex(static_cast<int>(m_logic.teacher()) - 1);
@@ -779,15 +847,15 @@ void TErsatzForm::searchChains()
         w->setEnabled(true);
     Button10->setVisible(false);
     m_searching = false;
-    SecondBox->setVisible(true);
     if (distributionServices().LehrerTauschketten.empty()) {
         Listbox1->addItem(QStringLiteral("Kein Eintrag"));
-        SecondBox->setVisible(false);
+        showSecondList(false);
         pl2->setVisible(false);
         Label5->clear();
         Label3->clear();
         return;
     }
+    showSecondList(true);
     Listbox1->setCurrentRow(0);
     chooseChain(0);
 }
@@ -802,7 +870,7 @@ void TErsatzForm::leaveChainView()
     Std_spinedit->setEnabled(true);
     Button9->setVisible(false);
     Listbox2->clear();
-    SecondBox->setVisible(m_logic.mode() >= 2);
+    showSecondList(m_logic.mode() >= 2);
     buildList();
 }
 
@@ -1017,8 +1085,8 @@ bool TErsatzForm::chooseStartUnit()
 {
     if (m_searching || m_logic.mode() > 1)
         return false;
-    const std::size_t unit = ChooseExchangeStartUnit(this, m_logic.plan());
-    if (unit == 0)
+    std::uint16_t unit = 0;
+    if (!ChooseExistingLessonUnit(this, m_logic.plan(), unit))
         return false;
     setUp(unit, true);
     return true;
@@ -1080,6 +1148,14 @@ void TErsatzForm::done(int result)
     m_logic.leaveChainView();
     if (programState().MainIniFile) {
         SaveFormPlacement(*programState().MainIniFile, *this, kExchangeSection);
+        if (m_panelsPlaced) {
+            tnewinifile& ini = *programState().MainIniFile;
+            ini.WriteInteger(kExchangeSection, "Auswahl", MainSplit->widget(0)->width());
+            ini.WriteInteger(kExchangeSection, "split2",
+                             m_secondWidth > 0 ? m_secondWidth : ListSplit->width() / 2);
+            ini.WriteInteger(kExchangeSection, "split4", Panel3->width());
+            ini.WriteInteger(kExchangeSection, "split3", ListSplit->height());
+        }
         programState().MainIniFile->WriteBool(kOptionSection, "mitFacul1", cb_facul1->isChecked());
         programState().MainIniFile->WriteBool(kOptionSection, "mitFacul2", cb_facul2->isChecked());
     }
@@ -1097,44 +1173,6 @@ void ShowTeacherExchange(QWidget* owner, tdaten2& plan, std::size_t start, int m
     ClearUndoRing();
     RecountPlacedHours(plan);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
-}
-
-std::size_t ChooseExchangeStartUnit(QWidget* owner, const tdaten2& plan)
-{
-    platform::FormWindow<QDialog> picker(owner);
-    picker.setObjectName(QString::fromLatin1(kExchangeStartUnitPickerName));
-    picker.setWindowTitle(exchangeQ("Starteinheit w\xE4hlen"));
-    auto* layout = new QVBoxLayout(&picker);
-    auto* list = new QListWidget(&picker);
-    list->setObjectName(QStringLiteral("UnitList"));
-    TAuswahlMenge listed;
-    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
-        if (!IsUnitComplete(plan, u) || IsSetMember(u, listed))
-            continue;
-        const std::size_t teacher = plan.unit(u)->Lehrer;
-        ForEachRingUnit(plan, u, [&](std::size_t r) {
-            if (plan.unit(r)->Lehrer == teacher)
-                IncludeSetMember(r, listed);
-        });
-        auto* item = new QListWidgetItem(exchangeQ(FormatUnitText(plan, static_cast<int>(u))), list);
-        item->setData(Qt::UserRole, static_cast<qulonglong>(u));
-    }
-    layout->addWidget(list, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &picker, &QDialog::accept);
-    layout->addWidget(buttons);
-    picker.resize(420, 480);
-    if (programState().MainIniFile)
-        RestoreFormPlacement(*programState().MainIniFile, picker, "L_Ersatz_Start");
-    platform::ModalRequest request;
-    request.name = kExchangeStartUnitPickerName;
-    request.window = &picker;
-    request.run = [&picker] { return picker.exec(); };
-    if (platform::dialogs().modal(request) != QDialog::Accepted || !list->currentItem())
-        return 0;
-    return static_cast<std::size_t>(list->currentItem()->data(Qt::UserRole).toULongLong());
 }
 
 } // namespace korva

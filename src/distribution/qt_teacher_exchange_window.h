@@ -21,7 +21,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QShowEvent;
 class QSpinBox;
+class QSplitter;
 class QVBoxLayout;
 class QWidget;
 
@@ -31,7 +33,6 @@ struct tdaten2;
 class teinfachplan3;
 
 inline constexpr const char* kTeacherExchangeWindowName = "TErsatzForm";
-inline constexpr const char* kExchangeStartUnitPickerName = "Starteinheit";
 
 class TErsatzForm : public platform::FormWindow<QDialog> {
     Q_OBJECT
@@ -118,8 +119,15 @@ public:
     void removeSupervisedCommand();
     void convertSupervisedCommand();
 
+    QSplitter* MainSplit = nullptr;
+    QSplitter* Panels = nullptr;
+    QSplitter* ListSplit = nullptr;
+    QSplitter* PlanSplit = nullptr;
+    QWidget* Panel3 = nullptr;
+
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildLeftPanel(tdaten2& plan);
@@ -137,18 +145,21 @@ private:
     void showPlans();
     void listOwnUnits();
     void changed();
+    void showSecondList(bool on);
 
     TeacherExchangeLogic m_logic;
     bool m_busy = false;
     bool m_searching = false;
+    // The panel sizes of the settings ("Auswahl", "split2", "split4", "split3"); -1: half.
+    int m_leftWidth = 260;
+    int m_secondWidth = -1;
+    int m_planWidth = -1;
+    int m_listHeight = 288;
+    bool m_panelsPlaced = false;
 };
 
 // Opens the window modally (nothing for start 0), then empties the undo ring, recounts the
 // placed hours and refreshes every plan view.
 void ShowTeacherExchange(QWidget* owner, tdaten2& plan, std::size_t start, int mode);
-
-// The start unit of a teacher change: a modal list of the complete units, one per teacher and
-// coupling ring; 0 when the user cancelled.
-std::size_t ChooseExchangeStartUnit(QWidget* owner, const tdaten2& plan);
 
 } // namespace korva

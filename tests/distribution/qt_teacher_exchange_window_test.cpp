@@ -3,6 +3,7 @@
 // and what the mode change and the special-hour choice do to the controls.
 
 #include "distribution/distribution_services.h"
+#include "distribution/qt_new_unit_dialog.h"
 #include "distribution/qt_teacher_exchange_window.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_exchange_search.h"
@@ -10,12 +11,16 @@
 #include "planfile/plan_loading.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
+#include "plandata/program_settings.h"
 #include "plandata/undo_ring.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 #include "support/test_paths.h"
 
 #include <QAbstractButton>
@@ -26,6 +31,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 
 #include <gtest/gtest.h>
 
@@ -183,25 +189,93 @@ TEST_F(TeacherExchangeWindow, ASwapWithoutAStartUnitAsksForOne)
     TErsatzForm form(nullptr, plan, 1, 2);
     form.show();
     // Cancelled: the message, and the mode without a start unit.
-    dialogs.answerModal(kExchangeStartUnitPickerName, [](void*) { return 0; });
+    dialogs.answerModal(kNewUnitDialogName, [](void*) { return 0; });
     dialogs.answer(platform::Button::Ok, "Sie m\xFCssen eine Unterrichtseinheit ausw\xE4hlen");
     form.RadioGroup1->button(0)->click();
     EXPECT_EQ(form.logic().startUnit(), 0u);
     EXPECT_EQ(form.Label12->text(), QStringLiteral("Einheit ausw\u00E4hlen!"));
 
-    // Chosen from the list: the mode is set up for that unit.
+    // Chosen in the new-unit dialog's choosing mode, where the teacher narrows the classes and
+    // the class the subjects: the mode is set up for that unit.
+    const std::size_t wanted = placedUnits().at(2);
+    const TEinheit& w = *plan.unit(wanted);
     std::size_t chosen = 0;
-    dialogs.answerModal(kExchangeStartUnitPickerName, [&](void* w) {
-        auto* list = static_cast<QWidget*>(w)->findChild<QListWidget*>(QStringLiteral("UnitList"));
-        list->setCurrentRow(2);
-        chosen = static_cast<std::size_t>(list->currentItem()->data(Qt::UserRole).toULongLong());
-        return 1;
+    dialogs.answerModal(kNewUnitDialogName, [&](void* window) {
+        auto& d = *static_cast<TDepuform*>(window);
+        d.show();
+        const auto pick = [](QComboBox* box, const std::string& text) {
+            const int i = box->findText(QString::fromLatin1(text.c_str()));
+            ASSERT_GE(i, 0) << text;
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+        };
+        pick(d.TeacherBox, GetEntityShortName(plan, EntityKind::Teachers, w.Lehrer));
+        for (int i = 0; i < d.ClassBox->count(); ++i) {
+            bool taught = false;
+            for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+                taught = taught || (plan.unit(u)->Lehrer == w.Lehrer &&
+                                    QString::fromLatin1(GetEntityShortName(plan, EntityKind::Classes,
+                                                                           plan.unit(u)->Klasse).c_str()) ==
+                                        d.ClassBox->itemText(i));
+            EXPECT_TRUE(taught) << d.ClassBox->itemText(i).toStdString();
+        }
+        pick(d.ClassBox, GetEntityShortName(plan, EntityKind::Classes, w.Klasse));
+        pick(d.SubjectBox, GetEntityShortName(plan, EntityKind::Subjects, w.Fach));
+        d.ActionButton->click();
+        chosen = d.unitResult();
+        return d.result();
     });
     form.Button2->click();
     ASSERT_NE(chosen, 0u);
     EXPECT_EQ(form.logic().startUnit(), chosen);
-    EXPECT_EQ(form.logic().teacher(), plan.unit(chosen)->Lehrer);
+    EXPECT_EQ(plan.unit(chosen)->Klasse, w.Klasse);
+    EXPECT_EQ(plan.unit(chosen)->Fach, w.Fach);
+    EXPECT_EQ(form.logic().teacher(), w.Lehrer);
     EXPECT_NE(form.Label12->text().indexOf(QStringLiteral("in:")), -1);
+}
+
+// The widths of the option panel, the second list and the left plan and the height of the list
+// area come from the settings and go back to them on closing.
+TEST_F(TeacherExchangeWindow, ThePanelSizesAreKeptInTheSettings)
+{
+    testing_support::TempDir dir;
+    tnewinifile ini(dir / "korva.ini");
+    tnewinifile* previous = programState().MainIniFile;
+    programState().MainIniFile = &ini;
+    ini.WriteInteger("L_Ersatz", "Auswahl", 300);
+    ini.WriteInteger("L_Ersatz", "split2", 330);
+    ini.WriteInteger("L_Ersatz", "split4", 330);
+    ini.WriteInteger("L_Ersatz", "split3", 200);
+    {
+        TErsatzForm form(nullptr, plan, 1, 2);
+        form.resize(1200, 760);
+        form.show();
+        EXPECT_EQ(form.MainSplit->widget(0)->width(), 300);
+        EXPECT_EQ(form.SecondBox->width(), 330);
+        EXPECT_EQ(form.Panel3->width(), 330);
+        EXPECT_EQ(form.ListSplit->height(), 200);
+        const auto rest = [](QSplitter* s, int first) { return s->width() - s->handleWidth() - first; };
+        form.MainSplit->setSizes({280, rest(form.MainSplit, 280)});
+        form.ListSplit->setSizes({rest(form.ListSplit, 350), 350});
+        emit form.ListSplit->splitterMoved(rest(form.ListSplit, 350), 1);
+        form.PlanSplit->setSizes({300, rest(form.PlanSplit, 300)});
+        form.Panels->setSizes({220, form.Panels->height() - form.Panels->handleWidth() - 220});
+        form.reject();
+    }
+    const int secondWidth = ini.ReadInteger("L_Ersatz", "split2", 0);
+    EXPECT_EQ(ini.ReadInteger("L_Ersatz", "Auswahl", 0), 280);
+    EXPECT_EQ(secondWidth, 350);
+    EXPECT_EQ(ini.ReadInteger("L_Ersatz", "split4", 0), 300);
+    EXPECT_EQ(ini.ReadInteger("L_Ersatz", "split3", 0), 220);
+    {
+        // The second list opens again with the width it was given.
+        TErsatzForm form(nullptr, plan, 1, 3);
+        form.resize(1200, 760);
+        form.show();
+        EXPECT_EQ(form.SecondBox->width(), secondWidth);
+        form.reject();
+    }
+    programState().MainIniFile = previous;
 }
 
 TEST_F(TeacherExchangeWindow, PresenceHoursCannotBeAllowed)

@@ -638,8 +638,14 @@ TEST_F(WindowWalkTest, TeacherExchangeWindowShowsItsTextsWhole)
     EXPECT_TRUE(main.BitBtn7->isEnabled());
     dialogs.answerModal(kTeacherExchangeWindowName, inspectAndClose);
     ShowTeacherExchange(form.get(), form->plan(), unit, 1);
-    dialogs.answerModal(kExchangeStartUnitPickerName, inspectAndClose);
-    EXPECT_EQ(ChooseExchangeStartUnit(form.get(), form->plan()), 0u);
+    // Its start unit comes from the new-unit dialog's choosing mode.
+    dialogs.answerModal(kTeacherExchangeWindowName, [this](void* window) {
+        auto& w = *static_cast<TErsatzForm*>(window);
+        dialogs.answerModal(kNewUnitDialogName, inspectAndClose);
+        EXPECT_FALSE(w.chooseStartUnit());
+        return 0;
+    });
+    ShowTeacherExchange(form.get(), form->plan(), unit, 0);
 }
 
 // The teaching-load window from the base-data menu on its distribution page and its other
