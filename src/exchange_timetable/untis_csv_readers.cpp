@@ -7,6 +7,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
+#include "plandata/groups_schools.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/rooms_at_slots.h"
@@ -202,7 +203,9 @@ bool UntisImport::readCsvClasses()
 {
     tdaten2& plan = *m_plan;
     static const CsvKind kind{3, "GPU003.TXT", &kUntisClassWords};
-    return readCsvEntities(
+    // Parent classes are looked up after the last line: a partial class may come before its own.
+    std::vector<std::pair<std::uint16_t, std::string>> parents;
+    const bool read = readCsvEntities(
         *this, kind, [&](std::string_view s) { return findClass(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
             const std::string shortName(csvCut(f[0], 5));
@@ -230,7 +233,16 @@ bool UntisImport::readCsvClasses()
             k.Schuelerzahl = static_cast<std::uint16_t>(std::min(65535, k.SchuelerzahlWeiblich + k.SchuelerzahlMaennlich));
             if (const std::string* s = given(f, 30))
                 k.Klassenleiter = findTeacher(*s);
+            if (const std::string* s = given(f, 31))
+                parents.emplace_back(n, *s);
         });
+    for (const auto& [n, name] : parents) {
+        const std::uint16_t parent = findClass(name);
+        plan.schoolClass(n)->Stammklasse = parent == n ? 0 : parent;
+    }
+    if (!parents.empty())
+        RebuildPartialClassLists(plan);
+    return read;
 }
 
 bool UntisImport::createCsvLessonUnit(std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject,

@@ -817,6 +817,41 @@ TEST(UntisCsv, FilesAreFoundWhateverTheCaseOfTheirNames)
         EXPECT_EQ(line.find("kann nicht gelesen werden"), std::string::npos) << line;
 }
 
+// Field 31 of a class line names its parent class, before or after the partial class itself;
+// an unknown name and the class itself give none.
+TEST(UntisCsv, PartialClassesGetTheirParentClass)
+{
+    TempDir dir;
+    writeFile(dir / "GPU005.TXT", "\"R101\"\n");
+    writeFile(dir / "GPU006.TXT", "\"D\"\n");
+    writeFile(dir / "GPU004.TXT", "\"MUELLER\"\n");
+    const std::string to31(30, ',');
+    writeFile(dir / "GPU003.TXT", "\"7aF\"" + to31 + "\"7a\"\n"
+                                  "\"7a\",\"Klasse 7a\"\n"
+                                  "\"7aL\"" + to31 + "\"7a\"\n"
+                                  "\"7b\"" + to31 + "\"GIBTS\"\n"
+                                  "\"7c\"" + to31 + "\"7c\"\n");
+    writeFile(dir / "GPU002.TXT", "500,4,,,5a,MUELL,D\n");
+    writeFile(dir / "GPU016.TXT", "");
+    std::vector<std::string> protocol;
+    auto plan = runXml(exampleDocument(), protocol, kUntisFormatXmlCsv, &dir);
+    const auto classOf = [&](const char* name) {
+        const std::uint16_t n = FindEntityByShortName(*plan, EntityKind::Classes, name);
+        EXPECT_NE(n, 0) << name;
+        return n;
+    };
+    const std::uint16_t parent = classOf("7a");
+    EXPECT_EQ(plan->schoolClass(classOf("7aF"))->Stammklasse, parent);
+    EXPECT_EQ(plan->schoolClass(classOf("7aL"))->Stammklasse, parent);
+    EXPECT_EQ(plan->schoolClass(parent)->Stammklasse, 0);
+    EXPECT_EQ(plan->schoolClass(classOf("7b"))->Stammklasse, 0);
+    EXPECT_EQ(plan->schoolClass(classOf("7c"))->Stammklasse, 0);
+    // The parent lists its partial classes.
+    const auto& parts = plan->schoolClass(parent)->Teilklassen;
+    EXPECT_EQ(std::count(parts.begin() + 1, parts.end(), classOf("7aF")), 1);
+    EXPECT_EQ(std::count(parts.begin() + 1, parts.end(), classOf("7aL")), 1);
+}
+
 TEST(UntisCsv, Utf8OptionDecodesOnlyFilesWithoutAnsiLetters)
 {
     const std::vector<std::string> ansi = {"M\xFCller"};
