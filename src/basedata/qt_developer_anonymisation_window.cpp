@@ -77,11 +77,6 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     pseudonyms->setObjectName(QStringLiteral("PseudonymButton"));
     auto* table = new QPushButton(QStringLiteral("Zuordnung speichern"), this);
     table->setObjectName(QStringLiteral("TableButton"));
-    m_schoolField = new QCheckBox(anonymisationQ("Schulnummer durch \"" + std::string(exchange::kAnonymousSchoolField) + "\" ersetzen"), this);
-    m_schoolField->setObjectName(QStringLiteral("SchoolFieldBox"));
-    m_schoolField->setToolTip(anonymisationQ("Feld 3 jeder Datenzeile einer Unterrichtsexportdatei (STDPlAN.txt) nennt die Schule"));
-    // Off by default: other exchange files carry other data in field 3.
-    m_schoolField->setChecked(false);
     actions->addWidget(pseudonyms);
     auto* conversion = new QGroupBox(QStringLiteral("LK Umwandlungstabelle"), this);
     auto* conversionLayout = new QVBoxLayout(conversion);
@@ -434,8 +429,6 @@ QWidget* TAnonym_form::buildAsvTab()
     });
     pageButton(page, *steps, "ConvertButton", "Lehrer anonymisieren (mit gespeicherten K\xFCrzeln)",
                [this] { anonymiseAsvTeachers(); });
-    m_schoolField->setParent(page);
-    steps->addWidget(m_schoolField);
     pageButton(page, *steps, "RenumberButton", "Datei neu nummerieren", [this] { renumberAsvFile(); });
     pageButton(page, *steps, "AsvSaveButton", "Ge\xE4nderte Exportdatei(en) speichern", [this] {
         if (m_asvPlanChoice->isChecked()) {
@@ -753,8 +746,13 @@ std::size_t TAnonym_form::anonymiseAsvTeachers()
 {
     std::size_t replaced = 0;
     std::string& plan = m_asvFiles[static_cast<std::size_t>(AsvFile::Plan)];
-    plan = exchange::ConvertExchangeFile(plan, m_pseudonyms, replaced,
-                                         m_schoolField->isChecked() ? exchange::kAnonymousSchoolField : std::string_view{});
+    // A short name not saved yet, as of a teacher no longer in the plan, gets the next number
+    // too, so that no name stays in clear text; the school number names the school.
+    if (m_copy && exchange::AddNumberedPseudonyms(
+                      *m_copy, exchange::ExchangeFileFieldValues(plan, exchange::kLessonExportTeacherField), m_pseudonyms))
+        fillConversionGrid();
+    plan = exchange::ConvertExchangeFile(plan, m_pseudonyms, replaced, exchange::kAnonymousSchoolField,
+                                         exchange::kLessonExportTeacherField);
     showAsvFile(AsvFile::Plan);
     showMessage(std::to_string(replaced) + " K\xFCrzel wurden ersetzt.");
     return replaced;

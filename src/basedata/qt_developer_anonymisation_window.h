@@ -46,8 +46,6 @@ public:
     // "LK Umwandlungstabelle": row number, "Alt", "Neu" of every row of `conversionTable()`,
     // filled again after every change of the copy.
     QTableWidget* LKGrid() const { return m_conversionGrid; }
-    // Whether converting an exchange file also writes the school type over its school number.
-    QCheckBox* SchoolFieldBox() const { return m_schoolField; }
 
     void tickAll(bool on);
     // "ZufÃ¤llige KÃ¼rzel vergeben" for the ticked teachers.
@@ -121,7 +119,9 @@ public:
     enum class AsvFile { Plan = 0, Pupils = 1, PupilSubjects = 2 }; // STDPlAN, STDSCHU, STDSCHUFACH
     bool loadAsvFile(AsvFile which, const std::filesystem::path& file);
     bool saveAsvFile(AsvFile which, const std::filesystem::path& file);
-    // "Lehrer anonymisieren (mit gespeicherten Kürzeln)": the number of short names replaced.
+    // "Lehrer anonymisieren (mit gespeicherten Kürzeln)": in the lesson export the teacher field
+    // gets the saved new short name (the next "L" number for one not saved yet) and the school
+    // number "GY"; the number of short names replaced.
     std::size_t anonymiseAsvTeachers();
     void renumberAsvFile();
     void anonymiseAsvPupils();
@@ -164,7 +164,6 @@ private:
     std::mt19937 m_random;
     QListWidget* m_teachers = nullptr;
     QTableWidget* m_conversionGrid = nullptr;
-    QCheckBox* m_schoolField = nullptr;
     QTabWidget* m_tabs = nullptr;
     QListWidget* m_firstLetters = nullptr;
     QListWidget* m_secondLetters = nullptr;

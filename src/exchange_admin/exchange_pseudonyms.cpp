@@ -8,6 +8,7 @@
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -38,32 +39,52 @@ std::string unquoted(std::string_view field)
     return std::string(field);
 }
 
-std::string convertLine(std::string_view line, const std::map<std::string, std::string>& names, std::size_t& replaced,
-                        std::string_view school)
+// The fields of a comma-separated line, with their quotes; a comma inside quotes separates nothing.
+std::vector<std::string_view> exchangeLineFields(std::string_view line)
 {
-    std::string out;
+    std::vector<std::string_view> fields;
     std::size_t start = 0;
-    std::size_t number = 0;
     bool quoted = false;
     for (std::size_t i = 0; i <= line.size(); ++i) {
         if (i < line.size() && line[i] == '"')
             quoted = !quoted;
         if (i < line.size() && (line[i] != ',' || quoted))
             continue;
-        const std::string_view field = line.substr(start, i - start);
+        fields.push_back(line.substr(start, i - start));
+        start = i + 1;
+    }
+    return fields;
+}
+
+// The encoding a conversion reads and writes the file in.
+TextEncoding conversionEncoding(std::string_view bytes)
+{
+    const std::string_view body = StripUtf8Bom(bytes);
+    bool ascii = true;
+    for (char c : body)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    // A file that is not wholly UTF-8 is kept byte for byte as Windows-1252, so that no line is lost.
+    return (HasUtf8Bom(bytes) || !ascii) && IsValidUtf8(body) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
+std::string convertLine(std::string_view line, const std::map<std::string, std::string>& names, std::size_t& replaced,
+                        std::string_view school, std::size_t nameField)
+{
+    std::string out;
+    std::size_t number = 0;
+    for (const std::string_view field : exchangeLineFields(line)) {
+        if (number > 0)
+            out += ',';
         const bool hasQuotes = field.size() >= 2 && field.front() == '"';
         const auto hit = names.find(unquoted(field));
         if (++number == 3 && !school.empty()) {
             out += hasQuotes ? '"' + std::string(school) + '"' : std::string(school);
-        } else if (hit != names.end()) {
+        } else if (hit != names.end() && (nameField == 0 || number == nameField)) {
             out += hasQuotes ? '"' + hit->second + '"' : hit->second;
             ++replaced;
         } else {
             out += field;
         }
-        if (i < line.size())
-            out += ',';
-        start = i + 1;
     }
     return out;
 }
@@ -95,8 +116,45 @@ std::vector<Pseudonym> AssignTeacherPseudonyms(tdaten2& plan, const TAuswahlMeng
     return out;
 }
 
+std::vector<std::string> ExchangeFileFieldValues(std::string_view bytes, std::size_t field)
+{
+    std::vector<std::string> values;
+    const std::vector<std::string> lines = DecodeLines(bytes, conversionEncoding(bytes));
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (const std::vector<std::string_view> fields = exchangeLineFields(lines[i]); field >= 1 && field <= fields.size())
+            values.push_back(unquoted(fields[field - 1]));
+    return values;
+}
+
+std::size_t AddNumberedPseudonyms(const tdaten2& plan, const std::vector<std::string>& names,
+                                  std::vector<Pseudonym>& pseudonyms)
+{
+    std::set<std::string> known, taken;
+    std::size_t next = plan.LehrerZahl + 1;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (const TLehrer* l = plan.teacher(t))
+            taken.insert(l->Kuerzel.str());
+    for (const Pseudonym& p : pseudonyms) {
+        known.insert(p.oldShortName);
+        taken.insert(p.newShortName);
+        next = std::max(next, p.teacher + 1);
+    }
+    std::size_t added = 0;
+    for (const std::string& name : names) {
+        if (name.empty() || !known.insert(name).second)
+            continue;
+        while (taken.count("L" + std::to_string(next)))
+            ++next;
+        const std::string pseudonym = "L" + std::to_string(next);
+        taken.insert(pseudonym);
+        pseudonyms.push_back({next++, name, pseudonym});
+        ++added;
+    }
+    return added;
+}
+
 std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudonym>& pseudonyms, std::size_t& replaced,
-                                std::string_view schoolField)
+                                std::string_view schoolField, std::size_t nameField)
 {
     replaced = 0;
     std::map<std::string, std::string> names;
@@ -105,12 +163,7 @@ std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudo
             names.emplace(p.oldShortName, p.newShortName);
     const bool bom = HasUtf8Bom(bytes);
     const std::string_view body = StripUtf8Bom(bytes);
-    bool ascii = true;
-    for (char c : body)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    // A file that is not wholly UTF-8 is kept byte for byte as Windows-1252, so that no line is lost.
-    const TextEncoding encoding =
-        (bom || !ascii) && IsValidUtf8(body) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    const TextEncoding encoding = conversionEncoding(bytes);
     // The file's own line end: the first one found, CR LF when there is none.
     std::string lineEnd = "\r\n";
     if (const std::size_t at = body.find_first_of("\r\n"); at != std::string_view::npos)
@@ -120,7 +173,10 @@ std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudo
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // The heading names the columns; only the data lines carry a school.
-        text += convertLine(lines[i], names, replaced, i == 0 ? std::string_view{} : schoolField);
+        if (i == 0 && nameField != 0)
+            text += lines[i];
+        else
+            text += convertLine(lines[i], names, replaced, i == 0 ? std::string_view{} : schoolField, nameField);
         if (i + 1 < lines.size() || endsWithLineEnd)
             text += lineEnd;
     }

@@ -36,11 +36,23 @@ std::vector<Pseudonym> AssignTeacherPseudonyms(tdaten2& plan, const TAuswahlMeng
 // replaced by its pseudonym; the encoding (Windows-1252, UTF-8 with or without byte-order mark)
 // and the line ends stay the file's own. `replaced` counts the short names changed. With a
 // `schoolField`, field 3 of every line after the heading (the school number of a lesson export)
-// becomes that text, since the number names the school.
+// becomes that text, since the number names the school. With a `nameField` (counted from 1) only
+// that field of the lines after the heading holds a short name.
 std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudonym>& pseudonyms,
-                                std::size_t& replaced, std::string_view schoolField = {});
+                                std::size_t& replaced, std::string_view schoolField = {},
+                                std::size_t nameField = 0);
 // The school type written over the school number of a lesson export.
 inline constexpr std::string_view kAnonymousSchoolField = "GY";
+// The field of a lesson export ("STDPlAN.txt") that holds the teacher's short name.
+inline constexpr std::size_t kLessonExportTeacherField = 8;
+
+// The values (without quotes) of one field, counted from 1, of every line after the heading.
+std::vector<std::string> ExchangeFileFieldValues(std::string_view bytes, std::size_t field);
+// Every non-empty name not yet an old name of `pseudonyms` gets the next "L" number, above every
+// teacher number of the plan and every number given before, and never a short name the plan or
+// another pseudonym already has; returns how many were added.
+std::size_t AddNumberedPseudonyms(const tdaten2& plan, const std::vector<std::string>& names,
+                                  std::vector<Pseudonym>& pseudonyms);
 
 // The table of old and new names, one line "number;old;new" per teacher.
 std::string FormatPseudonymTable(const std::vector<Pseudonym>& pseudonyms);

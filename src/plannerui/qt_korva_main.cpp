@@ -1074,8 +1074,6 @@ void TForm1::buildExtrasMenu()
 
 void TForm1::buildPupilsAndHelpMenus()
 {
-    using F = std::function<void()>;
-    const F none;
     const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
     // Schüler: the pupil list can be imported into any plan, also one just begun.
     QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);
@@ -1100,13 +1098,16 @@ void TForm1::buildPupilsAndHelpMenus()
 
     // Privat, shown by "Version" with the key P held down.
     Privat = addMenu(nullptr, {}, "Privat", kAlways);
-    // The developers' tool works only in a program started with --entwickler.
-    addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways,
-            plannerServices().DeveloperToolsEnabled ? F([this] {
-                ShowDeveloperAnonymisation(this, plan());
-                BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
-            })
-                                  : none);
+    // The developers' tool works only in a program started with --entwickler; otherwise the item
+    // says so instead of doing nothing.
+    addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways, [this] {
+        if (!plannerServices().DeveloperToolsEnabled) {
+            ShowPlainMessage(std::string(kDeveloperToolsOffText));
+            return;
+        }
+        ShowDeveloperAnonymisation(this, plan());
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    });
     addItem(Privat, QStringLiteral("Privat"), "Testfunktionen", kAlways, [] {});
     // The GPN export of the open plan: the conversion window with its hidden export page.
     addItem(Privat, QStringLiteral("Privat"), "UNTIS-TEST", kAlways, [this] { UntisConversionCommand(true); });

@@ -39,6 +39,11 @@ class THauptplan;
 class Thintergrund;
 class Tpool;
 
+// What "Privat > Anonymisieren" says in a program started without --entwickler.
+inline constexpr const char* kDeveloperToolsOffText =
+    "Das Anonymisieren ist ein Werkzeug f\xFCr die Entwicklung.\r"
+    "Es steht nur zur Verf\xFCgung, wenn das Programm mit der Option --entwickler gestartet wurde.";
+
 class TForm1 : public platform::FormWindow<QMainWindow>, private PlanFileHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)

@@ -258,14 +258,17 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolChangesOnlyItsCopyUntilAdopted)
     const auto from = dir / "STDPLAN.txt", to = dir / "neu.txt";
     {
         std::ofstream out(from, std::ios::binary);
-        out << "\"Nr\",\"L\"\r\n\"1\",\"A\",\"A\",\"B\"\r\n";
+        out << "\"Nr\",\"L\"\r\n\"1\",\"A\",\"0815\",,,,,\"A\"\r\n\"2\",\"A\",\"0815\",,,,,\"B\"\r\n";
     }
+    // The teacher field alone changes: to the pseudonym, and for the teacher without one to
+    // the next number.
     dialogs.answer(Button::Ok, "2 K\xFCrzel wurden ersetzt.");
     ASSERT_TRUE(window.convertFile(from, to));
     std::ifstream in(to, std::ios::binary);
     const std::string converted(std::istreambuf_iterator<char>(in), {});
     const std::string now = window.pseudonyms()[0].newShortName;
-    EXPECT_EQ(converted, "\"Nr\",\"L\"\r\n\"1\",\"" + now + "\",\"" + now + "\",\"B\"\r\n");
+    EXPECT_EQ(converted, "\"Nr\",\"L\"\r\n\"1\",\"A\",\"GY\",,,,,\"" + now +
+                             "\"\r\n\"2\",\"A\",\"GY\",,,,,\"L3\"\r\n");
 
     window.adopt();
     EXPECT_EQ(plan().teacher(1)->Kuerzel, now);
@@ -302,18 +305,23 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolShowsItsConversionTableAndSortsB
         order.push_back(window.workingCopy()->teacher(t)->Kuerzel.str());
     EXPECT_EQ(order, (std::vector<std::string>{"B", "L1", "L3"}));
 
-    // With the box ticked a lesson export loses its school number as well.
+    // A lesson export loses its school number as well, and its teacher field (field 8) alone
+    // changes; a teacher who left the plan gets the next number and joins the table.
     const auto from = dir / "STDPlAN.txt", to = dir / "neu.txt";
     {
         std::ofstream out(from, std::ios::binary);
-        out << "\"Nr\",\"F\",\"Schule\",\"L\"\r\n\"1\",\"D\",\"0815\",\"A\"\r\n";
+        out << "\"Nr\",\"F\",\"Schule\",,,,,\"L\"\r\n\"1\",\"A\",\"0815\",,,,,\"A\"\r\n"
+               "\"2\",\"D\",\"0815\",,,,,\"WEG\"\r\n";
     }
-    window.SchoolFieldBox()->setChecked(true);
-    dialogs.answer(Button::Ok, "1 K\xFCrzel wurden ersetzt.");
+    dialogs.answer(Button::Ok, "2 K\xFCrzel wurden ersetzt.");
     ASSERT_TRUE(window.convertFile(from, to));
     std::ifstream in(to, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-              "\"Nr\",\"F\",\"Schule\",\"L\"\r\n\"1\",\"D\",\"GY\",\"L1\"\r\n");
+              "\"Nr\",\"F\",\"Schule\",,,,,\"L\"\r\n\"1\",\"A\",\"GY\",,,,,\"L1\"\r\n"
+              "\"2\",\"D\",\"GY\",,,,,\"L4\"\r\n");
+    const std::vector<std::string> table = rows();
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const std::string& r) { return r.ends_with(";WEG;L4"); }))
+        << ::testing::PrintToString(table);
 }
 
 TEST_F(ClassCommandsWindowTest, TheDeveloperToolNumbersAndConvertsTheWishFileToTheNewNames)
@@ -719,24 +727,25 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolConvertsAnAsvFileStepByStepWithI
     const auto from = dir / "STDPlAN.txt", to = dir / "STDPlAN_neu.txt";
     {
         std::ofstream out(from, std::ios::binary);
-        out << "\"Nr\",\"L\"\r\n\"7\",\"A\"\r\n\"9\",\"B\"\r\n";
+        out << "\"Nr\",\"L\"\r\n\"7\",\"D\",\"0815\",,,,,\"A\"\r\n\"9\",\"D\",\"0815\",,,,,\"B\"\r\n";
     }
     ASSERT_TRUE(window.loadAsvFile(TAnonym_form::AsvFile::Plan, from));
     QListWidget* lines = window.AsvList(TAnonym_form::AsvFile::Plan);
     ASSERT_EQ(lines->count(), 3);
-    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"7\",\"A\""));
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"7\",\"D\",\"0815\",,,,,\"A\""));
     window.run(TAnonym_form::Operation::NumberTeachers);
     EXPECT_EQ(window.AsvLabel()->text(), QString::fromUtf8(" Es liegen zwischengespeicherte Lehrerk\u00FCrzel vor"));
     dialogs.answer(platform::Button::Ok, "2 K\xFCrzel wurden ersetzt.");
     window.findChild<QPushButton*>(QStringLiteral("ConvertButton"))->click();
-    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"7\",\"L1\""));
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"7\",\"D\",\"GY\",,,,,\"L1\""));
     window.findChild<QPushButton*>(QStringLiteral("RenumberButton"))->click();
     EXPECT_EQ(lines->item(0)->text(), QStringLiteral("\"Nr\",\"L\"")) << "the header stays";
-    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"1\",\"L1\""));
-    EXPECT_EQ(lines->item(2)->text(), QStringLiteral("\"2\",\"L2\""));
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("\"1\",\"D\",\"GY\",,,,,\"L1\""));
+    EXPECT_EQ(lines->item(2)->text(), QStringLiteral("\"2\",\"D\",\"GY\",,,,,\"L2\""));
     ASSERT_TRUE(window.saveAsvFile(TAnonym_form::AsvFile::Plan, to));
     std::ifstream in(to, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\"Nr\",\"L\"\r\n\"1\",\"L1\"\r\n\"2\",\"L2\"\r\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "\"Nr\",\"L\"\r\n\"1\",\"D\",\"GY\",,,,,\"L1\"\r\n\"2\",\"D\",\"GY\",,,,,\"L2\"\r\n");
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

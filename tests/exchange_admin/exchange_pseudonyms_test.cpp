@@ -114,6 +114,41 @@ TEST_F(PseudonymTest, TheSchoolNumberOfALessonExportBecomesTheSchoolType)
     }
 }
 
+// A lesson export: only field 8 holds the teacher; a short name not saved yet (a teacher who
+// left, one never numbered) gets the next "L" number above the plan's teachers, never a name
+// the plan or a saved pseudonym has; field 3 becomes the school type in every data line.
+TEST_F(PseudonymTest, ALessonExportGetsTheNextNumberForANameNotSavedYet)
+{
+    plan().teacher(4)->Kuerzel = "L6"; // a teacher already carrying the next number
+    std::vector<Pseudonym> saved = {{1, "MUE", "L1"}, {3, "SCH", "L3"}};
+    const std::string heading = "\"Nr\",\"Fach\",\"Schule\",\"a\",\"b\",\"c\",\"d\",\"Lehrer\"\r\n";
+    const std::string in = heading +
+                           "\"1\",\"MUE\",\"0815\",,,,,\"MUE\"\r\n"
+                           "\"2\",\"D\",\"0815\",,,,\"WEG\",\"WEG\"\r\n"
+                           "\"3\",\"D\",\"0815\",,,,,\"NEU\"\r\n"
+                           "\"4\",\"D\",\"0815\",,,,,\"WEG\"\r\n"
+                           "\"5\",\"D\",\"0815\",,,,,\"\"\r\n";
+    const auto names = ExchangeFileFieldValues(in, kLessonExportTeacherField);
+    EXPECT_EQ(names, (std::vector<std::string>{"MUE", "WEG", "NEU", "WEG", ""}));
+    EXPECT_EQ(AddNumberedPseudonyms(plan(), names, saved), 2u);
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[2].oldShortName, "WEG");
+    EXPECT_EQ(saved[2].newShortName, "L5");
+    EXPECT_EQ(saved[3].oldShortName, "NEU");
+    EXPECT_EQ(saved[3].newShortName, "L7");
+    std::size_t replaced = 0;
+    EXPECT_EQ(ConvertExchangeFile(in, saved, replaced, kAnonymousSchoolField, kLessonExportTeacherField),
+              heading +
+                  "\"1\",\"MUE\",\"GY\",,,,,\"L1\"\r\n"
+                  "\"2\",\"D\",\"GY\",,,,\"WEG\",\"L5\"\r\n"
+                  "\"3\",\"D\",\"GY\",,,,,\"L7\"\r\n"
+                  "\"4\",\"D\",\"GY\",,,,,\"L5\"\r\n"
+                  "\"5\",\"D\",\"GY\",,,,,\"\"\r\n");
+    EXPECT_EQ(replaced, 4u);
+    // Known names stay as they were saved.
+    EXPECT_EQ(AddNumberedPseudonyms(plan(), names, saved), 0u);
+}
+
 TEST_F(PseudonymTest, TheTableIsWrittenOnlyAfterTheWarningIsConfirmed)
 {
     const std::vector<Pseudonym> names = {{1, "MUE", "QX27"}};

@@ -711,6 +711,28 @@ TEST_F(MainWindowTest, VersionShowsTheAboutBoxAndWithPThePrivateMenu)
     }
 }
 
+// Without --entwickler the developers' tool says why it does not open; with it, it opens.
+TEST_F(MainWindowTest, TheDeveloperToolSaysItNeedsTheDeveloperOption)
+{
+    start("");
+    QAction* anonymise = form->command(QStringLiteral("Privat/Anonymisieren"));
+    ASSERT_NE(anonymise, nullptr);
+    EXPECT_TRUE(anonymise->isEnabled());
+    plannerServices().DeveloperToolsEnabled = false;
+    dialogs.answer(Button::Ok, kDeveloperToolsOffText);
+    anonymise->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    plannerServices().DeveloperToolsEnabled = true;
+    bool opened = false;
+    dialogs.answerModal("TAnonym_form", [&](void*) {
+        opened = true;
+        return 0;
+    });
+    anonymise->trigger();
+    EXPECT_TRUE(opened);
+    plannerServices().DeveloperToolsEnabled = false;
+}
+
 TEST_F(MainWindowTest, TheBackgroundLiesBelowTheStripAndFollowsIt)
 {
     for (bool shown : {true, false}) {
