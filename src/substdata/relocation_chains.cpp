@@ -9,11 +9,14 @@
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"
 #include "substdata/subst_context.h"
+#include "substdata/substitute_assignment.h"
 #include "substdata/substitute_candidates.h"
 #include "substdata/timetables.h"
+#include "plandata/rooms_at_slots.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace korva {
 namespace {
@@ -251,11 +254,6 @@ std::array<int, 7> stepOffsets(const TKette& k)
     return off;
 }
 
-// Puts an entry on the day `offset` from the entry's day: an equal one found there loses its
-// substitute and takes the new content, else it is appended. False when that day is missing or
-// full.
-// Swap rows get their category as they are made: it then belongs to the swap's undo step, and
-// reopening an unchanged swap finds nothing left to derive.
 // Whether chain `chain` of the list can start at `entry`: it exists, has `minSteps` to five
 // steps, and its new entries fit into the day.
 bool chainFits(const TTagesplan& day, std::size_t entry, const TKettenliste& chains, std::size_t chain,
@@ -291,7 +289,27 @@ bool finishChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const T
     return true;
 }
 
-bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretungseintrag& x, bool deriveCategory)
+// What a substitute of a chain row gets besides the row, as in a plain substitution: a room for
+// the lesson he brings along and the warnings about his day.
+using SettleRow = std::function<void(TTagesplan&, std::size_t&)>;
+void settleSubstitute(SubstContext& ctx, TTagesplan& d, std::size_t& index, int movedUnit,
+                      SubstitutionWarnings& warnings)
+{
+    if (index < 1 || index > d.EintragZahl)
+        return;
+    const std::size_t teacher = d.Eintraege[index].Vertreter;
+    AssignRoomToEntry(ctx, d, index, movedUnit > 0 ? static_cast<std::size_t>(movedUnit) : 0, true);
+    if (index != 0)
+        CollectSubstituteWarnings(ctx, d, index, teacher, warnings);
+}
+
+// Puts an entry on the day `offset` from the entry's day: an equal one found there loses its
+// substitute and takes the new content, else it is appended; `settle` then completes it there.
+// False when that day is missing or full.
+// Swap rows get their category as they are made: it then belongs to the swap's undo step, and
+// reopening an unchanged swap finds nothing left to derive.
+bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretungseintrag& x, bool deriveCategory,
+                const SettleRow& settle)
 {
     DayHandle held;
     TTagesplan* target = dayAt(ctx, day, offset, held);
@@ -312,26 +330,42 @@ bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretun
             if (ctx.Journal)
                 ctx.Journal->JournalChangedEntry(*target, previous, found, false);
             target->Geaendert = 1;
+            if (settle)
+                settle(*target, found);
             return true;
         }
     }
     if (!AddSubstitutionEntry(ctx, *target, x))
         return false;
-    target->Eintraege[target->EintragZahl].Einheit =
-        static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *target, target->EintragZahl));
-    SetEntrySubstitutionType(*target, target->EintragZahl, x.Art != 0 ? Vertretungsarten[x.Art].Zeichen : 'v', true);
+    std::size_t added = target->EintragZahl;
+    target->Eintraege[added].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *target, added));
+    SetEntrySubstitutionType(*target, added, x.Art != 0 ? Vertretungsarten[x.Art].Zeichen : 'v', true);
     if (deriveCategory)
-        DeriveSubstituteCategory(ctx, *target, target->EintragZahl, false);
+        DeriveSubstituteCategory(ctx, *target, added, false);
     journalAdded(ctx, *target);
+    if (settle)
+        settle(*target, added);
     return true;
 }
 
-int subjectOfLesson(SubstContext& ctx, TTagesplan& day, int offset, std::size_t teacher, std::size_t slot)
+// The lesson the teacher gives at the slot of the day `offset` from the entry's day (a unit,
+// -n for special hour n, 0 none).
+int movedLesson(SubstContext& ctx, TTagesplan& day, int offset, std::size_t teacher, std::size_t slot)
 {
     DayHandle held;
     TTagesplan* d = dayAt(ctx, day, offset, held);
-    const int m = d ? FindTeacherLessonInSlot(ctx, *d, teacher, slot) : 0;
-    return m > 0 ? d->Plan->unit(static_cast<std::size_t>(m))->Fach : 0;
+    return d ? FindTeacherLessonInSlot(ctx, *d, teacher, slot) : 0;
+}
+
+std::uint16_t subjectOf(const tdaten2& plan, int lesson)
+{
+    const TEinheit* u = lesson > 0 ? plan.unit(static_cast<std::size_t>(lesson)) : nullptr;
+    return u ? u->Fach : 0;
+}
+
+std::uint16_t teacherRoom(const tdaten2& plan, std::size_t teacher, std::size_t slot)
+{
+    return static_cast<std::uint16_t>(std::max(0, GetTeacherRoom(plan, teacher, slot, 1)));
 }
 
 } // namespace
@@ -361,13 +395,14 @@ bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, con
 }
 
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
-                            std::size_t chain)
+                            std::size_t chain, SubstitutionWarnings& warnings)
 {
     if (!chainFits(day, entry, chains, chain, 1))
         return false;
     const TKette k = chains.Ketten[chain];
     const std::size_t n = k.Schritte;
     const std::array<int, 7> off = stepOffsets(k);
+    const tdaten2& plan = *day.Plan;
     RemoveSubstituteTeacher(ctx, day, entry, true);
     if (entry == 0)
         return false;
@@ -378,16 +413,29 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
     e.Flags = (e.Flags & ~clear) | EntryKind::Statt | EntryFlag::Nachtrag;
     e.Kommentar = "statt ";
     e.VerlegtVon = k.Schritt[1].Slot;
-    const std::size_t firstSource = RelocationReference::slotOf(k.Schritt[1].Slot);
-    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, firstSource); f > 0)
-        day.Eintraege[entry].Fach = static_cast<std::uint16_t>(f);
+    const int firstLesson =
+        movedLesson(ctx, day, off[1], e.Vertreter, RelocationReference::slotOf(k.Schritt[1].Slot));
+    if (const std::uint16_t f = subjectOf(plan, firstLesson); f > 0)
+        day.Eintraege[entry].Fach = f;
     SetEntrySubstitutionType(day, entry, 'e', true);
     if (ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, entry, false);
     day.Geaendert = 1;
     const TVertretungseintrag base = day.Eintraege[entry];
+    // The last instead row is where the last moved lesson comes from: a gap it leaves before the
+    // afternoon lessons is reported, as for a single instead lesson.
+    auto warnLastSource = [&](TTagesplan& d, std::size_t index) {
+        if (!(k.Schritt[n].Flags & CandidateFlag::EarlyPeriod) && base.Klasse != 0)
+            CollectAfternoonGapWarning(ctx, d, index, warnings);
+    };
+    settleSubstitute(ctx, day, entry, firstLesson, warnings);
+    if (entry == 0)
+        return abandonChain(ctx, day, entry, base);
+    if (n == 1)
+        warnLastSource(day, entry);
     // Step i's lesson leaves its source (day off[i], its slot) for the gap it fills (day off[i-1]).
-    auto make = [&](std::size_t i, bool last) {
+    for (std::size_t i = 1; i <= n; ++i) {
+        const bool last = i == n;
         const std::size_t slot = RelocationReference::slotOf(k.Schritt[i].Slot);
         const std::size_t wentTo = i == 1 ? base.Slot : RelocationReference::slotOf(k.Schritt[i - 1].Slot);
         TVertretungseintrag x;
@@ -397,7 +445,9 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
         x.VonDatum = base.VonDatum;
         x.BisDatum = base.BisDatum;
         x.Slot = static_cast<std::uint16_t>(slot);
+        x.Raum = teacherRoom(plan, x.Lehrer, slot);
         x.VerlegtNach = RelocationReference::make(off[i - 1] - off[i], wentTo);
+        int brought = 0;
         if (last) {
             x.Flags = EntryKind::VerlegtAuf | EntryFlag::Nachtrag;
             x.Kommentar = "verlegt auf ";
@@ -406,27 +456,30 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
             x.VerlegtVon = k.Schritt[i + 1].Slot;
             x.Flags = EntryKind::Statt | EntryFlag::Nachtrag;
             x.Kommentar = "statt ";
-            const std::size_t from = RelocationReference::slotOf(k.Schritt[i + 1].Slot);
-            x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i + 1], x.Vertreter, from)));
+            brought = movedLesson(ctx, day, off[i + 1], x.Vertreter, RelocationReference::slotOf(x.VerlegtVon));
+            x.Fach = subjectOf(plan, brought);
         }
         x.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'v');
-        return x;
-    };
-    for (std::size_t i = 1; i <= n; ++i) {
-        if (!placeEntry(ctx, day, off[i], make(i, i == n), false))
+        const SettleRow settle = last ? SettleRow{} : SettleRow([&, brought, i](TTagesplan& d, std::size_t& index) {
+            settleSubstitute(ctx, d, index, brought, warnings);
+            if (index != 0 && i + 1 == n)
+                warnLastSource(d, index);
+        });
+        if (!placeEntry(ctx, day, off[i], x, false, settle))
             return abandonChain(ctx, day, entry, base);
     }
     return finishChain(ctx, day, entry, base);
 }
 
 bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
-                      std::size_t chain)
+                      std::size_t chain, SubstitutionWarnings& warnings)
 {
     if (!chainFits(day, entry, chains, chain, 2))
         return false;
     const TKette k = chains.Ketten[chain];
     const std::size_t n = k.Schritte;
     const std::array<int, 7> off = stepOffsets(k);
+    const tdaten2& plan = *day.Plan;
     RemoveSubstituteTeacher(ctx, day, entry, true);
     if (entry == 0)
         return false;
@@ -441,15 +494,19 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
     // The absent teacher's own lesson goes to the last freed slot.
     e.VerlegtNach = RelocationReference::make(-RelocationReference::dayOffsetOf(k.Schritt[n].Slot),
                                               RelocationReference::slotOf(k.Schritt[n - 1].Slot));
-    const std::size_t firstSource = RelocationReference::slotOf(k.Schritt[1].Slot);
-    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, firstSource); f > 0)
-        day.Eintraege[entry].Fach = static_cast<std::uint16_t>(f);
+    const int firstLesson =
+        movedLesson(ctx, day, off[1], e.Vertreter, RelocationReference::slotOf(k.Schritt[1].Slot));
+    if (const std::uint16_t f = subjectOf(plan, firstLesson); f > 0)
+        day.Eintraege[entry].Fach = f;
     SetEntrySubstitutionType(day, entry, 'v', true);
     DeriveSubstituteCategory(ctx, day, entry, false);
     if (ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, entry, false);
     day.Geaendert = 1;
     const TVertretungseintrag base = day.Eintraege[entry];
+    settleSubstitute(ctx, day, entry, firstLesson, warnings);
+    if (entry == 0)
+        return abandonChain(ctx, day, entry, base);
     for (std::size_t i = 2; i <= n; ++i) {
         TVertretungseintrag x;
         ResetDayEntry(ctx, x);
@@ -462,12 +519,16 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
         x.Kommentar = "statt ";
         x.VerlegtVon = k.Schritt[i].Slot;
         x.Slot = static_cast<std::uint16_t>(RelocationReference::slotOf(k.Schritt[i - 1].Slot));
+        x.Raum = teacherRoom(plan, x.Lehrer, x.Slot);
         x.VerlegtNach = RelocationReference::make(
             off[i - 2] - off[i - 1], i == 2 ? base.Slot : RelocationReference::slotOf(k.Schritt[i - 2].Slot));
-        const std::size_t from = RelocationReference::slotOf(k.Schritt[i].Slot);
-        x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i], x.Vertreter, from)));
+        const int brought = movedLesson(ctx, day, off[i], x.Vertreter, RelocationReference::slotOf(x.VerlegtVon));
+        x.Fach = subjectOf(plan, brought);
         x.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'v');
-        if (!placeEntry(ctx, day, off[i - 1], x, true))
+        const SettleRow settle = [&, brought](TTagesplan& d, std::size_t& index) {
+            settleSubstitute(ctx, d, index, brought, warnings);
+        };
+        if (!placeEntry(ctx, day, off[i - 1], x, true, settle))
             return abandonChain(ctx, day, entry, base);
     }
     return finishChain(ctx, day, entry, base);

@@ -14,6 +14,7 @@
 namespace korva {
 
 class SubstContext;
+struct SubstitutionWarnings;
 struct TTagesplan;
 
 inline constexpr std::size_t kMaxChains = 250;
@@ -41,10 +42,13 @@ bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entr
                             std::size_t maxLength, TKettenliste& chains, const ChainSearchPoll& poll = {});
 
 // Carries out chain `chain`: the entry becomes an instead lesson of the first teacher, each
-// further gap an instead entry of the next, the last moved lesson's slot "verlegt auf ". One
-// undo group. False, with nothing changed, when the chain does not exist or the day is full.
+// further gap an instead entry of the next, the last moved lesson's slot "verlegt auf ". Every
+// row keeps its teacher's room, and each substitute gets a room for the lesson he brings and
+// the warnings a plain substitution gives (no lesson before, away the day before, a free period
+// before the afternoon where the last lesson leaves). One undo group. False, with nothing
+// changed, when the chain does not exist or the day is full.
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
-                            std::size_t chain);
+                            std::size_t chain, SubstitutionWarnings& warnings);
 
 // Swap chains on the entry's day: like a relocation chain, but it ends where the absent teacher
 // himself is free at the last freed slot and holds his lesson there (a lesson swap). The last
@@ -55,10 +59,10 @@ bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, con
                       std::size_t maxLength, TKettenliste& chains, const ChainSearchPoll& poll = {});
 
 // Carries out swap chain `chain`: every gap becomes a "statt " entry of the teacher who moves in,
-// marked as a swap. One undo group; false, with the first assignment taken back, when the day is
-// full or the chain does not exist.
+// marked as a swap, with rooms and warnings as for a relocation chain. One undo group; false,
+// with the first assignment taken back, when the day is full or the chain does not exist.
 bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
-                      std::size_t chain);
+                      std::size_t chain, SubstitutionWarnings& warnings);
 
 // Flags of `FindInsteadLessonForTeacher`.
 namespace InsteadLessonFlag {

@@ -295,6 +295,7 @@ struct SubstituteAssignment {
     int own = 0;
     const tstundenplaninfo* info = nullptr;
     bool bookAtEnd = true;
+    bool warned = false; // the chain carried out warned of its own substitutes
     std::vector<std::size_t> others;
     const TKettenliste* chainsGiven = nullptr;
 
@@ -375,9 +376,10 @@ bool SubstituteAssignment::takeEntry()
     } else if ((c.Merkmale & F::Chain) && chainsGiven && c.Bezug >= 1 && c.Bezug <= chainsGiven->Zahl && plainChoice) {
         // The chain books its own entries; the entry's state before stays the undo's.
         day.Eintraege[index] = previous;
-        if (!ExecuteRelocationChain(ctx, day, index, *chainsGiven, c.Bezug))
+        if (!ExecuteRelocationChain(ctx, day, index, *chainsGiven, c.Bezug, warnings))
             return false;
         bookAtEnd = false;
+        warned = true;
     } else if ((c.Merkmale & F::InPlaceOfClass) && !exam) {
         replaceFreedLesson();
     } else if (c.Merkmale & F::Joined) {
@@ -442,13 +444,8 @@ bool SubstituteAssignment::relocateLesson()
     SyncRelocationCounterpart(ctx, day, index, true, true);
     if (index == 0)
         return false;
-    if (!(c.Merkmale & F::EarlyPeriod) && day.Eintraege[index].Klasse != 0 && ctx.Optionen.MitNachmittagsWarnung &&
-        !LeavesNoGapAtRelocationSource(ctx, day, index)) {
-        const TVertretungseintrag& x = day.Eintraege[index];
-        warnings.FreeBeforeAfternoon += FormatSlotReference(ctx, day, x.VerlegtVon) + " : " +
-                                        FormatLessonClassesText(ctx, day, x.Einheit, x.Slot, x.BisDatum, x.VonDatum) +
-                                        "\r\n";
-    }
+    if (!(c.Merkmale & F::EarlyPeriod))
+        CollectAfternoonGapWarning(ctx, day, index, warnings);
     return true;
 }
 
@@ -588,13 +585,8 @@ bool SubstituteAssignment::findRoom()
 // The warnings on the substitute's day, the extra work booked, the category, the undo group.
 void SubstituteAssignment::finish()
 {
-    const TVertretungseintrag& now = day.Eintraege[index];
-    if (ctx.Optionen.MitWarnungen) {
-        if (HasNoLessonBeforeSlot(ctx, day, t, now.Slot, now.VonDatum, now.BisDatum))
-            warnings.NoLessonBefore += FormatTeacherName(day, static_cast<int>(t), 2) + "\r\n";
-        if (GetTeacherPreviousDayStatus(ctx, day, index, t) > 2)
-            warnings.AwayDayBefore += FormatTeacherName(day, static_cast<int>(t), 2) + "\r\n";
-    }
+    if (!warned)
+        CollectSubstituteWarnings(ctx, day, index, t, warnings);
     BookEntryExtraWork(ctx, day, index, true, bookAtEnd);
     DeriveSubstituteCategory(ctx, day, index, true);
     if (ctx.Journal)
@@ -620,6 +612,31 @@ bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
         return false;
     a.finish();
     return true;
+}
+
+void CollectSubstituteWarnings(SubstContext& ctx, const TTagesplan& day, std::size_t index, std::size_t teacher,
+                               SubstitutionWarnings& warnings)
+{
+    if (!ctx.Optionen.MitWarnungen || !day.Plan || index < 1 || index > day.EintragZahl || teacher == 0)
+        return;
+    const TVertretungseintrag& e = day.Eintraege[index];
+    const std::string name = FormatTeacherName(day, static_cast<int>(teacher), 2) + "\r\n";
+    if (HasNoLessonBeforeSlot(ctx, day, teacher, e.Slot, e.VonDatum, e.BisDatum))
+        warnings.NoLessonBefore += name;
+    if (GetTeacherPreviousDayStatus(ctx, day, index, teacher) > 2)
+        warnings.AwayDayBefore += name;
+}
+
+void CollectAfternoonGapWarning(SubstContext& ctx, const TTagesplan& day, std::size_t index,
+                                SubstitutionWarnings& warnings)
+{
+    if (index < 1 || index > day.EintragZahl || !day.Plan)
+        return;
+    const TVertretungseintrag& x = day.Eintraege[index];
+    if (x.Klasse != 0 && ctx.Optionen.MitNachmittagsWarnung && !LeavesNoGapAtRelocationSource(ctx, day, index))
+        warnings.FreeBeforeAfternoon += FormatSlotReference(ctx, day, x.VerlegtVon) + " : " +
+                                        FormatLessonClassesText(ctx, day, x.Einheit, x.Slot, x.BisDatum, x.VonDatum) +
+                                        "\r\n";
 }
 
 std::string FormatSubstitutionWarnings(const SubstitutionWarnings& w)

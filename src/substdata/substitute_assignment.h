@@ -52,6 +52,16 @@ bool LeavesNoGapAtRelocationSource(SubstContext& ctx, const TTagesplan& day, std
 // Whether dropping the entry's lesson at its own slot leaves its classes no gap that day.
 bool CheckEntryLessonClasses(const SubstContext& ctx, const TTagesplan& day, std::size_t index);
 
+// Adds the teacher who now substitutes entry `index` to the warnings (with "MitWarnungen" on):
+// when he has nothing before the entry that day, and when he was away the day before.
+void CollectSubstituteWarnings(SubstContext& ctx, const TTagesplan& day, std::size_t index, std::size_t teacher,
+                               SubstitutionWarnings& warnings);
+
+// Adds the classes of instead entry `index` to the warnings (with "MitNachmittagsWarnung" on)
+// when the lesson moved away leaves them a free period before their afternoon lessons.
+void CollectAfternoonGapWarning(SubstContext& ctx, const TTagesplan& day, std::size_t index,
+                                SubstitutionWarnings& warnings);
+
 // The message of the collected warnings; empty when there is nothing to say.
 std::string FormatSubstitutionWarnings(const SubstitutionWarnings& warnings);
 

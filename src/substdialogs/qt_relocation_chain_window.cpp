@@ -8,6 +8,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdialogs/plan_week_logic.h"
@@ -41,6 +42,14 @@ ChainWeightsEditor& weightsEditor()
 {
     static ChainWeightsEditor editor;
     return editor;
+}
+
+// The warnings of a carried-out chain, as after choosing a substitute.
+void showWarnings(const SubstitutionWarnings& warnings)
+{
+    const std::string text = FormatSubstitutionWarnings(warnings);
+    if (!text.empty())
+        platform::dialogs().message({text, {}, platform::MessageIcon::Warning});
 }
 
 } // namespace
@@ -401,8 +410,10 @@ void Tkettenfenster::executeClick()
     const int row = m_chainList->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_search.count())
         return;
-    if (m_search.execute(static_cast<std::size_t>(row) + 1))
+    if (m_search.execute(static_cast<std::size_t>(row) + 1)) {
+        showWarnings(m_search.warnings());
         accept();
+    }
 }
 
 // --- lesson swaps ---
@@ -579,8 +590,10 @@ void TStdTausch::executeClick()
     const int row = m_chainList->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_swap.count())
         return;
-    if (m_swap.execute(static_cast<std::size_t>(row) + 1))
+    if (m_swap.execute(static_cast<std::size_t>(row) + 1)) {
+        showWarnings(m_swap.warnings());
         accept();
+    }
 }
 
 void TStdTausch::deleteClick()

@@ -175,7 +175,8 @@ bool RelocationChainSearch::execute(std::size_t chain)
 {
     if (!m_valid || chain < 1 || chain > m_chains.Zahl)
         return false;
-    return ExecuteRelocationChain(m_ctx, m_day, m_entry, m_chains, chain);
+    m_warnings = {};
+    return ExecuteRelocationChain(m_ctx, m_day, m_entry, m_chains, chain, m_warnings);
 }
 
 // --- lesson swaps ---
@@ -369,6 +370,7 @@ bool LessonSwap::execute(std::size_t chain)
 {
     if (!valid() || chain < 1 || chain > m_chains.Zahl)
         return false;
+    m_warnings = {};
     const bool existing = !m_newSwap;
     if (existing)
         RemoveSubstituteTeacher(m_ctx, m_day, m_working, true);
@@ -377,7 +379,7 @@ bool LessonSwap::execute(std::size_t chain)
         // away again instead of leaving a bare lesson row behind.
         if (!existing && m_ctx.Journal)
             m_ctx.Journal->JournalAddedOrRemovedEntry(m_day, m_day.Eintraege[m_working], UndoKind::Inserted);
-        if (!ExecuteSwapChain(m_ctx, m_day, m_working, m_chains, chain))
+        if (!ExecuteSwapChain(m_ctx, m_day, m_working, m_chains, chain, m_warnings))
             return false;
     } else if (existing && m_ctx.Journal) {
         m_ctx.Journal->CloseUndoGroup();

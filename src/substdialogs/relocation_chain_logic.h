@@ -79,6 +79,9 @@ public:
     std::vector<std::string> stepLines(std::size_t chain) const;
     // Carries chain 1..count out as one undo step; the entry index follows it.
     bool execute(std::size_t chain);
+    // What the window tells after carrying a chain out: its substitutes without a lesson before
+    // or away the day before, classes left a free period before the afternoon.
+    const SubstitutionWarnings& warnings() const { return m_warnings; }
 
 private:
     SubstContext& m_ctx;
@@ -86,6 +89,7 @@ private:
     std::size_t m_entry;
     bool m_valid = false;
     TKettenliste m_chains;
+    SubstitutionWarnings m_warnings;
 };
 
 // The lesson swap of a class ("Stundentausch").
@@ -132,6 +136,8 @@ public:
     std::vector<std::string> stepLines(std::size_t chain) const;
     // "Übernehmen": an existing swap is taken out first; one undo step.
     bool execute(std::size_t chain);
+    // Its substitutes without a lesson before or away the day before.
+    const SubstitutionWarnings& warnings() const { return m_warnings; }
     // "Stundentausch löschen": the swap is taken out; class and period can be typed again.
     void deleteSwap();
     // Closing without a recorded chain removes the appended working entry again.
@@ -148,6 +154,7 @@ private:
     bool m_newSwap = false;
     bool m_closed = false;
     TKettenliste m_chains;
+    SubstitutionWarnings m_warnings;
 };
 
 } // namespace korva

@@ -153,14 +153,16 @@ TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
     // A chain that is not there, or a one-step chain taken as a swap, is refused and changes nothing.
     for (const std::size_t chain : {std::size_t{0}, chains.Zahl + 1}) {
         std::size_t at = index;
-        EXPECT_FALSE(ExecuteRelocationChain(ctx, *day, at, chains, chain)) << "chain " << chain;
+        SubstitutionWarnings none;
+        EXPECT_FALSE(ExecuteRelocationChain(ctx, *day, at, chains, chain, none)) << "chain " << chain;
     }
     std::size_t at = index;
-    EXPECT_FALSE(ExecuteSwapChain(ctx, *day, at, chains, 1));
+    SubstitutionWarnings none;
+    EXPECT_FALSE(ExecuteSwapChain(ctx, *day, at, chains, 1, none));
     EXPECT_EQ(day->EintragZahl, entries);
     EXPECT_EQ(day->entry(index).Vertreter, 0);
 
-    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1));
+    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1, none));
     const TVertretungseintrag& gap = day->entry(index);
     EXPECT_EQ(gap.Vertreter, 2);
     EXPECT_EQ(gap.kind(), EntryKind::Statt);
@@ -234,7 +236,8 @@ TEST_F(Assignment, ChainsReachLessonsOfOtherDaysOfTheWeek)
     ASSERT_TRUE(SearchRelocationChains(ctx, *day, index, ChainWindow{0, 1, true, true}, 1, chains));
     ASSERT_EQ(chains.Zahl, 1u);
     EXPECT_EQ(chains.Ketten[1].Bewertung, 2 + 4 - 1) << "G_RAND (Sch teaches period 1), G_STATT06 for another day, one step";
-    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1));
+    SubstitutionWarnings none;
+    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1, none));
     EXPECT_EQ(day->entry(index).VerlegtVon, 0x0100 | wednesday);
     EXPECT_EQ(day->entry(index).Vertreter, 2);
     DayHandle next = GetDayPlan(ctx, today + 1);
@@ -321,7 +324,8 @@ TEST_F(Assignment, ASwapChainLetsTheAbsentTeacherHoldHisLessonInTheFreedSlot)
     day->entry(1).Stundenmaske = 1u << 2;
     ASSERT_TRUE(SearchSwapChains(ctx, *day, index, 3, chains));
 
-    ASSERT_TRUE(ExecuteSwapChain(ctx, *day, index, chains, 1));
+    SubstitutionWarnings none;
+    ASSERT_TRUE(ExecuteSwapChain(ctx, *day, index, chains, 1, none));
     const TVertretungseintrag& gap = day->entry(index);
     EXPECT_EQ(gap.Vertreter, 2);
     EXPECT_EQ(gap.kind(), EntryKind::Statt);

@@ -177,6 +177,8 @@ TEST_F(ChoiceBrowsing, TheChainWindowFollowsEveryChainAndCarriesOutTheThird)
         EXPECT_EQ(window.classArrows().size(), chain.Schritte) << "the class plan shows the row's chain";
         EXPECT_EQ(window.stepList()->count(), static_cast<int>(chain.Schritte));
     });
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "hat vor der Vertretung keinen Unterricht.");
     DoubleClickRow(list, 2);
     EXPECT_EQ(window.result(), QDialog::Accepted) << "a double click carries out the chain";
     EXPECT_FALSE(day().Eintraege == before);

@@ -127,6 +127,8 @@ protected:
             window->executeClick();
             return window->result();
         });
+        // The first swap of the day puts in a teacher who teaches nothing before it.
+        dialogs.answer(platform::Button::Ok, "hat vor der Vertretung keinen Unterricht.");
         form->Stundentausch1Click();
     }
     std::vector<std::size_t> swapRows()
@@ -215,6 +217,8 @@ TEST_F(DayAnalysisWindows, ARelocationChainIsCarriedOutFromTheWindowAndUndone)
         window->executeClick();
         return window->result();
     });
+    // Koc brings his lesson into period 1, before which he teaches nothing: he may need telling.
+    dialogs.answer(platform::Button::Ok, "Koch\r\nhat vor der Vertretung keinen Unterricht.");
     form->Verlegungsketten1Click();
     ASSERT_TRUE(shown);
     EXPECT_FALSE(entries() == before);
@@ -259,6 +263,7 @@ TEST_F(DayAnalysisWindows, ALessonSwapIsTypedSearchedAndRecorded)
         window->executeClick();
         return window->result();
     });
+    dialogs.answer(platform::Button::Ok, "hat vor der Vertretung keinen Unterricht.");
     form->Stundentausch1Click();
     bool swap = false;
     for (std::size_t i = 1; i <= day().EintragZahl; ++i)
@@ -495,6 +500,7 @@ TEST_F(DayAnalysisWindows, AChainFromTheTeacherChoiceClosesTheChoiceToo)
         window->executeClick();
         return window->result();
     });
+    dialogs.answer(platform::Button::Ok, "hat vor der Vertretung keinen Unterricht.");
     form->chooseTeacherAction()->trigger();
     EXPECT_TRUE(choiceClosed);
     EXPECT_FALSE(entries() == before);
