@@ -4,7 +4,8 @@
 # what `plantool stats` finds in the result (collisions and broken rules, gaps in class plans
 # that must have none), the teachers who lost the free days they need, the sum of the
 # teachers' ratings and the findings of the plan tests "Verletzung von Vorgaben" (the teachers'
-# rules: daily maximum, free days, ...) and "Aufeinanderfolgende Tage" (`plantool teachers`).
+# rules: daily maximum, free days, ...) and "Aufeinanderfolgende Tage", and the teachers' free
+# periods between their lessons, summed and of the teacher with the most (`plantool teachers`).
 #
 # The schools: the example school and the generated ones of bench/automatic/ as they are
 # (a share of their lessons taken out, each with a legal place), and the generated ones with
@@ -36,8 +37,9 @@ for generated in Gymnasium Gymnasium-gross Gymnasium-schwer Gymnasium-bloecke Gy
     grep -a -v '^"PL",' "bench/automatic/$generated.BAL" > "$out/$generated-leer.BAL"
     schools+=("$out/$generated-leer.BAL")
 done
-printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' Schule Seed "gesetzt/offen" "s bis komplett" \
-    "s gesamt" "Regelverst." "Luecken" "freie Tage verloren" "Lehrerbewertung" "Vorgaben verletzt" "Folgetage"
+printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' Schule Seed "gesetzt/offen" \
+    "s bis komplett" "s gesamt" "Regelverst." "Luecken" "freie Tage verloren" "Lehrerbewertung" "Vorgaben verletzt" \
+    "Folgetage" "Lehrerluecken" "meiste"
 for school in "${schools[@]}"; do
     name=$(basename "$school" .BAL)
     for seed in $seeds; do
@@ -52,10 +54,13 @@ for school in "${schools[@]}"; do
         problems=$(grep -a -o 'im gesetzten Plan ([0-9]*)' "$out/stats.txt" | grep -o '[0-9]*' || echo 0)
         gaps=$(grep -a -o 'cken in Klassenpl.nen ([0-9]*)' "$out/stats.txt" | grep -o '[0-9]*' || echo 0)
         lost=$(sed -n 's/.*freien Tage: \([0-9]*\).*/\1/p' "$out/teachers.txt")
-        rating=$(sed -n 's/.*(Summe): \([0-9-]*\).*/\1/p' "$out/teachers.txt")
+        rating=$(sed -n 's/^Bewertung der Lehrerpl.*(Summe): \([0-9-]*\).*/\1/p' "$out/teachers.txt")
         rules=$(sed -n 's/^Verletzung von Vorgaben: \([0-9]*\).*/\1/p' "$out/teachers.txt")
         days=$(sed -n 's/^Aufeinanderfolgende Tage: \([0-9]*\).*/\1/p' "$out/teachers.txt")
-        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$name" "$seed" "${placed:-?}" "$complete" \
-            "${spent:-?}" "${problems:-0}" "${gaps:-0}" "${lost:-?}" "${rating:-?}" "${rules:-?}" "${days:-?}"
+        teacherGaps=$(sed -n 's/^L.*cken in Lehrerpl.*nen (Summe): \([0-9]*\).*/\1/p' "$out/teachers.txt")
+        worst=$(sed -n 's/^Meiste L.*cken einer Lehrkraft: \([0-9]*\).*/\1/p' "$out/teachers.txt")
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$name" "$seed" "${placed:-?}" \
+            "$complete" "${spent:-?}" "${problems:-0}" "${gaps:-0}" "${lost:-?}" "${rating:-?}" "${rules:-?}" "${days:-?}" \
+            "${teacherGaps:-?}" "${worst:-?}"
     done
 done

@@ -342,6 +342,44 @@ TEST_F(PlanToolProgramTest, TeachersNameThoseWhoLostTheirFreeDays)
     EXPECT_EQ(lost.out.find("\nVerletzung von Vorgaben: 0\n"), std::string::npos) << lost.out;
 }
 
+// Beside the findings: the teachers' free periods between their lessons, summed, and the
+// teacher with the most of them.
+TEST_F(PlanToolProgramTest, TeachersCountTheFreePeriodsBetweenLessons)
+{
+    // Hub teaches Mo 1, Mo 2 and, coupled with Kra, Mo 6: three free periods between; Kra none.
+    // Without the coupled lesson nobody has any.
+    const std::string clean = readFile(fixture("clean.BAL"));
+    const auto without = [&](const std::string& from, const std::string& line) {
+        std::string text = from;
+        const std::size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        if (at != std::string::npos)
+            text.erase(at, line.size());
+        return text;
+    };
+    const std::string noSport = without(without(clean, "\"PL\",\"Mo 6\",\"Hub\",\"7a\",\"Sp\"\r\n"),
+                                        "\"PL\",\"Mo 6\",\"Kra\",\"7b\",\"Sp\"\r\n");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"clean.BAL", clean, "\nL\u00fccken in Lehrerpl\u00e4nen (Summe): 3\nMeiste L\u00fccken einer Lehrkraft: 3 (Hub)\n"},
+        {"ohne_sport.BAL", noSport, "\nL\u00fccken in Lehrerpl\u00e4nen (Summe): 0\nMeiste L\u00fccken einer Lehrkraft: 0\n"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir.path() / c.name;
+        writeFile(file, c.text);
+        const ToolRun r = run({"teachers", file.string()});
+        EXPECT_EQ(r.status, 0) << c.name << r.out << r.err;
+        // Right after the two plan tests' counts.
+        const std::size_t days = r.out.find("\nAufeinanderfolgende Tage: ");
+        ASSERT_NE(days, std::string::npos) << c.name << r.out;
+        EXPECT_EQ(r.out.find(c.expected), r.out.find('\n', days + 1)) << c.name << r.out;
+    }
+}
+
 TEST_F(PlanToolProgramTest, TheConsistencySwitchRunsTheCheckAfterTheSummary)
 {
     const ToolRun clean = run({"check", fixture("clean.BAL"), "--consistency"});

@@ -158,6 +158,25 @@ int runTeachers(const std::vector<std::string>& args, std::ostream& out, std::os
     TestResult days;
     RunPlanTest(*plan, PlanTest::ConsecutiveDays, TAuswahlMenge{}, days);
     out << "Verletzung von Vorgaben: " << rules.count << '\n' << "Aufeinanderfolgende Tage: " << days.count << '\n';
+    // The teachers' free periods between their lessons, counted as the gap statistics of the
+    // plan tests counts them (with the N flag the pause between morning and afternoon too).
+    long gaps = 0;
+    int most = 0;
+    std::string mostName;
+    for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
+        const TLehrer* l = plan->teacher(t);
+        if (!l)
+            continue;
+        const TeacherGapCount count = CountTeacherGaps(*plan, t);
+        const int hours = (l->Flags & 0x1) != 0 ? count.gapHours2 : count.gapHours1;
+        gaps += hours;
+        if (hours > most) {
+            most = hours;
+            mostName = l->Kuerzel.str();
+        }
+    }
+    out << utf8("L\xFC" "cken in Lehrerpl\xE4nen (Summe): ") << gaps << '\n'
+        << utf8("Meiste L\xFC" "cken einer Lehrkraft: ") << most << (most > 0 ? " (" + utf8(mostName) + ")" : "") << '\n';
     // With --details the findings themselves, as the plan tests window lists them.
     if (args.size() > 1 && args[1] == "--details")
         for (const TestResult* result : {&rules, &days})
@@ -188,7 +207,8 @@ constexpr std::array kCommands{
     Command{"teachers", 1, 1, "DATEI [--details]",
             "Lehrkr\xE4" "fte, deren freie Tage (FreieTage) nicht mehr einzuhalten sind, und die Summe der "
             "Bewertungen der Lehrerpl\xE4ne, dazu die Befunde der Plantests \"Verletzung von Vorgaben\" und "
-            "\"Aufeinanderfolgende Tage\"; mit --details jeder Befund",
+            "\"Aufeinanderfolgende Tage\" und die L\xFC" "cken der Lehrerpl\xE4ne (Summe und die meisten einer Lehrkraft); "
+            "mit --details jeder Befund",
             runTeachers},
     Command{"auto", 2, 5, "EIN AUS [--seconds N] [--seed N] [--improve]",
             "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS "
