@@ -389,7 +389,10 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
             if (!((value >= 0 && value <= 28) || (value >= 228 && value <= 256)))
                 return false;
             const std::uint16_t slot = lookup(plan, EntityKind::Slots, slotField);
-            if (slot == 0 && required)
+            // "verlegt auf " typed without a moved-to slot is kept as typed and written as "0|?":
+            // no reference, which reads back as none.
+            const bool none = value == 0 && (slotField.empty() || slotField == FormatSlotLabel(plan, 0));
+            if (slot == 0 && required && !none)
                 return false;
             reference = static_cast<std::uint16_t>(((value & 0xFF) << 8) | slot);
             return true;
@@ -403,10 +406,12 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
         const auto position = TryParseInteger(subjectField);
         if (!position || *position < 0 || *position > 2)
             return false;
+        // An additional supervision ("Aufsicht einsetzen" on an entry without absent teacher)
+        // names no teacher: the first duty of that place, position and slot is the one it shows.
         std::uint16_t duty = 0;
         for (std::size_t a = 1; a <= plan.AufsichtenZahl && a <= kMaxAufsichten && duty == 0; ++a) {
             const TAufsicht& d = plan.Aufsichten[a];
-            if (d.Lage == *position && d.Slot == e.Slot && d.Lehrer == e.Lehrer &&
+            if (d.Lage == *position && d.Slot == e.Slot && (d.Lehrer == e.Lehrer || e.Lehrer == 0) &&
                 supervisionPlaceName(plan, a) == placeName)
                 duty = static_cast<std::uint16_t>(a);
         }

@@ -1,3 +1,4 @@
+#include "entry_fields.h"
 #include "subst_fixture.h"
 
 #include "plandata/program_state.h"
@@ -176,6 +177,58 @@ TEST_F(DayFiles, ADayRoundTripsByteIdentically)
     fs::remove(dataFile(mondayFile()));
     ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
     EXPECT_EQ(readFile(dataFile(mondayFile())), first);
+}
+
+// Entries the planner makes that name no absent teacher or no moved-to slot: an additional
+// supervision ("Aufsicht einsetzen" on an entry without teacher) with or without its substitute,
+// and "verlegt auf " typed without a moved-to slot. Each is read back as it was saved, from the
+// line this program writes and from that line as files in use hold it.
+TEST_F(DayFiles, EntriesWithoutTeacherOrTargetReadBackAsSaved)
+{
+    auto supervision = [](std::uint16_t substitute) {
+        TVertretungseintrag e;
+        e.Flags = EntryFlag::Supervision | EntryFlag::Nachtrag;
+        e.Klasse = 1; // duty 1: Hof before period 3
+        e.Slot = 3;
+        e.Vertreter = substitute;
+        return e;
+    };
+    TVertretungseintrag movedNowhere;
+    movedNowhere.Flags = EntryFlag::TeacherAbsent | EntryFlag::Nachtrag | EntryKind::VerlegtAuf | 0x20;
+    movedNowhere.Lehrer = 2;
+    movedNowhere.Klasse = 2;
+    movedNowhere.Slot = 2;
+    movedNowhere.Fach = 2;
+    movedNowhere.Einheit = 2;
+    movedNowhere.Kommentar = "verlegt auf ";
+    struct Case {
+        const char* what;
+        TVertretungseintrag entry;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"an additional supervision", supervision(0), "3072|Mo 3||Hof|||||0||||||"},
+        {"an additional supervision with its substitute", supervision(1), "3072|Mo 3||Hof||Mei|||0||||||"},
+        {"verlegt auf without a moved-to slot", movedNowhere, "1124|Mo 2|Sch|5b||||verlegt auf |0|?|0|?|D||||||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dataFile(mondayFile()));
+        auto d = newDay();
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, c.entry));
+        ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+        EXPECT_EQ(readFile(dataFile(mondayFile())), "-Vertretungen-\r\n" + std::string(c.line) + "\r\n-Mehrarbeit-\r\n");
+        for (int fromLine = 0; fromLine < 2; ++fromLine) {
+            if (fromLine)
+                writeFile(dataFile(mondayFile()), "-Vertretungen-\r\n" + std::string(c.line) + "\r\n");
+            auto back = newDay();
+            EXPECT_EQ(back->droppedLines, 0u);
+            EXPECT_EQ(back->EintragZahl, 1);
+            if (back->EintragZahl == 1) {
+                EXPECT_EQ(EntryDifferences(c.entry, back->entry(1), false, plan().StundenProTag), "");
+            }
+        }
+    }
 }
 
 // The bar separates the fields of an entry line: a bar the planner typed into a comment comes
