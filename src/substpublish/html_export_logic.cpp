@@ -445,12 +445,85 @@ bool HtmlExporter::IsDue(const korva::ExportProfile& profile)
 int HtmlExporter::RunAllExports(std::vector<korva::ExportProfile>& profiles, std::vector<std::string>& messages)
 {
     int bits = 0;
+    m_run.clear();
     for (korva::ExportProfile& p : profiles) {
         ExportProfiles::FindPassword(p);
-        if (IsDue(p))
-            bits |= ExportProfile(p, messages);
+        ExportRunEntry entry;
+        entry.profile = p.Name;
+        entry.host = p.Hostname;
+        if (IsDue(p)) {
+            entry.bits = ExportProfile(p, messages);
+            bits |= entry.bits;
+            entry.written = m_written;
+            entry.uploaded = m_uploaded;
+        } else {
+            entry.skipped = true;
+        }
+        m_run.push_back(std::move(entry));
     }
     return bits;
+}
+
+bool ExportRunWroteFiles(const std::vector<ExportRunEntry>& run)
+{
+    return std::any_of(run.begin(), run.end(), [](const ExportRunEntry& e) { return !e.written.empty(); });
+}
+
+bool ExportRunUploaded(const std::vector<ExportRunEntry>& run)
+{
+    return std::any_of(run.begin(), run.end(), [](const ExportRunEntry& e) { return !e.uploaded.empty(); });
+}
+
+std::string ExportRunReport(const std::vector<ExportRunEntry>& run)
+{
+    const auto joined = [](const auto& items, auto text) {
+        std::string line;
+        for (const auto& item : items)
+            line += (line.empty() ? "" : ", ") + text(item);
+        return line;
+    };
+    std::string report;
+    for (const ExportRunEntry& e : run) {
+        std::string line = "\"" + e.profile + "\": ";
+        if (e.skipped) {
+            line += "nicht exportiert, denn das FTP-Passwort f\xFCr " + e.host +
+                    " ist weder gespeichert noch in dieser Sitzung eingegeben (Fenster \"HTML-Export / FTP-Transfer\").";
+        } else if (e.written.empty()) {
+            line += "keine Datei geschrieben";
+            const std::string cause = ExportErrorText(e.bits, true);
+            line += cause.empty() ? std::string(".") : " (" + cause + ").";
+        } else {
+            line += "geschrieben " + joined(e.written, [](const std::filesystem::path& f) { return f.string(); });
+            if (!e.uploaded.empty())
+                line += "; \xFC" "bertragen nach " + joined(e.uploaded, [](const std::string& r) { return r; });
+            else if (e.bits == 0)
+                line += "; nicht per FTP \xFC" "bertragen";
+            line += ".";
+        }
+        report += line + "\r\n";
+    }
+    return report;
+}
+
+std::string ExportRunMessage(int bits, const std::vector<ExportRunEntry>& run, const std::vector<std::string>& messages)
+{
+    std::string text;
+    if (bits != 0) {
+        text = ExportErrorLines(bits, true);
+        std::string network;
+        for (const std::string& m : messages)
+            network += m + "\r\n";
+        if (!network.empty())
+            text += "\r\n" + network;
+    } else if (ExportRunWroteFiles(run)) {
+        text = "Die HTML-Datei(en) wurden erzeugt.";
+        if (ExportRunUploaded(run))
+            text += "\r\nDie n\xF6tigen FTP-\xDC" "bertragungen war erfolgreich.";
+        text += "\r\n";
+    } else {
+        text = "Es wurde keine HTML-Datei erzeugt und nichts \xFC" "bertragen.\r\n";
+    }
+    return text + "\r\n" + ExportRunReport(run);
 }
 
 int HtmlExporter::uploadFile(const korva::ExportProfile& profile, const std::filesystem::path& local,
@@ -466,8 +539,15 @@ int HtmlExporter::uploadFile(const korva::ExportProfile& profile, const std::fil
     const platform::FtpResult r =
         m_env.upload ? m_env.upload(*m_connection, account, profile.ftpPfad, name, local)
                      : m_connection->Upload(account, profile.ftpPfad, name, local);
-    if (r)
+    if (r) {
+        std::string folder = profile.ftpPfad;
+        if (folder.empty() || folder.front() != '/')
+            folder.insert(folder.begin(), '/');
+        if (folder.back() != '/')
+            folder += '/';
+        m_uploaded.push_back(account.host + folder + name);
         return 0;
+    }
     messages.push_back(r.error);
     m_connection->Close();
     m_connectedKey.clear();
@@ -477,6 +557,7 @@ int HtmlExporter::uploadFile(const korva::ExportProfile& profile, const std::fil
 int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector<std::string>& messages)
 {
     m_written.clear();
+    m_uploaded.clear();
     if (!m_env.ctx || !m_env.plan)
         return kExportOther;
     SubstContext& ctx = *m_env.ctx;
@@ -607,8 +688,10 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
 
     int result = 0;
     if (profile.Gesamtdatei) {
-        if (profile.Dateiname[0].empty())
+        if (profile.Dateiname[0].empty()) {
+            messages.push_back("Im Exportprofil \"" + profile.Name + "\" ist kein Dateiname angegeben.");
             return kExportBadFile;
+        }
         if (days.empty())
             return kExportBadDate;
         const std::string name = SingleFileName(profile);
@@ -686,8 +769,11 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
 
     // One file per day: every name is checked before anything is written.
     for (int i = 0; i < profile.Tagezahl; ++i)
-        if (DayFileName(profile, i, days[static_cast<std::size_t>(i)]).empty())
+        if (DayFileName(profile, i, days[static_cast<std::size_t>(i)]).empty()) {
+            messages.push_back("Im Exportprofil \"" + profile.Name + "\" fehlt der Dateiname des " + std::to_string(i + 1) +
+                               ". Tages (" + FormatLongDate(days[static_cast<std::size_t>(i)]) + ").");
             return kExportBadFile;
+        }
     for (int i = 0; i < profile.Tagezahl; ++i) {
         const std::int32_t date = days[static_cast<std::size_t>(i)];
         const std::string name = DayFileName(profile, i, date);

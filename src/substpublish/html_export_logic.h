@@ -174,6 +174,27 @@ struct ExportEnvironment {
     std::string infoportalUser = kDefaultInfoportalUser;
 };
 
+// What one profile did in a run over all profiles, for the report that follows the run.
+struct ExportRunEntry {
+    std::string profile; // the profile's name
+    // An upload whose password is neither saved nor typed in this session: not run at all.
+    bool skipped = false;
+    std::string host;
+    int bits = 0;
+    std::vector<std::filesystem::path> written;
+    std::vector<std::string> uploaded; // "host/folder/name"
+};
+
+// One line per profile: the files written and where they went, or why nothing was.
+std::string ExportRunReport(const std::vector<ExportRunEntry>& run);
+// Whether the run wrote any file, and whether it uploaded any.
+bool ExportRunWroteFiles(const std::vector<ExportRunEntry>& run);
+bool ExportRunUploaded(const std::vector<ExportRunEntry>& run);
+// The message of a run over all profiles: the fixed success lines only when files were
+// written (and the FTP line only when some were sent), the error lines of `bits` with the
+// network's messages otherwise, then what each profile did.
+std::string ExportRunMessage(int bits, const std::vector<ExportRunEntry>& run, const std::vector<std::string>& messages);
+
 // The account a profile logs in with.
 platform::FtpsAccount AccountOf(const ExportProfile& profile, const std::string& infoportalUser);
 
@@ -190,8 +211,11 @@ public:
     int RunAllExports(std::vector<korva::ExportProfile>& profiles, std::vector<std::string>& messages);
     static bool IsDue(const korva::ExportProfile& profile);
 
-    // The files the last export wrote (for the tests and the window's report).
+    // The files the last export wrote and the remote files it stored (for the reports).
     const std::vector<std::filesystem::path>& written() const { return m_written; }
+    const std::vector<std::string>& uploaded() const { return m_uploaded; }
+    // What each profile of the last `RunAllExports` did.
+    const std::vector<ExportRunEntry>& lastRun() const { return m_run; }
     platform::FtpsConnection& connection() { return *m_connection; }
 
 private:
@@ -201,6 +225,8 @@ private:
     std::unique_ptr<platform::FtpsConnection> m_connection;
     std::string m_connectedKey;
     std::vector<std::filesystem::path> m_written;
+    std::vector<std::string> m_uploaded;
+    std::vector<ExportRunEntry> m_run;
 };
 
 } // namespace korva

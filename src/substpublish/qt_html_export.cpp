@@ -540,13 +540,16 @@ void Tftpclient::exportAll()
     commitPending();
     std::vector<std::string> messages;
     const int bits = m_exporter->RunAllExports(m_profiles->profiles(), messages);
-    if (bits == 0) {
-        if (!AskFurtherExports("Die html- bzw. txt-Datei(en) wurden erzeugt.\r\nDie n\xF6tigen FTP-\xDC" "bertragungen war "
-                               "erfolgreich."))
+    const std::vector<ExportRunEntry>& run = m_exporter->lastRun();
+    if (bits == 0 && ExportRunWroteFiles(run)) {
+        std::string text = "Die html- bzw. txt-Datei(en) wurden erzeugt.";
+        if (ExportRunUploaded(run))
+            text += "\r\nDie n\xF6tigen FTP-\xDC" "bertragungen war erfolgreich.";
+        if (!AskFurtherExports(text + "\r\n\r\n" + ExportRunReport(run)))
             accept();
         return;
     }
-    Warn(ExportErrorLines(bits, true) + "\r\n" + Joined(messages));
+    Warn(ExportRunMessage(bits, run, messages));
 }
 
 void Tftpclient::listFolders(std::vector<std::string>& messages, bool& ok)
@@ -672,16 +675,16 @@ void Tftpclient::done(int result)
     platform::FormWindow<QDialog>::done(result);
 }
 
-std::string RunAllHtmlExports(QWidget* owner, SubstContext& ctx, const tdaten2& plan, const tnewinifile& settings,
-                              const HtmlFrame& frame, const tnewinifile* statisticsFile)
+HtmlExportRun RunAllHtmlExports(QWidget* owner, SubstContext& ctx, const tdaten2& plan, const tnewinifile& settings,
+                                const HtmlFrame& frame, const tnewinifile* statisticsFile)
 {
     ExportProfiles profiles(ctx, plan, settings);
     HtmlExporter exporter(MakeEnvironment(owner, ctx, plan, frame, statisticsFile, settings));
     std::vector<std::string> messages;
-    const int bits = exporter.RunAllExports(profiles.profiles(), messages);
-    if (bits == 0)
-        return {};
-    return ExportErrorLines(bits, true) + "\r\n" + Joined(messages);
+    HtmlExportRun run;
+    run.bits = exporter.RunAllExports(profiles.profiles(), messages);
+    run.message = ExportRunMessage(run.bits, exporter.lastRun(), messages);
+    return run;
 }
 
 } // namespace korva

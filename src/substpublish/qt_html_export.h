@@ -122,9 +122,16 @@ private:
     QWidget* m_singleRow = nullptr;
 };
 
-// Runs every due profile without the window (the tool-bar command of the main window); the
-// warning text with the collected messages, empty when everything went well.
-std::string RunAllHtmlExports(QWidget* owner, SubstContext& ctx, const tdaten2& plan, const tnewinifile& settings,
-                              const HtmlFrame& frame, const tnewinifile* statisticsFile);
+struct HtmlExportRun {
+    int bits = 0; // the or'ed error bits, 0 when no export failed
+    // The error lines with the collected messages followed by what each profile wrote and
+    // sent, or, without errors, the success lines (only when files were written) and the same
+    // account.
+    std::string message;
+};
+// Runs every due profile without the window (the tool bar's command and the automatic export
+// of the main window).
+HtmlExportRun RunAllHtmlExports(QWidget* owner, SubstContext& ctx, const tdaten2& plan, const tnewinifile& settings,
+                                const HtmlFrame& frame, const tnewinifile* statisticsFile);
 
 } // namespace korva

@@ -169,13 +169,12 @@ void TDremola2Haupt::runAllHtmlExports()
         if (!day.Plan)
             return;
         BalanceAllTeacherMonths(m_session->statistics());
-        const std::string failure =
+        const HtmlExportRun run =
             RunAllHtmlExports(this, ctx, *day.Plan, m_session->settingsFile(), htmlFrame(), &m_session->statisticsFile());
-        // The button always reports, so that the planner knows the exports are out.
+        // The button always reports what was written and sent, so that the planner knows
+        // whether the day is out.
         platform::dialogs().message(
-            {failure.empty() ? std::string("Die HTML-Datei(en) wurden erzeugt.\r\nDie n\xF6tigen FTP-\xDC" "bertragungen "
-                                           "war erfolgreich.")
-                             : "Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + failure,
+            {run.bits == 0 ? run.message : "Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + run.message,
              {}, platform::MessageIcon::Warning});
     });
 }
@@ -187,11 +186,11 @@ void TDremola2Haupt::runAutomaticHtmlExports()
         return;
     TidyDay(m_session->context(), *day);
     BalanceAllTeacherMonths(m_session->statistics());
-    const std::string failure = RunAllHtmlExports(this, m_session->context(), *day->Plan, m_session->settingsFile(),
-                                                  htmlFrame(), &m_session->statisticsFile());
-    if (!failure.empty())
-        platform::dialogs().message({"Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + failure, {},
-                                     platform::MessageIcon::Warning});
+    const HtmlExportRun run = RunAllHtmlExports(this, m_session->context(), *day->Plan, m_session->settingsFile(),
+                                                htmlFrame(), &m_session->statisticsFile());
+    if (run.bits != 0)
+        platform::dialogs().message({"Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + run.message,
+                                     {}, platform::MessageIcon::Warning});
 }
 
 void TDremola2Haupt::openDayMail()

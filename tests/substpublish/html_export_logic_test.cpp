@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace korva;
@@ -542,6 +544,56 @@ TEST_F(HtmlExportTest, OnlyDueProfilesRunWhenAllAreExported)
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "zwei.html"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "drei.html"));
     EXPECT_EQ(messages.size(), 1u);
+    // The report says per profile what was written, and why the third wrote nothing.
+    ASSERT_EQ(e.lastRun().size(), 3u);
+    EXPECT_EQ(e.lastRun()[0].written, (std::vector<std::filesystem::path>{folder.path() / "out" / "eins.html"}));
+    EXPECT_TRUE(e.lastRun()[2].skipped);
+    const std::string report = ExportRunReport(e.lastRun());
+    EXPECT_NE(report.find("geschrieben " + (folder.path() / "out" / "eins.html").string() + "; nicht per FTP"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("FTP-Passwort f\xFCr 127.0.0.1 ist weder gespeichert"), std::string::npos) << report;
+}
+
+// A run that writes nothing never reads as published: the success lines need a written file,
+// the FTP line an uploaded one, and every profile tells what became of it.
+TEST_F(HtmlExportTest, TheRunsMessageTellsWhatWasWrittenAndSent)
+{
+    const std::string plan = (folder.path() / "out" / "plan.html").string();
+    struct Case {
+        const char* name;
+        std::function<void(ExportProfile&)> change;
+        std::vector<std::string> said;
+        std::vector<std::string> notSaid;
+    } cases[] = {
+        {"local", [](ExportProfile&) {}, {"Die HTML-Datei(en) wurden erzeugt.\r\n\r\n\"P\": geschrieben " + plan}, {"FTP-\xDC" "bertragungen"}},
+        {"no file name", [](ExportProfile& p) { p.Dateiname[0].clear(); },
+         {"Fehlerhafter Dateiname", "Im Exportprofil \"P\" ist kein Dateiname angegeben.", "\"P\": keine Datei geschrieben"},
+         {"wurden erzeugt"}},
+        {"upload without password",
+         [](ExportProfile& p) {
+             p.Dateiname[0].clear();
+             p.MitFTP = true;
+             p.Hostname = "ftp.schule.test";
+         },
+         {"Es wurde keine HTML-Datei erzeugt und nichts \xFC" "bertragen.", "FTP-Passwort f\xFCr ftp.schule.test ist weder"},
+         {"wurden erzeugt", "erfolgreich"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(plan);
+        std::vector<ExportProfile> profiles{localProfile()};
+        profiles[0].Name = "P";
+        c.change(profiles[0]);
+        HtmlExporter e = exporter();
+        std::vector<std::string> messages;
+        const int bits = e.RunAllExports(profiles, messages);
+        const std::string text = ExportRunMessage(bits, e.lastRun(), messages);
+        for (const std::string& part : c.said)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        for (const std::string& part : c.notSaid)
+            EXPECT_EQ(text.find(part), std::string::npos) << text;
+    }
 }
 
 // A layout named without a folder is found as the print commands find it: in the data folder
@@ -677,8 +729,13 @@ TEST_F(HtmlUploadTest, ExportedFilesArriveWholeOverOneConnection)
     std::vector<std::string> messages;
     ASSERT_EQ(e.ExportProfile(p, messages), 0) << (messages.empty() ? "" : messages.front());
     ASSERT_EQ(e.written().size(), 3u);
-    for (const auto& file : e.written())
+    for (const auto& file : e.written()) {
         EXPECT_EQ(readFile(server.root() / "web" / file.filename()), readFile(file)) << file;
+        // The report names each file where it went.
+        EXPECT_NE(std::find(e.uploaded().begin(), e.uploaded().end(), "127.0.0.1/web/" + file.filename().string()),
+                  e.uploaded().end())
+            << file;
+    }
     // What the pages link goes up beside them.
     for (const char* linked : {"korva.css", "korva.js"})
         EXPECT_EQ(readFile(server.root() / "web" / linked), readFile(folder.path() / "out" / linked)) << linked;

@@ -163,7 +163,9 @@ TEST_F(PublishWindows, ExportAsksForMoreOrWarnsWithTheBitsText)
     dialogs.answer(platform::Button::Ok, "Zu gro\xDF" "er Zeitraum!");
     w->exportAll();
     w->profiles().profile(1).Tagezahl = 1;
-    dialogs.answer(platform::Button::No, "Die n\xF6tigen FTP-\xDC" "bertragungen");
+    // Nothing was to be sent: the question names the file and claims no transfer.
+    dialogs.answer(platform::Button::No, "Die html- bzw. txt-Datei(en) wurden erzeugt.\r\n\r\n\"P1\": geschrieben " +
+                                             (folder.path() / "plan.html").string() + "; nicht per FTP");
     w->exportAll();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Accepted);

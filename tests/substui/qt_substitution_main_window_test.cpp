@@ -796,14 +796,42 @@ TEST_F(MainWindow, TheHtmlButtonReportsSuccessToo)
                 html = a;
     ASSERT_NE(html, nullptr);
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Die HTML-Datei(en) wurden erzeugt.\r\nDie n\xF6tigen FTP-\xDC"
-                                         "bertragungen war erfolgreich.");
+    // Nothing was to be sent, so no transfer is claimed; the file is named where it is.
+    dialogs.answer(platform::Button::Ok, "Die HTML-Datei(en) wurden erzeugt.\r\n\r\n\"Exportprofil 1\": geschrieben " +
+                                             (folder / "daten" / "aushang.html").string() + "; nicht per FTP");
     html->trigger();
     EXPECT_TRUE(fs::exists(folder / "daten" / "aushang.html"));
     ini.WriteString("Export1", "Druckformat", (folder / "fehlt.ft").string());
     dialogs.answer(platform::Button::Ok, "Ein Druckformat wurde nicht gefunden");
     html->trigger();
     EXPECT_EQ(dialogs.messages().size(), 2u);
+    form->close();
+}
+
+// A profile with an empty file name wrote nothing: the button never says the day is out, with
+// or without a server to send to.
+TEST_F(MainWindow, TheHtmlButtonOnAProfileWithoutFileNameSaysNothingWasWrittenAndWhy)
+{
+    auto form = open(1);
+    tnewinifile& ini = form->session().settingsFile();
+    ini.WriteString("Export1", "Druckformat", "vert_st.ft");
+    ini.WriteString("Export1", "TempPfad", (folder / "daten").string() + "/");
+    QAction* html = nullptr;
+    for (QToolBar* bar : form->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->text() == QStringLiteral("html"))
+                html = a;
+    ASSERT_NE(html, nullptr);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Im Exportprofil \"Exportprofil 1\" ist kein Dateiname angegeben.");
+    html->trigger();
+    ini.WriteString("Export1", "Hostname", "ftp.schule.test");
+    dialogs.answer(platform::Button::Ok, "Es wurde keine HTML-Datei erzeugt und nichts \xFC" "bertragen.\r\n\r\n"
+                                         "\"Exportprofil 1\": nicht exportiert, denn das FTP-Passwort f\xFCr "
+                                         "ftp.schule.test ist weder gespeichert noch in dieser Sitzung eingegeben");
+    html->trigger();
+    for (const platform::Message& m : dialogs.messages())
+        EXPECT_EQ(m.text.find("wurden erzeugt"), std::string::npos) << m.text;
     form->close();
 }
 
