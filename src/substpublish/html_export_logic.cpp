@@ -83,6 +83,12 @@ bool HasSortLetter(const tdruckformat2& layout, char letter)
     return false;
 }
 
+// " \"name\"" for the messages that name a profile.
+std::string QuotedName(const ExportProfile& profile)
+{
+    return profile.Name.empty() ? std::string() : " \"" + profile.Name + "\"";
+}
+
 void ResetCounters(tdruckformat2& layout) { ResetElementRunState(layout, 0); }
 
 // A text of ours or of the plan as it stands on the page: markup characters and umlauts as
@@ -689,7 +695,7 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
     int result = 0;
     if (profile.Gesamtdatei) {
         if (profile.Dateiname[0].empty()) {
-            messages.push_back("Im Exportprofil \"" + profile.Name + "\" ist kein Dateiname angegeben.");
+            messages.push_back("Im Exportprofil" + QuotedName(profile) + " ist kein Dateiname angegeben.");
             return kExportBadFile;
         }
         if (days.empty())
@@ -770,7 +776,7 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
     // One file per day: every name is checked before anything is written.
     for (int i = 0; i < profile.Tagezahl; ++i)
         if (DayFileName(profile, i, days[static_cast<std::size_t>(i)]).empty()) {
-            messages.push_back("Im Exportprofil \"" + profile.Name + "\" fehlt der Dateiname des " + std::to_string(i + 1) +
+            messages.push_back("Im Exportprofil" + QuotedName(profile) + " fehlt der Dateiname des " + std::to_string(i + 1) +
                                ". Tages (" + FormatLongDate(days[static_cast<std::size_t>(i)]) + ").");
             return kExportBadFile;
         }

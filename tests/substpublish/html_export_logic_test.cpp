@@ -264,7 +264,8 @@ TEST_F(HtmlExportTest, RefusalsComeWithTheirBitAndText)
         {"unreadable date", [](ExportProfile& p) { p.Start = -1; }, kExportBadDate, "Ung\xFCltige Datumsangaben!", {}},
         {"no layout", [](ExportProfile& p) { p.Druckformat += ".fehlt"; }, kExportNoLayout,
          "Das Druckformat wurde nicht gefunden", missingLayout},
-        {"no file name", [](ExportProfile& p) { p.Dateiname[0].clear(); }, kExportBadFile, "Fehlerhafter Dateiname", {}},
+        {"no file name", [](ExportProfile& p) { p.Dateiname[0].clear(); }, kExportBadFile, "Fehlerhafter Dateiname",
+         "Im Exportprofil ist kein Dateiname angegeben."},
         {"name leaving the folder", [](ExportProfile& p) { p.Dateiname[0] = "../plan.html"; }, kExportBadFile,
          "Fehlerhafter Dateiname", {}},
     };
