@@ -2,6 +2,7 @@
 #include "exchange_admin/asv_data.h"
 
 #include "exchange_admin/exchange_encoding.h"
+#include "exchange_admin/foreign_file_kind.h"
 #include "exchange_admin/xml_tree.h"
 #include "plandata/csv_line.h"
 #include "plandata/program_settings.h"
@@ -122,6 +123,20 @@ bool tasvdaten::TableFull(bool full, const char* entry, std::string_view name, s
     return true;
 }
 
+namespace {
+
+std::string shownFileName(const std::string& path) { return SettingsTextFromPath(std::filesystem::path(path).filename()); }
+
+// A file that is plainly something else (a web page, a picture) is named as such: read as an
+// export it would give no rows and the conversion an empty school.
+std::string foreignKindText(const std::string& path, const std::string& kind)
+{
+    return "Die Datei " + shownFileName(path) + " ist keine Exportdatei der ASV, sondern " + kind +
+           ". Sie wird nicht eingelesen; w\xE4hlen Sie die Exportdatei der ASV.";
+}
+
+} // namespace
+
 bool tasvdaten::LoadXml(const std::string& path, XmlElement& root)
 {
     std::string error;
@@ -134,12 +149,16 @@ bool tasvdaten::LoadXml(const std::string& path, XmlElement& root)
         Meldungen.push_back(error);
         return false;
     }
+    // A web page written as XHTML parses well and would read as an export without rows.
+    if (lower(root.name) == "html") {
+        Meldungen.push_back(foreignKindText(path, kHtmlPageKind));
+        root = XmlElement{};
+        return false;
+    }
     return true;
 }
 
 namespace {
-
-std::string shownFileName(const std::string& path) { return SettingsTextFromPath(std::filesystem::path(path).filename()); }
 
 // Reads a text export: the lines decoded from UTF-8 (a byte-order mark is skipped). Lines that
 // are no UTF-8 read as empty and are named, since they are lost rows.
@@ -149,6 +168,10 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::ve
     auto data = platform::readWholeFile(path, kMaxExportBytes, &error);
     if (!data) {
         messages.push_back("Die Datei " + SettingsTextFromPath(path) + " kann nicht gelesen werden: " + error);
+        return false;
+    }
+    if (const std::string kind = ForeignFileKind(*data); !kind.empty()) {
+        messages.push_back(foreignKindText(path, kind));
         return false;
     }
     std::vector<std::size_t> undecodable;

@@ -2,6 +2,7 @@
 
 #include "exchange_admin/asv_data.h"
 #include "exchange_admin/exchange_encoding.h"
+#include "exchange_admin/foreign_file_kind.h"
 #include "plandata/program_settings.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -134,6 +135,13 @@ bool LoadXmlDocument(const std::string& path, XmlElement& root, std::string& err
     auto data = platform::readWholeFile(path, limits.maxBytes, &cause);
     if (!data) {
         error = "Die Datei " + SettingsTextFromPath(path) + " kann nicht gelesen werden: " + cause;
+        return false;
+    }
+    // A picture, a binary file or a web page with its HTML document type is named as such, not
+    // as XML broken at its first byte; an XHTML page parses and its reader judges it.
+    const std::string kind = ForeignFileKind(*data);
+    if (!kind.empty() && (kind != kHtmlPageKind || LooksLikeHtmlWithDoctype(*data))) {
+        error = "Die Datei " + SettingsTextFromPath(path) + " ist keine XML-Datei, sondern " + kind + ".";
         return false;
     }
     if (!ParseXmlDocument(*data, root, error, limits)) {

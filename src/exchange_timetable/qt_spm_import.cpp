@@ -150,7 +150,9 @@ void Tspmform::weiterbtClick()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     Infomemo->clear();
-    im.run(memo);
+    // A refused folder leaves nothing to take over: only the abort button closes the window.
+    if (!im.run(memo))
+        return;
     const std::vector<std::string> problems = im.reportProblems();
     if (!problems.empty())
         ShowInfoWindow(problems, "Probleme beim SPM-Einlesen");

@@ -45,6 +45,29 @@ struct TSpmName {
     int plan = 0;
 };
 
+// One of the SPM name tables, with an index on the names: the readers look a name up for each
+// token of a line, and walking the table for it made a damaged file of 2 MB take minutes.
+// Entries are numbered from 0 through the vector-like accessors and from 1 by `find`.
+class SpmNameTable {
+public:
+    void push_back(TSpmName entry);
+    void clear();
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    const TSpmName& operator[](std::size_t i) const { return m_entries[i]; }
+    const TSpmName& back() const { return m_entries.back(); }
+    std::vector<TSpmName>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<TSpmName>::const_iterator end() const { return m_entries.end(); }
+    // Names stay as added; the plan record an entry stands for may change (a class split).
+    void setPlan(std::size_t i, int plan) { m_entries[i].plan = plan; }
+    // The last entry of that name, 1-based; 0 when none.
+    int find(std::string_view name) const;
+
+private:
+    std::vector<TSpmName> m_entries;
+    std::map<std::string, int, std::less<>> m_last;
+};
+
 struct TSpmClassGroup {
     std::string name;
     std::vector<int> entries; // class name entries
@@ -136,8 +159,12 @@ public:
     void parseLessonEntry(const TSpmLine& line);
     void applySimultaneousLine(const TSpmLine& line);
 
-    // The run: every step, with the memo lines. The plan is emptied first.
-    void run(std::vector<std::string>& memo);
+    // The run: every step, with the memo lines. The plan is emptied first. False, with the
+    // reason in the memo, when a file of the folder is plainly no SPM file (a web page, a
+    // picture): the run stops there and its plan must not be taken over.
+    bool run(std::vector<std::string>& memo);
+    // Why the run was refused; empty when it was not.
+    const std::string& refusal() const { return m_refusal; }
 
     // Steps of the run.
     void mergeLikePlanningUnits();
@@ -158,17 +185,17 @@ public:
     void splitClassIntoParts(int split);
 
     // Lookups, each the last entry of that name; 0 when none.
-    int findSubjectName(std::string_view name) const { return findName(subjectNames, name); }
-    int findClassName(std::string_view name) const { return findName(classNames, name); }
-    int findTeacherName(std::string_view name) const { return findName(teacherNames, name); }
-    int findRoomName(std::string_view name) const { return findName(roomNames, name); }
-    int findRoomGroupName(std::string_view name) const { return findName(roomGroupNames, name); }
+    int findSubjectName(std::string_view name) const { return subjectNames.find(name); }
+    int findClassName(std::string_view name) const { return classNames.find(name); }
+    int findTeacherName(std::string_view name) const { return teacherNames.find(name); }
+    int findRoomName(std::string_view name) const { return roomNames.find(name); }
+    int findRoomGroupName(std::string_view name) const { return roomGroupNames.find(name); }
     int findClassGroup(std::string_view name) const;
     int findUnit(std::string_view id) const;
     int findClassSplit(int classEntry) const;
 
     // Import tables, 1-based through the accessors.
-    std::vector<TSpmName> subjectNames, classNames, teacherNames, roomNames, roomGroupNames;
+    SpmNameTable subjectNames, classNames, teacherNames, roomNames, roomGroupNames;
     std::vector<TSpmClassGroup> classGroups;
     std::vector<TSpmClassSplit> classSplits;
     std::vector<TSpmUnit> units;
@@ -191,7 +218,8 @@ public:
     tdaten2& plan() { return m_plan; }
 
 private:
-    static int findName(const std::vector<TSpmName>& table, std::string_view name);
+    // The planning units of that id (1-based, ascending), from an index kept up with `units`.
+    const std::vector<int>* unitsWithId(std::string_view id) const;
     // True, with a message, when the name a line gives an entity holds a control character.
     bool refusedName(std::string_view name, const char* what);
     // True, with one message per table, when a table has no room for the entry the line gives.
@@ -212,6 +240,12 @@ private:
     std::string m_readingFile; // file and line (1-based) the line handlers work on, for messages
     std::size_t m_readingLine = 0;
     std::set<std::string> m_fullTables; // tables already reported full
+    // A file of the folder that is plainly no SPM file (a web page, a picture): why, else empty.
+    std::string m_refusal;
+    // Slots by their labels, built per run: a lesson line looks one up for each token.
+    std::map<std::string, int, std::less<>> m_slotLabels;
+    mutable std::map<std::string, std::vector<int>, std::less<>> m_unitIds;
+    mutable std::size_t m_unitsIndexed = 0;
 };
 
 } // namespace korva::exchange

@@ -399,13 +399,13 @@ void SpmImport::splitClassIntoParts(int split)
         InitClass(plan, n);
         tkla2& k = *plan.schoolClass(n);
         std::fill(k.Plan.begin(), k.Plan.end(), std::int16_t{0});
-        TSpmName& entry = classNames[group.entries[i] - 1];
+        const TSpmName& entry = classNames[group.entries[i] - 1];
         naming(k, n, entry.name);
         k.Jahrgangsstufe = GetGradeFromClassName(plan, n);
         k.Klassenleiter = baseClass->Klassenleiter;
         k.Klassenraum = baseClass->Klassenraum;
         k.Klassenflags |= 1;
-        entry.plan = static_cast<int>(n);
+        classNames.setPlan(static_cast<std::size_t>(group.entries[i] - 1), static_cast<int>(n));
         for (std::size_t s = 1; s < k.Plan.size() && s < baseClass->Plan.size(); ++s)
             if (baseClass->Plan[s] < 0)
                 k.Plan[s] = baseClass->Plan[s];

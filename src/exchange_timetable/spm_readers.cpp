@@ -4,7 +4,9 @@
 #include "exchange_timetable/spm_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
-#include "platform/files.h"
+#include "exchange_admin/foreign_file_kind.h"
+#include "plandata/basic_helpers.h"
+#include "plandata/program_state.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
@@ -185,12 +187,22 @@ void SplitBarTokens(TSpmLine& line)
     line.tokens = std::move(out);
 }
 
-int SpmImport::findName(const std::vector<TSpmName>& table, std::string_view name)
+void SpmNameTable::push_back(TSpmName entry)
 {
-    for (std::size_t i = table.size(); i >= 1; --i)
-        if (table[i - 1].name == name)
-            return static_cast<int>(i);
-    return 0;
+    m_entries.push_back(std::move(entry));
+    m_last.insert_or_assign(m_entries.back().name, static_cast<int>(m_entries.size()));
+}
+
+void SpmNameTable::clear()
+{
+    m_entries.clear();
+    m_last.clear();
+}
+
+int SpmNameTable::find(std::string_view name) const
+{
+    const auto it = m_last.find(name);
+    return it == m_last.end() ? 0 : it->second;
 }
 
 int SpmImport::findClassGroup(std::string_view name) const
@@ -201,12 +213,23 @@ int SpmImport::findClassGroup(std::string_view name) const
     return 0;
 }
 
+const std::vector<int>* SpmImport::unitsWithId(std::string_view id) const
+{
+    // Units are only ever appended, or all cleared for a new reading.
+    if (m_unitsIndexed > units.size()) {
+        m_unitIds.clear();
+        m_unitsIndexed = 0;
+    }
+    for (; m_unitsIndexed < units.size(); ++m_unitsIndexed)
+        m_unitIds[units[m_unitsIndexed].id].push_back(static_cast<int>(m_unitsIndexed + 1));
+    const auto it = m_unitIds.find(id);
+    return it == m_unitIds.end() ? nullptr : &it->second;
+}
+
 int SpmImport::findUnit(std::string_view id) const
 {
-    for (std::size_t i = units.size(); i >= 1; --i)
-        if (units[i - 1].id == id)
-            return static_cast<int>(i);
-    return 0;
+    const std::vector<int>* found = unitsWithId(id);
+    return found ? found->back() : 0;
 }
 
 int SpmImport::findClassSplit(int classEntry) const
@@ -238,6 +261,13 @@ std::optional<std::vector<std::string>> SpmImport::readLines(const std::string& 
     }
     if (!bytes)
         return std::nullopt;
+    if (const std::string kind = ForeignFileKind(*bytes); !kind.empty()) {
+        if (m_refusal.empty())
+            m_refusal = "Die Datei " + name + " ist keine SPM-Datei, sondern " + kind +
+                        ". Das Einlesen wird abgebrochen; der ge\xF6" "ffnete Plan bleibt unver\xE4ndert. W\xE4hlen Sie "
+                        "den Ordner, in den SPM seine Daten exportiert hat.";
+        return std::nullopt;
+    }
     std::vector<std::size_t> undecodable;
     auto lines = DecodeLines(*bytes, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252, undecodable);
     if (!undecodable.empty())
@@ -689,8 +719,9 @@ void SpmImport::parseLessonEntry(const TSpmLine& line)
                 continue;
             }
         if (u.timeCode == 0)
-            if (const std::uint16_t s = FindEntityByShortName(plan, EntityKind::Slots, tok); s != 0 && s <= 255) {
-                u.timeCode = static_cast<std::uint8_t>(s);
+            if (const auto s = m_slotLabels.find(programState().Grossklein ? tok : UpperCaseGerman(tok));
+                s != m_slotLabels.end() && s->second <= 255) {
+                u.timeCode = static_cast<std::uint8_t>(s->second);
                 continue;
             }
         if (u.teacher == 0)
@@ -806,18 +837,28 @@ void SpmImport::applySimultaneousLine(const TSpmLine& line)
     repeat = std::clamp(repeat, 0, static_cast<int>(kSpmUnitsMax));
     for (int r = 0; r < repeat; ++r) {
         ++groupCounter;
-        for (TSpmUnit& u : units)
-            if (u.group == 0 && std::find(ids.begin(), ids.end(), u.id) != ids.end())
-                u.group = groupCounter;
-        for (std::string& id : ids)
+        for (std::string& id : ids) {
+            if (const std::vector<int>* same = unitsWithId(id))
+                for (const int n : *same)
+                    if (TSpmUnit& u = *unit(n); u.group == 0)
+                        u.group = groupCounter;
             id = nextId(id);
+        }
     }
 }
 
 bool SpmImport::readLessons()
 {
     units.clear();
+    m_unitIds.clear();
+    m_unitsIndexed = 0;
     groupCounter = 0;
+    // The slots as FindEntityByShortName finds them (the first slot of a label wins), made once.
+    m_slotLabels.clear();
+    const bool fold = !programState().Grossklein;
+    for (std::size_t s = 1; s <= m_plan.SlotZahl; ++s)
+        for (const std::string& label : {FormatSlotLabel(m_plan, s), FormatSlotShortLabel(m_plan, s)})
+            m_slotLabels.emplace(fold ? UpperCaseGerman(label) : label, static_cast<int>(s));
     const auto lines = readLines("Unter.spm");
     if (!lines)
         return false;

@@ -249,11 +249,11 @@ void SpmImport::deleteUnusedSubjects()
         if (FindNextLessonUnit(plan, 0, 0, s, 1) == 0) {
             DeleteSubject(plan, s);
             // The name table follows the renumbering.
-            for (TSpmName& n : subjectNames)
-                if (n.plan == static_cast<int>(s))
-                    n.plan = 0;
-                else if (n.plan > static_cast<int>(s))
-                    --n.plan;
+            for (std::size_t i = 0; i < subjectNames.size(); ++i)
+                if (const int p = subjectNames[i].plan; p == static_cast<int>(s))
+                    subjectNames.setPlan(i, 0);
+                else if (p > static_cast<int>(s))
+                    subjectNames.setPlan(i, p - 1);
         }
 }
 
@@ -305,7 +305,7 @@ bool SpmImport::transferSupervisions(bool withTeachers, int& missing)
     return CopySupervisionsFromPlan(*openPlan, m_plan, withTeachers, missing);
 }
 
-void SpmImport::run(std::vector<std::string>& memo)
+bool SpmImport::run(std::vector<std::string>& memo)
 {
     tdaten2& plan = m_plan;
     FreePlanData(plan);
@@ -316,29 +316,54 @@ void SpmImport::run(std::vector<std::string>& memo)
     supervisionTeachersMissing = 0;
     messages.clear();
     m_fullTables.clear();
+    m_refusal.clear();
+    memo.clear();
     // What a reading step lost or refused follows its count.
     const auto addReadMessages = [&] {
         for (std::string& m : messages)
             addMemo(memo, std::move(m));
         messages.clear();
     };
+    // A web page or a picture among the files would give hundreds of nonsense records: the run
+    // stops at the first such file, naming it, and the plan it built stays empty.
+    const auto refused = [&] {
+        if (m_refusal.empty())
+            return false;
+        addReadMessages();
+        addMemo(memo, m_refusal);
+        FreePlanData(plan);
+        InitPlanData(plan);
+        return true;
+    };
     if (!readTimeFrame())
         SetDefaultWeek(plan);
+    if (refused())
+        return false;
     SetDefaultSpecialHours(plan, false);
     readSubjects();
+    if (refused())
+        return false;
     memo.clear();
     addMemo(memo, std::to_string(subjectNames.size()) + " SPM-F\xE4" "cher gelesen");
     addReadMessages();
     readRooms();
+    if (refused())
+        return false;
     addMemo(memo, std::to_string(roomNames.size()) + " SPM-R\xE4ume gelesen");
     addReadMessages();
     readClasses();
+    if (refused())
+        return false;
     addMemo(memo, std::to_string(classNames.size()) + " SPM-Klassen und -teile gelesen");
     addReadMessages();
     readTeachers();
+    if (refused())
+        return false;
     addMemo(memo, std::to_string(teacherNames.size()) + " SPM-Lehrer gelesen");
     addReadMessages();
     readLessons();
+    if (refused())
+        return false;
     addMemo(memo, std::to_string(units.size()) + " SPM-Verplanungseinheiten gelesen");
     addReadMessages();
     mergeLikePlanningUnits();
@@ -348,6 +373,8 @@ void SpmImport::run(std::vector<std::string>& memo)
     buildCouplingRings();
     addMemo(memo, "KORVA-Unterrichtseinheiten gekoppelt");
     readTimetable();
+    if (refused())
+        return false;
     addMemo(memo, "SPM-Stundenpl\xE4ne eingelesen");
     addReadMessages();
     addMemo(memo, std::to_string(static_cast<long>(placements.size()) - static_cast<long>(problems.size())) +
@@ -405,6 +432,7 @@ void SpmImport::run(std::vector<std::string>& memo)
         CheckAllCouplingSettings(plan);
     RecountAllHours(plan);
     RecountPlacedHours(plan);
+    return true;
 }
 
 } // namespace korva::exchange

@@ -359,3 +359,47 @@ TEST_F(AsvComparisonLists, NoDifferencesWhenThePlansAgree)
 }
 
 } // namespace
+
+// A web page or a picture saved as an export is named as what it is: read as an export it gave
+// "0 Klassen 0 Lehrkräfte" and a conversion onto an empty school. Nothing is converted and the
+// base plan stays byte for byte.
+TEST_F(AsvFolder, AWebPageOrAPictureAsExportIsRefusedByName)
+{
+    static const char kPng[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10,\x08,\x02,\0\0\0";
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"stdplan.txt",
+         "<!DOCTYPE html>\n<html lang=\"de\">\n<head><meta name=\"viewport\" content=\"width=device-width, "
+         "initial-scale=1, shrink-to-fit=no\"></head>\n<body>Anmeldung</body>\n</html>\n",
+         "eine HTML-Seite"},
+        {"stdplan.txt", std::string(kPng, sizeof kPng - 1), "ein PNG-Bild"},
+        {"stdlehr.txt", "<html>\n<body>\"a\",\"b\",\"c\"</body>\n</html>\n", "eine HTML-Seite"},
+    };
+    const auto before = dir / "before.BAL";
+    ASSERT_TRUE(SavePlanFile(base.plan(), before));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.kind);
+        std::filesystem::copy_file(kFixturesPath / "stdplan.txt", dir / "stdplan.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(kFixturesPath / "stdlehr.txt", dir / "stdlehr.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        testing_support::writeFile(dir / c.file, c.bytes);
+        tasvdaten d(&base.plan());
+        const AsvConversion r = ConvertAsvData(d, kAsvImportTab, files, AsvReadChoices{}, KeptElements{}, {});
+        EXPECT_NE(r.status.find(std::string("Die Datei ") + c.file + " ist keine Exportdatei der ASV, sondern " + c.kind +
+                                ". Sie wird nicht eingelesen; w\xE4hlen Sie die Exportdatei der ASV."),
+                  std::string::npos)
+            << r.status;
+        if (std::string_view(c.file) == "stdplan.txt") {
+            EXPECT_FALSE(r.converted);
+            EXPECT_EQ(r.status.find(" enth\xE4lt"), std::string::npos) << r.status;
+        }
+        const auto after = dir / "after.BAL";
+        ASSERT_TRUE(SavePlanFile(base.plan(), after));
+        EXPECT_EQ(testing_support::readFile(before), testing_support::readFile(after));
+    }
+}

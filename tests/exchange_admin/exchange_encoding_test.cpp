@@ -1,4 +1,5 @@
 #include "exchange_admin/exchange_encoding.h"
+#include "exchange_admin/foreign_file_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,31 @@ TEST(ExchangeDecoding, LettersWindows1252LacksBecomeTheirNearestLetter)
     EXPECT_EQ(lines[1], "Yilmaz");
     EXPECT_EQ(adjusted, (std::vector<std::size_t>{2, 4}));
     EXPECT_TRUE(undecodable.empty());
+}
+
+// Files that are plainly no export text are told by their head; texts of every encoding the
+// exports use stay texts, umlauts and a stray control character included.
+TEST(ForeignFiles, TheKindOfAFileThatIsNoTextIsNamed)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"<!DOCTYPE html>\n<html><body>x</body></html>", "eine HTML-Seite"},
+        {"\xEF\xBB\xBF  <!-- gespeichert -->\n<HTML lang=\"de\">", "eine HTML-Seite"},
+        {"<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">", "eine HTML-Seite"},
+        {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "ein PNG-Bild"},
+        {"\xFF\xD8\xFF\xE0\0\x10JFIF"s, "ein JPEG-Bild"},
+        {"%PDF-1.7\n", "ein PDF-Dokument"},
+        {"PK\x03\x04\x14\0\x06\0"s, "ein ZIP-Archiv (auch Excel- und Word-Dateien sind solche)"},
+        {"\xFF\xFE" "A\0B\0"s, "eine Textdatei in UTF-16"},
+        {"A\0B\0C\0D\0"s, "eine Bin\xE4rdatei, keine Textdatei"},
+        // Texts:
+        {"", ""},
+        {"M\xFCller Gr\xF6\xDF" "e // Windows-1252\n", ""},
+        {"\xEF\xBB\xBF\"M\xC3\xBCller\",\"5a\",\"D\"\r\n", ""},
+        {"<?xml version=\"1.0\"?>\n<export><klasse/></export>", ""},
+        {"\"1\",\"0815\",\"GY\",\"L\0a\",\"4\"\r\n\"1\",\"0815\",\"GY\",\"La\",\"4\"\r\n"s, ""},
+        {"<htmlish>", ""},
+    };
+    for (const auto& [bytes, kind] : cases)
+        EXPECT_EQ(ForeignFileKind(bytes), kind) << bytes;
 }

@@ -1,6 +1,7 @@
 #include "exchange_admin/asv_data.h"
 #include "exchange_admin/qt_xml_loader.h"
 #include "platform/cp1252.h"
+#include "support/temp_dir.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,25 @@ TEST_F(AsvXml, GradeExportUpdatingOnlyAttachesIds)
     EXPECT_EQ(u.Lehrer[1].XmlId, 11);
     EXPECT_EQ(u.Elemente.count, 0) << "an element without partner is not taken";
     EXPECT_EQ(u.Schueler.count, 0) << "pupils need a class group";
+}
+
+// An XHTML page parses as XML, and a picture is no XML at all: both are named as what they are.
+TEST_F(AsvXml, AWebPageOrAPictureAsXmlExportIsRefusedByName)
+{
+    testing_support::TempDir dir;
+    static const char kPng[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>Export</p></body></html>\n",
+         "stdplan.xml ist keine Exportdatei der ASV, sondern eine HTML-Seite."},
+        {"<!DOCTYPE html>\n<html><body>Export</body></html>\n", "stdplan.xml ist keine XML-Datei, sondern eine HTML-Seite."},
+        {std::string(kPng, sizeof kPng - 1), "stdplan.xml ist keine XML-Datei, sondern ein PNG-Bild."},
+    };
+    for (const auto& [bytes, said] : cases) {
+        testing_support::writeFile(dir / "stdplan.xml", bytes);
+        d.Meldungen.clear();
+        EXPECT_FALSE(d.ReadPlan((dir / "stdplan.xml").string())) << said;
+        ASSERT_EQ(d.Meldungen.size(), 1u) << said;
+        EXPECT_NE(d.Meldungen[0].find(said), std::string::npos) << d.Meldungen[0];
+        EXPECT_EQ(d.Elemente.count, 0);
+    }
 }

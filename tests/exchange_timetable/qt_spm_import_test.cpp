@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace korva;
 using namespace korva::exchange;
 using testing_support::ScriptedDialogs;
@@ -127,6 +129,32 @@ TEST_F(SpmWindow, AbortAfterTheRunKeepsThePlanButStoresTheFolder)
     EXPECT_EQ(stored.folder, (dir / "spm").lexically_normal());
     EXPECT_EQ(stored.timetableFile, "Zuord7.spm");
     EXPECT_EQ(ini->ReadString(kSpmSection, "pfad", "").find(dir.path().string()), std::string::npos);
+}
+
+// A folder whose class file is a web page saved there: the run names it, OK stays off and the
+// open plan is the one it was.
+TEST_F(SpmWindow, AWebPageAsClassFileIsRefusedAndTheOpenPlanStays)
+{
+    writeFile(dir / "spm" / "Lehrer.spm", "AB // Abel\n");
+    writeFile(dir / "spm" / "Klasse.spm", "<!DOCTYPE html>\n<html>\n<body>5a 5b</body>\n</html>\n");
+    Tspmform w(open);
+    choose(dir / "spm" / "Zuord7.spm");
+    w.OrdnerbtClick();
+    ASSERT_TRUE(w.weiterbt->isEnabled());
+    w.weiterbtClick();
+    EXPECT_NE(memo(w).find("Die Datei Klasse.spm ist keine SPM-Datei, sondern eine HTML-Seite. Das Einlesen wird "
+                           "abgebrochen; der ge\xF6" "ffnete Plan bleibt unver\xE4ndert."),
+              std::string::npos)
+        << memo(w);
+    EXPECT_EQ(memo(w).find("SPM-Klassen und -teile gelesen"), std::string::npos) << memo(w);
+    EXPECT_FALSE(w.okbt->isEnabled());
+    EXPECT_EQ(std::count(dialogs.modals().begin(), dialogs.modals().end(), "TInfoForm"), 0)
+        << "no clash list for a refused folder";
+    w.Abbruchbt->click();
+    EXPECT_FALSE(w.adopted());
+    ASSERT_EQ(open.LehrerZahl, 1);
+    EXPECT_EQ(open.teacher(1)->Kuerzel.view(), "ALT");
+    EXPECT_EQ(open.KlassenZahl, 0);
 }
 
 } // namespace

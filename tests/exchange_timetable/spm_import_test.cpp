@@ -498,3 +498,62 @@ TEST(SpmReaders, AFullTableIsNamedOnceWithTheFirstEntryLeftOut)
 }
 
 } // namespace
+
+// A web page or a picture saved under an SPM name is no SPM data: read as such it gave hundreds
+// of classes named "<!DOC" and "<html". The run stops at it, names file and kind, and its plan
+// stays empty.
+TEST(SpmFolder, AWebPageOrAPictureAmongTheFilesIsRefusedByName)
+{
+    const std::string html = "<!DOCTYPE html>\n<html lang=\"de\">\n<head><title>SPM</title></head>\n"
+                             "<body><p>5a 5b 5c</p></body>\n</html>\n";
+    static const char kPng[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0 5a 5b";
+    static const char kBinary[] = "U1 1 AB 5a D\n\0\0\x01\x02\x03\x04\x05\x06";
+    const std::string png(kPng, sizeof kPng - 1);
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"Klasse.spm", html, "eine HTML-Seite"},
+        {"Fach.spm", png, "ein PNG-Bild"},
+        {"Zuord999.spm", "<html>\n<body>U1 Mo 1</body>\n</html>\n", "eine HTML-Seite"},
+        {"Unter.spm", std::string(kBinary, sizeof kBinary - 1), "eine Bin\xE4rdatei, keine Textdatei"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Spm s(with(kSchool, c.file, c.bytes));
+        EXPECT_FALSE(s.im.run(s.memo));
+        ASSERT_FALSE(s.memo.empty());
+        EXPECT_EQ(s.memo.back(), std::string("Die Datei ") + c.file + " ist keine SPM-Datei, sondern " + c.kind +
+                                     ". Das Einlesen wird abgebrochen; der ge\xF6" "ffnete Plan bleibt unver\xE4ndert. "
+                                     "W\xE4hlen Sie den Ordner, in den SPM seine Daten exportiert hat.");
+        EXPECT_EQ(s.im.refusal(), s.memo.back());
+        EXPECT_EQ(s.plan.KlassenZahl, 0);
+        EXPECT_EQ(s.plan.FaecherZahl, 0);
+        EXPECT_EQ(s.plan.EinheitenZahl, 0);
+    }
+    // A folder of SPM files is read as before.
+    Spm s(kSchool);
+    EXPECT_TRUE(s.im.run(s.memo));
+    EXPECT_TRUE(s.im.refusal().empty());
+}
+
+// Names are looked up through an index: the last entry of a name still wins, also after a
+// class split renumbered the entries' plan classes.
+TEST(SpmReaders, NameLookupsFindTheLastEntryOfAName)
+{
+    SpmNameTable table;
+    table.push_back({"5a", 1});
+    table.push_back({"5b", 2});
+    table.push_back({"5a", 3});
+    EXPECT_EQ(table.find("5a"), 3);
+    EXPECT_EQ(table.find("5b"), 2);
+    EXPECT_EQ(table.find("5A"), 0) << "SPM names compare byte for byte";
+    EXPECT_EQ(table.find(""), 0);
+    table.setPlan(2, 7);
+    EXPECT_EQ(table[2].plan, 7);
+    EXPECT_EQ(table.find("5a"), 3);
+    table.clear();
+    EXPECT_EQ(table.find("5a"), 0);
+}
