@@ -12,7 +12,7 @@ struct DisplayFont;
 
 QFont PlanDisplayFont(const DisplayFont& font);
 // For texts that line up their columns with blanks (the substitution planner's free text): a
-// missing face is stood in for by the system's fixed-pitch font at the same size.
+// missing face is stood in for, at the same size, by an installed face whose glyphs measure one width.
 QFont FixedPitchDisplayFont(const DisplayFont& font);
 
 // Gives a window, and with it every child that has no font of its own, the labels' font of

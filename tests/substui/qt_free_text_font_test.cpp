@@ -1,5 +1,5 @@
 // The free-text pages show the day's free text in the screen font of the settings; where the
-// machine lacks that face, a fixed-pitch one stands in, so that the report of changed rooms
+// machine lacks that face, one whose glyphs measure one width stands in, so that the report of changed rooms
 // put there ("nach Freitext") stays lined up in its columns.
 
 #include "substui/qt_substitution_main_window.h"
@@ -15,8 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -36,14 +34,14 @@ TEST(FreeTextFont, TheFreeTextShowsInItsScreenFontAndItsReportLinesUp)
     form->RunStartStep();
     form->show();
     QApplication::processEvents();
-    ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Courier New"))) << "the stand-in is what this shows";
     struct Case {
         const char* what;
         DisplayFont font;
-        QString family; // empty: any fixed-pitch face
+        QString family; // empty: the face may be a stand-in, judged by its columns
         int pointSize;
     } const cases[] = {
-        {"the default face, missing here", {"Courier New", 10}, QString(), 10},
+        {"the default face", {"Courier New", 10}, QString(), 10},
+        {"a face the machine lacks", {"Keine solche Schrift", 10}, QString(), 10},
         {"a face the machine has", {"DejaVu Serif", 12}, QStringLiteral("DejaVu Serif"), 12},
     };
     for (const Case& c : cases) {
@@ -59,16 +57,27 @@ TEST(FreeTextFont, TheFreeTextShowsInItsScreenFontAndItsReportLinesUp)
         const QPlainTextEdit& memo = *form->freeTextEdit();
         EXPECT_EQ(memo.font().pointSize(), c.pointSize);
         if (c.family.isEmpty()) {
-            EXPECT_TRUE(QFontInfo(memo.font()).fixedPitch()) << QFontInfo(memo.font()).family().toStdString();
-            // The report's column heads and its lines start their columns at the same place.
+            // The report's lines start their columns where the column heads start them, and
+            // blanks fill as wide as letters do.
             const QStringList lines = memo.toPlainText().split(QLatin1Char('\n'));
             const QFontMetrics metrics(memo.font());
             const qsizetype head = lines.indexOf(QStringLiteral("Raum  Stunde  Klasse  Lehrkraft           Kommentar"));
             ASSERT_GE(head, 0) << memo.toPlainText().toStdString();
-            const int lehrkraft = metrics.horizontalAdvance(lines[head].left(22));
-            EXPECT_EQ(metrics.horizontalAdvance(QString(22, QLatin1Char('x'))), lehrkraft);
+            int reportLines = 0;
+            for (qsizetype i = head + 1; i < lines.size(); ++i) {
+                if (lines[i].size() <= 42)
+                    continue;
+                ++reportLines;
+                for (const int column : {14, 22, 42})
+                    EXPECT_EQ(metrics.horizontalAdvance(lines[i].left(column)),
+                              metrics.horizontalAdvance(lines[head].left(column)))
+                        << lines[i].toStdString() << " column " << column;
+            }
+            EXPECT_GT(reportLines, 0);
+            EXPECT_EQ(metrics.horizontalAdvance(QString(8, QLatin1Char(' '))),
+                      metrics.horizontalAdvance(QStringLiteral("WWWWiiii")));
         } else {
-            EXPECT_EQ(QFontInfo(memo.font()).family(), c.family);
+            EXPECT_EQ(memo.font().family(), c.family);
         }
     }
     programState().Fonts.freitextF = saved;
