@@ -25,6 +25,7 @@
 #include "plandata/teacher_evaluation.h"
 
 #include <map>
+#include <vector>
 
 using namespace korva;
 using namespace pool_testing;
@@ -154,14 +155,25 @@ TEST_F(SmallSchool, SubjectsThatExcludeEachOtherNeverShareADay)
     };
     const std::size_t bio = subject("Bio");
     const std::size_t art = subject("Ku");
-    IncludeSetMember(art, p.Faecher[bio]->Kollisionsfaecher);
     programState().PoolSetzTests |= SetzTest::Ausschlussfaecher;
-    for (std::uint64_t seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE(seed);
+    // The exclusion may be written on either subject; it holds both ways.
+    struct Run {
+        bool onBio;
+        std::uint64_t seed;
+    };
+    std::vector<Run> runs;
+    for (const bool onBio : {true, false})
+        for (std::uint64_t seed = 1; seed <= 5; ++seed)
+            runs.push_back({onBio, seed});
+    for (const Run& r : runs) {
+        SCOPED_TRACE(testing::Message() << "written on " << (r.onBio ? "Bio" : "Ku") << ", seed " << r.seed);
+        p.Faecher[bio]->Kollisionsfaecher = {};
+        p.Faecher[art]->Kollisionsfaecher = {};
+        IncludeSetMember(r.onBio ? art : bio, p.Faecher[r.onBio ? bio : art]->Kollisionsfaecher);
         ASSERT_TRUE(build(2));
         {
             TAutomatikLauf run(pool);
-            run.SetSearchLimits(seed, 10.0);
+            run.SetSearchLimits(r.seed, 10.0);
             run.StartRun(kErsterStart);
             EXPECT_EQ(run.State(), automatik::Komplett);
         }

@@ -126,6 +126,23 @@ TEST_F(WinLd, LinesAreKeptOrSkippedByClassSubjectAndHours)
     EXPECT_EQ(d->Raeume.count, 1);
 }
 
+TEST_F(WinLd, EveryLessonKindWithoutAClassHasItsPseudoClass)
+{
+    struct Case { const char* kind; const char* klasse; } const cases[] = {
+        {"1", "WP1"}, {"2", "WP2"}, {"3", "WP3"}, {"4", "WP4"}, {"5", "WP5"}, {"6", "WP6"}, {"7", "WP7"},
+        {"w", "Wku"}, {"e", "WEr"}, {"f", "WF\xF6"}, {"g", "WF\xF6"}, {"h", "WF\xF6"}, {"n", "WAr"}, {"a", "WAr"},
+        // beyond the ends and unknown kinds: no lesson line
+        {"0", nullptr}, {"8", nullptr}, {"", nullptr}, {"11", nullptr}, {"W", nullptr}, {"b", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ReadWinLdPlanLines(*d, {planLine({{3, "M"}, {4, "A"}, {5, "2"}, {8, c.kind}})});
+        ASSERT_EQ(d->Zeilen.count, c.klasse ? 1 : 0);
+        if (c.klasse)
+            EXPECT_EQ(classOf(1), c.klasse);
+    }
+}
+
 // A full table of the file keeps the lines that need a new entry out and says so once, at the
 // first such line, instead of dropping them without a word.
 TEST_F(WinLd, AFullTableIsNamedOnceAtItsFirstLineLeftOut)

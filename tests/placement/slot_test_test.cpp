@@ -107,6 +107,27 @@ TEST_F(SlotTestTest, WithoutTestsOnlyTheRulesThatAlwaysApplyReport)
     }
 }
 
+TEST_F(SlotTestTest, ThreeSinglesOfAConsecutiveDaysRuleMakeNoRunOfThreeDays)
+{
+    struct Case {
+        int placed1, placed2, tried; // days, Monday 1
+        bool refused;
+    } const cases[] = {
+        {1, 2, 3, true},  {2, 3, 1, true},  {2, 3, 4, true},  {1, 3, 2, true},  {3, 4, 5, true},
+        {4, 5, 3, true},  {1, 2, 4, false}, {1, 3, 5, false}, {1, 2, 5, false}, {2, 4, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "placed on " << k.placed1 << " and " << k.placed2 << ", tried " << k.tried);
+        f = testing_support::CoupledPlan();
+        SetUp();
+        unit(m).Wochenstunden = 3;
+        unit(m).Folgetage = 3;
+        place(m, slot(k.placed1, 5));
+        place(m, slot(k.placed2, 5));
+        EXPECT_EQ(test(m, slot(k.tried, 5), SetzTest::Folgetage), k.refused ? SetzTest::Folgetage : 0);
+    }
+}
+
 TEST_F(SlotTestTest, AFullyPlacedUnitIsRefusedOnlyByTheWeeklyHoursTest)
 {
     struct Case {

@@ -109,6 +109,43 @@ TEST_F(PlanLock, StaleLocksAreTakenOver)
     }
 }
 
+TEST_F(PlanLock, ARefreshWritesItsOwnTime)
+{
+    PlanFileLock lock(clock);
+    ASSERT_TRUE(lock.Acquire(plan));
+    EXPECT_EQ(ParsePlanLock(readFile(PlanLockPath(plan))).time, now);
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        now += 600;
+        lock.Refresh();
+        EXPECT_EQ(ParsePlanLock(readFile(PlanLockPath(plan))).time, now) << "refresh " << refresh + 1;
+    }
+    lock.Release();
+}
+
+TEST_F(PlanLock, AnotherComputersLockIsLiveUntilItsRefreshIsTheStaleAgeOld)
+{
+    const std::int64_t stale = std::chrono::seconds(kPlanLockStaleAge).count();
+    struct Case {
+        std::int64_t age; // seconds since the other computer's last refresh
+        bool live;
+    } const cases[] = {
+        {0, true}, {600, true}, {stale - 1, true}, {stale, true}, {stale + 1, false},
+        {-600, true}, // a computer whose clock runs ahead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.age);
+        const PlanLockOwner other{"anna", "anderswo", 1, 7, now - c.age};
+        writeFile(PlanLockPath(plan), FormatPlanLock(other));
+        PlanFileLock lock(clock);
+        EXPECT_EQ(lock.isStale(other), !c.live);
+        EXPECT_EQ(lock.OtherHolder(plan).has_value(), c.live);
+        EXPECT_EQ(lock.Acquire(plan), !c.live);
+        EXPECT_EQ(ParsePlanLock(readFile(PlanLockPath(plan))).session == lock.self().session, !c.live);
+        lock.Release();
+        fs::remove(PlanLockPath(plan));
+    }
+}
+
 TEST_F(PlanLock, TheStampChangesWithEveryNewVersionOfTheFile)
 {
     const PlanFileStamp read = StampOfFile(plan);

@@ -137,6 +137,31 @@ TEST_F(SupervisionRulesTest, TeacherRuleFindsLessonsNeighboursAndTooManyDuties)
     EXPECT_EQ(RateSupervisionTeacher(flags(d, 1), m), -32768);
 }
 
+TEST_F(SupervisionRulesTest, ABreakDutyIsImpossibleOnlyWhenTheTeacherIsBlockedBeforeAndAfter)
+{
+    struct Case {
+        std::uint8_t position;
+        int period;
+        int blockedBefore, blockedAfter; // periods of MUE's day blocked, 0 none
+        bool impossible;
+    } const cases[] = {
+        {kNach, 2, 0, 0, false}, {kNach, 2, 2, 0, false}, {kNach, 2, 0, 3, false}, {kNach, 2, 2, 3, true},
+        {kVor, 3, 2, 0, false},  {kVor, 3, 0, 3, false},  {kVor, 3, 2, 3, true},
+        {kIn, 2, 1, 3, false}, // a duty during a period has no break around it to be blocked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "position " << int{c.position} << " period " << c.period << " blocked "
+                                        << c.blockedBefore << " and " << c.blockedAfter);
+        for (int period = 1; period <= 4; ++period)
+            p.Lehrer[1]->Plan[slot(1, static_cast<std::size_t>(period))] = kEintragFrei;
+        for (int period : {c.blockedBefore, c.blockedAfter})
+            if (period > 0)
+                p.Lehrer[1]->Plan[slot(1, static_cast<std::size_t>(period))] = kEintragBlockiert;
+        const std::size_t d = duty(slot(1, static_cast<std::size_t>(c.period)), c.position);
+        EXPECT_EQ((flags(d, 1) & kSupBlockedAround) == kSupBlockedAround, c.impossible);
+    }
+}
+
 TEST_F(SupervisionRulesTest, ADutyThatExactlyFillsTheMaximumIsNotTooMany)
 {
     // MUE may take two duties' weight, and one presence hour more when both share a maximum.

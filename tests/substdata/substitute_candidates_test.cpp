@@ -729,6 +729,18 @@ TEST_F(CandidateStatistics, SubstitutionsAreCountedByKindOverTheWeek)
     EXPECT_EQ(CountTeacherWeekSubstitutions(ctx, *tuesday, tuesday->EintragZahl, 2, 4), 2) << "the excluded entry";
 }
 
+TEST_F(CandidateStatistics, TheWeekCountEndsAtTheWeeksBorders)
+{
+    // One substitution on the Friday before the week, one on its Monday, one on the next Monday.
+    for (const std::int32_t date : {kMonday - 3, kMonday, kMonday + 7})
+        substitute(*GetDayPlan(ctx, date), 1, 0);
+    for (const std::int32_t from : {kMonday, kMonday + 1, kMonday + 4}) {
+        SCOPED_TRACE(from - kMonday);
+        DayHandle d = GetDayPlan(ctx, from);
+        EXPECT_EQ(CountTeacherWeekSubstitutions(ctx, *d, 0, 2, 4), 1);
+    }
+}
+
 TEST_F(CandidateStatistics, CellsShowWeekAndMonthCountsAndRatios)
 {
     TMehrarbeitsstatistik stat;
