@@ -4,6 +4,7 @@
 #include "plandata/format_settings.h"
 #include "plandata/message_boxes.h"
 #include "planviews/qt_plan_fonts.h"
+#include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_lessons.h"
@@ -68,10 +69,12 @@ std::size_t TFormLStatExport::exportFiles()
         return 0;
     }
     const TeacherStatisticsExportResult result = ExportTeacherStatistics(m_ctx, m_statistics, from, to);
-    // Days that got no file are told, so nobody relies on a file that is not there.
-    const std::string skipped = TeacherStatisticsSkippedText(result);
-    if (!skipped.empty())
-        ShowWarning(skipped);
+    // The planner learns where the files went, and of every day that got none, so nobody
+    // relies on a file that is not there.
+    const bool complete = result.skipped.empty();
+    platform::dialogs().message({TeacherStatisticsReportText(result), {},
+                                 complete ? platform::MessageIcon::Information : platform::MessageIcon::Warning,
+                                 {platform::Button::Ok}, platform::Button::Ok});
     return result.written;
 }
 

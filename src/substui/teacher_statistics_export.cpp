@@ -120,10 +120,12 @@ TeacherStatisticsExportResult ExportTeacherStatistics(SubstContext& ctx, const t
             result.skipped.push_back(FormatShortDayDate(date) + ": Stundenplan nicht lesbar");
             continue;
         }
-        const platform::FileResult written = platform::writeFileAtomically(TeacherStatisticsFilePath(ctx, date), text);
-        if (written.ok)
+        const std::filesystem::path file = TeacherStatisticsFilePath(ctx, date);
+        const platform::FileResult written = platform::writeFileAtomically(file, text);
+        if (written.ok) {
             ++result.written;
-        else
+            result.files.push_back(file);
+        } else
             result.skipped.push_back(FormatShortDayDate(date) + ": " + written.error);
     }
     return result;
@@ -136,6 +138,32 @@ std::string TeacherStatisticsSkippedText(const TeacherStatisticsExportResult& re
     std::string text = "F\xFCr diese Tage wurde keine Exportdatei erzeugt:";
     for (const std::string& line : result.skipped)
         text += "\r\n" + line;
+    return text;
+}
+
+std::string TeacherStatisticsReportText(const TeacherStatisticsExportResult& result)
+{
+    std::string text;
+    if (result.files.empty()) {
+        text = "Es wurde keine Exportdatei geschrieben.";
+    } else {
+        const auto name = [](const std::filesystem::path& f) { return SettingsTextFromPath(f.filename()); };
+        const std::size_t n = result.files.size();
+        text = n == 1 ? std::string("Eine Exportdatei wurde in den Ordner\r\n")
+                      : std::to_string(n) + " Exportdateien wurden in den Ordner\r\n";
+        text += SettingsTextFromPath(result.files.front().parent_path()) + "\r\ngeschrieben: ";
+        // A long range is named by its first and last file; a short one file by file.
+        if (n <= 7) {
+            for (std::size_t i = 0; i < n; ++i)
+                text += (i ? ", " : "") + name(result.files[i]);
+        } else {
+            text += name(result.files.front()) + " bis " + name(result.files.back());
+        }
+        text += ".";
+    }
+    const std::string skipped = TeacherStatisticsSkippedText(result);
+    if (!skipped.empty())
+        text += "\r\n\r\n" + skipped;
     return text;
 }
 

@@ -28,6 +28,8 @@ bool BuildTeacherStatisticsDayText(SubstContext& ctx, const tnewinifile& statist
 
 struct TeacherStatisticsExportResult {
     std::size_t written = 0;
+    // The files written, in date order.
+    std::vector<std::filesystem::path> files;
     // "d.m.yy: cause" of each day without a file.
     std::vector<std::string> skipped;
 };
@@ -36,5 +38,7 @@ TeacherStatisticsExportResult ExportTeacherStatistics(SubstContext& ctx, const t
                                                       std::int32_t from, std::int32_t to);
 // The warning listing the skipped days; empty when none was skipped.
 std::string TeacherStatisticsSkippedText(const TeacherStatisticsExportResult& result);
+// What the export did: the folder and the files written, then the days without a file and why.
+std::string TeacherStatisticsReportText(const TeacherStatisticsExportResult& result);
 
 } // namespace korva

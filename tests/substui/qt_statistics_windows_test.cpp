@@ -160,9 +160,30 @@ TEST_F(StatisticsWindows, TheTeacherStatisticsDialogChecksTheRange)
     dialogs.answer(platform::Button::Ok, "Ung\xFCltiger Zeitraum!");
     EXPECT_EQ(dialog.exportFiles(), 0u);
     dialog.toEdit()->setText("12.03.2024");
+    dialogs.answer(platform::Button::Ok, "2 Exportdateien");
     EXPECT_EQ(dialog.exportFiles(), 2u);
     EXPECT_EQ(platform::readWholeFile(folder.path() / "Lstat240311.txt", 1 << 20).value_or(""),
               "#L+,~LK=Mei,~MD=11.03.2024,~MS=" + plan().Stunden[1].Name.str() + ",~MK=5a\r\n");
+}
+
+TEST_F(StatisticsWindows, TheTeacherStatisticsDialogSaysWhichFilesWentWhere)
+{
+    TFormLStatExport dialog(nullptr, ctx, *file, *settings, kMonday);
+    dialog.toEdit()->setText("12.03.2024");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Lstat240311.txt, Lstat240312.txt");
+    EXPECT_EQ(dialog.exportFiles(), 2u);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Information);
+    EXPECT_NE(dialogs.messages()[0].text.find(folder.path().string()), std::string::npos) << dialogs.transcript();
+
+    // The program folder is gone: nothing is written, and the message says so and why.
+    ctx.Programmordner = folder.path() / "fehlt";
+    dialogs.answer(platform::Button::Ok, "keine Exportdatei geschrieben");
+    EXPECT_EQ(dialog.exportFiles(), 0u);
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Warning);
+    EXPECT_NE(dialogs.messages()[1].text.find("11.3.24: "), std::string::npos) << dialogs.transcript();
 }
 
 TEST_F(StatisticsWindows, TheStatisticsWindowShowsItsPagesAndOpensTheMonthEditor)

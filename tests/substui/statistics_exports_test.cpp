@@ -194,6 +194,31 @@ TEST_F(TeacherStatisticsExport, RangesAreChecked)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Lstat240311.txt")) << "a refused range writes nothing";
 }
 
+TEST_F(TeacherStatisticsExport, TheReportNamesTheFolderAndTheFiles)
+{
+    const std::string where = "\r\n" + folder.path().string() + "\r\ngeschrieben: ";
+    struct Case {
+        std::int32_t from;
+        std::int32_t to;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {kMonday, kMonday, "Eine Exportdatei wurde in den Ordner" + where + "Lstat240311.txt."},
+        {kMonday, kMonday + 2,
+         "3 Exportdateien wurden in den Ordner" + where + "Lstat240311.txt, Lstat240312.txt, Lstat240313.txt."},
+        {kMonday, kMonday + 20, "21 Exportdateien wurden in den Ordner" + where + "Lstat240311.txt bis Lstat240331.txt."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TeacherStatisticsReportText(ExportTeacherStatistics(ctx, *statistics, c.from, c.to)), c.expected);
+
+    ctx.Programmordner = folder.path() / "fehlt";
+    const std::string none = TeacherStatisticsReportText(ExportTeacherStatistics(ctx, *statistics, kMonday, kMonday));
+    EXPECT_EQ(none.rfind("Es wurde keine Exportdatei geschrieben.\r\n\r\nF\xFCr diese Tage wurde keine Exportdatei "
+                         "erzeugt:\r\n11.3.24: ", 0),
+              0u)
+        << none;
+}
+
 TEST_F(TeacherStatisticsExport, DaysThatCannotBeWrittenAreReported)
 {
     ctx.Programmordner = folder.path() / "fehlt";
