@@ -37,6 +37,13 @@ function(korva_split_sources core_var qt_var)
   set(${qt_var} ${qt} PARENT_SCOPE)
 endfunction()
 
+# The schools work in the German zone while test machines usually run on UTC: every test runs
+# in the schools' zone, and the tests about dates once more in a zone west of UTC
+# (korva_date_tests), so that a date slipping through a time of day fails here first. The zone
+# is a property of its own: ENVIRONMENT of discovered tests holds one value only.
+set(KORVA_TEST_ZONE "TZ=set:Europe/Berlin")
+set(KORVA_TEST_ZONE_WEST "TZ=set:America/New_York")
+
 # korva_tests(NAME [QT] [SOURCES file...] DEPS lib...)
 # One test executable per subsystem test directory; every .cpp in it is a test file unless
 # SOURCES names them. Tests without QT link no Qt and are checked like the plain libraries.
@@ -63,7 +70,24 @@ function(korva_tests name)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "${KORVA_TEST_ZONE}"
+      TIMEOUT 300)
+endfunction()
+
+# korva_date_tests(NAME FILTER)
+# The tests of the test program NAME that FILTER (a gtest filter) chooses, registered a second
+# time in the zone west of UTC, named with the suffix ".NewYork".
+function(korva_date_tests name filter)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    TEST_SUFFIX ".NewYork"
+    TEST_FILTER "${filter}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "${KORVA_TEST_ZONE_WEST}"
+      TIMEOUT 300)
 endfunction()
 
 # The libraries a target links, directly or through other targets of the build.

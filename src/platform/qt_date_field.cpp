@@ -76,9 +76,13 @@ void DateField::fixup(QString& text) const
 QDateTime DateField::dateTimeFromText(const QString& text) const
 {
     const QDate date = parseDayMonthYear(text);
-    if (date.isValid())
-        return QDateTime(date, time());
-    return QDateEdit::dateTimeFromText(text);
+    if (!date.isValid())
+        return QDateEdit::dateTimeFromText(text);
+    // The field's own value keeps the field's zone: a date-time made in the local zone would be
+    // converted into it and slip a day wherever the zone is not UTC.
+    QDateTime value = dateTime();
+    value.setDate(date);
+    return value;
 }
 
 void DateField::keyPressEvent(QKeyEvent* event)
