@@ -1,0 +1,453 @@
+// A day built as the planner builds it, through the grids, dialogs and searches of the windows,
+// with one entry of every kind they make: saved by "Alles speichern" and read back from its
+// file, it comes back whole, field by field.
+#include "dialog_fixture.h"
+#include "../substdata/entry_fields.h"
+
+#include "plandata/auswahlmenge.h"
+#include "substdata/day_files.h"
+#include "substdata/exam_days.h"
+#include "substdata/exam_file.h"
+#include "substdata/grid_columns.h"
+#include "substdata/relocation_chains.h"
+#include "substdata/substitute_assignment.h"
+#include "substdata/timetables.h"
+#include "substdialogs/extra_work_page_model.h"
+#include "substdialogs/supervision_choice_logic.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace korva;
+using namespace subst_dialog_tests;
+using subst_tests::EntryDifferences;
+using subst_tests::ExtraWorkDifferences;
+
+namespace {
+
+const char* const kCommentTexts[16] = {
+    "",          "Lehrfahrt",        "Fortbildung",     "Selbstbesch\xE4" "ftigung", "verlegt auf ",
+    "anstelle Klasse ", "statt ",     "Schulaufgabe",    "Hitzefrei",               "findet statt",
+    "entf\xE4llt", "Raum\xE4nderung", "entf\xE4llt (Info)", "zusammen mit ",        "Bibliotheksarbeit",
+    "Pr\xFC" "fung",
+};
+
+// Answers a teacher conflict with the solution whose text holds `prefer`, else with "soll die
+// Vertretung dennoch halten." where offered.
+struct Solve final : SubstituteAsk {
+    int chooseConflictSolution(const TeacherConflict& c) override
+    {
+        for (std::size_t k = 1; k < c.items.size(); ++k)
+            if (!prefer.empty() && c.items[k].find(prefer) != std::string::npos)
+                return static_cast<int>(k);
+        return prefer.empty() && c.items.size() > 1 ? 1 : 0;
+    }
+    std::string prefer;
+};
+
+class DayRoundTrip : public ExampleDay, public ::testing::Test {
+protected:
+    DayRoundTrip()
+    {
+        dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; },
+                          [](const platform::ModalRequest&) { return 0; });
+    }
+
+    const tdaten2& plan() { return *day().Plan; }
+    std::string name(TKLRArt kind, std::size_t n) { return GetEntityShortName(plan(), kind, n); }
+    std::size_t blankSubstitution()
+    {
+        const std::vector<std::size_t> rows = SubstitutionRows(ctx(), day());
+        return rows.empty() ? 0 : rows.back();
+    }
+    std::size_t blankAbsence()
+    {
+        const std::vector<std::size_t> rows = AbsenceRows(ctx(), day());
+        return rows.empty() ? 0 : rows.back();
+    }
+    // Lesson entries of absent teachers (generated, neither supervision nor special hour) that
+    // nothing was done to yet.
+    std::vector<std::size_t> untouchedLessons()
+    {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 1; i <= day().EintragZahl; ++i) {
+            const TVertretungseintrag& e = day().Eintraege[i];
+            if (!e.isAbsence() && e.has(EntryFlag::TeacherAbsent) &&
+                !(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam)) && e.Klasse &&
+                e.Vertreter == 0 && e.Vertretungsraum == 0 && e.Kommentar.empty() && e.VerlegtVon == 0 &&
+                e.VerlegtNach == 0 && !used.count(i))
+                found.push_back(i);
+        }
+        return found;
+    }
+    // A teacher present and free in the entry's slot, who is not yet a substitute that day.
+    std::size_t freeTeacherFor(std::size_t entry)
+    {
+        for (std::size_t t = 1; t <= plan().LehrerZahl; ++t) {
+            std::size_t other = 0;
+            if (plan().teacher(t) && !subst_ui_tests::HasAbsence(day(), t) &&
+                TeacherStateForEntry(ctx(), day(), entry, t, other) == 0 && !substitutes.count(t)) {
+                substitutes.insert(t);
+                return t;
+            }
+        }
+        return 0;
+    }
+    void putIn(std::size_t entry, std::size_t teacher)
+    {
+        CommitSubstitutionCell(ctx(), day(), entry, 'l', name(EntityKind::Teachers, teacher), ask);
+    }
+
+    // The saved day read from its file into a fresh record.
+    std::unique_ptr<TTagesplan> readBack()
+    {
+        auto back = AllocDayPlan(ctx(), day().Plan, false);
+        back->Datum = day().Datum;
+        LoadDayPlan(ctx(), *back, day().PlanIndex);
+        return back;
+    }
+
+    testing_support::ScriptedDialogs dialogs;
+    Solve ask;
+    std::set<std::size_t> used;
+    std::set<std::size_t> substitutes;
+};
+
+// Which kinds of record a day holds, by a name a failure can show.
+std::set<std::string> KindsOf(const TTagesplan& day)
+{
+    std::set<std::string> kinds;
+    const tdaten2& plan = *day.Plan;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (e.isAbsence()) {
+            if (e.Flags & EntryFlag::Exam)
+                kinds.insert("exam room absence");
+            else if (e.Lehrer)
+                kinds.insert("teacher absence");
+            else if (e.Klasse)
+                kinds.insert("class absence mode " + std::to_string(e.classAbsenceMode()));
+            else if (e.Raum)
+                kinds.insert("room absence");
+            continue;
+        }
+        if (e.has(EntryFlag::Supervision)) {
+            const TAufsicht& duty = plan.Aufsichten[e.Klasse];
+            kinds.insert(std::string(e.Lehrer ? "supervision " : "added supervision ") +
+                         (duty.Lage == 0 ? "before" : duty.Lage == 1 ? "in" : "after") + " a break" +
+                         (e.Vertreter ? " with substitute" : ""));
+            continue;
+        }
+        if (e.has(EntryFlag::Exam)) {
+            kinds.insert(e.Vertreter ? "exam supervision with supervisor" : "exam supervision");
+            continue;
+        }
+        if (e.has(EntryFlag::SpecialHour)) {
+            kinds.insert("special hour");
+            continue;
+        }
+        if (!e.has(EntryFlag::TeacherAbsent) && e.Raum && !e.Lehrer)
+            kinds.insert("room change");
+        if (e.has(EntryFlag::Swap))
+            kinds.insert("swap");
+        if (e.VerlegtVon || e.VerlegtNach)
+            kinds.insert("relocation");
+        if (e.Vertretungsraum)
+            kinds.insert("substitute room");
+        if (e.Kommentar2.size())
+            kinds.insert("second comment");
+        if (e.Feingrund.size())
+            kinds.insert("fine reason");
+        if (e.Kategorie)
+            kinds.insert("category");
+        if (e.Art)
+            kinds.insert("type");
+        kinds.insert("comment kind " + std::to_string(e.kind()));
+        if (e.kind() == 0 && !e.Kommentar.empty())
+            kinds.insert("free comment");
+    }
+    if (day.MehrarbeitZahl)
+        kinds.insert("extra work");
+    return kinds;
+}
+
+} // namespace
+
+TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
+{
+    TTagesplan& d = day();
+    const std::size_t periods = plan().StundenProTag;
+    // Whose break duties and special hours fall on this Monday: their teachers are made away
+    // too, so that the day holds a supervision before, in and after a break and a special hour.
+    std::map<int, std::size_t> dutyTeachers;
+    for (std::size_t a = 1; a <= plan().AufsichtenZahl; ++a) {
+        const TAufsicht& duty = plan().Aufsichten[a];
+        if (duty.Lehrer && plan().SlotTag[duty.Slot] == d.Wochentag && !dutyTeachers.count(duty.Lage))
+            dutyTeachers[duty.Lage] = duty.Lehrer;
+    }
+    if (!dutyTeachers.count(1)) {
+        // The example school has no supervision in a break; one is added for a teacher of the day.
+        const std::size_t t = dutyTeachers.begin()->second;
+        const std::size_t duty = AddBreakDuty(*d.Plan, t, slotOf("Mo 4"));
+        ASSERT_NE(duty, 0u);
+        d.Plan->Aufsichten[duty].Lage = 1;
+        dutyTeachers[1] = t;
+    }
+    // A special hour in a free period of a teacher of the day: the example school has none on
+    // Mondays. Its short name begins with a blank, as several of the school's special hours do.
+    std::size_t specialTeacher = 0;
+    for (std::size_t t = 1; t <= plan().LehrerZahl && !specialTeacher; ++t) {
+        if (!plan().teacher(t) || std::any_of(dutyTeachers.begin(), dutyTeachers.end(),
+                                              [&](const auto& p) { return p.second == t; }))
+            continue;
+        const std::size_t s = slotOf("Mo 2");
+        if (d.Plan->teacher(t)->Plan[s] == 0 && d.Plan->teacher(t)->Plan[slotOf("Mo 1")] > 0) {
+            d.Plan->teacher(t)->Plan[s] = -5;
+            // It needs a substitute (a choice of the options window).
+            IncludeSetMember(6, ctx().Stundenplaene[d.PlanIndex].Listen[ListSet::Sonderstunden]);
+            specialTeacher = t;
+        }
+    }
+    ASSERT_NE(specialTeacher, 0u);
+    ASSERT_EQ(plan().Sonderstunden[5].Kuerzel.view().substr(0, 1), " ");
+
+    // The absence page: teachers with periods, reason and comments, a class in each mode, a room.
+    auto absence = [&](char code, const std::string& text) {
+        const std::size_t row = blankAbsence();
+        CommitAbsenceCell(ctx(), d, row, code, text, nullptr);
+        return row;
+    };
+    for (const auto& [lage, teacher] : dutyTeachers)
+        if (!subst_ui_tests::HasAbsence(d, teacher))
+            absence('E', name(EntityKind::Teachers, teacher));
+    if (!subst_ui_tests::HasAbsence(d, specialTeacher))
+        absence('E', name(EntityKind::Teachers, specialTeacher));
+    {
+        std::size_t t = 1;
+        while (t <= plan().LehrerZahl && (subst_ui_tests::HasAbsence(d, t) || dutyTeachers.count(0) == 0 ||
+                                          std::any_of(dutyTeachers.begin(), dutyTeachers.end(),
+                                                      [&](const auto& p) { return p.second == t; }) ||
+                                          t == specialTeacher))
+            ++t;
+        const std::size_t row = absence('E', name(EntityKind::Teachers, t));
+        CommitAbsenceCell(ctx(), d, row, 'S', "1.-3. 5.", nullptr);
+        CommitAbsenceCell(ctx(), d, row, 'g', "d", nullptr);
+        CommitAbsenceCell(ctx(), d, row, 'T', "Arzttermin", nullptr);
+        CommitAbsenceCell(ctx(), d, row, 'Z', "ab 11 Uhr da", nullptr);
+    }
+    const char modes[4] = {'0', 'g', 'D', 'd'};
+    for (std::size_t m = 0; m < 4; ++m) {
+        const std::size_t row = absence('A', name(EntityKind::Classes, 1 + m));
+        CommitAbsenceCell(ctx(), d, row, 'M', std::string(1, modes[m]), nullptr);
+        CommitAbsenceCell(ctx(), d, row, 'S', m % 2 ? "5.-6." : "1.", nullptr);
+    }
+    {
+        const std::size_t row = absence('U', name(EntityKind::Rooms, 1));
+        CommitAbsenceCell(ctx(), d, row, 'S', "2.", nullptr);
+    }
+    TakeOverAbsences(ctx(), d);
+    // More teachers away all day until there are lessons enough for what follows.
+    for (std::size_t t = plan().LehrerZahl; t >= 1 && untouchedLessons().size() < 26; --t)
+        if (plan().teacher(t) && !subst_ui_tests::HasAbsence(d, t)) {
+            absence('E', name(EntityKind::Teachers, t));
+            TakeOverAbsences(ctx(), d);
+        }
+
+    // Substitutes, rooms and marks on the generated lessons.
+    std::vector<std::size_t> lessons = untouchedLessons();
+    ASSERT_GE(lessons.size(), 26u);
+    auto next = [&]() {
+        lessons = untouchedLessons();
+        if (lessons.empty())
+            return std::size_t{0};
+        used.insert(lessons.front());
+        return lessons.front();
+    };
+    {
+        const std::size_t e = next();
+        putIn(e, freeTeacherFor(e));
+        CommitSubstitutionCell(ctx(), d, e, 'r', name(EntityKind::Rooms, 2), ask);
+        CommitSubstitutionCell(ctx(), d, e, 'Z', "Kopien im Fach", ask);
+        ApplyReasonChoice(ctx(), d, e, 'u', 2);
+        ApplyReasonChoice(ctx(), d, e, 'a', 3);
+        CommitSubstitutionCell(ctx(), d, e, 'i', "i", ask);
+        CommitSubstitutionCell(ctx(), d, e, 'd', "", ask);
+    }
+    if (ctx().Listen.Feingruende.Zahl >= 1) {
+        const std::size_t e = next();
+        ApplyReasonChoice(ctx(), d, e, 'F', 1);
+    }
+
+    // Every comment kind typed into a lesson's comment cell, and a free text. "anstelle Klasse "
+    // and "zusammen mit " name what the substitute gives up or joins; "statt " an instead lesson.
+    for (std::size_t k = 1; k < 16; ++k) {
+        if (k == EntryKind::Statt)
+            continue;
+        std::size_t e = next();
+        ASSERT_NE(e, 0u) << "a lesson for comment kind " << k;
+        if (k == 5) {
+            // A substitute who gives up a lesson of his own that a class absence frees.
+            for (std::size_t t = 1; t <= plan().LehrerZahl && d.Eintraege[e].kind() != k; ++t) {
+                std::size_t other = 0;
+                if (!plan().teacher(t) || subst_ui_tests::HasAbsence(d, t) || substitutes.count(t) ||
+                    TeacherStateForEntry(ctx(), d, e, t, other) != 0)
+                    continue;
+                putIn(e, t);
+                CommitSubstitutionCell(ctx(), d, e, 'T', kCommentTexts[k], ask);
+                if (d.Eintraege[e].kind() == k) {
+                    substitutes.insert(t);
+                } else {
+                    std::size_t index = e;
+                    RemoveSubstituteTeacher(ctx(), d, index, true);
+                }
+            }
+            continue;
+        }
+        if (k == EntryKind::ZusammenMit) {
+            // A present teacher who teaches in that period takes the class along.
+            for (std::size_t t = 1; t <= plan().LehrerZahl && d.Eintraege[e].kind() != k; ++t)
+                if (plan().teacher(t) && !subst_ui_tests::HasAbsence(d, t) &&
+                    plan().teacher(t)->Plan[d.Eintraege[e].Slot] > 0) {
+                    ask.prefer = "unterrichtet zusammen";
+                    putIn(e, t);
+                    ask.prefer.clear();
+                }
+            continue;
+        }
+        CommitSubstitutionCell(ctx(), d, e, 'T', kCommentTexts[k], ask);
+    }
+    CommitSubstitutionCell(ctx(), d, next(), 'T', "Aufgaben im Sekretariat abholen", ask);
+    {
+        subst_ui_tests::InsteadCase found;
+        const std::size_t e = ArrangeInsteadCase(ctx(), d, found);
+        ASSERT_NE(e, 0u) << "an instead lesson";
+        used.insert(e);
+        putIn(e, found.substitute);
+        CommitSubstitutionCell(ctx(), d, e, 'T', "statt ", ask);
+    }
+
+    // A relocation chain and a swap found by the searches of "Extras".
+    SubstitutionWarnings warnings;
+    // A swap only where the absent teacher is there in another period.
+    bool relocated = false, swapped = false;
+    for (std::size_t e : untouchedLessons()) {
+        TKettenliste chains;
+        if (SearchSwapChains(ctx(), d, e, 3, chains) && chains.Zahl > 0) {
+            std::size_t at = e;
+            if ((swapped = ExecuteSwapChain(ctx(), d, at, chains, 1, warnings)))
+                break;
+        }
+    }
+    for (std::size_t e : untouchedLessons()) {
+        TKettenliste chains;
+        if (SearchRelocationChains(ctx(), d, e, 3, chains) && chains.Zahl > 0) {
+            std::size_t at = e;
+            if ((relocated = ExecuteRelocationChain(ctx(), d, at, chains, 1, warnings)))
+                break;
+        }
+    }
+    EXPECT_TRUE(relocated);
+
+    // Rows the planner types into the blank row: a room change, a lesson of a present teacher
+    // moved without saying where ("verlegt auf " alone), an added supervision ("Aufsicht
+    // einsetzen") with and without its substitute.
+    {
+        const std::size_t e = blankSubstitution();
+        CommitSubstitutionCell(ctx(), d, e, 's', "6", ask);
+        CommitSubstitutionCell(ctx(), d, e, 'R', name(EntityKind::Rooms, 2), ask);
+    }
+    for (int withSubstitute = 0; withSubstitute < 2; ++withSubstitute) {
+        const std::size_t e = blankSubstitution();
+        SupervisionChoice choice(ctx(), d, e);
+        ASSERT_GE(choice.duties().size(), 2u);
+        ASSERT_TRUE(choice.choose(1 + withSubstitute));
+        if (withSubstitute)
+            putIn(e, freeTeacherFor(e));
+    }
+
+    // An exam in room 2 on periods 3 and 4 with two positions, one given a supervisor.
+    {
+        auto exams = NewExamPlan(ctx(), d.Plan);
+        exams->Von = d.Datum;
+        exams->Bis = d.Datum;
+        auto examDay = NewExamDay(*exams);
+        examDay->Datum = d.Datum;
+        examDay->PlanIndex = d.PlanIndex;
+        examDay->Pruefungsstunden = (1 << 3) | (1 << 4);
+        auto exam = NewExamEntry(*examDay);
+        exam->Raum = 2;
+        exam->Aufsichtszahl = 2;
+        exam->Aufsichten[3][1] = ExamPosition::Exists;
+        exam->Aufsichten[4][2] = ExamPosition::Exists;
+        exam->Text = "Abitur";
+        examDay->Pruefungen.push_back(std::move(exam));
+        exams->Tage.push_back(std::move(examDay));
+        ApplyExamDayToDayPlan(ctx(), *exams, d.Datum, nullptr);
+        for (std::size_t i = 1; i <= d.EintragZahl; ++i)
+            if (d.Eintraege[i].has(EntryFlag::Exam) && !d.Eintraege[i].isAbsence()) {
+                d.Eintraege[i].Vertreter = static_cast<std::uint16_t>(freeTeacherFor(i));
+                break;
+            }
+    }
+
+    // The extra-work page: a plus hour with class, a minus hour without.
+    {
+        ExtraWorkAsk none{[](int, std::size_t) { return std::size_t{0}; }, [](const std::string&) {}};
+        for (int minus = 0; minus < 2; ++minus) {
+            const std::size_t spare = std::size_t{d.MehrarbeitZahl} + 1;
+            CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Period, minus ? "7" : "2", none);
+            CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Teacher, name(EntityKind::Teachers, 1 + minus), none);
+            if (!minus)
+                CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Class, name(EntityKind::Classes, 1), none);
+            AdoptSpareExtraWorkRecord(ctx(), d);
+            ToggleExtraWorkCell(ctx(), d, spare, minus ? ExtraWorkColumn::Minus : ExtraWorkColumn::Plus, none);
+        }
+    }
+    StoreFreeText(d, 1, {"Elternabend 19 Uhr", "-bitte Aushang-", ""});
+    StoreFreeText(d, 2, {"Zweiter Text"});
+
+    const std::set<std::string> built = KindsOf(d);
+    std::vector<std::string> wanted = {
+        "teacher absence", "class absence mode 0", "class absence mode 1", "class absence mode 2",
+        "class absence mode 3", "room absence", "exam room absence", "supervision before a break",
+        "supervision in a break", "supervision after a break", "added supervision before a break",
+        "added supervision before a break with substitute", "special hour", "exam supervision",
+        "exam supervision with supervisor", "room change", "relocation", "substitute room",
+        "second comment", "category", "type", "free comment", "extra work",
+    };
+    for (std::size_t k = 0; k < 16; ++k)
+        if (k != 5 && k != EntryKind::ZusammenMit)
+            wanted.push_back("comment kind " + std::to_string(k));
+    std::string missing;
+    for (const std::string& w : wanted)
+        if (!built.count(w))
+            missing += " [" + w + "]";
+    EXPECT_EQ(missing, "") << "kinds the day was meant to hold";
+
+    ASSERT_TRUE(session->SaveAll());
+    const std::string file = testing_support::readFile(ctx().Optionen.vtpfad / DayFileName(ctx(), d));
+    auto back = readBack();
+    EXPECT_EQ(back->droppedLines, 0u);
+    // The saved record as the file keeps it: its blank rows are no data.
+    std::vector<std::size_t> saved;
+    for (std::size_t i = 1; i <= d.EintragZahl; ++i)
+        if (d.Eintraege[i].isAbsence() ? IsAbsenceEntryUsed(d, i) : IsSubstitutionEntryUsed(d, i))
+            saved.push_back(i);
+    ASSERT_EQ(back->EintragZahl, saved.size()) << file;
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+        const std::string line = FormatEntryLine(ctx(), d, saved[k]);
+        EXPECT_EQ(EntryDifferences(d.Eintraege[saved[k]], back->entry(k + 1), false, periods), "") << line;
+    }
+    ASSERT_EQ(back->MehrarbeitZahl, d.MehrarbeitZahl);
+    for (std::size_t k = 1; k <= d.MehrarbeitZahl; ++k)
+        EXPECT_EQ(ExtraWorkDifferences(d.Mehrarbeit[k], back->Mehrarbeit[k]), "") << FormatExtraWorkLine(d, k);
+    EXPECT_EQ(back->Freitext, d.Freitext);
+    EXPECT_EQ(back->Freitext2, d.Freitext2);
+    EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
+}
