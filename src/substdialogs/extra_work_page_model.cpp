@@ -265,4 +265,17 @@ bool AdoptSpareExtraWorkRecord(SubstContext& ctx, TTagesplan& day)
     return true;
 }
 
+std::string DescribeExtraWorkRecordsWithoutValue(const TTagesplan& day)
+{
+    std::string lines;
+    for (std::size_t k = 1; k <= day.MehrarbeitZahl && hasRecord(day, k); ++k) {
+        const TMehrarbeitseintrag& r = day.Mehrarbeit[k];
+        if (!IsValidExtraWorkRecord(day, k) || r.Flags & (X::Plus | X::Minus))
+            continue;
+        lines += "\r\n" + ExtraWorkCellText(day, k, ExtraWorkColumn::Teacher) + " " +
+                 ExtraWorkCellText(day, k, ExtraWorkColumn::Period) + ". Stunde";
+    }
+    return lines;
+}
+
 } // namespace korva

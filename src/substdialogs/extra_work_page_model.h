@@ -47,5 +47,8 @@ bool CommitExtraWorkCell(SubstContext& ctx, TTagesplan& day, std::size_t record,
 bool ToggleExtraWorkCell(SubstContext& ctx, TTagesplan& day, std::size_t record, int column, const ExtraWorkAsk& ask);
 // Once the spare record holds a teacher and a slot it becomes a record of the day; true then.
 bool AdoptSpareExtraWorkRecord(SubstContext& ctx, TTagesplan& day);
+// The records with a teacher and a period but neither plus nor minus, which tidying the day
+// drops: one line each ("\r\n" + teacher + " " + period + ". Stunde"); empty when there are none.
+std::string DescribeExtraWorkRecordsWithoutValue(const TTagesplan& day);
 
 } // namespace korva

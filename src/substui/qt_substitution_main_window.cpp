@@ -16,6 +16,7 @@
 #include "substdata/extra_work.h"
 #include "substdialogs/qt_freed_teachers_window.h"
 #include "substdialogs/qt_coupling_panel.h"
+#include "substdialogs/extra_work_page_model.h"
 #include "substdialogs/qt_extra_work_page.h"
 #include "substdialogs/qt_extra_plan_window.h"
 #include "substui/qt_day_grids.h"
@@ -352,6 +353,10 @@ void TDremola2Haupt::commitPage(int page)
         if (!IsPermanentPlan(m_session->context(), *day))
             m_substitutionGrid->checkSubstitutes();
     } else {
+        // A row the planner typed but gave no plus or minus is dropped by the tidying; say so.
+        if (page == MainPage::ExtraWork)
+            if (const std::string lost = DescribeExtraWorkRecordsWithoutValue(*day); !lost.empty())
+                ShowWarning("Zeilen ohne \"Mehr\" oder \"Minder\" werden entfernt:" + lost);
         TidyDay(m_session->context(), *day);
         // Whatever was edited on the page may have earned or cost extra work.
         if (!IsPermanentPlan(m_session->context(), *day))

@@ -980,6 +980,42 @@ TEST_F(MainWindow, DeletingOnTheExtraWorkPageRemovesARecordEnteredByHandAfterAsk
     form->close();
 }
 
+TEST_F(MainWindow, LeavingTheExtraWorkPageNamesTheRowsWithoutPlusOrMinusBeforeTheyGo)
+{
+    auto form = open(1);
+    form->pages()->setCurrentIndex(MainPage::ExtraWork);
+    SubstContext& ctx = form->session().context();
+    TTagesplan& day = *form->session().openDay();
+    ASSERT_NE(day.Plan, nullptr);
+    const auto slotOfPeriod = [&](std::size_t period) {
+        for (std::size_t s = 1; s <= day.Plan->SlotZahl; ++s)
+            if (day.Plan->SlotStunde[s] == period && day.Plan->SlotTag[s] == day.Wochentag)
+                return static_cast<std::uint8_t>(s);
+        return std::uint8_t{0};
+    };
+    while (day.MehrarbeitZahl)
+        RemoveExtraWorkRecord(ctx, day, day.MehrarbeitZahl);
+    const TMehrarbeitseintrag bare{1, 0, slotOfPeriod(3), 0};
+    const TMehrarbeitseintrag plus{2, 0, slotOfPeriod(4), ExtraWorkFlag::Plus};
+    ASSERT_NE(bare.Slot, 0);
+    AddExtraWorkRecord(ctx, day, bare, false);
+    AddExtraWorkRecord(ctx, day, plus, false);
+    form->extraWorkPage()->rebuild();
+
+    testing_support::ScriptedDialogs dialogs;
+    const std::string row = GetEntityShortName(*day.Plan, EntityKind::Teachers, 1) + " " +
+                            day.Plan->Stunden[3].Kuerzel.str() + ". Stunde";
+    dialogs.answer(platform::Button::Ok, "Zeilen ohne \"Mehr\" oder \"Minder\" werden entfernt:\r\n" + row);
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(FindExtraWorkRecord(ctx, day, bare), 0u);
+    EXPECT_NE(FindExtraWorkRecord(ctx, day, plus), 0u) << "a row with a value stays, without a word";
+    form->pages()->setCurrentIndex(MainPage::ExtraWork);
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    form->close();
+}
+
 TEST_F(MainWindow, LeavingAPageRebuildsTheDaysExtraWorkAndTheExtraWorkPageListsItByPeriod)
 {
     auto form = open(1);
