@@ -245,7 +245,8 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
     for (std::size_t m = 0; m < 4; ++m) {
         const std::size_t row = absence('A', name(EntityKind::Classes, 1 + m));
         CommitAbsenceCell(ctx(), d, row, 'M', std::string(1, modes[m]), nullptr);
-        CommitAbsenceCell(ctx(), d, row, 'S', m % 2 ? "5.-6." : "1.", nullptr);
+        if (m >= 2)
+            CommitAbsenceCell(ctx(), d, row, 'S', m % 2 ? "5.-6." : "1.", nullptr);
     }
     {
         const std::size_t row = absence('U', name(EntityKind::Rooms, 1));
@@ -253,11 +254,27 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
     }
     TakeOverAbsences(ctx(), d);
     // More teachers away all day until there are lessons enough for what follows.
-    for (std::size_t t = plan().LehrerZahl; t >= 1 && untouchedLessons().size() < 26; --t)
+    for (std::size_t t = plan().LehrerZahl; t >= 1 && untouchedLessons().size() < 30; --t)
         if (plan().teacher(t) && !subst_ui_tests::HasAbsence(d, t)) {
             absence('E', name(EntityKind::Teachers, t));
             TakeOverAbsences(ctx(), d);
         }
+
+    // A swap only where the absent teacher is there in another period: on this day or a later
+    // one of the week, as the swap window offers.
+    bool swapped = false;
+    SubstitutionWarnings swapWarnings;
+    for (std::size_t e : untouchedLessons()) {
+        TKettenliste chains;
+        const bool ok = SearchSwapChains(ctx(), d, e, ChainWindow{0, 4, false, true}, 3, chains);
+        if (ok && chains.Zahl > 0) {
+            std::size_t at = e;
+            used.insert(e);
+            if ((swapped = ExecuteSwapChain(ctx(), d, at, chains, 1, swapWarnings)))
+                break;
+        }
+    }
+    EXPECT_TRUE(swapped);
 
     // Substitutes, rooms and marks on the generated lessons.
     std::vector<std::size_t> lessons = untouchedLessons();
@@ -314,7 +331,7 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
             for (std::size_t t = 1; t <= plan().LehrerZahl && d.Eintraege[e].kind() != k; ++t)
                 if (plan().teacher(t) && !subst_ui_tests::HasAbsence(d, t) &&
                     plan().teacher(t)->Plan[d.Eintraege[e].Slot] > 0) {
-                    ask.prefer = "unterrichtet zusammen";
+                    ask.prefer = "zusammen mit Klasse";
                     putIn(e, t);
                     ask.prefer.clear();
                 }
@@ -332,18 +349,9 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
         CommitSubstitutionCell(ctx(), d, e, 'T', "statt ", ask);
     }
 
-    // A relocation chain and a swap found by the searches of "Extras".
+    // A relocation chain found by the search of "Extras".
     SubstitutionWarnings warnings;
-    // A swap only where the absent teacher is there in another period.
-    bool relocated = false, swapped = false;
-    for (std::size_t e : untouchedLessons()) {
-        TKettenliste chains;
-        if (SearchSwapChains(ctx(), d, e, 3, chains) && chains.Zahl > 0) {
-            std::size_t at = e;
-            if ((swapped = ExecuteSwapChain(ctx(), d, at, chains, 1, warnings)))
-                break;
-        }
-    }
+    bool relocated = false;
     for (std::size_t e : untouchedLessons()) {
         TKettenliste chains;
         if (SearchRelocationChains(ctx(), d, e, 3, chains) && chains.Zahl > 0) {
@@ -418,12 +426,11 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
         "class absence mode 3", "room absence", "exam room absence", "supervision before a break",
         "supervision in a break", "supervision after a break", "added supervision before a break",
         "added supervision before a break with substitute", "special hour", "exam supervision",
-        "exam supervision with supervisor", "room change", "relocation", "substitute room",
+        "exam supervision with supervisor", "room change", "swap", "relocation", "substitute room",
         "second comment", "category", "type", "free comment", "extra work",
     };
     for (std::size_t k = 0; k < 16; ++k)
-        if (k != 5 && k != EntryKind::ZusammenMit)
-            wanted.push_back("comment kind " + std::to_string(k));
+        wanted.push_back("comment kind " + std::to_string(k));
     std::string missing;
     for (const std::string& w : wanted)
         if (!built.count(w))
