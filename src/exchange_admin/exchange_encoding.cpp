@@ -8,56 +8,6 @@
 namespace korva::exchange {
 
 namespace {
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-}
-
-bool HasUtf8Bom(std::string_view bytes) { return bytes.substr(0, 3) == kBom; }
-
-std::string_view StripUtf8Bom(std::string_view bytes)
-{
-    return HasUtf8Bom(bytes) ? bytes.substr(3) : bytes;
-}
-
-bool IsValidUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        char32_t cp = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(extra) >= bytes.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
-namespace {
 
 // The nearest letter of Latin Extended-A (U+0100..U+017F) for the letters Windows-1252 lacks;
 // '.' where Windows-1252 has the letter itself or there is no near one.
@@ -173,7 +123,7 @@ std::string EncodeText(std::string_view cp1252Text, TextEncoding encoding, bool 
 {
     if (encoding == TextEncoding::Windows1252)
         return std::string(cp1252Text);
-    std::string out = withBom ? std::string(kBom) : std::string();
+    std::string out = withBom ? std::string(platform::cp1252::kUtf8Bom) : std::string();
     out += platform::cp1252::toUtf8(cp1252Text);
     return out;
 }

@@ -3,6 +3,8 @@
 // of those files goes through here, so that the policy for a broken byte is the same everywhere.
 // Texts in memory are Windows-1252.
 
+#include "platform/cp1252.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +17,11 @@ enum class TextEncoding {
 };
 
 // True when the text begins with the UTF-8 byte-order mark.
-bool HasUtf8Bom(std::string_view bytes);
-std::string_view StripUtf8Bom(std::string_view bytes);
+inline bool HasUtf8Bom(std::string_view bytes) { return platform::cp1252::hasUtf8Bom(bytes); }
+inline std::string_view StripUtf8Bom(std::string_view bytes) { return platform::cp1252::stripUtf8Bom(bytes); }
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
+inline bool IsValidUtf8(std::string_view bytes) { return platform::cp1252::isValidUtf8(bytes); }
 
 // One UTF-8 line in Windows-1252. A line that is not valid UTF-8 gives an empty line (a file
 // written in the ANSI code page thus loses exactly the lines with umlauts, never more); letters

@@ -22,10 +22,11 @@ std::uint8_t TakeIOResult()
     return code;
 }
 
-std::uint8_t ReadWholeFileWithIOResult(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& bytes)
+std::uint8_t ReadWholeFileWithIOResult(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& bytes,
+                                       std::string* cause)
 {
     int err = 0;
-    std::optional<std::string> data = platform::readWholeFile(file, maxBytes, nullptr, &err);
+    std::optional<std::string> data = platform::readWholeFile(file, maxBytes, cause, &err);
     if (!data) {
         bytes.clear();
         return err == EFBIG ? IOReadError : IOResultFromErrno(err);

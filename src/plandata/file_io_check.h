@@ -29,8 +29,9 @@ std::uint8_t TakeIOResult();
 std::uint8_t IOResultFromErrno(int err);
 
 // Reads the whole file (the platform's capped reader) and gives the code of the result; a file
-// larger than maxBytes is a read error.
-std::uint8_t ReadWholeFileWithIOResult(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& bytes);
+// larger than maxBytes is a read error. `cause` (when given) gets the platform's German cause.
+std::uint8_t ReadWholeFileWithIOResult(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& bytes,
+                                       std::string* cause = nullptr);
 
 // The cause text of a code, e.g. "Lesefehler!".
 std::string FileIOErrorCause(std::uint8_t code);

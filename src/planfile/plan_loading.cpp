@@ -3,6 +3,7 @@
 #include "planfile/binary_common.h"
 #include "planfile/binary_gen2.h"
 #include "planfile/condition_groups.h"
+#include "planfile/plan_text_encoding.h"
 #include "planfile/plan_text_reader.h"
 #include "planfile/plan_text_writer.h"
 #include "planfile/planfile_services.h"
@@ -42,12 +43,19 @@ namespace korva {
 namespace {
 
 // Reads the whole file; a failed open or read gives the file-error question, and Yes tries
-// again. False when the user gave up (or was not asked).
-bool loadFileBytes(const fs::path& file, std::string& bytes)
+// again. False, with the cause of the last try, when the user gave up (or was not asked). A
+// file too large for a plan is refused at once: trying again cannot help.
+bool loadFileBytes(const fs::path& file, std::string& bytes, std::string& cause)
 {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && !(cause = PlanFileSizeRefusal(size, kMaxPlanFileBytes)).empty())
+        return false;
     do
-        SetIOResult(ReadWholeFileWithIOResult(file, kMaxPlanFileBytes, bytes));
+        SetIOResult(ReadWholeFileWithIOResult(file, kMaxPlanFileBytes, bytes, &cause));
     while (!CheckFileIOResult());
+    if (programState().LastIOResult == 0)
+        cause.clear();
     return programState().LastIOResult == 0;
 }
 
@@ -103,31 +111,40 @@ void RunPlanLoadPasses(tdaten2& plan)
     CollectUsedWeekTypes(plan);
 }
 
-static bool readAnyPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages, bool* incomplete)
+static bool readAnyPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages, bool* incomplete,
+                            std::string* refusal)
 {
-    programState().FileErrorName = SettingsTextFromPath(file);
-    if (file.empty())
+    std::string cause;
+    const auto refused = [&] {
+        if (refusal)
+            *refusal = cause;
         return false;
+    };
+    programState().FileErrorName = SettingsTextFromPath(file);
+    if (file.empty()) {
+        cause = platform::describeErrno(ENOENT);
+        return refused();
+    }
     ClearUndoRing();
     FreePlanData(plan);
     std::string bytes;
-    if (!loadFileBytes(file, bytes))
-        return false;
+    if (!loadFileBytes(file, bytes, cause))
+        return refused();
     const bool ok = HasBinaryPlanMarker(bytes) ? readBinaryPlanFile(plan, file, bytes)
-                                           : ReadPlanText(plan, bytes, messages, incomplete);
+                                               : ReadPlanText(plan, bytes, messages, incomplete, &cause);
     RunPlanLoadPasses(plan);
-    return ok;
+    return ok || refused();
 }
 
 bool ReadPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages)
 {
-    return readAnyPlanFile(plan, file, messages, nullptr);
+    return readAnyPlanFile(plan, file, messages, nullptr, nullptr);
 }
 
 PlanReadResult ReadPlanFileResult(tdaten2& plan, const fs::path& file)
 {
     PlanReadResult result;
-    result.ok = readAnyPlanFile(plan, file, &result.messages, &result.incomplete);
+    result.ok = readAnyPlanFile(plan, file, &result.messages, &result.incomplete, &result.refusal);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // after the base data, and the repair passes at the end.
 #include "planfile/plan_text_reader.h"
 
+#include "planfile/plan_text_encoding.h"
 #include "planfile/plan_text_format.h"
 #include "planfile/plan_text_reader_impl.h"
 #include "planfile/pupil_lists.h"
@@ -805,14 +806,30 @@ int PlacePlanEntryFromFile(tdaten2& plan, int entry, std::size_t slot, std::size
 
 // --- entry points ---
 
-bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages, bool* incomplete)
+bool ReadPlanText(tdaten2& plan, std::string_view bytes, std::vector<std::string>* messages, bool* incomplete,
+                  std::string* refusal)
 {
+    const PlanTextDecoding decoded = DecodePlanText(bytes);
     PlanTextReader reader(plan, messages);
-    const bool ok = reader.read(text);
-    if (ok)
+    const bool ok = decoded.refusal.empty() && reader.read(decoded.text);
+    if (ok) {
         programState().Kernstundengrenze = static_cast<std::uint8_t>(reader.coreHourLimit());
+        if (decoded.unmappable != 0 && messages)
+            messages->push_back(UnmappableCharactersMessage(decoded.unmappable));
+    } else {
+        if (!decoded.refusal.empty()) {
+            // As after a refused header: an empty plan.
+            FreePlanData(plan);
+            InitPlanData(plan);
+            programState().Grossklein = true;
+        }
+        if (refusal)
+            *refusal = !decoded.refusal.empty()
+                           ? decoded.refusal
+                           : PlanHeaderRefusal(std::string_view(decoded.text).substr(0, decoded.text.find_first_of("\r\n")));
+    }
     if (incomplete)
-        *incomplete = reader.incomplete();
+        *incomplete = ok && reader.incomplete();
     return ok;
 }
 
@@ -824,7 +841,7 @@ bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>
 PlanReadResult ReadPlanTextResult(tdaten2& plan, std::string_view text)
 {
     PlanReadResult result;
-    result.ok = ReadPlanText(plan, text, &result.messages, &result.incomplete);
+    result.ok = ReadPlanText(plan, text, &result.messages, &result.incomplete, &result.refusal);
     return result;
 }
 

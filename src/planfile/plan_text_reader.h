@@ -30,14 +30,19 @@ bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>
 // day, the PKS line of a class or the PRS line of a room, which the writer always writes last,
 // or it places lesson units it never defines); the messages then say where. A plan read from
 // such a file lacks part of the school's data and must not be trusted as whole.
+// `refusal` says why a file was not read (German, Windows-1252, one sentence without its full
+// stop); it is empty when the plan was read, or when the binary reader showed its own refusal.
 struct PlanReadResult {
     bool ok = false;
     bool incomplete = false;
     std::vector<std::string> messages;
+    std::string refusal;
 };
 PlanReadResult ReadPlanTextResult(tdaten2& plan, std::string_view text);
-// The reader itself: `incomplete` (when given) gets the flag above.
-bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages, bool* incomplete);
+// The reader itself: `incomplete` (when given) gets the flag above, `refusal` the cause when
+// it returns false. The bytes may be Windows-1252 or UTF-8 (plan_text_encoding.h).
+bool ReadPlanText(tdaten2& plan, std::string_view bytes, std::vector<std::string>* messages, bool* incomplete,
+                  std::string* refusal = nullptr);
 
 // Places one entry while a plan file is read: a lesson unit (> 0) into the plans of every
 // teacher and class of its coupling ring, or minus a special hour into the plan that `kind`

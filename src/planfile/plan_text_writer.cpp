@@ -24,6 +24,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -934,10 +935,16 @@ bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file)
 
 bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file, const PlanFileSettings& settings)
 {
+    return WritePlanTextFileCause(plan, file, settings).empty();
+}
+
+std::string WritePlanTextFileCause(const tdaten2& plan, const std::filesystem::path& file,
+                                   const PlanFileSettings& settings)
+{
     if (file.empty())
-        return false;
-    const std::string text = BuildPlanText(plan, settings);
-    return static_cast<bool>(platform::writeFileAtomically(file, text));
+        return platform::describeErrno(ENOENT);
+    const platform::FileResult written = platform::writeFileAtomically(file, BuildPlanText(plan, settings));
+    return written ? std::string() : written.error;
 }
 
 } // namespace korva

@@ -16,6 +16,9 @@ struct tdaten2;
 // The plan is not changed.
 bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file);
 bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file, const PlanFileSettings& settings);
+// The same; empty when written, else the German cause (Windows-1252).
+std::string WritePlanTextFileCause(const tdaten2& plan, const std::filesystem::path& file,
+                                   const PlanFileSettings& settings);
 
 // The settings of the file from the program settings.
 PlanFileSettings CurrentPlanFileSettings();

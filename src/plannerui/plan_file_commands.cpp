@@ -24,6 +24,7 @@
 #include "platform/dialog_service.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,13 +62,20 @@ bool confirmReplacingLoadedPlan()
 }
 
 // A file that is not there or cannot be read is reported before the reader starts, which
-// empties the plan first; so the open plan stays.
-bool fileReadable(const std::string& settingsText)
+// empties the plan first; so the open plan stays. Empty when it can be read, else the cause.
+std::string whyUnreadable(const std::string& settingsText)
 {
-    if (!fileExists(settingsText))
-        return false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathFromSettingsText(settingsText), ec);
+    if (settingsText.empty() || !fs::exists(status))
+        return platform::describeErrno(ENOENT);
+    if (fs::is_directory(status))
+        return platform::describeErrno(EISDIR);
+    errno = 0;
     std::ifstream in(PathFromSettingsText(settingsText), std::ios::binary);
-    return in.good();
+    if (!in.good())
+        return platform::describeErrno(errno != 0 ? errno : EACCES);
+    return {};
 }
 
 bool sameFile(const std::string& a, const std::string& b)
@@ -192,9 +200,11 @@ bool changedSinceRead(const PlanFileGuard* guard, const std::string& file)
     return now.exists && !(now == guard->stamp);
 }
 
-void warnCannotOpen(const std::string& path)
+// `cause` is empty where the reader has shown its own refusal (the binary formats).
+void warnCannotOpen(const std::string& path, const std::string& cause)
 {
-    ShowWarning("Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!");
+    ShowWarning("Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!" +
+                (cause.empty() ? std::string() : "\rUrsache: " + cause + "."));
 }
 
 // Before another plan replaces the open one: a plan with changes offers to save them, any
@@ -262,7 +272,7 @@ bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages, PlanFile
         // next start (or the planner) can still find the plan once the file is mended.
         if (file != kNoPlanFile && fileExists(file)) {
             plannerServices().unreadStartupFile = file;
-            warnCannotOpen(file);
+            warnCannotOpen(file, read.refusal);
         }
         resetToEmptyPlan(plan);
     } else if (read.incomplete) {
@@ -295,8 +305,8 @@ void SavePlanFileSettings(tnewinifile& ini)
 
 bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
 {
-    if (!fileReadable(path)) {
-        warnCannotOpen(path);
+    if (const std::string cause = whyUnreadable(path); !cause.empty()) {
+        warnCannotOpen(path, cause);
         return false;
     }
     const std::optional<LockedFileChoice> choice = choiceBeforeOpening(host.FileGuard(), path);
@@ -315,7 +325,7 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
         BuildTimeSettingSlotSets(plan);
         host.UpdateCommandState(IsPlanUsable(plan), false, false);
     } else {
-        warnCannotOpen(path);
+        warnCannotOpen(path, read.refusal);
         FreePlanData(plan);
         host.UpdateCommandState(false, false, false);
         resetToEmptyPlan(plan);
@@ -339,8 +349,8 @@ void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost
         recent = programState().Settings.Datei[static_cast<std::size_t>(tag)];
         if (recent.empty())
             return;
-        if (!fileReadable(recent)) {
-            warnCannotOpen(recent);
+        if (const std::string cause = whyUnreadable(recent); !cause.empty()) {
+            warnCannotOpen(recent, cause);
             return;
         }
     }

@@ -17,4 +17,12 @@ std::string toUtf8(std::string_view text);
 // Characters Windows-1252 cannot hold become `replacement`; broken UTF-8 sequences too.
 std::string fromUtf8(std::string_view utf8, char replacement = '?');
 
+// The UTF-8 byte-order mark, which some editors put before the text.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+bool hasUtf8Bom(std::string_view bytes);
+std::string_view stripUtf8Bom(std::string_view bytes);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view bytes);
+
 } // namespace platform::cp1252

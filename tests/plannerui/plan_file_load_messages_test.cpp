@@ -71,4 +71,43 @@ TEST_F(PlanFileLoadMessages, AFileCutShortIsNamedInTheReadErrorsAndTheWholeFileS
     EXPECT_EQ(lines.back().rfind("Die Plandatei ist unvollst\xE4ndig: Zeile ", 0), 0u) << lines.back();
 }
 
+// The warning of a plan that is not opened names why; the open plan stays when the file
+// cannot even be read.
+TEST_F(PlanFileLoadMessages, APlanThatIsNotOpenedIsNamedWithItsCause)
+{
+    const fs::path open = dir / "offen.BAL";
+    testing_support::writeFile(open, example);
+    ASSERT_TRUE(LoadPlanFile(*plan, SettingsTextFromPath(open), host));
+    const std::size_t classes = plan->KlassenZahl;
+    ASSERT_GT(classes, 0u);
+
+    const fs::path utf16 = dir / "utf16.BAL";
+    testing_support::writeFile(utf16, std::string("\xFF\xFE-\0-\0-\0", 8));
+    const fs::path large = dir / "gross.BAL";
+    testing_support::writeFile(large, example);
+    fs::resize_file(large, 100u << 20);
+    fs::create_directory(dir / "Ordner.BAL");
+    struct Case {
+        fs::path file;
+        std::string cause;
+        bool planStays;
+    };
+    const Case cases[] = {
+        {dir / "Ordner.BAL", "Der Name bezeichnet einen Ordner", true},
+        {dir / "fehlt.BAL", "Datei oder Ordner nicht gefunden", true},
+        {large, "Sie ist 100 MB gro\xDF; eine Stundenplandatei darf h\xF6" "chstens 64 MB gro\xDF sein", false},
+        {utf16, "Sie ist in UTF-16 gespeichert; eine Stundenplandatei muss in Windows-1252 (ANSI) oder UTF-8 "
+                "gespeichert sein", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const std::string name = SettingsTextFromPath(c.file);
+        dialogs.answer(platform::Button::Ok, "Die Datei " + name + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie "
+                                             "eine andere Datei!\rUrsache: " + c.cause + ".");
+        EXPECT_FALSE(LoadPlanFile(*plan, name, host));
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        EXPECT_EQ(plan->KlassenZahl, c.planStays ? classes : 0u);
+    }
+}
+
 } // namespace

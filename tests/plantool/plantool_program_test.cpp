@@ -228,13 +228,18 @@ TEST_F(PlanToolProgramTest, HostileFilesAreRefusedWithoutACrashOrAWait)
         const char* name;
         std::string bytes;
         const char* shown; // part of the line the reader gives
+        std::string cause;  // after the refusal; empty where the binary reader gave its own
     };
+    const std::string noHeader = ": Ihre erste Zeile ist nicht die Kopfzeile einer Stundenplandatei "
+                                 "(\"---------- KORVA2-Stundenplan ---------- Version: ...\")";
     const Case cases[] = {
-        {"text without the header line", "Stundenplan\r\n\"W\",,\"Titel\"\r\n", nullptr},
-        {"bytes with the binary marker", marked, "Maximalwerte"},
-        {"a binary file cut in its records", gen2.substr(0, gen2.size() / 2), "Dateifehler in"},
+        {"text without the header line", "Stundenplan\r\n\"W\",,\"Titel\"\r\n", nullptr, noHeader},
+        {"bytes with the binary marker", marked, "Maximalwerte", ""},
+        {"a binary file cut in its records", gen2.substr(0, gen2.size() / 2), "Dateifehler in", ""},
         {"a binary file of an unknown version", gen2.substr(0, 18) + std::string("\x01\x00", 2) + gen2.substr(20),
-         nullptr},
+         "Falsche Version (1) der Stundenplandatei", ""},
+        {"UTF-16", std::string("\xFF\xFE-\0-\0", 6), nullptr,
+         ": Sie ist in UTF-16 gespeichert; eine Stundenplandatei muss in Windows-1252 (ANSI) oder UTF-8 gespeichert sein"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +247,7 @@ TEST_F(PlanToolProgramTest, HostileFilesAreRefusedWithoutACrashOrAWait)
         writeFile(file, c.bytes);
         const ToolRun r = run({"check", file.string()});
         EXPECT_EQ(r.status, 2) << r.out;
-        EXPECT_EQ(r.err, "Die Datei " + file.string() + " konnte nicht ge\u00f6ffnet werden.\n");
+        EXPECT_EQ(r.err, "Die Datei " + file.string() + " konnte nicht ge\u00f6ffnet werden" + c.cause + ".\n");
         if (c.shown) {
             EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
         }
@@ -276,12 +281,64 @@ TEST_F(PlanToolProgramTest, APathThatCannotBeReadIsNamedInGermanWithItsCause)
     }
 }
 
-TEST_F(PlanToolProgramTest, AnOutputFileThatCannotBeWrittenEndsWithThree)
+TEST_F(PlanToolProgramTest, AnOutputFileThatCannotBeWrittenEndsWithThreeAndItsCause)
 {
     const std::string target = (dir / "fehlt" / "neu.BAL").string();
-    const ToolRun r = run({"roundtrip", fixture("clean.BAL"), target});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "Die Datei " + target + " konnte nicht fehlerfrei gespeichert werden.\n");
+    for (const char* command : {"roundtrip", "auto"}) {
+        SCOPED_TRACE(command);
+        const ToolRun r = run({command, fixture("clean.BAL"), target});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "Die Datei " + target +
+                             " konnte nicht fehlerfrei gespeichert werden: Datei oder Ordner nicht gefunden.\n");
+    }
+}
+
+// A plan too large is refused with the limit, and no question to try again is printed.
+TEST_F(PlanToolProgramTest, APlanFileLargerThanTheLimitIsRefusedWithTheLimit)
+{
+    const fs::path large = dir / "gross.BAL";
+    writeFile(large, readFile(fixture("clean.BAL")));
+    fs::resize_file(large, 100u << 20);
+    const ToolRun r = run({"check", large.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Die Datei " + large.string() +
+                         " konnte nicht ge\u00f6ffnet werden: Sie ist 100 MB gro\u00df; eine Stundenplandatei darf "
+                         "h\u00f6chstens 64 MB gro\u00df sein.\n");
+}
+
+// The clean plan with an umlaut in its school name as the planner writes it and as an editor
+// saves it in UTF-8: the same summary, and the same file written back.
+TEST_F(PlanToolProgramTest, AUtf8PlanChecksAndRoundTripsAsItsWindows1252Twin)
+{
+    std::string ansi = readFile(fixture("clean.BAL"));
+    const std::size_t school = ansi.find("Realschule Nord");
+    ASSERT_NE(school, std::string::npos);
+    ansi.replace(school, 15, "Realschule M\xFChlbach");
+    const fs::path ansiFile = dir / "ansi.BAL";
+    writeFile(ansiFile, ansi);
+    std::string utf8;
+    for (unsigned char c : ansi) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            ASSERT_LT(c, 0xC0 + 0x40u) << "a Latin-1 letter";
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    const fs::path file = dir / "editor.BAL";
+    writeFile(file, "\xEF\xBB\xBF" + utf8);
+    const ToolRun check = run({"check", file.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, kCleanSummary);
+    const fs::path again = dir / "wieder.BAL";
+    const ToolRun roundtrip = run({"roundtrip", file.string(), again.string()});
+    EXPECT_EQ(roundtrip.status, 0) << roundtrip.err;
+    const fs::path twin = dir / "zwilling.BAL";
+    ASSERT_EQ(run({"roundtrip", ansiFile.string(), twin.string()}).status, 0);
+    EXPECT_NE(readFile(twin).find("Realschule M\xFChlbach"), std::string::npos);
+    EXPECT_TRUE(readFile(again) == readFile(twin));
 }
 
 TEST_F(PlanToolProgramTest, StatsShowHoursAndTheProblemsOfThePlacedPlanAsATable)

@@ -165,8 +165,9 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
     pool.ClosePool();
     const int left = openHours(*plan, units);
     const PlanSummary summary = SummarizePlan(*plan);
-    if (!WritePlanTextFile(*plan, std::filesystem::path(args[1]), CurrentPlanFileSettings())) {
-        err << "Die Datei " << args[1] << runUtf8(" konnte nicht fehlerfrei gespeichert werden.") << '\n';
+    if (const std::string cause = WritePlanTextFileCause(*plan, std::filesystem::path(args[1]), CurrentPlanFileSettings());
+        !cause.empty()) {
+        err << "Die Datei " << args[1] << runUtf8(" konnte nicht fehlerfrei gespeichert werden: " + cause + ".") << '\n';
         return kExitNotWritten;
     }
     char seconds[32];

@@ -106,8 +106,9 @@ int runRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::o
     const int status = LoadPlan(args[0], *plan, out, err);
     if (status == kExitNotLoaded)
         return status;
-    if (!WritePlanTextFile(*plan, fs::path(args[1]), CurrentPlanFileSettings())) {
-        err << aboutFile(args[1], " konnte nicht fehlerfrei gespeichert werden.");
+    if (const std::string cause = WritePlanTextFileCause(*plan, fs::path(args[1]), CurrentPlanFileSettings());
+        !cause.empty()) {
+        err << aboutFile(args[1], " konnte nicht fehlerfrei gespeichert werden: " + cause + ".");
         return kExitNotWritten;
     }
     return status;
@@ -236,14 +237,19 @@ int LoadPlan(const std::string& name, tdaten2& plan, std::ostream& out, std::ost
     if (!checkInputFile(name, err))
         return kExitNotLoaded;
     PrintingDialogs boxes([&](const std::string& line) { out << utf8(line) << '\n' << std::flush; });
-    std::vector<std::string> messages;
-    const bool loaded = ReadPlanFile(plan, fs::path(name), &messages);
-    for (const std::string& message : messages)
+    // Nobody is there to answer whether to try again: the cause goes into the refusal instead.
+    const bool asked = programState().FileErrorQuestion;
+    programState().FileErrorQuestion = false;
+    const PlanReadResult read = ReadPlanFileResult(plan, fs::path(name));
+    programState().FileErrorQuestion = asked;
+    for (const std::string& message : read.messages)
         out << utf8(OneLine(message)) << '\n';
-    if (!loaded) {
-        err << aboutFile(name, " konnte nicht ge\xF6" "ffnet werden.");
+    if (!read.ok) {
+        err << aboutFile(name, " konnte nicht ge\xF6" "ffnet werden" +
+                                   (read.refusal.empty() ? std::string() : ": " + read.refusal) + ".");
         return kExitNotLoaded;
     }
+    const std::vector<std::string>& messages = read.messages;
     // The planner recounts the hour totals after every load it accepts; so does the tool.
     RecountAllHours(plan);
     return messages.empty() && boxes.shown() == 0 ? kExitClean : kExitMessages;
