@@ -32,6 +32,8 @@ class CourseOverview;
 inline constexpr const char* kCourseWindowName = "TKDKursForm";
 
 class TKDKursForm : public platform::FormWindow<QDialog> {
+    // The help key finds the window's manual page by its class name.
+    Q_OBJECT
 public:
     TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner = nullptr);
     ~TKDKursForm() override;

@@ -26,6 +26,8 @@ namespace korva::exchange {
 inline constexpr const char* kSpmWindowName = "Tspmform";
 
 class Tspmform : public platform::FormWindow<QDialog> {
+    // The help key finds the window's manual page by its class name.
+    Q_OBJECT
 public:
     Tspmform(tdaten2& openPlan, QWidget* owner = nullptr);
     ~Tspmform() override;

@@ -29,6 +29,8 @@ inline constexpr const char* kUntisConversionWindowName = "TgpUntisform";
 inline constexpr const char* kUntisConversionSection = "Untis_Import";
 
 class TgpUntisform : public platform::FormWindow<QDialog> {
+    // The help key finds the window's manual page by its class name.
+    Q_OBJECT
 public:
     TgpUntisform(tdaten2& openPlan, QWidget* owner = nullptr);
     ~TgpUntisform() override;

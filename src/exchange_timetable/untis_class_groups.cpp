@@ -73,9 +73,9 @@ void UntisImport::readGpnClassGroups()
         const std::uint16_t klasse = findClass(name);
         if (klasse == 0) {
             addLine(kUntisError, i, 0,
-                    "Klassengruppensuche: Die Klasse \"" + name + "\" ist nicht unter den eingelesenen Klassen und wird "
-                    "bei den Klassengruppen \xFC" "bergangen. Ihr K\xFCrzel in UNTIS pr\xFC" "fen oder ihre Teilung nach "
-                    "dem Einlesen von Hand anlegen.");
+                    "Klassengruppensuche: " + name + " nicht gefunden. Die Klasse ist nicht unter den eingelesenen "
+                    "Klassen und wird bei den Klassengruppen \xFC" "bergangen. Ihr K\xFCrzel in UNTIS pr\xFC" "fen oder "
+                    "ihre Teilung nach dem Einlesen von Hand anlegen.");
             continue;
         }
         for (std::size_t j = i + 1; j < m_lines.size() && !(m_lines[j].starts_with("0")); ++j) {
@@ -151,8 +151,9 @@ void UntisImport::convertClassGroup(std::size_t g)
     const std::string collisionNote = "Gruppe " + std::to_string(g) + ": Stundenplan\xFC" "berschneidung ";
     if (group.masters > 1) {
         addLine(kUntisNote, 0, 0,
-                prefix + ": Mehr als eine Masterklasse; die Gruppe wird nicht umgewandelt. In UNTIS nur einer Klasse "
-                         "der Gruppe die Rolle der Masterklasse geben oder die Teilung nach dem Einlesen von Hand anlegen.");
+                "Gruppe " + std::to_string(g) + ": Mehr als eine Masterklasse. Die Gruppe (" + members
+                    + ") wird nicht umgewandelt. In UNTIS nur einer Klasse der Gruppe die Rolle der Masterklasse "
+                      "geben oder die Teilung nach dem Einlesen von Hand anlegen.");
         return;
     }
     auto& m = group.members;

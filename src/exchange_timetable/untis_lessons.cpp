@@ -260,9 +260,10 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
         const std::string id = ("U" + std::to_string(nr)).substr(0, 7);
         if (AddCoupling(plan, coupling) == 0) {
             addLine(kUntisError, 0, nr,
-                    "Die Kopplung " + id + " kann nicht angelegt werden (h\xF6" "chstens " + std::to_string(kMaxKopplungen)
-                        + " Kopplungen); die Einheiten des Unterrichts werden ungekoppelt \xFC" "bernommen. Nach dem Einlesen "
-                          "nicht benutzte Kopplungen l\xF6schen und die Einheiten von Hand koppeln.");
+                    "Keine weitere Kopplung U" + std::to_string(nr) + " m\xF6glich. Der Plan hat schon h\xF6" "chstens "
+                        + std::to_string(kMaxKopplungen) + " Kopplungen; die Einheiten des Unterrichts werden ungekoppelt "
+                          "\xFC" "bernommen. Nach dem Einlesen nicht benutzte Kopplungen l\xF6schen und die Einheiten von "
+                          "Hand koppeln.");
             coupling = 0;
         } else {
             SetCouplingName(plan, coupling, id);

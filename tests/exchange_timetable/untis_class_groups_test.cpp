@@ -125,7 +125,7 @@ TEST(UntisClassGroups, ProtocolListsEveryGroupAndTwoMastersConvertNothing)
     const ImportRun r = runGroupImport(klass("5a", '1') + klass("5b", '1') + lesson(1, "E", "5b", "EF", "1/3"));
     SCOPED_TRACE(joinedLines(r.protocol));
     EXPECT_TRUE(hasLine(r.protocol, "  Gruppe 1  [5a/1]  , [5b/1]  , "));
-    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1 (5a, 5b): Mehr als eine Masterklasse; die Gruppe wird nicht "
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Mehr als eine Masterklasse. Die Gruppe (5a, 5b) wird nicht "
                                     "umgewandelt. In UNTIS nur einer Klasse der Gruppe die Rolle der Masterklasse geben "
                                     "oder die Teilung nach dem Einlesen von Hand anlegen."));
     EXPECT_EQ(r.plan->unit(1)->Klasse, classNamed(*r.plan, "5b"));
@@ -137,8 +137,8 @@ TEST(UntisClassGroups, UnknownClassIsReportedAndTheSearchGoesOn)
     const ImportRun r = runGroupImport(klass("", '1') + klass("5a", '1') + klass("5b", '2'));
     SCOPED_TRACE(joinedLines(r.protocol));
     EXPECT_TRUE(std::any_of(r.protocol.begin(), r.protocol.end(), [](const std::string& l) {
-        return l.starts_with("!!! FEHLER !!! ") && l.find("Klassengruppensuche: Die Klasse \"\" ist nicht unter den "
-                                                           "eingelesenen Klassen") != std::string::npos;
+        return l.starts_with("!!! FEHLER !!! ") && l.find("Klassengruppensuche:  nicht gefunden. Die Klasse ist nicht "
+                                                           "unter den eingelesenen Klassen") != std::string::npos;
     }));
     ASSERT_EQ(r.groups.size(), 1u);
     EXPECT_EQ(r.groups[0].members.size(), 2u);
