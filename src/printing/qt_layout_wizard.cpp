@@ -123,8 +123,10 @@ Tdassi::Tdassi(QWidget* owner, tdaten2& plan, tdruckformat2* caller, int target)
     spaltenartbox->setObjectName(QStringLiteral("spaltenartbox"));
     s1->addWidget(planartbox, 2, 0);
     s1->addWidget(spaltenartbox, 2, 1);
-    s1->addWidget(new QLabel(QStringLiteral("nach unten"), m_step1), 1, 0);
-    s1->addWidget(new QLabel(QStringLiteral("nach rechts"), m_step1), 1, 1);
+    downLabel = new QLabel(QStringLiteral("nach unten"), m_step1);
+    rightLabel = new QLabel(QStringLiteral("nach rechts"), m_step1);
+    s1->addWidget(downLabel, 1, 0);
+    s1->addWidget(rightLabel, 1, 1);
     rightBox->addWidget(m_step1, 1);
     m_step1->hide();
 
@@ -271,6 +273,8 @@ void Tdassi::Weiter()
         planartbox->setCurrentRow(0);
         spaltenartbox->setCurrentRow(0);
         spaltenartbox->setVisible(kind == WizardKind::Table);
+        downLabel->setVisible(kind == WizardKind::Table);
+        rightLabel->setVisible(kind == WizardKind::Table);
         m_step1->show();
         Image1->show();
         RedrawPreview();
@@ -310,8 +314,10 @@ void Tdassi::Abbruch()
 
 void Tdassi::updateTitle()
 {
-    const std::string name = m_logic.layout().Name.empty() ? printingServices().CurrentLayoutFileName : m_logic.layout().Name;
-    setWindowTitle(printingServices().CurrentLayoutFileName.empty() ? q(kWizardCaption) : q(std::string(kWizardCaption) + "    " + name));
+    // The layout's own name: one opened or saved here has its file's, a new one has none yet,
+    // whatever layout a print command used last.
+    const std::string& name = m_logic.layout().Name;
+    setWindowTitle(name.empty() ? q(kWizardCaption) : q(std::string(kWizardCaption) + "    " + name));
 }
 
 void Tdassi::updateMenus()

@@ -16,6 +16,7 @@
 
 class QAction;
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -87,6 +88,9 @@ public:
     QListWidget* planartbox = nullptr;
     QListWidget* spaltenartbox = nullptr;
     QLabel* axisLabel = nullptr;
+    // "nach unten" / "nach rechts": the two axes of a table, the only kind with a second one.
+    QLabel* downLabel = nullptr;
+    QLabel* rightLabel = nullptr;
     WizardOverview* Image1 = nullptr;
     WizardDetail* Detail = nullptr;
     QTabWidget* Seite3 = nullptr;
@@ -113,6 +117,7 @@ public:
     QWidget* separatorPanel = nullptr;
     QDoubleSpinBox* abstandedit = nullptr;
     QLineEdit* linfilt = nullptr;
+    QGroupBox* specialGroup = nullptr; // "Spezialfilter"
     std::array<QCheckBox*, 4> SpecialFilters{};
     QCheckBox* hintercbl = nullptr;
     TColorComboBox* hintercomboxl = nullptr;

@@ -242,10 +242,14 @@ QWidget* Tdassi::buildLinePage()
     linfilt->installEventFilter(this);
     sform->addRow(QStringLiteral("Trennlinie nur vor:"), linfilt);
     const char* const specials[] = {"Filter: Klassenstufe", "Filter: Pause", "Filter: Mittagspause", "Filter: Tageswechsel"};
+    specialGroup = new QGroupBox(QStringLiteral("Spezialfilter"), separatorPanel);
+    specialGroup->setObjectName(QStringLiteral("Spezialfilter"));
+    auto* specialBox = new QVBoxLayout(specialGroup);
+    sform->addRow(specialGroup);
     for (int i = 0; i < 4; ++i) {
-        auto* c = new QCheckBox(q(specials[i]), separatorPanel);
+        auto* c = new QCheckBox(q(specials[i]), specialGroup);
         SpecialFilters[static_cast<std::size_t>(i)] = c;
-        sform->addRow(c);
+        specialBox->addWidget(c);
         const auto bit = static_cast<std::int16_t>(1 << i);
         connect(c, &QCheckBox::toggled, this, [this, bit](bool on) {
             if (m_filling)
@@ -643,6 +647,8 @@ void Tdassi::fillLines()
             c->setVisible(std::find(offered.begin(), offered.end(), bit) != offered.end());
             c->setChecked((s.YNach & bit) != 0);
         }
+        // A separator whose rows or columns have no such filter shows no group.
+        specialGroup->setVisible(!offered.empty());
         hintercbl->setChecked(s.BackStyle == kBackNone);
         hintercomboxl->setVisible(s.BackStyle != kBackNone);
         hintercomboxl->SetSelectedColor(static_cast<Color>(s.BackColor));

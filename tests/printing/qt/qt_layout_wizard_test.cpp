@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGroupBox>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,50 @@ TEST_F(LayoutWizardWindow, TeacherPlanBuiltSavedAndPrinted)
 }
 
 // A list: columns by the button and the menu, a line between columns, a background for all cells.
+TEST_F(LayoutWizardWindow, ANewLayoutIsUnnamedAndOnlyATableAsksForTwoDirections)
+{
+    // The layout a print command used last is not the one the wizard makes.
+    printingServices().CurrentLayoutFileName = (dir / "Klassenplan.ft").string();
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        Tdassi w(nullptr, *plan);
+        w.show();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Druckformat-Assistent"));
+        w.KindButtons[static_cast<std::size_t>(kind)]->click();
+        w.Button1->click();
+        ASSERT_EQ(w.logic().state(), 1);
+        const bool table = kind == 3;
+        EXPECT_EQ(w.downLabel->isVisible(), table);
+        EXPECT_EQ(w.rightLabel->isVisible(), table);
+        EXPECT_EQ(w.spaltenartbox->isVisible(), table);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Druckformat-Assistent"));
+    }
+}
+
+TEST_F(LayoutWizardWindow, ASeparatorsSpecialFiltersLieInTheirGroupWhereTheRowsHaveThem)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    build(w, 0, "Lehrer");
+    w.ShowPage(WizardPage::Lines);
+    w.rahmenauswahl->setCurrentIndex(2); // "Zeilen": the periods
+    w.zusatz->click();
+    ASSERT_TRUE(w.separatorPanel->isVisible());
+    ASSERT_NE(w.specialGroup, nullptr);
+    EXPECT_EQ(w.specialGroup->title(), QStringLiteral("Spezialfilter"));
+    EXPECT_TRUE(w.specialGroup->isVisible());
+    const bool shown[] = {false, true, true, false}; // Pause and Mittagspause between periods
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(w.SpecialFilters[i]->parentWidget(), w.specialGroup) << i;
+        EXPECT_EQ(w.SpecialFilters[i]->isVisible(), shown[i]) << i;
+    }
+    w.rahmenauswahl->setCurrentIndex(3); // "Spalten": the days have no special filter
+    w.zusatz->click();
+    if (w.separatorPanel->isVisible()) {
+        EXPECT_FALSE(w.specialGroup->isVisible());
+    }
+}
+
 TEST_F(LayoutWizardWindow, ListColumnsAndTheirBackground)
 {
     Tdassi w(nullptr, *plan);
