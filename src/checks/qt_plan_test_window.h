@@ -37,7 +37,8 @@ inline constexpr const char* kProtocolSaveDialogName = "protosave";
 inline constexpr const char* kComparisonOpenDialogName = "OpenDialog1";
 
 class TTestform : public platform::FormWindow<QDialog> {
-
+    // The help key finds the window's manual page by its class name.
+    Q_OBJECT
 public:
     TTestform(QWidget* owner, tdaten2& plan);
     ~TTestform() override;

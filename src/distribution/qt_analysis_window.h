@@ -50,6 +50,8 @@ inline constexpr const char* kTeachingAnalysisWindowName = "TUvAnalyse";
 inline constexpr const char* kAnalysisTextSaveDialogName = "SaveDialog1";
 
 class TUvAnalyse : public platform::FormWindow<QDialog> {
+    // The help key finds the window's manual page by its class name.
+    Q_OBJECT
 public:
     TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage);
     ~TUvAnalyse() override;

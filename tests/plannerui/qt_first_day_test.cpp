@@ -2,6 +2,11 @@
 // the keys of the strip in the other windows and menus that only open when they offer
 // something.
 
+#include "checks/qt_plan_test_window.h"
+#include "distribution/qt_analysis_window.h"
+#include "exchange_timetable/qt_course_overview_window.h"
+#include "exchange_timetable/qt_spm_import.h"
+#include "exchange_timetable/qt_untis_conversion.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_korva_main.h"
@@ -285,6 +290,38 @@ TEST_F(FirstDayTest, HelpKeyOpensThePageOfTheActiveWindow)
     form->mainPlanWindow()->OpenOn(1, 1);
     press(*form->mainPlanWindow()->kplan1, Qt::Key_F1);
     EXPECT_NE(ManualWindow()->Address().find("?k_hauptdialog_aufbau.html"), std::string::npos);
+}
+
+TEST_F(FirstDayTest, HelpKeyOpensTheOwnPageOfEveryToolWindow)
+{
+    start(copyOfExample("Schule.BAL"));
+    programState().Settings.BrowserIntern = true;
+    form->show();
+    struct Case {
+        const char* page;
+        std::function<QWidget*()> open;
+    };
+    tdaten2& p = form->plan();
+    const Case cases[] = {
+        {"k_analyse_uvt.html", [&] { return new TUvAnalyse(form.get(), p, 1); }},
+        {"k_plantests.html", [&] { return new TTestform(form.get(), p); }},
+        {"k_import_untis.html", [&] { return new exchange::TgpUntisform(p, form.get()); }},
+        {"k_import_spm.html", [&] { return new exchange::Tspmform(p, form.get()); }},
+        {"k_kursuebersicht.html", [&] { return new exchange::TKDKursForm(p, 0, form.get()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::unique_ptr<QWidget> window(c.open());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QApplication::processEvents();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(target, &f1);
+        ASSERT_NE(ManualWindow(), nullptr);
+        EXPECT_NE(ManualWindow()->Address().find(std::string("?") + c.page), std::string::npos) << ManualWindow()->Address();
+        window->close();
+    }
 }
 
 TEST_F(FirstDayTest, TheStripsKeysWorkInTheMainPlanWindow)
