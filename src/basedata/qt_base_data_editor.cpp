@@ -1240,9 +1240,12 @@ void TGrundform::keyPressEvent(QKeyEvent* event)
         showHelp(true);
         return;
     }
-    // Escape closes an editor in the grid, never the editor window with pending edits.
-    if (event->key() == Qt::Key_Escape)
+    // An open cell editor takes Escape itself; one that reaches the window closes it as its frame
+    // does, pending edits taken over or refused first (a dialog's own Escape would skip that).
+    if (event->key() == Qt::Key_Escape) {
+        close();
         return;
+    }
     FormWindow<QDialog>::keyPressEvent(event);
 }
 

@@ -1159,6 +1159,15 @@ void TSammelplan::resizeEvent(QResizeEvent* event)
         layoutSettingsBar();
 }
 
+void TSammelplan::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TKNForm::keyPressEvent(event);
+}
+
 void TSammelplan::closeEvent(QCloseEvent* event)
 {
     Tabelle->StopBlinking(1);

@@ -203,6 +203,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape that no field or popup took closes the window, as its "Schließen" does.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

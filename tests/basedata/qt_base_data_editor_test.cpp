@@ -259,6 +259,26 @@ TEST_F(BaseDataEditorTest, ChangedValuesReachThePlanRecord)
     EXPECT_EQ(plan.schoolClass(3)->Schuelerzahl, 27);
 }
 
+TEST_F(BaseDataEditorTest, EscapeLeavesAnOpenCellFirstAndThenClosesTheWindow)
+{
+    open(EditorPage::Teachers);
+    BaseDataGrid& teachers = grid(SheetKind::Teachers);
+    typeInto(teachers, 2, 'N', QStringLiteral("Neumann"));
+    const int column = teachers.sheet().columnOfKey('N');
+    teachers.setCurrentCell(1, column);
+    press(&teachers, Qt::Key_A, QStringLiteral("X"));
+    QLineEdit* edit = openEditor(teachers);
+    ASSERT_NE(edit, nullptr);
+    press(edit, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->isVisible()) << "the first Escape gives up the cell only";
+    EXPECT_EQ(plan.teacher(2)->Name, "Neumann");
+    press(&teachers, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(plan.teacher(2)->Name, "Neumann");
+}
+
 TEST_F(BaseDataEditorTest, ADuplicateOrEmptiedShortNameIsRefusedWithItsMessage)
 {
     open(EditorPage::Rooms);

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSpinBox>
 
@@ -399,6 +400,21 @@ TEST_F(CollectivePlanWindowTest, ReopensWithItsChoicesSettingsAndPlace)
     again.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ini->ReadInteger(kSettingsSection, "Klasse1", 0), 1);
+}
+
+TEST_F(CollectivePlanWindowTest, EscapeClosesTheWindowFromWhereTheFocusIs)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    w.show();
+    w.Tabelle->setFocus();
+    QApplication::processEvents();
+    QPointer<TSammelplan> window(&w);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.focusWidget() ? w.focusWidget() : &w, &escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    EXPECT_EQ(CollectivePlanWindow(), nullptr);
 }
 
 TEST_F(CollectivePlanWindowTest, KeyCombinationsAndHelpMenu)
