@@ -138,8 +138,9 @@ TEST_F(WinLd, EveryLessonKindWithoutAClassHasItsPseudoClass)
         SCOPED_TRACE(c.kind);
         ReadWinLdPlanLines(*d, {planLine({{3, "M"}, {4, "A"}, {5, "2"}, {8, c.kind}})});
         ASSERT_EQ(d->Zeilen.count, c.klasse ? 1 : 0);
-        if (c.klasse)
+        if (c.klasse) {
             EXPECT_EQ(classOf(1), c.klasse);
+        }
     }
 }
 
