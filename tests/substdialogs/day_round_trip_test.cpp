@@ -152,7 +152,7 @@ std::set<std::string> KindsOf(const TTagesplan& day)
             kinds.insert("special hour");
             continue;
         }
-        if (!e.has(EntryFlag::TeacherAbsent) && e.Raum && !e.Lehrer)
+        if (!(e.Flags & (EntryFlag::TeacherAbsent | EntryFlag::RoomAbsent)) && e.Raum)
             kinds.insert("room change");
         if (e.has(EntryFlag::Swap))
             kinds.insert("swap");
@@ -456,5 +456,95 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
         EXPECT_EQ(ExtraWorkDifferences(d.Mehrarbeit[k], back->Mehrarbeit[k]), "") << FormatExtraWorkLine(d, k);
     EXPECT_EQ(back->Freitext, d.Freitext);
     EXPECT_EQ(back->Freitext2, d.Freitext2);
+    EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
+}
+
+// The permanent plan of the timetable, built in its grids: standing absences with their dates,
+// their lessons with substitutes, comments, rooms and supervisions, rows typed into the blank
+// row. Saved and read back, every entry comes back with its dates.
+TEST_F(DayRoundTrip, APermanentPlanReadsBackWholeWithItsDates)
+{
+    ASSERT_TRUE(session->ShowPermanentPlan());
+    TTagesplan& p = day();
+    ASSERT_TRUE(IsPermanentPlan(ctx(), p));
+    auto absence = [&](char code, const std::string& text, const char* from, const char* to) {
+        const std::size_t row = blankAbsence();
+        CommitAbsenceCell(ctx(), p, row, code, text, nullptr);
+        CommitAbsenceCell(ctx(), p, row, 'v', from, nullptr);
+        CommitAbsenceCell(ctx(), p, row, 'b', to, nullptr);
+        return row;
+    };
+    // A supervision of a teacher's break duty comes with his absence.
+    const std::size_t dutyTeacher = plan().Aufsichten[1].Lehrer;
+    const std::size_t a = absence('E', name(EntityKind::Teachers, dutyTeacher), "01.12.26", "31.01.27");
+    CommitAbsenceCell(ctx(), p, a, 'g', "k", nullptr);
+    CommitAbsenceCell(ctx(), p, a, 'T', "Elternzeit", nullptr);
+    absence('E', name(EntityKind::Teachers, teacher("Web")), "14.12.26", "18.12.26");
+    const std::size_t c = absence('A', name(EntityKind::Classes, 2), "07.12.26", "15.01.27");
+    CommitAbsenceCell(ctx(), p, c, 'M', "g", nullptr);
+    absence('U', name(EntityKind::Rooms, 1), "01.12.26", "24.12.26");
+    TakeOverAbsences(ctx(), p);
+
+    std::vector<std::size_t> lessons = untouchedLessons();
+    ASSERT_GE(lessons.size(), 8u);
+    auto next = [&]() {
+        lessons = untouchedLessons();
+        if (lessons.empty())
+            return std::size_t{0};
+        used.insert(lessons.front());
+        return lessons.front();
+    };
+    {
+        const std::size_t e = next();
+        putIn(e, freeTeacherFor(e));
+        CommitSubstitutionCell(ctx(), p, e, 'r', name(EntityKind::Rooms, 2), ask);
+        CommitSubstitutionCell(ctx(), p, e, 'Z', "Kopien im Fach", ask);
+        CommitSubstitutionCell(ctx(), p, e, 'b', "20.12.26", ask);
+        ApplyReasonChoice(ctx(), p, e, 'u', 2);
+    }
+    for (const std::size_t k : {1, 2, 4, 10, 11, 12})
+        CommitSubstitutionCell(ctx(), p, next(), 'T', kCommentTexts[k], ask);
+    CommitSubstitutionCell(ctx(), p, next(), 'T', "Aufgaben im Sekretariat abholen", ask);
+    {
+        // A room change typed into the blank row, from a slot.
+        const std::size_t e = blankSubstitution();
+        CommitSubstitutionCell(ctx(), p, e, 't', "Di 4", ask);
+        CommitSubstitutionCell(ctx(), p, e, 'R', name(EntityKind::Rooms, 2), ask);
+        CommitSubstitutionCell(ctx(), p, e, 'b', "29.01.27", ask);
+        CommitSubstitutionCell(ctx(), p, e, 'v', "05.01.27", ask);
+    }
+    for (int withSubstitute = 0; withSubstitute < 2; ++withSubstitute) {
+        const std::size_t e = blankSubstitution();
+        SupervisionChoice choice(ctx(), p, e);
+        ASSERT_GE(choice.duties().size(), 2u);
+        ASSERT_TRUE(choice.choose(1 + withSubstitute));
+        if (withSubstitute)
+            putIn(e, freeTeacherFor(e));
+    }
+
+    const std::set<std::string> built = KindsOf(p);
+    std::string missing;
+    for (const char* w : {"teacher absence", "class absence mode 1", "room absence", "supervision before a break",
+                          "added supervision before a break", "added supervision before a break with substitute",
+                          "room change", "substitute room", "second comment", "category", "free comment",
+                          "comment kind 4", "comment kind 10"})
+        if (!built.count(w))
+            missing += std::string(" [") + w + "]";
+    EXPECT_EQ(missing, "") << "kinds the permanent plan was meant to hold";
+
+    ASSERT_TRUE(session->SaveAll());
+    const std::string file = testing_support::readFile(ctx().Optionen.vtpfad / DayFileName(ctx(), p));
+    auto back = AllocDayPlan(ctx(), p.Plan, true);
+    back->Datum = p.Datum;
+    LoadDayPlan(ctx(), *back, p.PlanIndex);
+    EXPECT_EQ(back->droppedLines, 0u);
+    std::vector<std::size_t> saved;
+    for (std::size_t i = 1; i <= p.EintragZahl; ++i)
+        if (p.Eintraege[i].isAbsence() ? IsAbsenceEntryUsed(p, i) : IsSubstitutionEntryUsed(p, i))
+            saved.push_back(i);
+    ASSERT_EQ(back->EintragZahl, saved.size()) << file;
+    for (std::size_t k = 0; k < saved.size(); ++k)
+        EXPECT_EQ(EntryDifferences(p.Eintraege[saved[k]], back->entry(k + 1), true, plan().StundenProTag), "")
+            << FormatEntryLine(ctx(), p, saved[k]);
     EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
 }
