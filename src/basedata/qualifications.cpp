@@ -211,13 +211,13 @@ QualificationImport ParseQualificationFile(const tdaten2& plan, const std::strin
         const std::size_t comma = line.find(',');
         const std::string_view name = line.substr(0, comma);
         if (name.empty()) {
-            import.error = where + "Das K\xFCrzel der Lehrkraft fehlt.";
-            return import;
+            import.skipped.push_back(where + "Das K\xFCrzel der Lehrkraft fehlt.");
+            continue;
         }
         const std::size_t teacher = FindEntityByShortName(plan, EntityKind::Teachers, name);
         if (teacher == 0) {
-            import.error = where + "Die Lehrkraft " + std::string(name) + " gibt es nicht.";
-            return import;
+            import.skipped.push_back(where + "Die Lehrkraft " + std::string(name) + " gibt es nicht.");
+            continue;
         }
         if (comma == std::string_view::npos)
             continue; // a teacher who may teach nothing
@@ -227,18 +227,17 @@ QualificationImport ParseQualificationFile(const tdaten2& plan, const std::strin
             const std::string_view subjectName = rest.substr(0, next);
             if (!subjectName.empty()) {
                 const std::size_t s = FindEntityByShortName(plan, EntityKind::Subjects, subjectName);
-                if (s == 0) {
-                    import.error = where + "Das Fach " + std::string(subjectName) + " gibt es nicht.";
-                    return import;
-                }
-                IncludeSetMember(teacher, import.subjects[s]);
+                if (s == 0)
+                    import.skipped.push_back(where + "Das Fach " + std::string(subjectName) + " gibt es nicht (Lehrkraft "
+                                             + std::string(name) + ").");
+                else
+                    IncludeSetMember(teacher, import.subjects[s]);
             }
             if (next == std::string_view::npos)
                 break;
             rest.remove_prefix(next + 1);
         }
     }
-    import.ok = true;
     return import;
 }
 
@@ -277,11 +276,13 @@ bool LoadQualifications(tdaten2& plan, const std::filesystem::path& file)
         return false;
     }
     const QualificationImport import = ParseQualificationFile(plan, *text);
-    if (!import.ok) {
-        ShowWarning("Die Datei der Lehrbef\xE4higungen konnte nicht geladen werden!\r\n" + import.error);
-        return false;
-    }
     ApplyQualifications(plan, import);
+    if (!import.skipped.empty()) {
+        std::string message = "Die Lehrbef\xE4higungen wurden geladen. Was der Plan nicht kennt, wurde \xFC" "bergangen:";
+        for (const std::string& line : import.skipped)
+            message += "\r\n" + line;
+        ShowWarning(message);
+    }
     return true;
 }
 

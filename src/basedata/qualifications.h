@@ -46,20 +46,22 @@ std::string FormatQualificationFile(const tdaten2& plan);
 
 // The result of reading a qualification file: the lists it gives, or the line that spoils it.
 struct QualificationImport {
-    bool ok = false;
-    std::string error; // German, with the line number
     // For every subject (1-based) the teachers the file names for it.
     std::vector<TAuswahlMenge> subjects;
+    // What was passed over, one German line each with its line number: a line without a
+    // teacher name or naming a teacher the plan lacks, a subject the plan lacks.
+    std::vector<std::string> skipped;
 };
-// Reads the whole text first. A line without a teacher name, or naming a teacher or subject
-// the plan lacks, spoils the file.
+// The lines the plan knows are taken, so that last year's file still loads after a teacher has
+// left; the rest is listed in `skipped`.
 QualificationImport ParseQualificationFile(const tdaten2& plan, const std::string& text);
 // Every subject's list becomes what the file names for it (nobody for a subject the file
 // does not name).
 void ApplyQualifications(tdaten2& plan, const QualificationImport& import);
 
 // The file commands: they write or read the file and say in German what went wrong. The
-// loaders change nothing when the file cannot be read or (qualifications) has a bad line.
+// loaders change nothing when the file cannot be read; the qualifications name what they passed
+// over in one message.
 bool SaveSubjectColours(const tdaten2& plan, const std::filesystem::path& file);
 bool LoadSubjectColours(tdaten2& plan, const std::filesystem::path& file);
 bool SaveQualifications(const tdaten2& plan, const std::filesystem::path& file);

@@ -73,24 +73,39 @@ TEST_F(QualificationTest, AFileNamingOneTeacherLeavesEveryOtherSubjectWithoutTea
         EXPECT_EQ(teachersOf(s), "") << s;
 }
 
-TEST_F(QualificationTest, AFileWithABadLineChangesNothing)
+TEST_F(QualificationTest, TheLinesThePlanKnowsAreTakenAndTheOthersNamedInOneMessage)
 {
-    const auto before = testing_support::CopyOf(plan());
     const struct {
         const char* text;
-        const char* error;
+        const char* skipped;
+        const char* teachersOfD;
+        const char* teachersOfM;
     } cases[] = {
-        {"A,D\r\n,M\r\n", "Zeile 2: Das K\xFCrzel der Lehrkraft fehlt."},
-        {"A,D\r\nX,M\r\n", "Zeile 2: Die Lehrkraft X gibt es nicht."},
-        {"A,D,Q\r\n", "Zeile 1: Das Fach Q gibt es nicht."},
+        {"A,D\r\n,M\r\n", "Zeile 2: Das K\xFCrzel der Lehrkraft fehlt.", "A", ""},
+        {"A,D\r\nX,M\r\nB,M\r\n", "Zeile 2: Die Lehrkraft X gibt es nicht.", "A", "B"},
+        {"A,Q,D\r\n", "Zeile 1: Das Fach Q gibt es nicht (Lehrkraft A).", "A", ""},
+        {"X,D\r\nA,Q\r\n", "Zeile 1: Die Lehrkraft X gibt es nicht.\r\nZeile 2: Das Fach Q gibt es nicht (Lehrkraft A).", "", ""},
     };
+    int loads = 0;
     for (const auto& c : cases) {
-        dialogs.answer(Button::Ok, std::string("Die Datei der Lehrbef\xE4higungen konnte nicht geladen werden!\r\n") + c.error);
-        EXPECT_FALSE(LoadQualifications(plan(), write("bad.txt", c.text)));
-        EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "") << c.text;
+        SCOPED_TRACE(c.text);
+        dialogs.answer(Button::Ok, std::string("Die Lehrbef\xE4higungen wurden geladen. Was der Plan nicht kennt, wurde "
+                                               "\xFC" "bergangen:\r\n") + c.skipped);
+        EXPECT_TRUE(LoadQualifications(plan(), write("alt.txt", c.text)));
+        EXPECT_EQ(teachersOf(fD), c.teachersOfD);
+        EXPECT_EQ(teachersOf(fM), c.teachersOfM);
+        ++loads;
+        const std::string said = dialogs.transcript();
+        int messages = 0;
+        for (std::size_t at = said.find("wurde \xFC" "bergangen"); at != std::string::npos;
+             at = said.find("wurde \xFC" "bergangen", at + 1))
+            ++messages;
+        EXPECT_EQ(messages, loads) << "one message a load";
     }
+    const auto before = testing_support::CopyOf(plan());
     dialogs.answer(Button::Ok, "Die Datei der Lehrbef\xE4higungen konnte nicht geladen werden!");
     EXPECT_FALSE(LoadQualifications(plan(), dir / "fehlt.txt"));
+    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
 }
 
 TEST_F(QualificationTest, TheUnitsTellWhoTeachesWhat)
