@@ -7,18 +7,21 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
 namespace {
 
-// The widest line of a text in the font.
-int widestLine(const QFontMetrics& metrics, const QString& text)
+// The widest line of a text in the font. The text is laid out in fractions of a pixel: a width
+// rounded down would make a wrapping cell break its text onto a second line that the row cuts.
+int widestLine(const QFont& font, const QString& text)
 {
-    int widest = 0;
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest;
+    return static_cast<int>(std::ceil(widest));
 }
 
 } // namespace
@@ -39,7 +42,7 @@ int HeaderTextWidth(const QTableView& view, int column)
     // line between sections; the style's own hint may ask for more.
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const int sortMark = header->isSortIndicatorShown() ? 2 * margin + 8 : 0;
-    return std::max(header->sectionSizeHint(column), widestLine(QFontMetrics(font), text) + 2 * margin + sortMark + 2);
+    return std::max(header->sectionSizeHint(column), widestLine(font, text) + 2 * margin + sortMark + 2);
 }
 
 int CellTextWidth(const QTableView& view, const QModelIndex& index)
@@ -51,7 +54,7 @@ int CellTextWidth(const QTableView& view, const QModelIndex& index)
     if (const QVariant f = index.data(Qt::FontRole); f.isValid())
         font = qvariant_cast<QFont>(f);
     const QFontMetrics metrics(font);
-    const int textWidth = widestLine(metrics, text);
+    const int textWidth = widestLine(font, text);
     // The delegate leaves this margin on either side of the text.
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
     int others = 0;

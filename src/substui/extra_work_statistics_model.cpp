@@ -294,14 +294,15 @@ std::string ExtraWorkStatisticsModel::sumButtonText() const
     return m_classShown == 0 ? FormatMonthYearText(m_stat.Monate[m_classMonth]) : std::string("Alle Monate");
 }
 
+// A disabled month button still says what it would show, so no button stands there blank.
 std::string ExtraWorkStatisticsModel::previousButtonText() const
 {
-    return previousEnabled() ? FormatMonthYearText(m_stat.Monate[m_classShown - 1]) : std::string();
+    return previousEnabled() ? FormatMonthYearText(m_stat.Monate[m_classShown - 1]) : std::string("Vormonat");
 }
 
 std::string ExtraWorkStatisticsModel::nextButtonText() const
 {
-    return nextEnabled() ? FormatMonthYearText(m_stat.Monate[m_classShown + 1]) : std::string();
+    return nextEnabled() ? FormatMonthYearText(m_stat.Monate[m_classShown + 1]) : std::string("Folgemonat");
 }
 
 std::string ExtraWorkStatisticsModel::classText(int column, int row) const

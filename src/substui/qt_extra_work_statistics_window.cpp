@@ -388,6 +388,8 @@ void Tmehr_edit::buildClassPage()
     m_sumButton->setObjectName(QStringLiteral("Sumbt"));
     m_nextMonth = new QPushButton(page);
     m_nextMonth->setObjectName(QStringLiteral("Monatvbt"));
+    m_previousMonth->setToolTip(QStringLiteral("vorheriger Monat"));
+    m_nextMonth->setToolTip(QStringLiteral("n\u00E4chster Monat"));
     auto* remove = new QPushButton(platform::toQString("&L\xF6schen"), page);
     bar->addWidget(m_classLabel, 1);
     for (QPushButton* b : {m_previousMonth, m_sumButton, m_nextMonth, remove})

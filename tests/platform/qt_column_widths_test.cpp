@@ -48,6 +48,24 @@ struct OneColumnTable {
 
 const QString kLongName = QStringLiteral("Hoffmann-Schwarzenberger, Christine");
 
+// Texts are laid out in fractions of a pixel; a column rounded down would make the wrapping
+// view break a text of several words onto a second line, which a row of one line cuts.
+TEST(ColumnWidths, AWidenedTextOfSeveralWordsStaysOnOneLine)
+{
+    const QStringList texts = {QStringLiteral("Vert. Klassenlehrer"), QStringLiteral("Vert. Fachlehrer"),
+                               QStringLiteral("Vert. sonst"), QStringLiteral("Lehrkraft mit ausfallendem Fach"),
+                               QStringLiteral("Summe Abw."), QStringLiteral("Erfassungszeitraum \u00E4ndern")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        OneColumnTable table(QString(), {QStringLiteral("5a"), text}, 10);
+        ASSERT_TRUE(table.view->wordWrap());
+        platform::WidenColumnsToContents(*table.view);
+        table.view->resizeRowsToContents();
+        QApplication::processEvents();
+        EXPECT_EQ(table.view->rowHeight(1), table.view->rowHeight(0)) << "the text takes a second line";
+    }
+}
+
 TEST(ColumnWidths, AColumnGrowsToItsWidestTextAndKeepsAWiderWidth)
 {
     struct Case {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -27,6 +29,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStyle>
+#include <QFontMetricsF>
 
 using namespace korva;
 using namespace subst_tests;
@@ -251,6 +255,13 @@ TEST_F(StatisticsWindows, TheLossAndKMPagesShowTheirTextsWholeAt1280x800)
         window.pages()->setCurrentIndex(page);
         QApplication::processEvents();
         EXPECT_EQ(testing_support::JoinedFaults(testing_support::ItemViewFaults(window)), "");
+        if (const char* shots = std::getenv("KORVA_SCREENSHOT_DIR"); shots && page == 1) {
+            window.resize(1280, 800);
+            QApplication::processEvents();
+            window.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/h103b-ausfallstatistik.png"));
+            window.resize(1240, 740);
+            QApplication::processEvents();
+        }
     }
     // The loss page's heads in its first row, the KM page's labels in its first column.
     struct Cells {
@@ -267,6 +278,30 @@ TEST_F(StatisticsWindows, TheLossAndKMPagesShowTheirTextsWholeAt1280x800)
             EXPECT_GE(c.grid->columnWidth(column), platform::CellTextWidth(*c.grid, index))
                 << "\"" << c.grid->item(row, column)->text().toStdString() << "\" is cut";
         }
+    }
+    // A head is laid out in fractions of a pixel: a column a fraction too narrow breaks
+    // "Vert. Klassenlehrer" after "Vert." and the row cuts the second line.
+    QTableWidget* grid = window.classGrid();
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        const QString head = grid->item(0, column)->text();
+        EXPECT_LE(QFontMetricsF(grid->font()).horizontalAdvance(head), grid->columnWidth(column) - 2 * margin - 1)
+            << "\"" << head.toStdString() << "\" breaks onto a second line";
+    }
+    // Both month buttons have a caption, enabled or not, in either display.
+    window.pages()->setCurrentIndex(1);
+    auto* previous = window.findChild<QPushButton*>(QStringLiteral("Monatzbt"));
+    auto* next = window.findChild<QPushButton*>(QStringLiteral("Monatvbt"));
+    auto* sum = window.findChild<QPushButton*>(QStringLiteral("Sumbt"));
+    ASSERT_TRUE(previous && next && sum);
+    for (int display = 0; display < 2; ++display) {
+        SCOPED_TRACE(sum->text().toStdString());
+        for (QPushButton* b : {previous, next}) {
+            EXPECT_FALSE(b->text().trimmed().isEmpty()) << b->objectName().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        }
+        sum->click();
+        QApplication::processEvents();
     }
 }
 

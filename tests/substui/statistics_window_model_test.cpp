@@ -264,4 +264,29 @@ TEST_F(ExtraWorkStatisticsPage, LastExtraLessonsAndClassLosses)
     EXPECT_EQ(model.classText(3, 1), "2") << "Vert. Klassenlehrer in February";
 }
 
+TEST_F(ExtraWorkStatisticsPage, TheMonthButtonsOfTheLossPageAlwaysHaveACaption)
+{
+    file->WriteString(BuildDayFileName(ctx, 0, kMonday), "1", "16|Mei|5a|Mo1");
+    ExtraWorkStatisticsModel model(ctx, stat, *file, 0, today);
+    struct Step {
+        void (ExtraWorkStatisticsModel::*action)();
+        const char* shown;
+        const char* previous;
+        const char* next;
+    };
+    const Step steps[] = {
+        {nullptr, "3/24", "Vormonat", "Folgemonat"}, // all months: both disabled
+        {&ExtraWorkStatisticsModel::toggleClassSum, "Alle Monate", "2/24", "Folgemonat"},
+        {&ExtraWorkStatisticsModel::previousClassMonth, "Alle Monate", "Vormonat", "3/24"},
+    };
+    for (const Step& s : steps) {
+        if (s.action)
+            (model.*s.action)();
+        SCOPED_TRACE(model.classLossLabel());
+        EXPECT_EQ(model.sumButtonText(), s.shown);
+        EXPECT_EQ(model.previousButtonText(), s.previous);
+        EXPECT_EQ(model.nextButtonText(), s.next);
+    }
+}
+
 } // namespace
