@@ -65,11 +65,18 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
     e0.Flags &= ~EntryFlag::SubstituteFromPermanent;
     const TVertretungseintrag current = day.Eintraege[index];
     const std::size_t s = current.Vertreter;
+    TVertretungseintrag before = previous;
     if (current.kind() == EntryKind::Statt && !current.has(EntryFlag::FromPermanentPlan)) {
-        // The lesson that moved here goes back to its own slot.
+        // The lesson that moved here goes back to its own slot. The undo keeps the entry as it
+        // was first, since the pairs of a swap come round to this entry again.
+        if (journal && ctx.Journal) {
+            ctx.Journal->JournalChangedEntry(day, previous, index, false);
+            before = current;
+        }
         SyncRelocationCounterpart(ctx, day, index, false, journal);
         if (!validEntryIndex(day, index))
             return;
+        before = day.Eintraege[index];
     }
     day.Eintraege[index].Vertreter = 0;
     const bool permanent = IsPermanentPlan(ctx, day);
@@ -137,7 +144,7 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
     if (e.VerlegtNach != 0)
         setAddendumComment(e, EntryKind::VerlegtAuf, "verlegt auf ");
     if (journal && ctx.Journal)
-        ctx.Journal->JournalChangedEntry(day, previous, index, false);
+        ctx.Journal->JournalChangedEntry(day, before, index, false);
 }
 
 void RemoveSubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t& index, bool journal)
@@ -657,7 +664,10 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
                 held.markChanged();
                 return;
             }
+            // Nothing is moved in any more: no reference to the lesson, no swap.
             setAddendumComment(s.Eintraege[k], 0, "");
+            s.Eintraege[k].VerlegtVon = 0;
+            s.Eintraege[k].Flags &= ~EntryFlag::Swap;
         }
         ctx.Hooks->BookEntryExtraWork(ctx, s, k, true);
         TVertretungseintrag& c = s.Eintraege[k];

@@ -362,7 +362,11 @@ bool SubstituteAssignment::takeEntry()
     plainLesson = !(snapshot.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour));
     own = FindTeacherLessonInSlot(ctx, day, t, snapshot.Slot);
     info = ctx.timetable(day.PlanIndex);
-    if (!snapshot.has(EntryFlag::Supervision) && own < 0 && needsSubstitute(info, -own))
+    // A duty before or after the period leaves his special hour to him; a duty during it does not.
+    const bool duringPeriod = !snapshot.has(EntryFlag::Supervision) ||
+                              (snapshot.Klasse >= 1 && snapshot.Klasse <= plan.AufsichtenZahl &&
+                               plan.Aufsichten[snapshot.Klasse].Lage == 1);
+    if (duringPeriod && own < 0 && needsSubstitute(info, -own))
         c.Merkmale |= F::BoundByLesson;
 
     const bool plainChoice = !(c.Merkmale & (F::Wish | F::SecondTeacher)) && !exam;

@@ -37,6 +37,14 @@ bool isUsed(const TVertretungseintrag& e)
     return e.Slot != 0 && (e.Lehrer != 0 || e.Klasse != 0 || e.Raum != 0);
 }
 
+// The searches' passing mark on an entry is no part of it: undo must not bring it back.
+TVertretungseintrag unmarked(const TVertretungseintrag& e)
+{
+    TVertretungseintrag copy = e;
+    copy.Flags &= ~EntryFlag::Visited;
+    return copy;
+}
+
 void record(TUndoJournal& j, TTagesplan& day, const TVertretungseintrag& entry, std::int32_t kind)
 {
     AdvanceUndoJournal(&j);
@@ -47,8 +55,9 @@ void record(TUndoJournal& j, TTagesplan& day, const TVertretungseintrag& entry, 
     r.Eintrag = entry;
 }
 
-void journalEntry(TUndoJournal& j, TTagesplan& day, const TVertretungseintrag& entry, int kind)
+void journalEntry(TUndoJournal& j, TTagesplan& day, const TVertretungseintrag& marked, int kind)
 {
+    const TVertretungseintrag entry = unmarked(marked);
     if (!isUsed(entry))
         return;
     TUndoRecord& r = current(j);
@@ -163,10 +172,10 @@ void JournalChangedEntry(TTagesplan& day, const TVertretungseintrag& previous, s
     if (!journal || index < 1 || index > kMaxJournalIndex || index >= day.Eintraege.size())
         return;
     const TVertretungseintrag& now = day.Eintraege[index];
-    if (AreEntriesEqual(previous, now))
+    if (AreEntriesEqual(unmarked(previous), unmarked(now)))
         return;
     if (holdsData(previous))
-        record(*journal, day, previous, UndoKind::Removed);
+        record(*journal, day, unmarked(previous), UndoKind::Removed);
     journalEntry(*journal, day, now, UndoKind::Inserted);
     if (closeGroup)
         CloseUndoGroup(journal);

@@ -424,8 +424,17 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
         if (!lookUp(plan, EntityKind::Teachers, text, found, &ask) || found == e.Vertreter)
             return;
         if (found == 0) {
+            // Half a swap is no swap: its row goes with its substitute, unless it is the lesson
+            // of an absent teacher, which stays to be covered.
+            const bool swapRow = (e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap &&
+                                 !e.has(EntryFlag::TeacherAbsent);
             std::size_t index = entry;
             RemoveSubstituteTeacher(ctx, day, index, true);
+            if (swapRow && valid(day, index)) {
+                if (ctx.Journal)
+                    ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[index], 1);
+                RemoveDayEntry(ctx, day, index);
+            }
             if (ctx.Journal)
                 ctx.Journal->CloseUndoGroup();
             day.Geaendert = 1;

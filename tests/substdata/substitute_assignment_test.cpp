@@ -488,6 +488,49 @@ TEST_F(Assignment, GivingUpASpecialHourThatNeedsASubstituteMakesItsEntry)
     }
 }
 
+// Mei's duties in Kra's special hour (slot 8): one during the period takes him away from the
+// hour, which then needs an entry of its own; one before the period leaves him the hour.
+TEST_F(Assignment, ADutyDuringThePeriodTakesTheSpecialHourItsSubstituteGivesUp)
+{
+    plan().teacher(3)->Plan[8] = -9;
+    IncludeSetMember(10, ctx.Stundenplaene[0].Listen[ListSet::Sonderstunden]);
+    plan().Aufsichten[3] = TAufsicht{1, 0, 1, 1, 1, 8, 0};
+    plan().Aufsichten[4] = TAufsicht{1, 0, 1, 1, 0, 8, 0};
+    plan().AufsichtenZahl = 4;
+    struct Case {
+        std::uint16_t duty;
+        bool ownEntry;
+    };
+    for (const Case c : {Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.duty);
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        meiAbsent(*day);
+        TVertretungseintrag duty;
+        ResetDayEntry(ctx, duty);
+        duty.Flags = EntryFlag::Supervision;
+        duty.Klasse = c.duty;
+        duty.Lehrer = 1;
+        duty.Slot = 8;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, *day, duty));
+        std::size_t index = day->EintragZahl;
+        const std::size_t entries = day->EintragZahl;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{3, 0, 0, 0}, warnings));
+        EXPECT_EQ(day->entry(index).Vertreter, 3);
+        ASSERT_EQ(day->EintragZahl, entries + (c.ownEntry ? 1 : 0));
+        if (c.ownEntry) {
+            const TVertretungseintrag& mine = day->entry(day->EintragZahl);
+            EXPECT_EQ(mine.Lehrer, 3);
+            EXPECT_TRUE(mine.has(EntryFlag::SpecialHour));
+            EXPECT_EQ(mine.Klasse, 9);
+            EXPECT_EQ(mine.Vertreter, 0);
+        }
+        UndoLastGroup(journal.get());
+        EXPECT_EQ(day->EintragZahl, entries);
+    }
+}
+
 // Sch teaches 5b in Tuesday's first period (slot 7); when that lesson is freed he takes Mei's
 // 5a in period 2 "anstelle" of it, and the comment names the lesson he gives up.
 TEST_F(Assignment, AnInsteadOfClassCommentNamesTheFreedLessonsClass)

@@ -9,6 +9,7 @@
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
 #include "substdata/day_lessons.h"
+#include "substdata/relocation_chains.h"
 #include "substdata/slot_status.h"
 
 #include "support/scripted_dialogs.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <tuple>
 
 using namespace korva;
 using namespace subst_ui_tests;
@@ -118,6 +121,22 @@ protected:
         CommitSubstitutionCell(ctx, day, e, 's', std::to_string(period), ask);
         CommitSubstitutionCell(ctx, day, e, 'K', GetEntityShortName(*day.Plan, EntityKind::Classes, l.klasse), ask);
         return e;
+    }
+
+    // The entries of the day without the blank one kept for typing, by slot and teacher: undo
+    // puts a deleted entry back at the end.
+    static std::vector<TVertretungseintrag> usedEntries(const TTagesplan& day)
+    {
+        std::vector<TVertretungseintrag> used;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            const TVertretungseintrag& e = day.Eintraege[i];
+            if (e.Lehrer || e.Klasse || e.Raum || e.Slot)
+                used.push_back(e);
+        }
+        std::stable_sort(used.begin(), used.end(), [](const TVertretungseintrag& a, const TVertretungseintrag& b) {
+            return std::tie(a.Slot, a.Lehrer) < std::tie(b.Slot, b.Lehrer);
+        });
+        return used;
     }
 
     testing_support::TempDir folder;
@@ -659,4 +678,104 @@ TEST_F(GridCommands, ASolutionThatLeavesTheTeacherBusyChangesNothingAndAsksAgain
     EXPECT_EQ(day.Eintraege[first].Vertreter, busy);
     EXPECT_NE(day.Eintraege[second].Vertreter, busy);
     s->Shutdown();
+}
+
+// A lesson of the example day that a swap frees: its teacher is free where a colleague who teaches
+// the class moves in, and takes the colleague's slot in turn. Either the teacher is away in that
+// period, or the swap is typed for the lesson as the swap window does; emptying the substitute
+// of the colleague's row takes the colleague's row away, the typed lesson with it, while the
+// absent teacher's lesson stays open. One undo brings the swap back whole.
+TEST_F(GridCommands, EmptyingTheSubstituteOfASwapRowTakesTheSwapAwayAndUndoBringsItBack)
+{
+    Lesson lesson;
+    std::size_t period = 0;
+    {
+        auto probe = start(subst_ui_tests::Date(2026, 12, 17));
+        SubstContext& ctx = probe->context();
+        TTagesplan& day = *probe->openDay();
+        ScriptedAsk ask;
+        for (std::size_t p = 1; p <= 6 && !period; ++p) {
+            for (const Lesson& l : lessonsInPeriod(ctx, day, p)) {
+                TKettenliste chains;
+                const std::size_t e = typeLesson(*probe, l, p, ask);
+                const bool found = SearchSwapChains(ctx, day, e, 3, chains) && chains.Zahl > 0;
+                DeleteDayEntry(ctx, day, e);
+                if (found) {
+                    lesson = l;
+                    period = p;
+                    break;
+                }
+            }
+        }
+        probe->Shutdown();
+    }
+    ASSERT_NE(period, 0u) << "the example day offers a swap";
+
+    for (const bool absent : {true, false}) {
+        SCOPED_TRACE(absent ? "the teacher is away" : "the swap is typed");
+        // Each case on the example data as shipped, not on the day the case before saved.
+        testing_support::TempDir own;
+        CopyExampleData(own.path());
+        auto s = std::make_unique<Dremola2Session>(EnvironmentFor(own.path(), subst_ui_tests::Date(2026, 12, 17), &clock));
+        s->Start();
+        SubstContext& ctx = s->context();
+        ctx.Optionen.MitWarnungen = false;
+        TTagesplan& day = *s->openDay();
+        const std::size_t before = day.EintragZahl;
+        ScriptedAsk ask;
+        std::size_t gap = 0;
+        if (absent) {
+            const std::size_t absence = blankAbsence(*s);
+            CommitAbsenceCell(ctx, day, absence, 'E', GetEntityShortName(*day.Plan, EntityKind::Teachers, lesson.teacher));
+            CommitAbsenceCell(ctx, day, absence, 'S', std::to_string(period));
+            TakeOverAbsences(ctx, day);
+            for (std::size_t e : SubstitutionRows(ctx, day))
+                if (day.Eintraege[e].Lehrer == lesson.teacher && day.Eintraege[e].Slot == lesson.slot)
+                    gap = e;
+        } else {
+            gap = typeLesson(*s, lesson, period, ask);
+        }
+        ASSERT_NE(gap, 0u);
+        const std::size_t open = day.EintragZahl;
+        TKettenliste chains;
+        ASSERT_TRUE(SearchSwapChains(ctx, day, gap, 3, chains));
+        ASSERT_GT(chains.Zahl, 0u);
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(ExecuteSwapChain(ctx, day, gap, chains, 1, warnings));
+        // The colleague's row: the absent teacher holds his lesson there.
+        std::size_t row = 0;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            if (day.Eintraege[i].has(EntryFlag::Swap) && day.Eintraege[i].Vertreter == lesson.teacher)
+                row = i;
+        ASSERT_NE(row, 0u);
+        const std::vector<TVertretungseintrag> swapped = usedEntries(day);
+
+        CommitSubstitutionCell(ctx, day, row, 'l', "", ask);
+        EXPECT_TRUE(ask.teacherConflicts.empty());
+        std::size_t swapRows = 0;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            swapRows += day.Eintraege[i].has(EntryFlag::Swap) ? 1 : 0;
+        EXPECT_EQ(swapRows, 0u) << "no half of the swap stays";
+        if (absent) {
+            ASSERT_EQ(day.EintragZahl, open);
+            const TVertretungseintrag& back = day.Eintraege[gap];
+            EXPECT_EQ(back.Lehrer, lesson.teacher);
+            EXPECT_EQ(back.Slot, lesson.slot);
+            EXPECT_EQ(back.Vertreter, 0);
+            EXPECT_EQ(back.VerlegtVon, 0);
+            EXPECT_EQ(back.VerlegtNach, 0);
+            EXPECT_EQ(back.kind(), 0u);
+        } else {
+            EXPECT_EQ(day.EintragZahl, before) << "the typed lesson goes with its swap";
+        }
+
+        ASSERT_TRUE(s->Undo());
+        const std::vector<TVertretungseintrag> undone = usedEntries(day);
+        ASSERT_EQ(undone.size(), swapped.size());
+        for (std::size_t i = 0; i < swapped.size(); ++i)
+            EXPECT_TRUE(undone[i] == swapped[i]) << "entry " << i + 1 << ": type " << int(undone[i].Art) << " for "
+                                                 << int(swapped[i].Art) << ", category "
+                                                 << int(undone[i].Kategorie) << " for " << int(swapped[i].Kategorie);
+        s->Shutdown();
+    }
 }
