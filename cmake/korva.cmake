@@ -41,7 +41,9 @@ endfunction()
 # in the schools' zone, and the tests about dates once more in a zone west of UTC
 # (korva_date_tests), so that a date slipping through a time of day fails here first. The zone
 # is a property of its own: ENVIRONMENT of discovered tests holds one value only.
-set(KORVA_TEST_ZONE "TZ=set:Europe/Berlin")
+# KORVA_TEST_TZ chooses another zone for a whole run of the suite.
+set(KORVA_TEST_TZ "Europe/Berlin" CACHE STRING "The time zone every test runs in")
+set(KORVA_TEST_ZONE "TZ=set:${KORVA_TEST_TZ}")
 set(KORVA_TEST_ZONE_WEST "TZ=set:America/New_York")
 
 # korva_tests(NAME [QT] [SOURCES file...] DEPS lib...)

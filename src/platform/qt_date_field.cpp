@@ -22,11 +22,53 @@ bool onTheWay(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// The digits a part holds at most: two for the day and the month, four for the year.
+int partRoom(int part) { return part < 2 ? 2 : 4; }
+
+// The part (0 day, 1 month, 2 year) of the text at the position, and where it begins and ends;
+// a position on a dot belongs to the part before it.
+struct Part {
+    int index = 0;
+    int begin = 0;
+    int end = 0;
+};
+
+Part partAt(const QString& text, int pos)
+{
+    Part part;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('.'))
+            continue;
+        if (i >= pos) {
+            part.end = i;
+            return part;
+        }
+        ++part.index;
+        part.begin = i + 1;
+    }
+    part.end = static_cast<int>(text.size());
+    return part;
+}
+
 } // namespace
 
-DateField::DateField(QWidget* parent) : QDateEdit(parent) {}
+DateField::DateField(QWidget* parent) : QDateEdit(parent) { watchCursor(); }
 
-DateField::DateField(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {}
+DateField::DateField(const QDate& date, QWidget* parent) : QDateEdit(date, parent) { watchCursor(); }
+
+void DateField::watchCursor()
+{
+    connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this] {
+        if (!m_typing)
+            m_arrived = true;
+    });
+}
+
+void DateField::focusInEvent(QFocusEvent* event)
+{
+    m_arrived = true;
+    QDateEdit::focusInEvent(event);
+}
 
 void DateField::hideWeekNumbers()
 {
@@ -88,7 +130,8 @@ QDateTime DateField::dateTimeFromText(const QString& text) const
 void DateField::keyPressEvent(QKeyEvent* event)
 {
     // The sections of a date edit take typed digits one section at a time, so "14.12.26" typed
-    // over the whole text became 17.12.4122: here the keys go into the text as typed.
+    // over the whole text became 17.12.4122, and after Tab "18.12.26" became 01.12.26: here the
+    // keys go into the parts of the text as typed.
     QLineEdit* edit = lineEdit();
     if (event->matches(QKeySequence::SelectAll)) {
         edit->selectAll();
@@ -102,16 +145,71 @@ void DateField::keyPressEvent(QKeyEvent* event)
         QDateEdit::keyPressEvent(event);
         return;
     }
-    QString text = edit->text();
-    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    const int length = edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0;
-    text.replace(start, length, typed);
-    int pos = start + 1;
-    if (validate(text, pos) != QValidator::Invalid) {
-        edit->setText(text);
-        edit->setCursorPosition(pos);
-    }
+    m_typing = true;
+    typeKey(typed[0]);
+    m_typing = false;
+    m_arrived = false;
     event->accept();
+}
+
+void DateField::typeKey(QChar key)
+{
+    QLineEdit* edit = lineEdit();
+    const QString text = edit->text();
+    const bool dot = key == QLatin1Char('.');
+    // Selecting before inserting keeps the date edit's idea of the current part in step, so it
+    // does not rewrite the text in the middle of the typing.
+    const auto put = [&](int begin, int length, const QString& keys) {
+        QString changed = text;
+        changed.replace(begin, length, keys);
+        int pos = begin + static_cast<int>(keys.size());
+        if (validate(changed, pos) == QValidator::Invalid)
+            return;
+        edit->setSelection(begin, length);
+        edit->insert(keys);
+    };
+    const auto selectPart = [&](const Part& part) {
+        edit->setSelection(part.begin, part.end - part.begin);
+    };
+
+    const bool whole = edit->hasSelectedText() && edit->selectedText().size() == text.size();
+    if (whole) {
+        if (!dot)
+            put(0, static_cast<int>(text.size()), QString(key));
+        return;
+    }
+    const int cursor = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const Part part = partAt(text, cursor);
+    const bool nextPartFollows = part.end < text.size();
+    if (edit->hasSelectedText() || m_arrived) {
+        // The first key in a part reached by Tab or a click: a digit replaces the part.
+        if (!dot) {
+            const int begin = edit->hasSelectedText() ? edit->selectionStart() : part.begin;
+            const int length = edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size())
+                                                       : part.end - part.begin;
+            put(begin, length, QString(key));
+        } else if (part.index < 2 && nextPartFollows) {
+            selectPart(partAt(text, part.end + 1));
+        }
+        return;
+    }
+    const bool full = part.end - part.begin >= partRoom(part.index);
+    if (dot || full) {
+        // On to the next part: over it where the text has one, else a new one after a dot.
+        if (part.index >= 2)
+            return;
+        if (nextPartFollows) {
+            const Part next = partAt(text, part.end + 1);
+            if (dot)
+                selectPart(next);
+            else
+                put(next.begin, next.end - next.begin, QString(key));
+        } else {
+            put(part.end, 0, dot ? QStringLiteral(".") : QStringLiteral(".") + key);
+        }
+        return;
+    }
+    put(cursor, 0, QString(key));
 }
 
 } // namespace platform

@@ -8,8 +8,10 @@
 #include <QLineEdit>
 
 #include "planviews/qt_gui_events.h"
+#include "support/qt_date_typing.h"
 
 using platform::DateField;
+using testing_support::Arrival;
 
 
 TEST(DateField, TakesTwoAndFourDigitYearsInEitherDisplayFormat)
@@ -72,6 +74,47 @@ TEST(DateField, TakesADateTypedKeyByKeyOverTheSelectedText)
             TypeOverAll(&field, c.keys);
             testing_support::pressKey(&field, Qt::Key_Return);
             EXPECT_EQ(field.date(), c.expected) << "shows " << field.text().toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A text line before the date field, so that Tab comes in from outside as in a window.
+struct FieldInWindow {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    DateField* field = new DateField(QDate(2026, 9, 1), &window);
+
+    explicit FieldInWindow(const char* format)
+    {
+        field->setDisplayFormat(QString::fromLatin1(format));
+        before->setGeometry(0, 0, 120, 24);
+        field->setGeometry(0, 30, 160, 24);
+        window.resize(200, 100);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+};
+
+} // namespace
+
+// Every way a planner reaches a date field, with and without the dots and with either year:
+// the date typed is the field's once it is left.
+TEST(DateFieldTyping, EveryWayOfReachingTheFieldTakesTheWholeDate)
+{
+    const char* const typings[] = {"18.12.26", "18.12.2026", "181226", "18122026", "1.2.27"};
+    const QDate expected[] = {QDate(2026, 12, 18), QDate(2026, 12, 18), QDate(2026, 12, 18),
+                              QDate(2026, 12, 18), QDate(2027, 2, 1)};
+    for (const char* format : {"dd.MM.yy", "dd.MM.yyyy", "d.M.yy"}) {
+        for (Arrival arrival : {Arrival::Tab, Arrival::ClickIntoDay, Arrival::SelectAll}) {
+            for (std::size_t i = 0; i < std::size(typings); ++i) {
+                SCOPED_TRACE(std::string(format) + " " + testing_support::arrivalName(arrival) + " " + typings[i]);
+                FieldInWindow w(format);
+                testing_support::arriveAndType(w.before, w.field, arrival, typings[i]);
+                testing_support::pressKey(w.field, Qt::Key_Return);
+                EXPECT_EQ(w.field->date(), expected[i]) << "shows " << w.field->text().toStdString();
+            }
         }
     }
 }
