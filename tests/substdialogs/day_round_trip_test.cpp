@@ -5,15 +5,19 @@
 #include "../substdata/entry_fields.h"
 
 #include "plandata/auswahlmenge.h"
+#include "planfile/plan_loading.h"
 #include "substdata/day_files.h"
 #include "substdata/exam_days.h"
 #include "substdata/exam_file.h"
+#include "substdata/extra_work.h"
 #include "substdata/grid_columns.h"
 #include "substdata/relocation_chains.h"
 #include "substdata/substitute_assignment.h"
 #include "substdata/timetables.h"
+#include "substdata/statistics.h"
 #include "substdialogs/extra_work_page_model.h"
 #include "substdialogs/supervision_choice_logic.h"
+#include "substui/extra_work_statistics_model.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -114,6 +118,8 @@ protected:
     }
 
     testing_support::ScriptedDialogs dialogs;
+    void buildEveryKind();
+
     Solve ask;
     std::set<std::size_t> used;
     std::set<std::size_t> substitutes;
@@ -177,12 +183,10 @@ std::set<std::string> KindsOf(const TTagesplan& day)
     return kinds;
 }
 
-} // namespace
-
-TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
+// The open Monday with one record of every kind the windows make, checked to hold them all.
+void DayRoundTrip::buildEveryKind()
 {
     TTagesplan& d = day();
-    const std::size_t periods = plan().StundenProTag;
     // Whose break duties and special hours fall on this Monday: their teachers are made away
     // too, so that the day holds a supervision before, in and after a break and a special hour.
     std::map<int, std::size_t> dutyTeachers;
@@ -399,7 +403,9 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
         ApplyExamDayToDayPlan(ctx(), *exams, d.Datum, nullptr);
         for (std::size_t i = 1; i <= d.EintragZahl; ++i)
             if (d.Eintraege[i].has(EntryFlag::Exam) && !d.Eintraege[i].isAbsence()) {
+                // As the exam planner's supervisor assignment does: the supervision is booked.
                 d.Eintraege[i].Vertreter = static_cast<std::uint16_t>(freeTeacherFor(i));
+                BookEntryExtraWork(ctx(), d, i, true, true);
                 break;
             }
     }
@@ -437,6 +443,17 @@ TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
             missing += " [" + w + "]";
     EXPECT_EQ(missing, "") << "kinds the day was meant to hold";
 
+}
+
+} // namespace
+
+TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
+{
+    buildEveryKind();
+    if (HasFatalFailure())
+        return;
+    TTagesplan& d = day();
+    const std::size_t periods = plan().StundenProTag;
     ASSERT_TRUE(session->SaveAll());
     const std::string file = testing_support::readFile(ctx().Optionen.vtpfad / DayFileName(ctx(), d));
     auto back = readBack();
@@ -547,4 +564,105 @@ TEST_F(DayRoundTrip, APermanentPlanReadsBackWholeWithItsDates)
         EXPECT_EQ(EntryDifferences(p.Eintraege[saved[k]], back->entry(k + 1), true, plan().StundenProTag), "")
             << FormatEntryLine(ctx(), p, saved[k]);
     EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
+}
+
+// "Alles speichern", "Beenden" and a new start: the day opens as it was saved, and "mehr.vt"
+// gives back the statistics it was written from: every teacher's plus, minus and supervision
+// counts of every month, an unpaid threshold typed in the statistics window, the exam
+// supervisions, the classes' losses and the day's class counters.
+TEST_F(DayRoundTrip, ANewStartOpensTheDayAndItsStatisticsAsSaved)
+{
+    buildEveryKind();
+    if (HasFatalFailure())
+        return;
+    {
+        ExtraWorkStatisticsModel model(ctx(), session->statistics(), session->statisticsFile(), day().PlanIndex,
+                                       day().Datum);
+        model.setBillingMode(2); // "Saldo mit Ausgleich" shows the thresholds
+        model.FillBillingGrid();
+        int column = -1;
+        for (int c = 0; c < model.billingColumnCount(); ++c)
+            if (model.headerValue(c) == kBillingThresholdColumn)
+                column = c;
+        ASSERT_TRUE(model.ApplyThresholdText(column, 1, "5"));
+    }
+    ASSERT_TRUE(session->SaveAll());
+    // The break duty and the special hour the day was given belong to the school's timetable.
+    ASSERT_TRUE(SavePlanFile(*day().Plan, session->planFileName()));
+    const std::int32_t date = day().Datum;
+    const std::size_t periods = plan().StundenProTag;
+    TTagesplan saved = day();
+    saved.Plan = nullptr;
+    const std::string fileText = BuildDayFileText(ctx(), day());
+    const TMehrarbeitsstatistik counts = session->statistics();
+    session->Shutdown();
+    session = std::make_unique<Dremola2Session>(subst_ui_tests::EnvironmentFor(folder.path(), date, &clock));
+    session->Start();
+    ASSERT_NE(session->openDay(), nullptr);
+    const TTagesplan& opened = day();
+    ASSERT_EQ(opened.Datum, date);
+
+    std::vector<const TVertretungseintrag*> kept;
+    for (std::size_t i = 1; i <= saved.EintragZahl; ++i) {
+        const TVertretungseintrag& e = saved.Eintraege[i];
+        if (e.isAbsence() ? IsAbsenceEntryUsed(saved, i) : IsSubstitutionEntryUsed(saved, i))
+            kept.push_back(&e);
+    }
+    std::size_t openedCount = 0;
+    for (std::size_t i = 1; i <= opened.EintragZahl; ++i)
+        if (opened.Eintraege[i].isAbsence() ? IsAbsenceEntryUsed(opened, i) : IsSubstitutionEntryUsed(opened, i))
+            ++openedCount;
+    EXPECT_EQ(BuildDayFileText(ctx(), day()), fileText);
+    ASSERT_EQ(openedCount, kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(EntryDifferences(*kept[k], opened.Eintraege[k + 1], false, periods), "") << "entry " << k + 1;
+    ASSERT_EQ(opened.MehrarbeitZahl, saved.MehrarbeitZahl);
+    for (std::size_t k = 1; k <= saved.MehrarbeitZahl; ++k)
+        EXPECT_EQ(ExtraWorkDifferences(saved.Mehrarbeit[k], opened.Mehrarbeit[k]), "") << "extra work " << k;
+    EXPECT_EQ(opened.Freitext, saved.Freitext);
+    EXPECT_EQ(opened.Freitext2, saved.Freitext2);
+    EXPECT_EQ(opened.KlassenZaehler, saved.KlassenZaehler);
+
+    const TMehrarbeitsstatistik& read = session->statistics();
+    EXPECT_EQ(read.VonDatum, counts.VonDatum);
+    EXPECT_EQ(read.BisDatum, counts.BisDatum);
+    auto columnOf = [](const TMehrarbeitsstatistik& s, std::int32_t month) {
+        for (std::size_t m = 1; m <= s.MonatsZahl; ++m)
+            if (s.Monate[m] == month)
+                return m;
+        return std::size_t{0};
+    };
+    bool anyCount = false, anyExam = false;
+    for (std::size_t r = 1; r <= counts.LehrerZahl; ++r) {
+        const TStatistikLehrer& was = counts.Lehrer[r];
+        std::size_t row = 0;
+        for (std::size_t q = 1; q <= read.LehrerZahl && !row; ++q)
+            if (read.Lehrer[q].Kuerzel == was.Kuerzel)
+                row = q;
+        ASSERT_NE(row, 0u) << was.Kuerzel.str();
+        const TStatistikLehrer& now = read.Lehrer[row];
+        EXPECT_EQ(now.Schwelle, was.Schwelle) << was.Kuerzel.str();
+        EXPECT_EQ(now.Pruefung1, was.Pruefung1) << was.Kuerzel.str();
+        EXPECT_EQ(now.Pruefung2, was.Pruefung2) << was.Kuerzel.str();
+        anyExam = anyExam || was.Pruefung1 != 0;
+        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m) {
+            const std::size_t c = columnOf(read, counts.Monate[m]);
+            ASSERT_NE(c, 0u) << FormatMonthYearText(counts.Monate[m]);
+            EXPECT_EQ(now.Plus[c], was.Plus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
+            EXPECT_EQ(now.Minus[c], was.Minus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
+            EXPECT_EQ(now.Aufsichten[c], was.Aufsichten[m]) << was.Kuerzel.str();
+            anyCount = anyCount || was.Plus[m] || was.Minus[m] || was.Aufsichten[m];
+        }
+    }
+    EXPECT_TRUE(anyCount && anyExam) << "the day booked extra work and an exam supervision";
+    for (std::size_t k = 1; k <= counts.KlassenZahl; ++k) {
+        const TStatistikKlasse& was = counts.Klassen[k];
+        std::size_t row = 0;
+        for (std::size_t q = 1; q <= read.KlassenZahl && !row; ++q)
+            if (read.Klassen[q].Name == was.Name)
+                row = q;
+        ASSERT_NE(row, 0u) << was.Name.str();
+        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m)
+            EXPECT_EQ(read.Klassen[row].Werte[columnOf(read, counts.Monate[m])], was.Werte[m]) << was.Name.str();
+    }
 }
