@@ -10,9 +10,12 @@
 #include "plandata/week_grid.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
+#include "substdata/absence_processing.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/day_lessons.h"
+#include "substdata/extra_work.h"
+#include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 
 #include <algorithm>
@@ -591,6 +594,49 @@ std::size_t ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_vie
     return dropped;
 }
 
+namespace {
+
+// An entry made for an absent teacher whose room is away as well is marked for the room too;
+// when the teacher is no longer away it stands for the room alone.
+void recheckGeneratedEntries(SubstContext& ctx, TTagesplan& day, bool permanent)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        TVertretungseintrag& e = day.Eintraege[i];
+        if (e.isAbsence() || !e.has(EntryFlag::TeacherAbsent))
+            continue;
+        const int cause = permanent ? GetPermanentAbsenceCause(ctx, day, i) : GetDayAbsenceCause(ctx, day, i);
+        if (!(cause & AbsenceCause::Room))
+            continue;
+        e.Flags |= EntryFlag::RoomAbsent;
+        if (!(cause & AbsenceCause::Teacher))
+            e.Flags &= ~EntryFlag::TeacherAbsent;
+    }
+}
+
+// A day read anew extends the statistics to its date and takes in the permanent plan of its
+// timetable, whose standing absences and substitutions hold for it as for every other day.
+void mergePermanentPlan(SubstContext& ctx, TTagesplan& day, bool count)
+{
+    bool rebuild = false;
+    if (ctx.isSubstitutionPlanner() && ctx.Statistik) {
+        TMehrarbeitsstatistik& stat = *ctx.Statistik;
+        if (day.Datum < stat.VonDatum || day.Datum >= stat.BisDatum) {
+            stat.VonDatum = std::min(stat.VonDatum, day.Datum);
+            stat.BisDatum = std::max(stat.BisDatum, day.Datum + 1);
+            rebuild = true;
+        }
+    }
+    if (DayHandle permanent = GetDayPlan(ctx, static_cast<std::int32_t>(day.PlanIndex))) {
+        std::string message;
+        ApplyPermanentPlanToDay(ctx, *permanent, day, message);
+        rebuild = true;
+    }
+    if (rebuild && ctx.isSubstitutionPlanner())
+        RebuildDayExtraWork(ctx, day, count);
+}
+
+} // namespace
+
 bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
 {
     emptyRecord(ctx, day);
@@ -644,16 +690,22 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
     } else {
         day.Zustand |= DayState::Loaded;
     }
+    // Held while its absences are worked in: a chain text in their message fetches other days,
+    // and those must never take this record's place in the cache.
+    ++day.Referenzen;
     if (ctx.isSubstitutionPlanner())
-        ctx.Hooks->RecheckAbsenceEntries(ctx, day);
+        recheckGeneratedEntries(ctx, day, permanent);
     if (permanent) {
         PurgeExpiredPermanentEntries(ctx, day);
-        ctx.Hooks->GenerateAbsenceEntries(ctx, day);
+        GenerateAbsenceEntries(ctx, day);
     } else {
         if (ctx.Optionen.Alterskontrolle && day.Datum <= ctx.Tagesdatum() - 15)
             day.Zustand |= DayState::Frozen;
-        ctx.Hooks->FinishLoadedDay(ctx, day, (day.Zustand & DayState::Frozen) == 0);
+        const bool count = (day.Zustand & DayState::Frozen) == 0;
+        mergePermanentPlan(ctx, day, count);
+        ctx.Hooks->FinishLoadedDay(ctx, day, count);
     }
+    --day.Referenzen;
     if (std::size_t{day.EintragZahl} + 1 < day.Eintraege.size())
         ResetDayEntry(ctx, day.Eintraege[day.EintragZahl + 1u]);
     day.loadedText = BuildDayFileText(ctx, day);

@@ -66,11 +66,7 @@ public:
     virtual void RemoveCancelledLessonRecord(SubstContext&, TTagesplan&, std::size_t /*index*/) { }
     // Resolves the statistics rows of a loaded timetable; true when they are linked.
     virtual bool LoadStatistics(SubstContext&, std::size_t /*timetable*/) { return true; }
-    // Re-checks generated entries against the day's absences after the entries were read.
-    virtual void RecheckAbsenceEntries(SubstContext&, TTagesplan&) { }
-    // Generates the absence entries of a freshly read permanent plan.
-    virtual void GenerateAbsenceEntries(SubstContext&, TTagesplan&) { }
-    // Statistics range, extra-work rebuild, permanent-plan merge and class counters of a read day.
+    // Takes the class counters of a read day (its absences and permanent plan already worked in).
     virtual void FinishLoadedDay(SubstContext&, TTagesplan&, bool /*bookkeeping*/) { }
     // Updates the statistics from a saved (or deleted) day.
     virtual void UpdateStatisticsFromDay(SubstContext&, TTagesplan&) { }

@@ -57,8 +57,9 @@ protected:
         e.Vertreter = 1 << 8; // mode "g"
         ASSERT_TRUE(AddAbsenceEntry(ctx, d, e, false));
 
+        // The lessons of Mei (away) and of Sch (moved away) may be dropped: reading finds that again.
         e = TVertretungseintrag{};
-        e.Flags = EntryFlag::TeacherAbsent | EntryFlag::ExtraWork | 11;
+        e.Flags = EntryFlag::TeacherAbsent | EntryFlag::ExtraWork | EntryFlag::NoClassAbsence | 11;
         e.Lehrer = 1;
         e.Slot = 1;
         e.Klasse = 1;
@@ -74,7 +75,7 @@ protected:
         ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
 
         e = TVertretungseintrag{};
-        e.Flags = EntryKind::VerlegtAuf;
+        e.Flags = EntryKind::VerlegtAuf | EntryFlag::NoClassAbsence;
         e.Lehrer = 2;
         e.Slot = 2;
         e.Klasse = 2;
@@ -88,7 +89,7 @@ protected:
         e.Klasse = 1; // duty 1 before period 3
         e.Lehrer = 2;
         e.Slot = 3;
-        e.Vertreter = 1;
+        e.Vertreter = 3; // Mei is away then
         ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
 
         e = TVertretungseintrag{};
@@ -110,6 +111,11 @@ protected:
         d.Mehrarbeit[1] = {3, 1, 1, 0x10};
         ASSERT_TRUE(AppendExtraWorkRecord(ctx, d));
         d.Mehrarbeit[2] = {1, 0, 2, 0x20};
+        // What the entries give: Kra's plus hour for Mei, Sch's minus hour for the lesson moved away.
+        ASSERT_TRUE(AppendExtraWorkRecord(ctx, d));
+        d.Mehrarbeit[3] = {3, 1, 1, 0x50};
+        ASSERT_TRUE(AppendExtraWorkRecord(ctx, d));
+        d.Mehrarbeit[4] = {2, 2, 2, 0xA0};
         d.Freitext = std::vector<std::string>{"Elternabend 19 Uhr", "-nicht vergessen-", ""};
         d.Freitext2 = std::vector<std::string>{"Zweiter Text"};
     }
@@ -156,14 +162,15 @@ TEST_F(DayFiles, ADayRoundTripsByteIdentically)
     EXPECT_NE(first.find("|253|Fr 4|"), std::string::npos) << "three school days back";
     EXPECT_NE(first.find("|Hof|"), std::string::npos);
     EXPECT_NE(first.find("|Konf|"), std::string::npos);
-    EXPECT_NE(first.find("-Mehrarbeit-\r\n16|Kra|5a|Mo 1\r\n32|Mei||Mo 2\r\n"), std::string::npos);
+    EXPECT_NE(first.find("-Mehrarbeit-\r\n16|Kra|5a|Mo 1\r\n32|Mei||Mo 2\r\n80|Kra|5a|Mo 1\r\n160|Sch|5b|Mo 2\r\n"),
+              std::string::npos);
     EXPECT_TRUE(first.starts_with("-Vertretungen-\r\n"));
     EXPECT_TRUE(first.ends_with(
         "-Freitext-\r\nElternabend 19 Uhr\r\n-nicht vergessen-\r\n\r\n-Freitext2-\r\nZweiter Text\r\n"));
 
     auto back = newDay();
     EXPECT_EQ(back->EintragZahl, d->EintragZahl);
-    EXPECT_EQ(back->MehrarbeitZahl, 2);
+    EXPECT_EQ(back->MehrarbeitZahl, 4);
     EXPECT_EQ(back->entry(1).Stundenmaske, PeriodMask({1, 2, 3, 5}));
     EXPECT_EQ(back->entry(2).classAbsenceMode(), 1);
     EXPECT_EQ(back->entry(3).Einheit, 1) << "the lesson unit is found again";
@@ -201,31 +208,41 @@ TEST_F(DayFiles, EntriesWithoutTeacherOrTargetReadBackAsSaved)
     movedNowhere.Fach = 2;
     movedNowhere.Einheit = 2;
     movedNowhere.Kommentar = "verlegt auf ";
+    // The moved lesson is Sch's, who is away in period 2.
+    TVertretungseintrag away;
+    away.Lehrer = 2;
+    away.Stundenmaske = PeriodMask({2});
     struct Case {
         const char* what;
         TVertretungseintrag entry;
-        const char* line;
+        bool teacherAway;
+        const char* lines;
     };
     const Case cases[] = {
-        {"an additional supervision", supervision(0), "3072|Mo 3||Hof|||||0||||||"},
-        {"an additional supervision with its substitute", supervision(1), "3072|Mo 3||Hof||Mei|||0||||||"},
-        {"verlegt auf without a moved-to slot", movedNowhere, "1124|Mo 2|Sch|5b||||verlegt auf |0|?|0|?|D||||||"},
+        {"an additional supervision", supervision(0), false, "3072|Mo 3||Hof|||||0||||||\r\n"},
+        {"an additional supervision with its substitute", supervision(1), false, "3072|Mo 3||Hof||Mei|||0||||||\r\n"},
+        {"verlegt auf without a moved-to slot", movedNowhere, true,
+         "128|2.|Sch||||||||\r\n1124|Mo 2|Sch|5b||||verlegt auf |0|?|0|?|D||||||\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dataFile(mondayFile()));
         auto d = newDay();
+        if (c.teacherAway) {
+            ASSERT_TRUE(AddAbsenceEntry(ctx, *d, away, false));
+        }
         ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, c.entry));
         ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
-        EXPECT_EQ(readFile(dataFile(mondayFile())), "-Vertretungen-\r\n" + std::string(c.line) + "\r\n-Mehrarbeit-\r\n");
+        EXPECT_EQ(readFile(dataFile(mondayFile())), "-Vertretungen-\r\n" + std::string(c.lines) + "-Mehrarbeit-\r\n");
         for (int fromLine = 0; fromLine < 2; ++fromLine) {
             if (fromLine)
-                writeFile(dataFile(mondayFile()), "-Vertretungen-\r\n" + std::string(c.line) + "\r\n");
+                writeFile(dataFile(mondayFile()), "-Vertretungen-\r\n" + std::string(c.lines));
             auto back = newDay();
             EXPECT_EQ(back->droppedLines, 0u);
-            EXPECT_EQ(back->EintragZahl, 1);
-            if (back->EintragZahl == 1) {
-                EXPECT_EQ(EntryDifferences(c.entry, back->entry(1), false, plan().StundenProTag), "");
+            const std::size_t at = c.teacherAway ? 2 : 1;
+            EXPECT_EQ(back->EintragZahl, at);
+            if (back->EintragZahl == at) {
+                EXPECT_EQ(EntryDifferences(c.entry, back->entry(at), false, plan().StundenProTag), "");
             }
         }
     }
@@ -295,7 +312,7 @@ TEST_F(DayFiles, BadLinesAreDroppedAndTheRestIsRead)
                                       "0|Mo 2|Sch|5b||Mei||\r\n" // duplicates the line before
                                       "2048|Mo 3|Sch|Irgendwo||Mei||||1|\r\n" // no such supervision
                                       "-Mehrarbeit-\r\n"
-                                      "16|Kra|5a|Mo 1\r\n"
+                                      "80|Kra|5b|Mo 2\r\n" // Kra's plus hour for the line kept
                                       "16|Unbekannt|5a|Mo 1\r\n"
                                       "16|Kra|5a|\r\n");
     auto d = newDay();
@@ -340,7 +357,7 @@ TEST_F(DayFiles, ALineBeginningWithADashThatIsNoSectionDoesNotEndTheReading)
         writeFile(dataFile(mondayFile()), text);
         auto back = newDay();
         EXPECT_EQ(back->EintragZahl, d->EintragZahl);
-        EXPECT_EQ(back->MehrarbeitZahl, 2);
+        EXPECT_EQ(back->MehrarbeitZahl, 4);
         EXPECT_EQ(back->droppedLines, c.dropped);
         ASSERT_TRUE(back->Freitext2.has_value());
         // Every entry is back, the relocation's counterpart included, and the text is the whole one.
@@ -353,7 +370,7 @@ TEST_F(DayFiles, AFullRecordWarnsOncePerSurplusLine)
 {
     std::string text = "-Vertretungen-\r\n";
     for (int i = 0; i < 802; ++i)
-        text += "128|1.|Mei|||" + std::to_string(i) + "||||||\r\n";
+        text += "128|1.||5a||" + std::to_string(i) + "||||||\r\n"; // class absences: they make no entries
     writeFile(dataFile(mondayFile()), text);
     ScriptedDialogs dialogs;
     dialogs.answer(Button::Ok, "Maximalzahl").answer(Button::Ok, "Maximalzahl");

@@ -6,6 +6,7 @@
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/absence_processing.h"
 #include "substdata/export_backup.h"
 #include "substdata/timetable_settings.h"
 #include "substdata/timetables.h"
@@ -46,24 +47,28 @@ protected:
         ctx.Schuljahr.Fbis[1] = Date(2023, 11, 3);
         SavePlanListToSettings(ctx);
 
-        // A day with an absence, a permanent plan with a dated entry, the statistics, the exams.
+        // A permanent plan with a dated entry from the day after, a day with an absence, the
+        // statistics, the exams. The permanent plan comes first: every day read takes it in.
+        auto permanent = newPermanentPlan();
+        TVertretungseintrag p;
+        ResetDayEntry(ctx, p);
+        p.Lehrer = 2;
+        p.VonDatum = kMonday + 1;
+        p.BisDatum = kMonday + 30;
+        AddAbsenceEntry(ctx, *permanent, p, false);
+        GenerateAbsenceEntries(ctx, *permanent);
+        permanentName = BuildDayFileName(ctx, 0, 0);
+        writeText(data / ("y" + permanentName), BuildDayFileText(ctx, *permanent));
         auto day = newDay();
         TVertretungseintrag a;
         ResetDayEntry(ctx, a);
         a.Lehrer = 1;
         a.Stundenmaske = 1u << 1 | 1u << 2;
         AddAbsenceEntry(ctx, *day, a, false);
+        std::string removed;
+        RefreshDayFromAbsences(ctx, *day, removed, false);
         dayName = BuildDayFileName(ctx, 0, kMonday);
         writeText(data / ("y" + dayName), BuildDayFileText(ctx, *day));
-        auto permanent = newPermanentPlan();
-        TVertretungseintrag p;
-        ResetDayEntry(ctx, p);
-        p.Lehrer = 2;
-        p.VonDatum = kMonday;
-        p.BisDatum = kMonday + 30;
-        AddAbsenceEntry(ctx, *permanent, p, false);
-        permanentName = BuildDayFileName(ctx, 0, 0);
-        writeText(data / ("y" + permanentName), BuildDayFileText(ctx, *permanent));
         writeText(data / "mehr.vt", "[Statistik]\r\nVersion=23\r\nVonDatum=" + std::to_string(Date(2023, 9, 12)) +
                                        "\r\nBisDatum=" + std::to_string(kMonday) + "\r\n[Mon" +
                                        std::to_string(Date(2024, 3, 1)) + "]\r\nLMei=2 1 0\r\nK5a=0 1 0 0 0 0\r\n[" +
@@ -108,7 +113,8 @@ TEST_F(ExportBackup, RoundTripReproducesTheData)
     {
         DayHandle d = GetDayPlan(ctx, kMonday);
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->EintragZahl, 1u) << "the day is read from the file the import wrote";
+        EXPECT_EQ(d->EintragZahl, 2u) << "the day is read from the file the import wrote: the absence and the "
+                                         "lesson it leaves without its teacher";
     }
     EXPECT_EQ(readText(data / "pruefung.vt"), before["pruefung.vt"]);
     tnewinifile stat(data / "mehr.vt");
@@ -129,7 +135,7 @@ TEST_F(ExportBackup, OffsetMovesDatesNamesAndSections)
     const std::string moved = BuildDayFileName(ctx, 0, kMonday + 364);
     EXPECT_TRUE(fs::exists(data / ("y" + moved)));
     EXPECT_FALSE(fs::exists(data / ("y" + dayName)));
-    EXPECT_NE(readText(data / ("y" + permanentName)).find(FormatDottedDate(kMonday + 364)), std::string::npos);
+    EXPECT_NE(readText(data / ("y" + permanentName)).find(FormatDottedDate(kMonday + 1 + 364)), std::string::npos);
     EXPECT_EQ(ctx.Schuljahr.von, Date(2023, 9, 12) + 364);
     EXPECT_EQ(ctx.Schuljahr.Fbis[1], Date(2023, 11, 3) + 364);
     tnewinifile stat(data / "mehr.vt");

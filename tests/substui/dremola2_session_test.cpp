@@ -521,3 +521,45 @@ TEST_F(Dremola2Start, TheBackupCopiesFolderGivesOthersNoAccess)
     EXPECT_EQ(fs::status(data() / "mehrsic").permissions() & others, fs::perms::none);
     s->Shutdown();
 }
+
+// A standing absence of the permanent plan ("Dauervertretungen") holds on every day it covers:
+// on a day opened by its date and on the day a new start opens, each with the lessons the
+// absent teacher leaves, before anyone has looked at the day's absences.
+TEST_F(Dremola2Start, AStandingAbsenceIsOnEveryDayItCoversFromTheMomentTheDayIsRead)
+{
+    testing_support::writeFile(data() / "yv0000000.vt", "-Vertretungen-\r\n128|11.01.27|29.01.27||Sch||||||||\r\n");
+    auto standingAbsence = [](const TTagesplan& day) {
+        std::string found;
+        std::size_t sch = 0;
+        for (std::size_t t = 1; t <= day.Plan->LehrerZahl; ++t)
+            if (day.Plan->teacher(t)->Kuerzel.str() == "Sch")
+                sch = t;
+        if (!HasAbsence(day, sch))
+            found += "no absence; ";
+        // Sch teaches on Tuesdays in periods 1, 3 and 6.
+        for (std::size_t period : {1, 3, 6}) {
+            bool entry = false;
+            for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+                const TVertretungseintrag& e = day.Eintraege[i];
+                entry = entry || (!e.isAbsence() && e.Lehrer == sch && e.has(EntryFlag::TeacherAbsent) &&
+                                  e.Slot == day.Plan->slotAt(day.Wochentag, period));
+            }
+            if (!entry)
+                found += "no entry in period " + std::to_string(period) + "; ";
+        }
+        return found;
+    };
+    testing_support::ScriptedDialogs dialogs;
+    {
+        auto s = start(subst_ui_tests::Date(2026, 12, 14));
+        ASSERT_TRUE(s->GoToDay(DayStep::Given, subst_ui_tests::Date(2027, 1, 12)));
+        ASSERT_NE(s->openDay(), nullptr);
+        EXPECT_EQ(standingAbsence(*s->openDay()), "") << "the day opened by its date";
+        s->Shutdown();
+    }
+    auto again = start(subst_ui_tests::Date(2027, 1, 19));
+    ASSERT_NE(again->openDay(), nullptr);
+    EXPECT_EQ(again->openDay()->Datum, subst_ui_tests::Date(2027, 1, 19));
+    EXPECT_EQ(standingAbsence(*again->openDay()), "") << "the day of a new start";
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+}

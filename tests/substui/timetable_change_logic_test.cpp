@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Three standing substitutions: one over the whole year, one that ends before the change and
-// one that starts on it.
+// Three standing substitutions typed by the planner (no absence behind them): one over the whole
+// year, one that ends before the change and one that starts on it.
 constexpr const char* kPermanentPlan = "-Vertretungen-\r\n"
-                                       "1120|01.09.26|30.06.27|Di 1|Sch|Q11|Ph2||Ph2|||k|||||\r\n"
-                                       "1088|01.12.26|14.12.26|Di 3|Sch|6a||||||k|||||\r\n"
-                                       "1120|15.12.26|20.12.26|Di 6|Sch|5a||||||k|||||\r\n";
+                                       "1056|01.09.26|30.06.27|Di 1|Sch|Q11|Ph2||Ph2|||k|||||\r\n"
+                                       "1024|01.12.26|14.12.26|Di 3|Sch|6a||||||k|||||\r\n"
+                                       "1056|15.12.26|20.12.26|Di 6|Sch|5a||||||k|||||\r\n";
 
 class TimetableChange : public ::testing::Test {
 protected:
