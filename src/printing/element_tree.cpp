@@ -366,8 +366,10 @@ void fit(tdruckformat2& layout, int index, int extent, const Axis& axis, int dep
         const float r = static_cast<float>(extent) / static_cast<float>(far);
         newSize = std::max(1, roundEven(static_cast<double>(static_cast<float>(axis.sizeMax(*e)) * r)));
     }
+    // A mother without extent leaves none to its daughters: 1 would place them at -1, outside it.
+    newSize = std::min(newSize, std::max(extent, 0));
     axis.sizeMax(*e) = clamp16(newSize);
-    axis.pos(*e) = clamp16(static_cast<long long>(extent) - axis.sizeMax(*e));
+    axis.pos(*e) = clamp16(std::max(0LL, static_cast<long long>(extent) - axis.sizeMax(*e)));
     if (axis.sizeMin(*e) > axis.sizeMax(*e))
         axis.sizeMin(*e) = axis.sizeMax(*e);
     constrain(layout, index, axis, depth + 1);

@@ -210,6 +210,21 @@ void ReleaseDrop(LayoutEditorLogic& editor, int x, int y)
     editor.select(moved);
 }
 
+// The width (height) the daughters of a box take up: a box dragged smaller would squeeze them
+// to nothing, and typing its size back could not bring them back.
+int DaughtersExtent(const tdruckformat2& layout, int index, bool vertical)
+{
+    int extent = 0;
+    for (int j = index + 1; j <= layout.Count; ++j) {
+        const tvformatelement2* d = layout.element(j);
+        if (d == nullptr || d->Mutter != index || d->Art == kArtFilter || d->Art == kArtZeilenSpaltenfilter
+            || (vertical ? d->YBezug : d->XBezug) == kBezugGesamt)
+            continue;
+        extent = std::max(extent, vertical ? d->YPos + d->YSizeMax : d->XPos + d->XSizeMax);
+    }
+    return extent;
+}
+
 } // namespace
 
 void DiagramRelease(LayoutEditorLogic& editor, int mode, int x, int y)
@@ -231,11 +246,11 @@ void DiagramRelease(LayoutEditorLogic& editor, int mode, int x, int y)
         break;
     case kDiagramDragging | kDiagramRight:
         if (ordinary)
-            editor.SetMaxWidth(ToTenths(e->BildBreite));
+            editor.SetMaxWidth(std::max(ToTenths(e->BildBreite), DaughtersExtent(editor.layout(), current, false)));
         break;
     case kDiagramDragging | kDiagramBottom:
         if (ordinary)
-            editor.SetMaxHeight(ToTenths(e->BildHoehe));
+            editor.SetMaxHeight(std::max(ToTenths(e->BildHoehe), DaughtersExtent(editor.layout(), current, true)));
         break;
     case kDiagramDragging | kDiagramMinWidth:
         if (ListOrTable(k))

@@ -260,6 +260,26 @@ TEST(ElementSizes, ConstrainKeepsDaughtersInsideAndSizesFilters)
     EXPECT_EQ(layout.element(3)->XSizeMax, 1000);
 }
 
+TEST(ElementSizes, AMotherWithoutExtentKeepsItsDaughterInsideAtZero)
+{
+    tdruckformat2 layout = MakeLayout({{kArtSeite, 0}, {kArtTextfeld, 1}});
+    tvformatelement2& text = *layout.element(2);
+    struct Case {
+        int mother;
+        int wantPos, wantSize;
+    } const cases[] = {{0, 0, 0}, {1, 0, 1}, {300, 3, 297}}; // shrunk in proportion, right-aligned
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mother);
+        text.XPos = 5;
+        text.XSizeMin = text.XSizeMax = 490;
+        layout.element(1)->XSizeMax = static_cast<std::int16_t>(c.mother);
+        ConstrainElementWidths(layout, 1);
+        EXPECT_EQ(text.XPos, c.wantPos);
+        EXPECT_EQ(text.XSizeMax, c.wantSize);
+        EXPECT_LE(text.XSizeMin, text.XSizeMax);
+    }
+}
+
 TEST(ElementSizes, ListsShareTheirWidthWithTheirColumnHeads)
 {
     // 1 Seite 1000 wide; 2 Liste 300 wide with 3 Spaltenkopf at 0, 400 wide, and its cell 4.

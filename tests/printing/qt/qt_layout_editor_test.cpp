@@ -102,6 +102,45 @@ TEST_F(LayoutEditorWindow, TheMouseDraggingAnEdgeStaysWithinTheBox)
     EXPECT_EQ(layout.element(2)->XSizeMin, 0);
 }
 
+// A table cell's right edge dragged past its left edge stops where its text still fits: the
+// text keeps its place and width, and every class plan still prints its lessons.
+TEST_F(LayoutEditorWindow, ACellDraggedNarrowKeepsItsTextWhole)
+{
+    Tdedit w(nullptr, *plan, false);
+    w.show();
+    tdruckformat2& layout = w.logic().layout();
+    ASSERT_TRUE(NewPrintLayout(layout));
+    // 1 Seite, 2 Tabelle (3 Spaltenkopf, 4 Zeilenkopf, 5 Tabellenfeld with 6 its text).
+    for (const auto& [kind, mother] : std::array<std::pair<std::uint8_t, int>, 5>{
+             {{kArtSeite, 0}, {kArtTabelle, 1}, {kArtSpaltenkopf, 2}, {kArtZeilenkopf, 2}, {kArtTabellenfeld, 2}}}) {
+        const int index = layout.Count + 1;
+        ASSERT_TRUE(InsertFormatElement(layout, index, kind));
+        layout.element(index)->Mutter = static_cast<std::int16_t>(mother);
+    }
+    ASSERT_TRUE(InsertFormatElement(layout, 6, kArtTextfeld));
+    layout.element(6)->Mutter = 5;
+    tvformatelement2& cell = *layout.element(5);
+    cell.XSizeMin = cell.XSizeMax = 500;
+    tvformatelement2& text = *layout.element(6);
+    text.XPos = 5;
+    text.XSizeMin = text.XSizeMax = 490;
+    w.SelectElement(5);
+    ASSERT_GT(cell.BildBreite, 10);
+    const int y = cell.BildY + cell.BildHoehe / 2;
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(x, y), w.Image1->mapToGlobal(QPointF(x, y)), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.Image1, &event);
+    };
+    send(QEvent::MouseMove, cell.BildX + cell.BildBreite, Qt::NoButton);
+    ASSERT_EQ(w.Image1->mouseMode(), kDiagramRight);
+    send(QEvent::MouseButtonPress, cell.BildX + cell.BildBreite, Qt::LeftButton);
+    send(QEvent::MouseMove, cell.BildX - 40, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, cell.BildX - 40, Qt::NoButton);
+    EXPECT_EQ(layout.element(5)->XSizeMax, 495) << "the cell holds its text";
+    EXPECT_EQ(layout.element(6)->XPos, 5);
+    EXPECT_EQ(layout.element(6)->XSizeMax, 490);
+}
+
 // The editor's font command is the font dialog with the text colour: it starts on the element's
 // colour, OK stores the chosen one and marks the layout changed, cancelling leaves both alone.
 TEST_F(LayoutEditorWindow, TheFontCommandOffersAndStoresTheTextColour)
