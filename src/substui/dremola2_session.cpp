@@ -709,6 +709,13 @@ BackupImportResult Dremola2Session::ImportBackupFile(const fs::path& file, bool 
         CreateUndoJournal(m_ctx, m_journal);
     } else {
         ReopenAfterReorganisation();
+        // The imported day files are found only through the timetable list and school year
+        // the backup brought: the settings file must name them at once, not only at the end.
+        if (result.version >= 0 && m_ctx.MayWriteSharedData()) {
+            WriteSettings(m_ctx, *m_ini, m_settings);
+            if (!m_ini->Save())
+                result.message += "Die Einstellungsdatei konnte nicht geschrieben werden.\r\n";
+        }
     }
     return result;
 }

@@ -290,3 +290,47 @@ TEST_F(BackupAndSandbox, SavingADayReadBackKeepsTheMonthSumsThroughRestartsAndIm
     saveTheOpenDay();
     EXPECT_EQ(statisticsOfTheDay(), once) << "saved again after the import and a restart";
 }
+
+// A backup read into a fresh installation, into the folder it already has ("Nein" to the
+// backup's own folder): the settings file names the imported timetable at once, so the data
+// are found again even when the program never reaches its regular end.
+TEST(BackupIntoAFreshInstallation, TheSettingsFileNamesTheImportedTimetableAtOnce)
+{
+    testing_support::TempDir old, fresh;
+    LockTime clock{46000, 30000};
+    CopyExampleData(old.path());
+    const fs::path backup = fresh.path() / "sicherung.txt";
+    {
+        Dremola2Session s(EnvironmentFor(old.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
+        s.Start();
+        ASSERT_TRUE(s.ExportBackup(backup));
+        s.Shutdown();
+    }
+    fs::copy_file(old.path() / "Lindenpark.BAL", fresh.path() / "Lindenpark.BAL");
+    fs::create_directories(fresh.path() / "daten");
+    const fs::path ini = fresh.path() / "vertret0.ini";
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "keine Stundenplandatei eingetragen");
+        Dremola2Session s(EnvironmentFor(fresh.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
+        s.Start();
+        ASSERT_EQ(s.openDay(), nullptr);
+        dialogs.answer(platform::Button::No, "Soll dieser Ordner \xFC" "bernommen werden?");
+        std::string failed;
+        const BackupImportResult r = s.ImportBackupFile(backup, false, failed);
+        ASSERT_EQ(r.version, 1) << r.message << failed;
+        ASSERT_NE(s.openDay(), nullptr);
+        ASSERT_TRUE(fs::exists(ini)) << "written by the import, not only at the end";
+        const std::string text = testing_support::readFile(ini);
+        EXPECT_NE(text.find("0=Lindenpark.BAL"), std::string::npos) << text;
+        // The program ends without its shutdown: nothing more is written.
+    }
+    fs::remove(fresh.path() / kLockFileName);
+    testing_support::ScriptedDialogs dialogs;
+    Dremola2Session again(EnvironmentFor(fresh.path(), subst_ui_tests::Date(2026, 12, 14), &clock, 4712));
+    again.Start();
+    ASSERT_NE(again.openDay(), nullptr) << "the imported timetable is loaded at the next start";
+    EXPECT_EQ(again.openDay()->Datum, subst_ui_tests::Date(2026, 12, 14));
+    EXPECT_GT(again.openDay()->EintragZahl, 0u) << "with the imported day";
+    again.Shutdown();
+}
