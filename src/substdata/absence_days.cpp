@@ -223,8 +223,8 @@ void tfehltage::DeleteDate(std::int32_t date)
         if (m.Tage[r].Datum == date) {
             m.Tage[r] = m.Tage[m.Zahl];
             --m.Zahl;
+            m_changed = true;
         }
-    m_changed = true;
 }
 
 void tfehltage::CollectDay(const TTagesplan& day)

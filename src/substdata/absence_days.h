@@ -130,6 +130,8 @@ public:
     const terfassung& survey() const { return m_survey; }
     bool changed() const { return m_changed; }
     void markChanged() { m_changed = true; }
+    // What was just derived from the timetable (its teachers, their marks) is no edit to save.
+    void clearChanged() { m_changed = false; }
     std::int32_t startDate() const { return m_startDate; }
 
 private:

@@ -45,8 +45,11 @@ AbsenceStatisticsModel::AbsenceStatisticsModel(SubstContext& ctx, tnewinifile& s
     if (fs::exists(m_file, ec)) {
         m_store.LoadFromFile(m_file, m_scrambled);
     } else {
+        // The teachers of the current timetable are listed afresh at every opening; closing
+        // the window at once has nothing to save.
         m_store.MarkTeachersInCurrentPlan();
         m_store.MarkTeachersWithRecords();
+        m_store.clearChanged();
     }
 }
 

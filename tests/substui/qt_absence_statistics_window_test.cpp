@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -229,6 +230,60 @@ TEST_F(AbsenceStatisticsWindow, DatesTypedOverTheFieldAreTakenAndTheOtherEndFoll
     from->calendarWidget()->window()->hide();
 }
 
+// Opening, paging and closing with Esc edit nothing, so closing asks nothing: without a file
+// (the timetable's teachers are listed afresh), with a saved one, and with one that lacks
+// teachers of the timetable.
+TEST_F(AbsenceStatisticsWindow, OpeningPagingAndEscapeLeaveTheDataUnchanged)
+{
+    const fs::path file = folder.path() / "fehltagestatistik.txt";
+    const auto keepOnly = [&](std::size_t lines) {
+        std::string text = platform::readWholeFile(file, 1 << 20).value_or("");
+        std::size_t at = 0;
+        for (std::size_t n = 0; n < lines && at != std::string::npos; ++n)
+            at = text.find('\n', at + 1);
+        ASSERT_NE(at, std::string::npos) << text;
+        ASSERT_TRUE(platform::writeFileAtomically(file, text.substr(0, at + 1)));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"no file", [] {}},
+        {"a saved file",
+         [&] {
+             testing_support::ScriptedDialogs dialogs;
+             auto window = open();
+             window->collect();
+             ASSERT_TRUE(window->model().Save(file).empty());
+         }},
+        {"a file without most teachers", [&] { keepOnly(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        testing_support::ScriptedDialogs dialogs; // fails on any question
+        auto window = open();
+        window->resize(1240, 740);
+        window->show();
+        QApplication::processEvents();
+        for (int page : {1, 2, 0, 1}) {
+            window->pages()->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        QTableWidget* teachers = window->teacherGrid();
+        for (int r = 0; r < std::min(3, teachers->rowCount()); ++r)
+            for (int col = 0; col < teachers->columnCount(); ++col)
+                teachers->setCurrentCell(r, col);
+        QApplication::processEvents();
+        EXPECT_FALSE(window->model().store().changed());
+        testing_support::pressKey(window.get(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(window->isVisible()) << "Esc closes the window";
+        EXPECT_EQ(dialogs.transcript(), "");
+    }
+}
+
 TEST_F(AbsenceStatisticsWindow, ACalendarDoubleClickTogglesASurveyDay)
 {
     auto window = open();
@@ -312,8 +367,9 @@ TEST_F(AbsenceStatisticsWindow, AnotherTimetableGivesTheStaff)
     dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden");
     window->chooseOtherPlan();
     EXPECT_EQ(Cell(window->resultGrid(), 1, 3), QStringLiteral("0"));
-    dialogs.answer(platform::Button::No, "ver\xE4ndert");
+    // The staff's timetable is no part of the absence data: closing asks nothing.
     window->close();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
 }
 
 TEST_F(AbsenceStatisticsWindow, TheMainWindowOpensIt)
