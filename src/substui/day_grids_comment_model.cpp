@@ -90,6 +90,9 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 SetEntrySubstitutionType(day, entry, '0', false);
         } else if (oldKind == EntryKind::ZusammenMit && newKind != oldKind) {
             const std::size_t teacher = day.Eintraege[entry].Vertreter;
+            // He leaves the entry as it was, so that the undo finds it whole; his leaving empties a
+            // "zusammen mit", so the new text comes in after him.
+            day.Eintraege[entry].Kommentar = previous.Kommentar;
             std::size_t index = entry;
             RemoveSubstituteTeacher(ctx, day, index, true);
             if (!index) {
@@ -98,6 +101,7 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 return false;
             }
             entry = index;
+            day.Eintraege[entry].Kommentar = text.substr(0, 60);
             if (teacher)
                 putSubstituteBack(ctx, day, entry, teacher, ask);
         } else if (oldKind == 5 && newKind != oldKind) {

@@ -595,8 +595,10 @@ void DayGrid::pickComment()
     if (!m_kombox || !m_ctx || !m_day)
         return;
     const QListWidgetItem* picked = m_kombox->currentItem();
+    // A picked comment is stored as a typed one: a busy substitute it puts back is asked about.
+    AskByDialog ask(window(), m_day->Plan);
     if (picked)
-        StoreComment(*m_ctx, *m_day, m_komboxEntry, platform::fromQString(picked->text()), m_komboxCode);
+        StoreComment(*m_ctx, *m_day, m_komboxEntry, platform::fromQString(picked->text()), m_komboxCode, &ask);
     m_kombox->hide();
     setFocus();
     rebuild();

@@ -12,6 +12,8 @@
 #include "substdata/grid_columns.h"
 #include "planviews/qt_selection_window.h"
 #include "substdata/slot_status.h"
+#include "substdata/day_lessons.h"
+#include "substdata/undo_journal.h"
 #include "substdialogs/qt_grid_cell_texts.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/substitution_settings.h"
@@ -293,6 +295,81 @@ TEST_F(DayGridWindow, ACommentIsPickedFromTheList)
     EXPECT_EQ(cell(grid, row, 'T'), QString::fromUtf8("entfällt"));
     EXPECT_EQ(cell(grid, row, 'a'), "e");
     form->close();
+}
+
+// A teacher with a lesson of his own in the slot takes Bau's class along ("zusammen mit"). A
+// comment of another kind, typed or picked from the list, puts him in again as a plain
+// substitute, which he cannot be: the conflict dialog asks, and one undo brings the entry back
+// as it was.
+TEST_F(DayGridWindow, ACommentPickedOverAZusammenMitAsksAsATypedOneDoes)
+{
+    for (const bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "picked" : "typed");
+        testing_support::TempDir own;
+        CopyExampleData(own.path());
+        TDremola2Haupt form(own.path(), EnvironmentFor(own.path(), Date(2026, 12, 17), &clock));
+        form.RunStartStep();
+        form.pages()->setCurrentIndex(MainPage::Absences);
+        form.show();
+        QApplication::processEvents();
+        form.session().context().Optionen.MitWarnungen = false;
+        enterAbsent(form.absenceGrid(), "Bau");
+        form.pages()->setCurrentIndex(MainPage::Substitutions);
+        QApplication::processEvents();
+        DayGrid* grid = form.substitutionGrid();
+        SubstContext& ctx = form.session().context();
+        TTagesplan& day = *form.session().openDay();
+        const int row = rowsOf(grid, "Bau").front();
+        const std::size_t e = grid->entryOfRow(row);
+        std::uint16_t busy = 0;
+        for (std::uint16_t t = 1; t <= day.Plan->LehrerZahl && !busy; ++t)
+            if (t != day.Eintraege[e].Lehrer && FindTeacherLessonInSlot(ctx, day, t, day.Eintraege[e].Slot) > 0)
+                busy = t;
+        ASSERT_NE(busy, 0);
+        day.Eintraege[e].Vertreter = busy;
+        ASSERT_TRUE(StoreComment(ctx, day, e, "zusammen mit ", 'T'));
+        ASSERT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
+        if (ctx.Journal)
+            ctx.Journal->CloseUndoGroup();
+        grid->rebuild();
+        const TVertretungseintrag joined = day.Eintraege[e];
+
+        testing_support::ScriptedDialogs dialogs;
+        int asked = 0;
+        dialogs.answerModal("Tvertkonflikt", [&](void*) {
+            ++asked;
+            return int(QDialog::Rejected);
+        });
+        const QString comment = QStringLiteral("Lehrfahrt");
+        if (picked) {
+            grid->showCommentPickList(row, 'T');
+            QListWidget* list = grid->commentPickList();
+            ASSERT_NE(list, nullptr);
+            const auto found = list->findItems(comment, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            list->setCurrentItem(found.front());
+            emit list->itemActivated(found.front());
+        } else {
+            type(grid, row, 'T', comment);
+        }
+        EXPECT_EQ(asked, 1) << "the busy substitute goes through the conflict dialog";
+        const std::size_t now = FindMatchingEntry(day, joined);
+        ASSERT_NE(now, 0u);
+        EXPECT_EQ(day.Eintraege[now].Vertreter, 0) << "declined in the dialog";
+        EXPECT_EQ(day.Eintraege[now].Kommentar.view(), "Lehrfahrt");
+        EXPECT_EQ(day.Eintraege[now].kind(), 1u);
+
+        ASSERT_TRUE(form.undoAction()->isEnabled());
+        form.undoAction()->trigger();
+        QApplication::processEvents();
+        const std::size_t back = FindMatchingEntry(day, joined);
+        ASSERT_NE(back, 0u);
+        EXPECT_TRUE(day.Eintraege[back] == joined)
+            << "comment " << day.Eintraege[back].Kommentar.str() << ", type " << int(day.Eintraege[back].Art)
+            << " for " << int(joined.Art) << ", category " << int(day.Eintraege[back].Kategorie) << " for "
+            << int(joined.Kategorie);
+        form.close();
+    }
 }
 
 TEST_F(DayGridWindow, AnEmptyRowBecomesTheWholeSchoolAndRowsAreInsertedAbove)
