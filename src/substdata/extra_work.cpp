@@ -182,6 +182,13 @@ void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, b
     const TVertretungseintrag& e = day.Eintraege[index];
     if (e.Vertreter == 0 || e.has(EntryFlag::Absence) || e.has(EntryFlag::WholeSchool))
         return;
+    // A covered supervision counts as a supervision only, whatever marks the entry carries:
+    // the rebuild of the day's extra work derives no plus hour from it, so a record booked
+    // here would be taken back at the day's next load.
+    if (e.has(EntryFlag::Supervision) && !e.has(EntryFlag::Exam)) {
+        AdjustTeacherMonthCounter(ctx, day, e.Vertreter, MonthCounter::Supervision, add);
+        return;
+    }
     if (e.has(EntryFlag::ExtraWork) || e.kind() == kCommentInsteadOfClass) {
         TMehrarbeitseintrag r;
         r.Lehrer = e.Vertreter;

@@ -206,6 +206,28 @@ TEST_F(ExtraWork, DutySubstitutionsCountAsSupervisions)
     EXPECT_EQ(stat.Lehrer[ctx.Stundenplaene[0].Lehrerzeilen[2]].Aufsichten[c], 1);
 }
 
+// A covered break duty marked as paid extra work (as a substitute put in from the grid marks
+// it) still counts as a supervision and books no plus hour: the day's rebuild at its next
+// load derives none, and would take one booked here away again.
+TEST_F(ExtraWork, ACoveredDutyMarkedAsExtraWorkBooksASupervisionThatARebuildKeeps)
+{
+    for (const std::uint32_t extra : {0u, EntryFlag::ExtraWork}) {
+        SCOPED_TRACE(extra);
+        auto d = newDay();
+        const std::size_t e = lessonEntry(*d, 3, 2, 1, 1, EntryFlag::Supervision | EntryFlag::TeacherAbsent | extra);
+        const std::size_t c = GetStatisticsMonthColumn(stat, kMonday, true);
+        const std::int16_t duties = stat.Lehrer[ctx.Stundenplaene[0].Lehrerzeilen[1]].Aufsichten[c];
+        const std::int16_t hours = plus(1);
+        BookEntryExtraWork(ctx, *d, e, true, true);
+        EXPECT_EQ(d->MehrarbeitZahl, 0);
+        EXPECT_EQ(plus(1), hours);
+        EXPECT_EQ(stat.Lehrer[ctx.Stundenplaene[0].Lehrerzeilen[1]].Aufsichten[c], duties + 1);
+        RebuildDayExtraWork(ctx, *d, true);
+        EXPECT_EQ(d->MehrarbeitZahl, 0);
+        EXPECT_EQ(plus(1), hours);
+    }
+}
+
 TEST_F(ExtraWork, NothingHappensInTheTimetablePlannerOrOnAPermanentPlan)
 {
     auto p = newPermanentPlan();

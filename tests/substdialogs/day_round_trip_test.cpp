@@ -6,6 +6,8 @@
 
 #include "plandata/auswahlmenge.h"
 #include "planfile/plan_loading.h"
+#include "plandata/selection_sets.h"
+#include "substdata/plan_slots.h"
 #include "substdata/day_files.h"
 #include "substdata/exam_days.h"
 #include "substdata/exam_file.h"
@@ -213,8 +215,13 @@ void DayRoundTrip::buildEveryKind()
         const std::size_t s = slotOf("Mo 2");
         if (d.Plan->teacher(t)->Plan[s] == 0 && d.Plan->teacher(t)->Plan[slotOf("Mo 1")] > 0) {
             d.Plan->teacher(t)->Plan[s] = -5;
-            // It needs a substitute (a choice of the options window).
-            IncludeSetMember(6, ctx().Stundenplaene[d.PlanIndex].Listen[ListSet::Sonderstunden]);
+            // It needs a substitute: the list "Zu vertretende Sonderstunden" of the options window.
+            TAuswahlMenge special;
+            IncludeSetMember(6, special); // special hour n is member n + 1
+            session->settingsFile().WriteString("Optionen", "Sonderstunden",
+                                                EncodeSelectionSet(plan(), special, EntityKind::SpecialHours));
+            ResolveTimetableLists(ctx(), d.PlanIndex);
+            ASSERT_TRUE(IsSetMember(6, ctx().Stundenplaene[d.PlanIndex].Listen[ListSet::Sonderstunden]));
             specialTeacher = t;
         }
     }
