@@ -738,6 +738,7 @@ void THauptplan::connectFormMessages()
         const TEinheit* unit = m.lparam > 0 ? plan().unit(static_cast<std::size_t>(m.lparam)) : nullptr;
         if (!unit)
             return;
+        const int classBefore = shownClass(), teacherBefore = shownTeacher();
         kplan1->SetKLR(unit->Klasse);
         lplan1->SetKLR(unit->Lehrer);
         for (tstundenplan* grid : {kplan1, lplan1}) {
@@ -747,6 +748,10 @@ void THauptplan::connectFormMessages()
         }
         rememberShown();
         RefreshRemarks(3);
+        // The unit list belongs to the class (teacher) shown: one kept from before would let a
+        // drop place another class's unit.
+        if (shownClass() != classBefore || shownTeacher() != teacherBefore)
+            refillUnitList();
         vinfolistbox->ShowList(unit->Klasse, unit->Lehrer, m.lparam, slot, 110, KlassenplanAktiv);
     });
     onFormMessage(MsgKLZeigen, [this](FormMessage& m) { showKL(m.wparam, m.lparam); });

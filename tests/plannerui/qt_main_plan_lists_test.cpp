@@ -20,6 +20,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
+#include "plandata/form_messages.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 using namespace korva;
 using platform::Button;
@@ -153,6 +155,37 @@ TEST_F(MainPlanListsTest, TheUrgentListShowsTheHardestUnitsAndAClickOpensTheirPl
     EXPECT_EQ(window->lplan1->KLR(), u.Lehrer);
     EXPECT_TRUE(window->KlassenplanAktiv);
     EXPECT_EQ(window->vbox1->WahlArt(), 6);
+}
+
+// A pool step or proposal shows the unit of another class: the unit list follows the class the
+// plan now shows, so that a drop from it places that class's units.
+TEST_F(MainPlanListsTest, TheUnitListFollowsAUnitShownOfAnotherClass)
+{
+    window->show();
+    QApplication::processEvents();
+    const auto unitClasses = [&] {
+        std::set<int> classes;
+        for (int line = 0; line < window->vbox1->Count(); ++line) {
+            std::uint8_t kind = 0;
+            const std::int32_t entity = window->vbox1->GetItemEntry(line, kind);
+            if (entity > 0) // the lines of the unit list name their units
+                classes.insert(plan().unit(static_cast<std::size_t>(entity))->Klasse);
+        }
+        return classes;
+    };
+    ASSERT_EQ(window->vbox1->WahlArt(), 6);
+    ASSERT_EQ(unitClasses(), std::set<int>{1});
+    std::int32_t other = 0;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl && other == 0; ++u)
+        if (const TEinheit* e = plan().unit(u); e && e->Klasse > 1 && !(plan().Klassen[e->Klasse]->Klassenflags & 0x80))
+            other = static_cast<std::int32_t>(u);
+    ASSERT_GT(other, 0);
+    const std::size_t klasse = plan().unit(static_cast<std::size_t>(other))->Klasse;
+    BroadcastFormMessage(MsgEinheitZeigen, 1, other);
+    QApplication::processEvents();
+    EXPECT_EQ(window->kplan1->KLR(), static_cast<int>(klasse));
+    EXPECT_EQ(window->vbox1->KWert, static_cast<std::int32_t>(klasse));
+    EXPECT_EQ(unitClasses(), std::set<int>{static_cast<int>(klasse)});
 }
 
 TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlot)
