@@ -19,17 +19,50 @@ TSitzungsGrenzen MeetingBounds(const TKonferenz& engine)
     return b;
 }
 
+namespace {
+
+std::string leastMeetingsText(const TKonferenz& engine, std::int32_t least)
+{
+    return "Es sind mindestens " + std::to_string(least) + " Sitzungen n\xF6tig\r\n(" +
+           std::to_string(engine.GruppenZahl) + " Klassen / " + std::to_string(engine.Parallel) +
+           " Parallelsitzungen)";
+}
+
+// Why no upper bound the search takes can be met, and what lowers the least number.
+std::string beyondReachText(const TKonferenz& engine, const TSitzungsGrenzen& b)
+{
+    std::string text = "\r\nDie Suche mit Obergrenze plant h\xF6" "chstens " + std::to_string(kMaxObergrenze) +
+                       " Sitzungen.";
+    if (b.MeisteKonferenzen > kMaxObergrenze)
+        text += "\r\nDie Lehrkraft " + GetEntityShortName(engine.Plan, EntityKind::Teachers, engine.LehrerFolge[1]) +
+                " geh\xF6rt zu " + std::to_string(b.MeisteKonferenzen) +
+                " Konferenzen: W\xE4hlen Sie sie unter \"Nicht zu ber\xFC" "cksichtigende Lehrkr\xE4" "fte\" aus "
+                "oder w\xE4hlen Sie weniger Klassen.";
+    if (b.NachParallelzahl > kMaxObergrenze)
+        text += "\r\nW\xE4hlen Sie mehr Parallelsitzungen (\"Anzahl\" der Vorsitzenden) oder weniger Klassen.";
+    return text;
+}
+
+} // namespace
+
 std::int32_t CheckUpperBound(const TKonferenz& engine, std::int32_t entered, std::string& message)
 {
     message.clear();
     const TSitzungsGrenzen b = MeetingBounds(engine);
     const std::int32_t least = std::max(b.MeisteKonferenzen, b.NachParallelzahl);
-    if (entered >= least)
+    if (entered >= least && least <= kMaxObergrenze)
         return entered;
-    message = "Es sind mindestens " + std::to_string(least) + " Sitzungen n\xF6tig\r\n(" +
-              std::to_string(engine.GruppenZahl) + " Klassen / " + std::to_string(engine.Parallel) +
-              " Parallelsitzungen)";
+    message = leastMeetingsText(engine, least);
+    if (least > kMaxObergrenze)
+        message += beyondReachText(engine, b);
     return least;
+}
+
+std::string UpperBoundOutOfReach(const TKonferenz& engine)
+{
+    const TSitzungsGrenzen b = MeetingBounds(engine);
+    const std::int32_t least = std::max(b.MeisteKonferenzen, b.NachParallelzahl);
+    return least > kMaxObergrenze ? leastMeetingsText(engine, least) + beyondReachText(engine, b) : std::string();
 }
 
 std::string MeetingCellText(const TKonferenz& engine, std::size_t meeting, std::size_t column)

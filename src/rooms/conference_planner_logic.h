@@ -20,9 +20,17 @@ struct TSitzungsGrenzen {
 
 TSitzungsGrenzen MeetingBounds(const TKonferenz& engine);
 
+// The most meetings the search with upper bound takes (the largest value of `SpinEdit1`).
+inline constexpr std::int32_t kMaxObergrenze = 29;
+
 // The upper bound the user entered, raised to the least possible number of meetings; the
-// message says why when it had to be raised and is empty otherwise.
+// message says why when it had to be raised and is empty otherwise. A least number above
+// kMaxObergrenze is returned as it is, and the message adds what keeps it so high and what helps.
 std::int32_t CheckUpperBound(const TKonferenz& engine, std::int32_t entered, std::string& message);
+
+// Empty when the search with upper bound can run; else the message of CheckUpperBound for a
+// least number of meetings above kMaxObergrenze.
+std::string UpperBoundOutOfReach(const TKonferenz& engine);
 
 // What the meeting grid shows in column `column` of meeting `meeting`: the conference's name,
 // "---" for a column whose chairperson attends another conference there, else empty.

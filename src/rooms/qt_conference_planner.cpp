@@ -19,6 +19,7 @@
 
 #include "platform/dialog_service.h"
 #include "platform/files.h"
+#include "platform/qt_set_label.h"
 #include "platform/qt_text.h"
 
 #include <QAbstractItemView>
@@ -91,13 +92,11 @@ QTableWidget* makeGrid(QWidget* parent, const char* name)
 }
 
 // A label the user clicks to edit the set it shows.
-QPushButton* makeSetLabel(QWidget* parent, const char* name)
+platform::SetLabel* makeSetLabel(QWidget* parent, const char* name)
 {
-    QPushButton* b = makeButton(parent, name, "");
-    b->setFlat(true);
-    b->setToolTip(QStringLiteral("Bearbeiten durch Klick"));
-    b->setStyleSheet(QStringLiteral("text-align: left;"));
-    return b;
+    auto* label = new platform::SetLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
 }
 
 void setCell(QTableWidget* grid, int row, int column, const QString& text, const QColor& colour)
@@ -200,8 +199,7 @@ QWidget* TKonferenzform::buildSelectionPage()
     auto setGroup = [&](const char* caption, const char* name) {
         auto* box = new QGroupBox(q(caption), left);
         auto* l = new QVBoxLayout(box);
-        QPushButton* label = makeSetLabel(box, name);
-        label->setMinimumHeight(40);
+        platform::SetLabel* label = makeSetLabel(box, name);
         l->addWidget(label);
         leftLayout->addWidget(box);
         return label;
@@ -209,9 +207,9 @@ QWidget* TKonferenzform::buildSelectionPage()
     Label1 = setGroup("Klassenauswahl", "Label1");
     Label2 = setGroup("F\xE4" "cher, die sich nicht \xFC" "berschneiden d\xFCrfen", "Label2");
     Label9 = setGroup("Nicht zu ber\xFC" "cksichtigende Lehrkr\xE4" "fte", "Label9");
-    connect(Label1, &QPushButton::clicked, this, [this] { EditClasses(); });
-    connect(Label2, &QPushButton::clicked, this, [this] { EditSubjects(); });
-    connect(Label9, &QPushButton::clicked, this, [this] { EditExcludedTeachers(); });
+    Label1->onClicked = [this] { EditClasses(); };
+    Label2->onClicked = [this] { EditSubjects(); };
+    Label9->onClicked = [this] { EditExcludedTeachers(); };
     leftLayout->addStretch(1);
     selLayout->addWidget(left, 1);
 
@@ -249,7 +247,7 @@ QWidget* TKonferenzform::buildSelectionPage()
     kfest_label = makeSetLabel(fixedBox, "kfest_label");
     fixedLayout->addWidget(kfest_label);
     connect(ComboBox1, &QComboBox::activated, this, [this](int i) { ChooseFixedColumn(i); });
-    connect(kfest_label, &QPushButton::clicked, this, [this] { EditFixedConferences(); });
+    kfest_label->onClicked = [this] { EditFixedConferences(); };
     rightLayout->addWidget(fixedBox);
     rightLayout->addStretch(1);
     Button1 = makeButton(right, "Button1", "Datenvorgaben \xFC" "bernehmen");
@@ -322,7 +320,7 @@ std::vector<QWidget*> TKonferenzform::buildSearchPanel()
     autoLayout->addWidget(Label6, 0, 1);
     SpinEdit1 = new QSpinBox(autoBox);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, 29);
+    SpinEdit1->setRange(0, kMaxObergrenze);
     connect(SpinEdit1, &QSpinBox::editingFinished, this, [this] { UpperBoundChanged(SpinEdit1->value()); });
     autoLayout->addWidget(SpinEdit1, 0, 2);
     Button7 = makeButton(autoBox, "Button7", "Suche  starten");
@@ -678,7 +676,7 @@ bool TKonferenzform::ApplySelection()
     SpinEdit1->blockSignals(true);
     SpinEdit1->setMinimum(0);
     SpinEdit1->setValue(least + 1);
-    SpinEdit1->setMinimum(std::min<int>(least, 29));
+    SpinEdit1->setMinimum(std::min<int>(least, kMaxObergrenze));
     SpinEdit1->blockSignals(false);
     m_engine->UpdateAllCandidates();
     showSettings(true);
@@ -756,6 +754,13 @@ void TKonferenzform::StartSearch()
 {
     if (m_searching)
         return;
+    // No bound the spin box takes could be met: the search would only run until cancelled.
+    if (m_algorithm == 0) {
+        if (const std::string beyond = UpperBoundOutOfReach(*m_engine); !beyond.empty()) {
+            ShowWarning(beyond);
+            return;
+        }
+    }
     Label16->setVisible(true);
     setupMeetingGrid();
     if (m_algorithm == 0) {

@@ -29,6 +29,10 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace platform {
+class SetLabel;
+}
+
 namespace korva {
 
 struct tdaten2;
@@ -84,15 +88,15 @@ public:
     // Controls, named as the rest of the program knows them.
     QTabWidget* PageControl1 = nullptr;
     QButtonGroup* rg_typ = nullptr;
-    QPushButton* Label1 = nullptr;
-    QPushButton* Label2 = nullptr;
-    QPushButton* Label9 = nullptr;
+    platform::SetLabel* Label1 = nullptr;
+    platform::SetLabel* Label2 = nullptr;
+    platform::SetLabel* Label9 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
     QSpinBox* SpinEdit2 = nullptr;
     QPushButton* Button8 = nullptr;
     QPushButton* Button4 = nullptr;
     QLabel* Label20 = nullptr;
-    QPushButton* kfest_label = nullptr;
+    platform::SetLabel* kfest_label = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button1 = nullptr;
     QListWidget* LehrerLB = nullptr;

@@ -99,6 +99,16 @@ TEST_F(Conferences, LeastNumberOfMeetings)
         {"one at a time", 5, 0, 1, 5, 1, 9, 9, ""},
         {"pairwise incompatible", 4, 4, 4, 4, 4, 3, 4,
          "Es sind mindestens 4 Sitzungen n\xF6tig\r\n(4 Klassen / 4 Parallelsitzungen)"},
+        // Beyond the largest bound the search takes: the message says so and what helps.
+        {"one teacher in 35 conferences", 40, 35, 4, 30, 35, 29, 35,
+         "Es sind mindestens 35 Sitzungen n\xF6tig\r\n(40 Klassen / 4 Parallelsitzungen)\r\n"
+         "Die Suche mit Obergrenze plant h\xF6" "chstens 29 Sitzungen.\r\n"
+         "Die Lehrkraft T41 geh\xF6rt zu 35 Konferenzen: W\xE4hlen Sie sie unter \"Nicht zu ber\xFC" "cksichtigende "
+         "Lehrkr\xE4" "fte\" aus oder w\xE4hlen Sie weniger Klassen."},
+        {"120 classes in 4 parallel meetings", 120, 0, 4, 30, 1, 29, 30,
+         "Es sind mindestens 30 Sitzungen n\xF6tig\r\n(120 Klassen / 4 Parallelsitzungen)\r\n"
+         "Die Suche mit Obergrenze plant h\xF6" "chstens 29 Sitzungen.\r\n"
+         "W\xE4hlen Sie mehr Parallelsitzungen (\"Anzahl\" der Vorsitzenden) oder weniger Klassen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,6 +139,7 @@ TEST_F(Conferences, LeastNumberOfMeetings)
         std::string message;
         EXPECT_EQ(CheckUpperBound(*konf, c.entered, message), c.raisedTo);
         EXPECT_EQ(message, c.message);
+        EXPECT_EQ(UpperBoundOutOfReach(*konf), c.raisedTo > kMaxObergrenze ? std::string(c.message) : std::string());
     }
 }
 

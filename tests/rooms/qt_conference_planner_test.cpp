@@ -9,6 +9,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/events.h"
+#include "platform/qt_set_label.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -304,4 +305,64 @@ TEST_F(ConferencePlanner, TextExportsAndSettingsFiles)
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
     EXPECT_FALSE(form->PageControl1->isTabVisible(1)) << "a loaded file shows the selection again";
     EXPECT_EQ(form->StringGrid1->item(0, 1)->text(), "T26");
+}
+
+namespace {
+
+// A school as large as a big Gymnasium: 365 classes, every 20th a group class that holds no
+// conference, 120 teachers, each class taught by five of them in the subject of concentration.
+void buildSchoolOf365Classes(tdaten2& plan)
+{
+    for (int k = 1; k <= 365; ++k) {
+        ASSERT_TRUE(AddClass(plan, std::to_string(5 + k % 9) + static_cast<char>('a' + k % 26) + std::to_string(k)));
+        if (k % 20 == 0)
+            plan.Klassen[static_cast<std::size_t>(k)]->Klassenflags |= ClassFlag::Pseudo;
+    }
+    for (int t = 1; t <= 120; ++t)
+        ASSERT_TRUE(AddTeacher(plan, "L" + std::to_string(t)));
+    ASSERT_TRUE(AddSubject(plan, "M"));
+    plan.Faecher[1]->Fachflags = 2;
+    for (std::uint16_t k = 1; k <= 365; ++k)
+        for (int i = 0; i < 5; ++i) {
+            const std::uint16_t n = AppendLessonUnit(plan);
+            ASSERT_NE(n, 0);
+            plan.Einheiten[n]->Lehrer = static_cast<std::uint16_t>((k * 7 + i * 31) % 120 + 1);
+            plan.Einheiten[n]->Klasse = k;
+            plan.Einheiten[n]->Fach = 1;
+        }
+}
+
+bool fits(const QSize& size) { return size.width() <= 1280 && size.height() <= 800; }
+
+} // namespace
+
+// The class set of a large school wraps inside its label: the window opens inside a 1280 x 800
+// screen, on the selection page and on the meetings page, and the label still holds every class.
+TEST_F(ConferencePlanner, TheWindowOfASchoolOf365ClassesFitsA1280x800Screen)
+{
+    form.reset();
+    plan = std::make_unique<tdaten2>();
+    ASSERT_NO_FATAL_FAILURE(buildSchoolOf365Classes(*plan));
+    auto large = std::make_unique<TKonferenzform>(nullptr, *plan);
+    large->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(fits(large->size())) << large->width() << "x" << large->height();
+    EXPECT_TRUE(fits(large->minimumSizeHint())) << large->minimumSizeHint().width() << "x"
+                                                << large->minimumSizeHint().height();
+    const QString last = QString::fromLatin1(std::string(plan->Klassen[365]->Kuerzel).c_str());
+    EXPECT_TRUE(large->Label1->text().contains(last)) << "the last class is named too: " << last.toStdString();
+    EXPECT_LE(large->Label1->width(), large->width());
+
+    ASSERT_TRUE(large->ApplySelection());
+    QApplication::processEvents();
+    EXPECT_TRUE(fits(large->size())) << large->width() << "x" << large->height();
+    EXPECT_TRUE(fits(large->minimumSizeHint()));
+
+    // No bound of the spin box can be met: the search says so and what helps, and does not run.
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "\r\nDie Suche mit Obergrenze plant h\xF6" "chstens 29 Sitzungen.");
+    large->StartSearch();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    EXPECT_FALSE(roomsServices().KonferenzSuchlauf);
+    EXPECT_EQ(large->engine().SitzungZahl, 0);
 }
