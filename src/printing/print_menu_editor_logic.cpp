@@ -5,7 +5,9 @@
 
 #include "plandata/ini_file.h"
 #include "plandata/basic_helpers.h"
+#include "plandata/program_settings.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace korva {
@@ -18,13 +20,15 @@ PrintMenuEditorLogic::PrintMenuEditorLogic(int mode, std::filesystem::path progr
 void PrintMenuEditorLogic::Load(const tnewinifile& ini)
 {
     m_lines.clear();
-    std::vector<std::string> keys;
-    ini.ReadSection(kPrintMenuSection, keys);
-    for (const std::string& k : keys) {
-        std::string v = ini.ReadString(kPrintMenuSection, k, "");
+    // What the menu shows, so that saving an append keeps the standard entries an empty section
+    // stands for.
+    for (const PrintMenuItem& item : PrintMenuItems(ini, m_mode == 1 ? kPrintMenuSubstitution : kPrintMenuPlanner)) {
+        if (item.value.empty() && item.caption == kMoreLayoutsCaption)
+            continue;
+        std::string v = item.value;
         if (v.find('~') == std::string::npos)
             v += "~-";
-        m_lines.push_back(k + "=" + v);
+        m_lines.push_back(item.caption + "=" + v);
     }
 }
 
@@ -60,6 +64,10 @@ std::string PrintMenuEditorLogic::SetCaption(int i, const std::string& caption)
 {
     if (i < 1 || i > Count())
         return {};
+    if (caption.find('=') != std::string::npos)
+        return kCaptionWithEquals;
+    if (TrimBlanks(caption).empty())
+        return kCaptionEmpty;
     const std::string wanted = UpperCaseGerman(caption);
     for (int j = 1; j <= Count(); ++j)
         if (j != i && UpperCaseGerman(key(j)) == wanted)
@@ -72,7 +80,12 @@ std::string PrintMenuEditorLogic::SetLayoutFile(int i, const std::string& name)
 {
     if (i < 1 || i > Count())
         return {};
-    const std::filesystem::path full = ResolveLayoutPath(name, m_folder);
+    // A relative name, with a folder or without, is one below or beside the program folder.
+    std::string portable = name;
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    const std::filesystem::path given = PathFromSettingsText(portable);
+    const std::filesystem::path full =
+        ResolveLayoutPath(given.is_relative() ? SettingsTextFromPath(m_folder / given) : name, m_folder);
     std::error_code ec;
     std::string warning;
     if (!std::filesystem::is_regular_file(full, ec))

@@ -14,6 +14,9 @@ class tnewinifile;
 inline constexpr const char* kNewPrintMenuEntry = "Neuer Men\xFCpunkt=*.ft~-";
 inline constexpr const char* kCaptionExists = "Men\xFCpunkt existiert bereits";
 inline constexpr const char* kLayoutFileMissing = "Druckformatdatei nicht vorhanden!";
+// The settings file ends a caption at its first "=" and drops an empty one.
+inline constexpr const char* kCaptionWithEquals = "Ein Men\xFCpunkt kann kein \"=\" enthalten.";
+inline constexpr const char* kCaptionEmpty = "Der Men\xFCpunkt darf nicht leer sein.";
 
 struct PrintMenuEditorRow {
     std::string number;
@@ -27,6 +30,8 @@ public:
     // Mode 0 offers the timetable planner's selection types, mode 1 the substitution planner's.
     PrintMenuEditorLogic(int mode, std::filesystem::path programFolder);
 
+    // The entries the program's print menu shows: the section's, or the program's standard
+    // entries where the section has none (fewer than two for the timetable planner).
     void Load(const tnewinifile& ini);
     const std::vector<std::string>& Lines() const { return m_lines; }
     int Count() const { return static_cast<int>(m_lines.size()); }
@@ -34,7 +39,8 @@ public:
     PrintMenuEditorRow Row(int i) const;
 
     // The edits return the warning to show, empty when none. A caption that another entry
-    // already has, in any letter case, is refused: the settings file would merge them.
+    // already has, in any letter case, is refused: the settings file would merge them; so is an
+    // empty caption or one with "=".
     std::string SetCaption(int i, const std::string& caption);
     // The name is stored relative to the program folder; a missing file is warned of.
     std::string SetLayoutFile(int i, const std::string& name);

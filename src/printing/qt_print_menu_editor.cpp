@@ -89,6 +89,9 @@ Tdmenu::Tdmenu(QWidget* owner, tnewinifile& ini, int mode, std::filesystem::path
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(menuQ("Abbrechen ohne \xDC" "bernahme"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // Enter belongs to the grid's cells: it must not save and close the dialog on its way.
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &Tdmenu::nderungenbernehmen1Click);
     connect(Button2, &QPushButton::clicked, this, &Tdmenu::Abbrechen1Click);
     buttons->addWidget(Button1, 4);
@@ -99,6 +102,10 @@ Tdmenu::Tdmenu(QWidget* owner, tnewinifile& ini, int mode, std::filesystem::path
     platform::centreBelowStrip(*this);
     RestoreFormPlacement(m_ini, *this, kPrintMenuEditorPlacementSection);
     fillGrid();
+    // Typing goes into the first caption at once, not into the number column.
+    if (m_logic.Count() > 0)
+        dmenugrid->setCurrentCell(0, CaptionColumn);
+    dmenugrid->setFocus();
 }
 
 Tdmenu::~Tdmenu() = default;
@@ -267,14 +274,18 @@ void Tdmenu::Einfgen1Click()
         return;
     const int entry = m_logic.Insert(row + 1);
     fillGrid();
+    // The new entry's caption takes typing at once.
     dmenugrid->setCurrentCell(entry - 1, CaptionColumn);
+    dmenugrid->setFocus();
 }
 
 void Tdmenu::Anhngen1Click()
 {
     const int entry = m_logic.Append();
     fillGrid();
+    // The new entry's caption takes typing at once.
     dmenugrid->setCurrentCell(entry - 1, CaptionColumn);
+    dmenugrid->setFocus();
 }
 
 void Tdmenu::nderungenbernehmen1Click()

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -224,6 +225,92 @@ TEST_F(PrintMenuEditorWindow, CancelLeavesTheSectionUnchanged)
         EXPECT_NE(ini->ReadString(kPrintMenuEditorPlacementSection, "Width", ""), "") << how;
     }
     EXPECT_FALSE(EditPrintMenu(nullptr, *ini, 2, dir.path())) << "no program has mode 2";
+}
+
+// An empty section: the editor shows the entries the program's print menu shows, and saving
+// after an append keeps them before the new one.
+TEST_F(PrintMenuEditorWindow, AnEmptySectionShowsTheStandardEntriesAndKeepsThemAfterAnAppend)
+{
+    const struct {
+        int mode;
+        std::vector<std::string> standard;
+    } cases[] = {
+        {1, {"Nach Stunden sortiert=vert_st.ft~-", "Nach Klassen sortiert=vert_kl.ft~-",
+             "Nach Lehrkr\xE4" "ften sortiert=vert_le.ft~-"}},
+        {0, {"Klassenpl\xE4ne=Kplan.ft~k", "Lehrerpl\xE4ne=Lplan.ft~l", "Raumpl\xE4ne=Rplan.ft~r",
+             "Oberstufenpl\xE4ne=Koplan.ft~u", "Lehrersammelplan=lsammel.ft~l", "Klassensammelplan=ksammel.ft~k",
+             "Raumsammelplan=rsammel.ft~r", "Aufsichten=aufsicht.ft~-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ini->EraseSection(kPrintMenuSection);
+        Tdmenu w(nullptr, *ini, c.mode, dir.path());
+        ASSERT_EQ(w.dmenugrid->rowCount(), static_cast<int>(c.standard.size()));
+        EXPECT_EQ(w.logic().Lines(), c.standard);
+        EXPECT_TRUE(section().empty()) << "nothing is written before saving";
+        action(w, "Anhngen1")->trigger();
+        const int row = w.dmenugrid->rowCount() - 1;
+        type(w, row, 1, "Lehrerwochenplan");
+        dialogs.answer(Button::Ok, kLayoutFileMissing);
+        type(w, row, 2, "../../layouts/Lehrerplan.ft");
+        w.Button1->click();
+        std::vector<std::string> expected = c.standard;
+        expected.push_back("Lehrerwochenplan=../../layouts/Lehrerplan.ft~-");
+        EXPECT_EQ(section(), expected);
+    }
+}
+
+// "=" ends the caption in the settings file: a caption with one is refused with a message and
+// the entry keeps its caption and file.
+TEST_F(PrintMenuEditorWindow, ACaptionWithAnEqualsSignIsRefused)
+{
+    for (const char* typed : {"B=Kplan", "=", ""}) {
+        SCOPED_TRACE(typed);
+        Tdmenu w(nullptr, *ini, 0, dir.path());
+        dialogs.answer(Button::Ok, *typed ? "\"=\"" : "leer");
+        type(w, 0, 1, typed);
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(cell(w, 0, 1), "Klassenpl\xE4ne");
+        w.Button1->click();
+        EXPECT_EQ(section().front(), "Klassenpl\xE4ne=Kplan.ft~k");
+        ini->ReplaceSection(kPrintMenuSection, kStart);
+    }
+}
+
+// A caption cell takes typing without a double click first: the first one as the window opens,
+// one clicked into, and the new entry's after an append.
+TEST_F(PrintMenuEditorWindow, TheCaptionCellTakesTypingAtOnceAfterAClickOrAnAppend)
+{
+    Tdmenu w(nullptr, *ini, 0, dir.path());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    const auto typeKeys = [&w](const QString& text) {
+        for (QChar ch : text) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.dmenugrid;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target, &press);
+        }
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.dmenugrid;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QApplication::processEvents();
+    };
+    typeKeys(QStringLiteral("Klassen"));
+    EXPECT_EQ(cell(w, 0, 1), "Klassen");
+    const QRect first = w.dmenugrid->visualItemRect(w.dmenugrid->item(1, 1));
+    QMouseEvent press(QEvent::MouseButtonPress, first.center(), w.dmenugrid->viewport()->mapToGlobal(first.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.dmenugrid->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, first.center(),
+                        w.dmenugrid->viewport()->mapToGlobal(first.center()), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w.dmenugrid->viewport(), &release);
+    typeKeys(QStringLiteral("Lehrer"));
+    EXPECT_EQ(cell(w, 1, 1), "Lehrer");
+    action(w, "Anhngen1")->trigger();
+    typeKeys(QStringLiteral("Aufsicht"));
+    EXPECT_EQ(cell(w, 2, 1), "Aufsicht");
 }
 
 } // namespace
