@@ -9,6 +9,7 @@
 #include "plandata/selection_sets.h"
 #include "substdata/plan_slots.h"
 #include "substdata/day_files.h"
+#include "substdata/day_numbers.h"
 #include "substdata/exam_days.h"
 #include "substdata/exam_file.h"
 #include "substdata/extra_work.h"
@@ -28,12 +29,14 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace korva;
 using namespace subst_dialog_tests;
 using subst_tests::EntryDifferences;
 using subst_tests::ExtraWorkDifferences;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -671,5 +674,132 @@ TEST_F(DayRoundTrip, ANewStartOpensTheDayAndItsStatisticsAsSaved)
         ASSERT_NE(row, 0u) << was.Name.str();
         for (std::size_t m = 1; m <= counts.MonatsZahl; ++m)
             EXPECT_EQ(read.Klassen[row].Werte[columnOf(read, counts.Monate[m])], was.Werte[m]) << was.Name.str();
+    }
+}
+
+// Random days of the example school, built by random sequences of the planner's operations:
+// absences of teachers, classes and rooms; substitutes, rooms, comments of every kind and free
+// texts, reasons and marks on random rows; rooms changed and supervisions added in the blank
+// row; rows deleted; extra work typed. Each day written to its file and read back is equal.
+TEST_F(DayRoundTrip, RandomDaysBuiltByThePlannersOperationsReadBackEqual)
+{
+    std::mt19937 random(1412);
+    auto pick = [&](std::size_t n) {
+        return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(random) : std::size_t{0};
+    };
+    // A bar would come back as the broken bar: the file has no escape for its field separator.
+    const char* const freeTexts[] = {"Aufgaben im Sekretariat", "Raum 12, Hof", "", "bitte \"Heft\" mitbringen"};
+    const char* const periodTexts[] = {"1.-10.", "1.", "2.-4.", "3. 5. 7.", "5.-6.", "8.-9."};
+    const char modes[4] = {'0', 'g', 'D', 'd'};
+    for (int round = 0; round < 25; ++round) {
+        if (round > 0) {
+            ASSERT_TRUE(session->GoToDay(DayStep::Next));
+        }
+        TTagesplan& d = day();
+        const tdaten2& p = plan();
+        SCOPED_TRACE(FormatDottedDate(d.Datum));
+        used.clear();
+        substitutes.clear();
+        for (int n = 0; n < 3 + static_cast<int>(pick(4)); ++n) {
+            const std::size_t row = blankAbsence();
+            switch (pick(3)) {
+            case 0:
+                CommitAbsenceCell(ctx(), d, row, 'E', name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), nullptr);
+                CommitAbsenceCell(ctx(), d, row, 'g', pick(2) ? "k" : "d", nullptr);
+                break;
+            case 1:
+                CommitAbsenceCell(ctx(), d, row, 'A', name(EntityKind::Classes, 1 + pick(p.KlassenZahl)), nullptr);
+                CommitAbsenceCell(ctx(), d, row, 'M', std::string(1, modes[pick(4)]), nullptr);
+                break;
+            default:
+                CommitAbsenceCell(ctx(), d, row, 'U', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), nullptr);
+                break;
+            }
+            CommitAbsenceCell(ctx(), d, row, 'S', periodTexts[pick(std::size(periodTexts))], nullptr);
+            if (pick(3) == 0)
+                CommitAbsenceCell(ctx(), d, row, 'T', freeTexts[pick(std::size(freeTexts))], nullptr);
+        }
+        TakeOverAbsences(ctx(), d);
+        for (int step = 0; step < 40; ++step) {
+            const std::vector<std::size_t> rows = SubstitutionRows(ctx(), d);
+            if (rows.empty())
+                break;
+            const std::size_t e = rows[pick(rows.size())];
+            ask.prefer = pick(2) ? "zusammen" : "";
+            switch (pick(10)) {
+            case 0:
+            case 1:
+                putIn(e, 1 + pick(p.LehrerZahl));
+                break;
+            case 2:
+                CommitSubstitutionCell(ctx(), d, e, 'r', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
+                break;
+            case 3:
+            case 4:
+                CommitSubstitutionCell(ctx(), d, e, 'T', kCommentTexts[pick(16)], ask);
+                break;
+            case 5:
+                CommitSubstitutionCell(ctx(), d, e, pick(2) ? 'T' : 'Z', freeTexts[pick(std::size(freeTexts))], ask);
+                break;
+            case 6:
+                ApplyReasonChoice(ctx(), d, e, "gua"[pick(3)], static_cast<int>(pick(4)));
+                CommitSubstitutionCell(ctx(), d, e, "nid"[pick(3)], pick(2) ? "x" : "", ask);
+                break;
+            case 7: {
+                const std::size_t blank = blankSubstitution();
+                CommitSubstitutionCell(ctx(), d, blank, 's', std::to_string(1 + pick(p.StundenProTag)), ask);
+                CommitSubstitutionCell(ctx(), d, blank, 'R', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
+                break;
+            }
+            case 8: {
+                const std::size_t blank = blankSubstitution();
+                SupervisionChoice choice(ctx(), d, blank);
+                if (!choice.duties().empty())
+                    choice.choose(1 + pick(choice.duties().size()));
+                if (pick(2))
+                    putIn(blank, 1 + pick(p.LehrerZahl));
+                break;
+            }
+            default:
+                if (PrepareRowDeletion(ctx(), d, e).refusal.empty())
+                    DeleteDayRow(ctx(), d, e);
+                break;
+            }
+        }
+        ask.prefer.clear();
+        ExtraWorkAsk none{[](int, std::size_t) { return std::size_t{0}; }, [](const std::string&) {}};
+        for (int n = 0; n < static_cast<int>(pick(3)); ++n) {
+            const std::size_t spare = std::size_t{d.MehrarbeitZahl} + 1;
+            CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Period, std::to_string(1 + pick(p.StundenProTag)), none);
+            CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Teacher, name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), none);
+            AdoptSpareExtraWorkRecord(ctx(), d);
+            ToggleExtraWorkCell(ctx(), d, spare, pick(2) ? ExtraWorkColumn::Minus : ExtraWorkColumn::Plus, none);
+        }
+        TidyDay(ctx(), d);
+        ASSERT_EQ(SaveDayPlan(ctx(), d), 0);
+        const fs::path path = ctx().Optionen.vtpfad / DayFileName(ctx(), d);
+        const std::string file = testing_support::readFile(path);
+
+        // The file read into a fresh record of the same day gives back every field.
+        auto back = AllocDayPlan(ctx(), d.Plan, false);
+        back->Datum = d.Datum;
+        back->Wochentag = d.Wochentag;
+        back->PlanIndex = d.PlanIndex;
+        back->Phasen = d.Phasen;
+        EXPECT_EQ(ParseDayFileText(ctx(), *back, file), 0u);
+        ASSERT_EQ(back->EintragZahl, d.EintragZahl) << file;
+        std::size_t differing = 0;
+        for (std::size_t i = 1; i <= d.EintragZahl; ++i) {
+            const std::string diff = EntryDifferences(d.Eintraege[i], back->entry(i), false, p.StundenProTag);
+            EXPECT_EQ(diff, "") << FormatEntryLine(ctx(), d, i);
+            differing += !diff.empty();
+        }
+        ASSERT_EQ(back->MehrarbeitZahl, d.MehrarbeitZahl) << file;
+        for (std::size_t k = 1; k <= d.MehrarbeitZahl; ++k)
+            EXPECT_EQ(ExtraWorkDifferences(d.Mehrarbeit[k], back->Mehrarbeit[k]), "") << FormatExtraWorkLine(d, k);
+        EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
+
+        if (differing || HasFailure())
+            break;
     }
 }
