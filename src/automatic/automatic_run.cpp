@@ -61,6 +61,11 @@ std::string TAutomatikLauf::StatusText() const
         return "Suche l\xE4uft ...";
     case automatik::Komplett:
         return "Komplett";
+    case automatik::Unterbrochen: {
+        std::int32_t openHours = 0;
+        const std::size_t units = m_pool.CountOpenPoolUnits(openHours);
+        return OpenPoolUnitsText(units, openHours);
+    }
     default:
         return {};
     }
@@ -69,6 +74,11 @@ std::string TAutomatikLauf::StatusText() const
 namespace {
 std::string hoursOf(std::int32_t n) { return std::to_string(n) + (n == 1 ? " Stunde" : " Stunden"); }
 } // namespace
+
+std::string OpenPoolUnitsText(std::size_t units, std::int32_t hours)
+{
+    return std::to_string(units) + " offene Einheiten (" + hoursOf(hours) + ")";
+}
 
 std::string ForcedPlacementsRetriedLine(std::int32_t openHours)
 {
@@ -545,13 +555,19 @@ void TAutomatikLauf::RunReplayList()
     // what the list leaves open.
     tdaten2& plan = *m_pool.Plan();
     const TSetzTestFlags tests = CompletionTests();
-    for (const TWiederholEintrag& entry : m_pool.ReplayList) {
-        const TEinheit* e = entry.Einheit > 0 ? plan.unit(static_cast<std::size_t>(entry.Einheit)) : nullptr;
-        if (!e || entry.Slot < 1 || static_cast<std::size_t>(entry.Slot) > plan.SlotZahl || e->Verplant >= e->Wochenstunden ||
-            !CanPlaceUnitAtSlot(plan, tests, entry.Einheit, static_cast<std::uint8_t>(entry.Slot)))
-            continue;
-        m_pool.PlaceCompletionStep(IsSetMember(e->Klasse, m_pool.ChosenClasses()) ? e->Klasse : m_klasse, entry.Einheit,
-                                   static_cast<std::size_t>(entry.Slot));
+    // Putting back what the run found belongs to the run: no question for each teacher whose
+    // free days its placements settle.
+    {
+        const AutomaticPlacing placing;
+        for (const TWiederholEintrag& entry : m_pool.ReplayList) {
+            const TEinheit* e = entry.Einheit > 0 ? plan.unit(static_cast<std::size_t>(entry.Einheit)) : nullptr;
+            if (!e || entry.Slot < 1 || static_cast<std::size_t>(entry.Slot) > plan.SlotZahl ||
+                e->Verplant >= e->Wochenstunden ||
+                !CanPlaceUnitAtSlot(plan, tests, entry.Einheit, static_cast<std::uint8_t>(entry.Slot)))
+                continue;
+            m_pool.PlaceCompletionStep(IsSetMember(e->Klasse, m_pool.ChosenClasses()) ? e->Klasse : m_klasse,
+                                       entry.Einheit, static_cast<std::size_t>(entry.Slot));
+        }
     }
     m_pool.RecalculatePossibilities();
     m_verboten.clear();
@@ -566,8 +582,7 @@ void TAutomatikLauf::RunReplayList()
         m_pool.BuildUrgentList();
         std::int32_t openHours = 0;
         const std::size_t units = m_pool.CountOpenPoolUnits(openHours);
-        m_caption = "Beste gefundene Verplanung: " + std::to_string(units) + " offene Einheiten (" +
-                    hoursOf(openHours) + ")";
+        m_caption = "Beste gefundene Verplanung: " + OpenPoolUnitsText(units, openHours);
         m_pool.Automatikzustand = automatik::Unterbrochen;
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
         return;

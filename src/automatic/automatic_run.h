@@ -55,6 +55,8 @@ std::string ForcedPlacementsRetriedLine(std::int32_t openHours);
 std::string FewerHoursWithoutForcedLine(std::int32_t without, std::int32_t with);
 // With a time limit above 0 the search ended because its time was up, and the message says so.
 std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines, double timeLimit = 0);
+// "n offene Einheiten (h Stunden)", as the caption and the status line count what is left.
+std::string OpenPoolUnitsText(std::size_t units, std::int32_t hours);
 
 // Open hours of the lead units the pool leaves out (pseudo units, classes outside pools, units
 // ignored in pools); for a class pool only those of its classes.
@@ -131,7 +133,8 @@ public:
     bool ClosePoolRequested() const { return m_poolSchliessen; }
     // The caption of the last step, as the window shows it.
     const std::string& Caption() const { return m_caption; }
-    // Status panel 2: "Suche läuft ..." while running, "Komplett" when complete.
+    // Status panel 2: "Suche läuft ..." while running, "Komplett" when complete, and when
+    // interrupted the units and hours left open, counted as the caption counts them.
     std::string StatusText() const;
     TAblauf_Speicher& EmergencyList() { return *m_notfallliste; }
     std::int16_t TeacherStartRating(std::size_t teacher) const

@@ -98,6 +98,8 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
         statusBar()->addWidget(m_status[i], i == 2 ? 1 : 0);
         m_status[i]->setMinimumWidth(180);
     }
+    // The protocol's last line gives way to the count beside it; its tooltip holds all of it.
+    m_status[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buildMenus();
     m_working.Name = "aktuelle Liste";
     m_pool.CollectBans();
@@ -116,7 +118,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
                           " Stunden gesetzt, bisher am meisten " + std::to_string(p.bestPlacedHours) + ", " + seconds +
                           " s";
             }
-            m_status[2]->setText(q(status));
+            setStatus(2, status);
             const auto now = std::chrono::steady_clock::now();
             if (now - m_lastRedraw >= std::chrono::seconds(1)) {
                 m_lastRedraw = now;
@@ -151,7 +153,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
         auto last = std::find_if(protocol.rbegin(), protocol.rend(), [](const std::string& line) {
             return line != "------";
         });
-        m_status[1]->setText(last == protocol.rend() ? QString() : q(*last));
+        setStatus(1, last == protocol.rend() ? std::string() : *last);
     });
     g_open = this;
     UpdateMenus();
@@ -412,7 +414,10 @@ void TAutomatik::afterRun()
             ReplayButton->setEnabled(true);
         }
     } else {
+        // The status counts what the run left, as the caption does (an interrupted search
+        // places its best result only on its way out; "Suche läuft" is over).
         setWindowTitle(q(m_run->Caption()));
+        setStatus(2, m_run->StatusText());
         ShowTeacherRatings();
     }
 }
@@ -423,9 +428,7 @@ void TAutomatik::InterruptClick()
     UpdateMenus();
     if (m_pool.StackDepth() > 0)
         showStepInMainPlan(m_pool.StackDepth());
-    std::int32_t hours = 0;
-    const std::size_t units = m_pool.CountOpenPoolUnits(hours);
-    m_status[2]->setText(q(std::to_string(units) + " offene Einheiten (" + std::to_string(hours) + " Stunden)"));
+    setStatus(2, m_run->StatusText());
 }
 
 void TAutomatik::ContinueClick()
@@ -787,6 +790,15 @@ QString TAutomatik::replayRowText(std::size_t index, bool withColon) const
     return q(std::to_string(index + 1) + (withColon ? ": " : " ") +
              FormatSlotShortLabel(m_plan, static_cast<std::size_t>(std::max<std::int16_t>(e.Slot, 0))) + " " +
              FormatUnitText(m_plan, e.Einheit));
+}
+
+void TAutomatik::setStatus(int panel, const std::string& text)
+{
+    QLabel* label = m_status[panel];
+    label->setText(q(text));
+    label->setToolTip(label->text());
+    if (panel == 2)
+        label->setMinimumWidth(std::max(180, label->fontMetrics().horizontalAdvance(label->text()) + 8));
 }
 
 void TAutomatik::fillReplayList()

@@ -153,6 +153,9 @@ private:
     void showLinesInMainPlan(std::int32_t unit, std::size_t slot);
     const TStufenZeile* markedRow() const;
     void fillReplayList();
+    // Sets a status panel, its whole text also as the tooltip; the count panel (2) keeps the
+    // width of its text.
+    void setStatus(int panel, const std::string& text);
     QString replayRowText(std::size_t index, bool withColon) const;
     void takeOverSwapChain();
 

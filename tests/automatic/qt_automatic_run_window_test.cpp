@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
+#include "placement/place_unit.h"
 #include "placement/swap_chain_search.h"
 #include "planviews/qt_info_window.h"
 #include "planviews/qt_week_plan_grid.h"
@@ -35,9 +36,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QTimer>
+#include <QLabel>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -185,6 +189,24 @@ TEST_F(AutomaticWindow, InterruptStopsAtOnceAndContinueFinishes)
     EXPECT_GT(left, 0);
     EXPECT_LT(left, before);
     EXPECT_TRUE(platform::fromQString(window->statusText(2)).find(" offene Einheiten (") != std::string::npos);
+    // The caption's count ("n: placed von open offenen Stunden gefunden") and the status line's
+    // hours left agree, counted after the search's result was placed.
+    int depth = 0, found = 0, open = 0, leftUnits = 0, leftHours = 0;
+    ASSERT_EQ(std::sscanf(platform::fromQString(window->windowTitle()).c_str(), "%d: %d von %d", &depth, &found, &open), 3)
+        << window->windowTitle().toStdString();
+    ASSERT_EQ(std::sscanf(platform::fromQString(window->statusText(2)).c_str(), "%d offene Einheiten (%d", &leftUnits,
+                          &leftHours), 2);
+    EXPECT_EQ(open - found, leftHours) << window->windowTitle().toStdString() << " / " << window->statusText(2).toStdString();
+    EXPECT_EQ(leftHours, left);
+    // Beside a long protocol line the count keeps its whole text.
+    QLabel* count = nullptr;
+    for (QLabel* l : window->statusBar()->findChildren<QLabel*>())
+        if (l->text() == window->statusText(2))
+            count = l;
+    ASSERT_NE(count, nullptr);
+    window->resize(800, 400);
+    QApplication::processEvents();
+    EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text()));
     EXPECT_TRUE(window->Fortsetzen->isVisible());
     window->ContinueClick();
     EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
@@ -721,4 +743,76 @@ TEST_F(SmallClass, ACompleteRunSaysSoOnlyWhenNoHoursOutsideThePoolRemain)
     // The captions of the other counts.
     EXPECT_EQ(CompleteRunCaption(0), "   ALLES WURDE VOLLST\xC4NDIG VERPLANT");
     EXPECT_TRUE(CompleteRunCaption(1).ends_with("ist noch 1 Stunde offen"));
+}
+
+namespace {
+
+// The class of the blocked day whose German teacher D1 may teach on Monday and Wednesday only
+// and wants three free days: once D1's lessons stand on both days, the free days are settled,
+// the moment at which placing by hand asks whether to lock them.
+class AutomaticWindowOnATeacherWithFreeDays : public SmallClass {
+protected:
+    void SetUp() override
+    {
+        SmallClass::SetUp();
+        tdaten2& p = f.plan();
+        p.Klassen[k]->Plan[9] = kEintragBlockiert;
+        p.Klassen[k]->Plan[10] = kEintragBlockiert;
+        TLehrer& d1 = *p.Lehrer[p.Einheiten[d]->Lehrer];
+        for (std::size_t s : {3u, 4u, 7u, 8u})
+            d1.Plan[s] = -1;
+        d1.FreieTage = 3;
+        RecountAllHours(p);
+        InstallPoolEngine(&pool);
+        TAutomatik::SetSearchSeconds(0.5);
+        dialogs.otherwise(
+            [this](const platform::Message& m) {
+                if (m.text.find("Die freien Tage sind nun festgelegt") != std::string::npos) {
+                    ++freeDayQuestions;
+                    return platform::Button::No;
+                }
+                return platform::Button::Ok;
+            },
+            {});
+        ASSERT_TRUE(build(0));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->TakeOverAndClosePool();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        InstallPoolEngine(nullptr);
+        TAutomatik::SetSearchSeconds(60);
+        SmallClass::TearDown();
+    }
+    int placedHours() const
+    {
+        return f.plan().Einheiten[d]->Verplant + f.plan().Einheiten[m]->Verplant + f.plan().Einheiten[art]->Verplant;
+    }
+
+    testing_support::ScriptedDialogs dialogs;
+    QPointer<TAutomatik> window;
+    int freeDayQuestions = 0;
+};
+
+} // namespace
+
+// "Liste verplanen" puts the best state back as the run found it, without a question per
+// teacher, and then the caption and the status line count the same open units.
+TEST_F(AutomaticWindowOnATeacherWithFreeDays, TheListIsPlacedWithoutQuestionsAndTheStatusCountsWhatIsLeft)
+{
+    window = ShowAutomatikDialog(pool, f.plan());
+    ASSERT_TRUE(window);
+    ASSERT_EQ(pool.Automatikzustand, automatik::Leerlauf);
+    ASSERT_TRUE(window->ReplayButton->isEnabled());
+    window->ReplayButton->click();
+    // The best state the run found, one unit short of the whole pool.
+    EXPECT_EQ(placedHours(), 7);
+    TAuswahlMenge days;
+    EXPECT_EQ(CheckTeacherFreeDays(f.plan(), f.plan().Einheiten[d]->Lehrer, days), 1) << "D1's free days are settled";
+    EXPECT_EQ(freeDayQuestions, 0);
+    EXPECT_EQ(pool.Automatikzustand, automatik::Unterbrochen);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Beste gefundene Verplanung: 1 offene Einheiten (2 Stunden)"));
+    EXPECT_EQ(window->statusText(2), QStringLiteral("1 offene Einheiten (2 Stunden)"));
+    EXPECT_FALSE(window->Unterbrechen->isVisible());
 }
