@@ -2,6 +2,7 @@
 
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
+#include "planviews/qt_manual_key.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
@@ -61,6 +62,7 @@ Tdmenu::Tdmenu(QWidget* owner, tnewinifile& ini, int mode, std::filesystem::path
         if (m_showHelp)
             m_showHelp();
     });
+    BindManualKey(*this, *help);
 
     dmenugrid = new QTableWidget(0, 4, this);
     dmenugrid->setObjectName(QStringLiteral("dmenugrid"));

@@ -3,6 +3,8 @@
 #include "plandata/form_placement.h"
 #include "plandata/format_settings.h"
 #include "plandata/message_boxes.h"
+#include "planviews/qt_manual_key.h"
+#include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -49,11 +51,15 @@ TFormLStatExport::TFormLStatExport(QWidget* owner, SubstContext& ctx, const tnew
     auto* buttons = new QHBoxLayout;
     auto* exportButton = new QPushButton(QStringLiteral("Exportdateien erzeugen"), this);
     auto* close = new QPushButton(platform::toQString("Schlie\xDF" "en"), this);
+    auto* help = new QPushButton(QStringLiteral("Hilfe"), this);
     connect(exportButton, &QPushButton::clicked, this, [this] { exportFiles(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("v_statistik_mehrarbeit.html#lehrerstatistik"); });
+    BindManualKey(*this, *help);
     buttons->addStretch(1);
     buttons->addWidget(exportButton);
     buttons->addWidget(close);
+    buttons->addWidget(help);
     layout->addLayout(buttons);
 }
 

@@ -20,6 +20,7 @@
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
 #include "printing/printing_services.h"
+#include "printing/qt_print_menu_editor.h"
 #include "substdata/statistics.h"
 #include "substpublish/qt_day_mail.h"
 #include "substpublish/qt_html_export.h"
@@ -33,6 +34,7 @@
 #include "substui/qt_subst_layout_assistant.h"
 #include "substui/qt_substitution_main_window.h"
 #include "substui/qt_teacher_month_editor.h"
+#include "substui/qt_teacher_statistics_export.h"
 #include "substui/qt_timetable_change.h"
 #include "substui/qt_wish_list.h"
 #include "substui/substitution_settings.h"
@@ -195,6 +197,9 @@ TEST_F(ManualKey, F1InEveryWindowOpensItsPageOfTheManual)
          "v_statistik_mehrarbeit.html#bearbeiten", true},
         {"Statistik l\u00F6schen", [&] { return std::make_unique<TMehrloesch>(nullptr, ctx(), stat, *statistics, 0, ini()); },
          "v_statistik_mehrarbeit.html#loeschen", true},
+        {"Export der Lehrerstatistik",
+         [&] { return std::make_unique<TFormLStatExport>(nullptr, ctx(), *statistics, ini(), Date(2026, 12, 14)); },
+         "v_statistik_mehrarbeit.html#lehrerstatistik", true},
         {"Druckformatassistent",
          [&] { return std::make_unique<Tv_dassi>(nullptr, layout, *day().Plan, &form->session(), &ini()); },
          "v_druckformatassistent.html", true},
@@ -222,4 +227,35 @@ TEST_F(ManualKey, F1InEveryWindowOpensItsPageOfTheManual)
         // Hidden and dropped rather than closed: closing asks about unsaved data.
         window->hide();
     }
+}
+
+// "Drucken › Druckmenü-Anpassung" of the main window: F1 in the editor opens the page its
+// "Hilfe" opens.
+TEST_F(ManualKey, F1InThePrintMenuEditorOpensItsPage)
+{
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<std::string> byKey, byHelp;
+    dialogs.answerModal(kPrintMenuEditorFormName, [&](void* d) {
+        auto& editor = *static_cast<Tdmenu*>(d);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QApplication::processEvents();
+        opened.clear();
+        PressF1In(editor);
+        byKey = opened;
+        opened.clear();
+        if (const std::function<void()> help = HelpOf(editor))
+            help();
+        byHelp = opened;
+        return int(QDialog::Rejected);
+    });
+    QAction* command = nullptr;
+    for (QAction* a : form->findChildren<QAction*>())
+        if (a->text() == QString::fromUtf8("&Druckmenü-Anpassung"))
+            command = a;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    ASSERT_EQ(byKey.size(), 1u) << "F1 opened nothing";
+    EXPECT_NE(byKey[0].find("v_druckmenue.html"), std::string::npos) << byKey[0];
+    EXPECT_EQ(byHelp, byKey);
 }
