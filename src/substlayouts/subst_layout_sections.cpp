@@ -296,11 +296,13 @@ bool MakeStandardSubstitutionLayout(char kind, tdruckformat2& layout)
         const char* cell;
         int width;
     };
-    const Column byPeriod[] = {{"Klasse", "{Vkk}", 200}, {"fehlt", "{Vlk}", 200}, {"Vertretung", "{VLk}", 250},
+    // The class column names every class of the lesson ({VK}), as the mail line does and as the
+    // plan by classes lists the lesson under each of them.
+    const Column byPeriod[] = {{"Klasse", "{VK}", 200}, {"fehlt", "{Vlk}", 200}, {"Vertretung", "{VLk}", 250},
                                {"Raum", "{VRk}", 200}, {"Hinweis", "{VT}", 750}};
     const Column byClass[] = {{"Stunde", "{Vsk}", 200}, {"fehlt", "{Vlk}", 200}, {"Vertretung", "{VLk}", 250},
                               {"Raum", "{VRk}", 200}, {"Hinweis", "{VT}", 750}};
-    const Column byTeacher[] = {{"Stunde", "{Vsk}", 200}, {"Klasse", "{Vkk}", 200}, {"Vertretung", "{VLk}", 250},
+    const Column byTeacher[] = {{"Stunde", "{Vsk}", 200}, {"Klasse", "{VK}", 200}, {"Vertretung", "{VLk}", 250},
                                 {"Raum", "{VRk}", 200}, {"Hinweis", "{VT}", 750}};
     const int head1 = FindChildElement(layout, list, list, kArtTextfeld);
     if (head1 > 0)

@@ -281,11 +281,11 @@ TEST_F(SubstLayoutFields, PlansByClassAndByTeacherListTheirLinesByPeriod)
     }
 }
 
-// A coupled lesson of several classes prints the class of its entry in the plans sorted by
-// teachers and by hours, where no class level picks one of the coupling's classes.
-TEST_F(SubstLayoutFields, ACoupledLessonPrintsTheClassOfItsEntry)
+// A coupled lesson of several classes names all its classes in the plans sorted by teachers and
+// by hours, as the mail line does, whichever class its entry holds.
+TEST_F(SubstLayoutFields, ACoupledLessonPrintsItsClassesOnThePlansByTeacherAndByPeriod)
 {
-    // Kra's coupling of 5a, 5b and 5c in slot 3; only 5b is there and gets a substitute.
+    // Kra's coupling of 5a, 5b and 5c in slot 3, entered for 5b, gets a substitute.
     TVertretungseintrag shared = lesson(3, 2, 3, 2, 0, "Vertretung");
     add(shared, 0);
     const std::int32_t n = entryAt(3, 3);
@@ -314,9 +314,7 @@ TEST_F(SubstLayoutFields, ACoupledLessonPrintsTheClassOfItsEntry)
             if (line.find("Vertretung") == std::string::npos)
                 continue;
             ++lines;
-            EXPECT_NE(line.find("5b"), std::string::npos) << line;
-            EXPECT_EQ(line.find("5a"), std::string::npos) << line;
-            EXPECT_EQ(line.find("5c"), std::string::npos) << line;
+            EXPECT_NE(line.find(";5abc;"), std::string::npos) << line;
         }
         EXPECT_GT(lines, 0u) << out.text;
     }

@@ -290,7 +290,8 @@ TEST_F(PrintCommands, AnEntryByDaysPrintsTheChosenDaysOnly)
         const std::optional<std::string> page = platform::readWholeFile(file, 1 << 24);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->find("7d") != std::string::npos, c.shown) << *page;
-        EXPECT_EQ(page->find("Q12") != std::string::npos, c.shown) << *page;
+        // Q12's course by its lesson's class designation, as the plan by period names classes.
+        EXPECT_EQ(page->find("2D4") != std::string::npos, c.shown) << *page;
     }
 }
 

@@ -44,9 +44,10 @@ struct DayMenuCase {
 void PrintTo(const DayMenuCase& c, std::ostream* os) { *os << c.picture; }
 
 const DayMenuCase kDayMenuCases[] = {
-    // By period and by class: every lesson of the day's entries with its class.
+    // By period and by class: every lesson of the day's entries with its class; by period the
+    // column names the lesson's classes as the mails do, so Q12's course shows its designation.
     {"Nach Stunden sortiert", "vert_st.ft", "dremola2-nach-stunden",
-     {"7d", "6a", "Q12", "8d", "7c", "10b", "10c", "9c", "AG", "Inf1", "Inf2", "entf\xC3\xA4llt"}},
+     {"7d", "6a", "2D4", "8d", "7c", "10b", "10c", "9c", "AG", "Inf1", "Inf2", "entf\xC3\xA4llt"}},
     {"Nach Klassen sortiert", "vert_kl.ft", "dremola2-nach-klassen",
      {"7d", "6a", "Q12", "8d", "7c", "10b", "10c", "9c", "AG", "Inf1", "Inf2", "entf\xC3\xA4llt"}},
     // By teacher, what each teacher has to do: the entries without a substitute yet concern

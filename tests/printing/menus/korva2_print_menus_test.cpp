@@ -325,7 +325,8 @@ TEST_F(KorvaSubstitutionPrint, ASubstitutionLayoutPrintsTheDaysRecords)
     const PdfFacts facts = ReadPdf(pdf);
     ASSERT_GE(facts.pages, 1) << pdf;
     EXPECT_TRUE(SaveFirstPagePicture(pdf, "korva2-vertretungsplan"));
-    for (const char* text : {"14.12.", "Abwesende Lehrkr\xC3\xA4""fte:\nBauer\nWeber", "7d", "Q12", "entf\xC3\xA4llt"})
+    // Q12's course shows the class designation of its lesson, as in the mails.
+    for (const char* text : {"14.12.", "Abwesende Lehrkr\xC3\xA4""fte:\nBauer\nWeber", "7d", "2D4", "entf\xC3\xA4llt"})
         EXPECT_NE(facts.text.find(text), std::string::npos) << "\"" << text << "\" missing:\n" << facts.text;
 }
 

@@ -10,14 +10,21 @@
 #include "printing/qt_print_canvas.h"
 #include "plandata/ini_file.h"
 #include "substdata/day_files.h"
+#include "substdata/day_lessons.h"
+#include "substlayouts/subst_layout_sections.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +150,92 @@ TEST_F(DayPlanPdf, SubstitutionsOfTheDayThroughALayout)
     EXPECT_EQ(text.find("3. Std"), std::string::npos) << "a period without substitution has no row\n" << text;
     EXPECT_LT(text.find("1. Std"), text.find("2. Std"));
     EXPECT_LT(text.find("2. Std"), text.find("4. Std"));
+}
+
+// Kra's lesson of two classes, 5b and 5c, in period 3 on the three standard plans: the plans
+// by period and by teacher name both classes in the line, as the mail does, and the plan by
+// classes lists the lesson under each of them.
+TEST_F(DayPlanPdf, ALessonOfTwoClassesShowsBothClassesOnEverySortedPlan)
+{
+    // The fixture's coupling of 5a, 5b, 5c loses 5a: units 4 and 5 are the lesson.
+    plan().Einheiten[5]->Ringnachfolger = 4;
+    plan().Einheiten[3]->Ringnachfolger = 3;
+    plan().Einheiten[3]->Kopplung = 0;
+    TVertretungseintrag shared = lesson(3, 2, 3, 1, 0, "Vertretung");
+    add(shared, 0);
+    const std::int32_t n = entryAt(3, 3);
+    ASSERT_NE(n, 0);
+    TVertretungseintrag& e = day->entry(static_cast<std::size_t>(n));
+    e.Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *day, static_cast<std::size_t>(n)));
+    ASSERT_NE(e.Einheit, 0);
+    const std::string classes = FormatLessonClassesText(ctx, *day, e.Einheit, e.Slot, e.BisDatum, e.VonDatum);
+    ASSERT_EQ(classes, "5bc") << "the lesson's classes as the mail line names them";
+    PageMetricsRecord portrait;
+    portrait.PaperWidth = 2100;
+    portrait.PaperHeight = 2970;
+    portrait.OffsetX = portrait.OffsetY = 50;
+    portrait.PrintableWidth = 2000;
+    portrait.PrintableHeight = 2870;
+    printingServices().PageMetrics = portrait;
+    ScopedDayDataSource installed(&data);
+    testing_support::TempDir dir;
+    struct Plan {
+        char kind;
+        const char* name;
+    };
+    for (const Plan& p : {Plan{'s', "stunden"}, Plan{'l', "lehrkraefte"}, Plan{'k', "klassen"}}) {
+        SCOPED_TRACE(p.name);
+        tdruckformat2 layout;
+        ASSERT_TRUE(MakeStandardSubstitutionLayout(p.kind, layout));
+        const auto file = dir / (std::string(p.name) + ".pdf");
+        {
+            QtPdfOutput pdf(file, portrait, 300);
+            ASSERT_TRUE(pdf.isOpen()) << pdf.error();
+            PrintRun run{plan()};
+            run.switches.dayData = LayoutUsesDayData(layout);
+            const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), layout, 5);
+            ASSERT_TRUE(pdf.finish()) << pdf.error();
+            ASSERT_TRUE(result.finished) << result.message;
+        }
+        const std::string text = DayPlanPdfText(file);
+        if (const char* shots = std::getenv("KORVA_SCREENSHOT_DIR")) {
+            // The page's upper part at 1280 pixels across, as the screen shows the preview.
+            const auto png = dir / (std::string(p.name) + ".png");
+            QtPngOutput out(png, portrait, 155);
+            PrintRun run{plan()};
+            run.switches.dayData = LayoutUsesDayData(layout);
+            OutputLayoutSheets(run, out.canvas(), layout, 5);
+            ASSERT_TRUE(out.finish()) << out.error();
+            const QImage page(QString::fromStdString(png.string()));
+            QImage shot(1280, 800, QImage::Format_RGB32);
+            shot.fill(Qt::white);
+            QPainter painter(&shot);
+            painter.drawImage(0, 0, page, 0, 0, std::min(1280, page.width()), 800);
+            painter.end();
+            shot.save(QString::fromLocal8Bit(shots) + QStringLiteral("/h103b-zwei-klassen-") +
+                      QString::fromLatin1(p.name) + QStringLiteral(".png"));
+        }
+        // The lines of period 3: the lesson's line (on the plan by teachers under its absent
+        // teacher and under its substitute).
+        std::vector<std::string> lines;
+        for (std::size_t at = text.find("3. Std"); at != std::string::npos; at = text.find("3. Std", at + 1)) {
+            const std::size_t start = text.rfind('\n', at) + 1;
+            lines.push_back(text.substr(start, text.find('\n', at) - start));
+        }
+        ASSERT_EQ(lines.size(), p.kind == 's' ? 1u : 2u) << text;
+        for (const std::string& line : lines) {
+            if (p.kind == 'k') {
+                // No class column: the class heads the group, the lesson stands under 5b and 5c.
+                EXPECT_EQ(line.find(classes), std::string::npos) << line;
+            } else {
+                EXPECT_NE(line.find(" " + classes + " "), std::string::npos) << line;
+            }
+        }
+        if (p.kind == 'k') {
+            EXPECT_NE(text.find("\n5b"), std::string::npos) << text;
+            EXPECT_NE(text.find("\n5c"), std::string::npos) << text;
+        }
+    }
 }
 
 // The ministry statistics' totals of the week in a layout's text, read back from the PDF.
