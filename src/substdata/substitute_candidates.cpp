@@ -972,8 +972,10 @@ void CollectSubstituteCandidates(SubstContext& ctx, TTagesplan& day, std::size_t
         return;
     }
     if (chains) {
+        // Chains of the entry's day, moving lessons forward only, as the chain window's
+        // defaults do; a wider search would slow every opening of the choice.
         if (ReadCandidateWeights(ctx).Kette > 0)
-            SearchRelocationChains(ctx, day, entry, ChainWindow{1, 1, false, false}, 4, *chains);
+            SearchRelocationChains(ctx, day, entry, ChainWindow{0, 0, true, true}, 4, *chains);
         else
             *chains = TKettenliste{};
     }

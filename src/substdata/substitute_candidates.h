@@ -161,8 +161,8 @@ void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t 
 // The candidates for one entry with the rules of the single-entry rating (the entry's own
 // substitute set aside while collecting; an instead lesson before afternoon lessons reduced by
 // "G_MITTAG", a missing subject room costing "G_KEINFACHRAUM"); without `rate` only who is
-// available, in teacher order. With `chains`, the relocation chains of one day before and after
-// (up to four steps) are searched first when G_KETTE is above 0. An exam supervision position
+// available, in teacher order. With `chains`, the relocation chains of the entry's day (up to
+// four steps) are searched into it first when G_KETTE is above 0 (else it is emptied). An exam supervision position
 // gets the free supervisors of the exam plan (CollectExamEntryCandidates). A break supervision goes only
 // to a teacher free at its time who is on no other duty of the same break: his own standing
 // duties, other handed-over duties, or lessons he substitutes that take the break before or

@@ -81,7 +81,7 @@ SubstituteTeacherChoice::SubstituteTeacherChoice(SubstContext& ctx, TTagesplan& 
     if (m_several)
         EvaluateSubstituteCandidates(ctx, day, m_candidates, m_count, true, m_random);
     else
-        CollectSubstituteCandidates(ctx, day, entry, m_candidates, m_count, true, true, m_random);
+        CollectSubstituteCandidates(ctx, day, entry, m_candidates, m_count, true, true, m_random, &m_chains);
     if (m_candidates.size() < m_count + 1)
         m_candidates.resize(m_count + 1);
     SortCandidates(m_candidates, m_count, m_sortMode, m_random);
@@ -323,7 +323,7 @@ bool SubstituteTeacherChoice::choose(std::size_t row, bool secondTeacher, bool r
         if (secondTeacher)
             c.Merkmale |= CandidateFlag::SecondTeacher;
         std::size_t index = m_entry;
-        AssignSubstituteTeacher(m_ctx, m_day, index, c, warnings, roomSearch, nullptr);
+        AssignSubstituteTeacher(m_ctx, m_day, index, c, warnings, roomSearch, m_several ? nullptr : &m_chains);
         if (validEntryNumber(m_day, index) && m_day.Eintraege[index].has(F::SubstituteFromPermanent)) {
             // A substitute taken over from the permanent plan becomes the day's own choice.
             if (m_ctx.Journal)

@@ -6,6 +6,7 @@
 // undo step. The window qt_substitute_teacher_choice shows it.
 
 #include "substdata/day_lessons.h"
+#include "substdata/grid_columns.h"
 #include "substdata/substitute_assignment.h"
 #include "substdata/substitute_candidates.h"
 
@@ -44,6 +45,7 @@ public:
     const TTagesplan& day() const { return m_day; }
     std::size_t count() const { return m_count; }
     const TVertretungskandidat& candidate(std::size_t row) const { return m_candidates.at(row); }
+    const TKettenliste& chains() const { return m_chains; }
     int sortMode() const { return m_sortMode; }
     void sort(int mode);
     bool isExamSupervision() const;
@@ -93,6 +95,9 @@ private:
     int m_sortMode = 1;
     CandidateRandom m_random;
     CandidateList m_candidates;
+    // The relocation chains of the entry's day that the candidates were rated with; a chosen
+    // candidate who starts one carries it out.
+    TKettenliste m_chains;
     std::size_t m_count = 0;
     TKlassenliste m_classes;
     bool m_canCancel = false;

@@ -336,3 +336,76 @@ TEST(TeacherChoiceColumns, EachColumnGetsWhatItsTextsNeedWhereRoomAllows)
         EXPECT_EQ(widths, c.widths);
     }
 }
+
+// With the weight "Verlegungskette" above 0 the choice searches the relocation chains of the
+// entry's day; a teacher who starts one is listed with " Kette", ranks higher the more the
+// weight counts, and carries the chain out when chosen. Instead lessons count only late on the
+// same day, so that a chain is what some teachers offer; Web's Monday period 2 has chains on
+// the example day.
+TEST_F(TeacherChoice, ATeacherStartingARelocationChainIsListedWithKetteAndRanksByItsWeight)
+{
+    for (const char* key : {"G_STATT11", "G_STATT01", "G_STATT06"})
+        ctx().Gewichte[key] = 0;
+    const std::size_t e = lessonOf("Web", "Mo 2");
+    ASSERT_NE(e, 0u);
+    // The row of the first chain teacher and his criteria text, for a weight.
+    struct Seen {
+        std::size_t chains = 0, row = 0;
+        std::uint16_t teacher = 0;
+        std::string criteria;
+    };
+    const TeacherChoiceColumns columns;
+    auto look = [&](int weight, std::uint16_t teacher) {
+        ctx().Gewichte["G_KETTE"] = weight;
+        SubstituteTeacherChoice choice(ctx(), day(), e, false, 1, fixed());
+        Seen seen;
+        seen.chains = choice.chains().Zahl;
+        for (std::size_t r = 1; r <= choice.count(); ++r) {
+            const TVertretungskandidat& c = choice.candidate(r);
+            if ((teacher && c.Lehrer == teacher) || (!teacher && (c.Merkmale & CandidateFlag::Chain))) {
+                seen = {seen.chains, r, c.Lehrer, choice.rowTexts(r, columns).back()};
+                break;
+            }
+        }
+        return seen;
+    };
+    const Seen off = look(0, 0);
+    EXPECT_EQ(off.chains, 0u) << "no weight, no search";
+    EXPECT_EQ(off.row, 0u);
+    const Seen low = look(1, 0);
+    ASSERT_GT(low.chains, 0u);
+    ASSERT_NE(low.row, 0u) << "a teacher starts a chain";
+    EXPECT_NE(low.criteria.find(" Kette"), std::string::npos) << low.criteria;
+    const Seen high = look(60, low.teacher);
+    ASSERT_NE(high.row, 0u);
+    EXPECT_NE(high.criteria.find(" Kette"), std::string::npos) << high.criteria;
+    if (low.row > 1) {
+        EXPECT_LT(high.row, low.row) << "the weight lifts him";
+    }
+    EXPECT_EQ(high.row, 1u) << "a weight of 60 puts him first";
+    const Seen none = look(0, low.teacher);
+    ASSERT_NE(none.row, 0u);
+    EXPECT_EQ(none.criteria.find(" Kette"), std::string::npos) << none.criteria;
+    EXPECT_GT(none.row, 1u) << "without the weight he is not first";
+
+    // Chosen, he brings his lesson forward into the gap, and the lesson he leaves is filled on.
+    ctx().Gewichte["G_KETTE"] = 60;
+    SubstituteTeacherChoice choice(ctx(), day(), e, false, 1, fixed());
+    ASSERT_EQ(choice.candidate(1).Lehrer, low.teacher);
+    const std::size_t chain = choice.candidate(1).Bezug;
+    ASSERT_GE(chain, 1u);
+    ASSERT_LE(chain, choice.chains().Zahl);
+    const TKette k = choice.chains().Ketten[chain];
+    const std::size_t entries = day().EintragZahl;
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(choice.choose(1, false, false, {}, warnings));
+    const std::size_t now = lessonOf("Web", "Mo 2");
+    ASSERT_NE(now, 0u);
+    EXPECT_EQ(day().Eintraege[now].Vertreter, low.teacher);
+    EXPECT_EQ(day().Eintraege[now].kind(), EntryKind::Statt);
+    EXPECT_EQ(day().Eintraege[now].VerlegtVon, k.Schritt[1].Slot);
+    EXPECT_EQ(day().EintragZahl, entries + k.Schritte) << "a row for each moved lesson's slot";
+    ASSERT_TRUE(session->Undo());
+    EXPECT_EQ(day().EintragZahl, entries);
+    EXPECT_EQ(day().Eintraege[lessonOf("Web", "Mo 2")].Vertreter, 0);
+}
