@@ -13,6 +13,7 @@
 #include "substdata/timetables.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace korva {
 namespace {
@@ -59,17 +60,15 @@ bool AreExamDaysOnSamePlan(const SubstContext& ctx, const tpruefung& plan)
         return true;
     constexpr int kRelevant =
         PlanDifference::RoomCount | PlanDifference::RoomName | PlanDifference::SlotCount | PlanDifference::SlotPlace;
-    auto timetableOf = [&](const TPruefungstag& d) -> const tdaten2* {
-        const tstundenplaninfo* info = d.PlanIndex >= 0 ? ctx.timetable(static_cast<std::size_t>(d.PlanIndex)) : nullptr;
-        return info ? info->Plan.get() : nullptr;
+    // A day without timetable gets an index no timetable has.
+    auto timetableOf = [](const TPruefungstag* d) {
+        return d && d->PlanIndex >= 0 ? static_cast<std::size_t>(d->PlanIndex) : std::numeric_limits<std::size_t>::max();
     };
-    const tdaten2* first = plan.Tage[0] ? timetableOf(*plan.Tage[0]) : nullptr;
-    for (std::size_t i = 1; i < plan.Tage.size(); ++i) {
-        const tdaten2* other = plan.Tage[i] ? timetableOf(*plan.Tage[i]) : nullptr;
+    const std::size_t first = timetableOf(plan.Tage[0].get());
+    for (std::size_t i = 1; i < plan.Tage.size(); ++i)
         // A missing timetable cannot be shown to agree.
-        if (ComparePlanStructure(first, other) & kRelevant)
+        if (CompareTimetableStructure(ctx, first, timetableOf(plan.Tage[i].get())) & kRelevant)
             return false;
-    }
     return true;
 }
 

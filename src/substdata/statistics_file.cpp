@@ -133,12 +133,47 @@ int LoadStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat, c
     return static_cast<int>(stat.MonatsZahl);
 }
 
-bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file, std::size_t timetable)
+namespace {
+
+// Whether the file is one of an older installation with balances still to take over: no
+// version, no month sections, and teacher lines in section "Statistik" (of the file, or of
+// the settings where older installations kept it). A file without version that holds none of
+// them is read in the present form, so that nothing of it is erased.
+bool holdsOldForm(const SubstContext& ctx, const tnewinifile& file)
+{
+    if (!IsOldStatisticsForm(file))
+        return false;
+    std::vector<std::string> sections;
+    file.ReadSections(sections);
+    for (const std::string& s : sections)
+        if (s.rfind("Mon", 0) == 0)
+            return false;
+    const tnewinifile* source = &file;
+    if (file.ReadInteger(kSection, "VonDatum", 0) == 0 && ctx.VertretIni &&
+        ctx.VertretIni->ReadInteger(kSection, "VonDatum", 0) != 0)
+        source = ctx.VertretIni;
+    std::vector<std::string> lines;
+    source->ReadSectionValues(kSection, lines);
+    for (const std::string& line : lines) {
+        const std::string key = UpperCaseGerman(line.substr(0, line.find('=')));
+        if (key != "VONDATUM" && key != "BISDATUM")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, tnewinifile& file, std::size_t timetable)
 {
     tstundenplaninfo* info = ctx.timetable(timetable);
     const tdaten2* plan = ctx.planOf(timetable);
     if (!ctx.isSubstitutionPlanner() || !info || !plan)
         return false;
+    // A file of an older installation keeps one balance per calendar month: taken over (and
+    // rewritten in the present form) instead of being read as months without counts.
+    if (holdsOldForm(ctx, file))
+        return LoadOldStatistics(ctx, stat, file, timetable);
     const std::size_t before = stat.LehrerZahl;
     info->Lehrerzeilen = {};
     const std::size_t teachers = std::min<std::size_t>(plan->LehrerZahl, info->Lehrerzeilen.size() - 1);

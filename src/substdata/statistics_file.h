@@ -32,8 +32,8 @@ int LoadStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat, c
 // Rows for the teachers of the timetable's plan with their counts of every column, and the
 // timetable's map from teacher to row. Rows already in the table keep their counts (another
 // timetable loaded them). Sets mean and spread of the balance per weekly hour; true when at
-// least one teacher counted for them.
-bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file, std::size_t timetable);
+// least one teacher counted for them. A file in the older form is taken over (LoadOldStatistics).
+bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, tnewinifile& file, std::size_t timetable);
 // A file without "Version" in section "Statistik" keeps the older form: the period and per
 // teacher short name 14 numbers, the signed balance of the calendar months January to December
 // and the two exam counters.

@@ -109,7 +109,8 @@ void SavePlanListToSettings(SubstContext& ctx)
     if (ctx.Sandkastenmodus || !ctx.VertretIni)
         return;
     writePlanSections(ctx, *ctx.VertretIni, true);
-    writePhaseSection(ctx, *ctx.VertretIni);
+    // The phases are days of the timetables' period: written with the list, always together.
+    SaveTeachingPhases(ctx);
 }
 
 std::string BuildPlanInfoText(SubstContext& ctx)

@@ -14,6 +14,7 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
+#include "substdata/entry_tests.h"
 #include "substdata/extra_work.h"
 #include "substdata/day_lessons.h"
 #include "substdata/subst_context.h"
@@ -90,6 +91,11 @@ void TidyDay(SubstContext& ctx, TTagesplan& day)
         else
             DeleteDayEntry(ctx, day, i);
     }
+    // A lesson given to two substitutes is two marked entries; one deleted or left without its
+    // substitute leaves a plain entry. The second pass clears the mark a removed copy's partner
+    // was passed with.
+    TidyMultiSubstituteEntries(ctx, day);
+    TidyMultiSubstituteEntries(ctx, day);
     for (std::size_t k = day.MehrarbeitZahl; k >= 1; --k)
         if (day.Mehrarbeit[k].Flags < 16 || !IsValidExtraWorkRecord(day, k))
             RemoveExtraWorkRecord(ctx, day, k);

@@ -6,6 +6,7 @@
 #include "platform/dialog_service.h"
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
+#include "substdata/entry_tests.h"
 #include "substdata/extra_work.h"
 #include "substdata/statistics.h"
 #include "substui/qt_backup_import.h"
@@ -212,10 +213,7 @@ int TDremola2Haupt::mailTeacherOfCurrentCell() const
     const int teacher = code == 'L' ? entry.Lehrer : code == 'l' ? entry.Vertreter : 0;
     if (teacher <= 0)
         return 0;
-    const std::vector<std::string> addresses = ReadDayMailAddresses(m_session->settingsFile(), *day->Plan);
-    return static_cast<std::size_t>(teacher) < addresses.size() && !addresses[static_cast<std::size_t>(teacher)].empty()
-               ? teacher
-               : 0;
+    return HasTeacherMailAddress(m_session->context(), *day->Plan, static_cast<std::size_t>(teacher)) ? teacher : 0;
 }
 
 void TDremola2Haupt::mailFromSubstitutionRow()

@@ -212,6 +212,26 @@ TEST_F(OldStatisticsForm, ASchoolYearIsTakenOverMonthByMonth)
     EXPECT_EQ(file.ReadInteger("Statistik", "VonDatum", 0), Date(2023, 9, 1));
 }
 
+// The statistics of a timetable are read through one call whatever the form of the file.
+TEST_F(OldStatisticsForm, LoadingTheStatisticsOfATimetableTakesTheOldFormOver)
+{
+    oldSection(file, Date(2023, 9, 1), Date(2024, 7, 31));
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(LoadStatistics(ctx, stat, file, 0));
+    const std::size_t march = GetStatisticsMonthColumn(stat, Date(2024, 3, 1), false);
+    ASSERT_NE(march, 0u);
+    EXPECT_EQ(mei().Plus[march], 3);
+    EXPECT_EQ(mei().Pruefung1, 5);
+    EXPECT_FALSE(IsOldStatisticsForm(file));
+    // Read again in its present form, the counts stay.
+    TMehrarbeitsstatistik again;
+    ResetStatisticsTable(ctx, again);
+    SaveStatistics(stat, file);
+    LoadStatisticsMonths(ctx, again, file);
+    ASSERT_TRUE(LoadStatistics(ctx, again, file, 0));
+    EXPECT_EQ(again.Lehrer[ctx.Stundenplaene[0].Lehrerzeilen[1]].Plus[GetStatisticsMonthColumn(again, Date(2024, 3, 1), false)], 3);
+}
+
 TEST_F(OldStatisticsForm, DoubtfulPeriodsAreQuestionedAndBrokenOnesDropped)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include "subst_fixture.h"
 
 #include "substdata/day_records.h"
+#include "substdata/entry_tests.h"
 #include "substui/day_grids_model.h"
 
 #include <gtest/gtest.h>
@@ -36,4 +37,39 @@ TEST_F(DayTidy, ExtraWorkWithoutTeacherPeriodOrHourGoesTheRestStays)
     ASSERT_EQ(d->MehrarbeitZahl, 2);
     EXPECT_EQ(d->Mehrarbeit[1], records[0]);
     EXPECT_EQ(d->Mehrarbeit[2], records[2]);
+}
+
+// A lesson with two substitutes is two entries marked as such; once one of them is deleted or
+// has lost its substitute, the tidy-up leaves a plain entry behind.
+TEST_F(DayTidy, ASecondSubstituteThatLostItsPartnerOrItsTeacherIsTidiedAway)
+{
+    struct Case {
+        const char* what;
+        bool deleteCopy;
+        std::size_t entries;
+        std::uint16_t substitute;
+    };
+    const Case cases[] = {{"the copy was deleted", true, 1, 2}, {"the copy lost its substitute", false, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = newDay();
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Lehrer = 1;
+        e.Slot = 1;
+        e.Klasse = 1;
+        e.Vertreter = 2;
+        ASSERT_TRUE(AppendDayEntry(ctx, *d));
+        d->entry(d->EintragZahl) = e;
+        AddSecondSubstituteEntry(ctx, *d, 1, 3);
+        ASSERT_EQ(d->EintragZahl, 2u);
+        if (c.deleteCopy)
+            RemoveDayEntry(ctx, *d, 2);
+        else
+            d->entry(2).Vertreter = 0;
+        TidyDay(ctx, *d);
+        ASSERT_EQ(d->EintragZahl, c.entries);
+        EXPECT_EQ(d->entry(1).Vertreter, c.substitute);
+        EXPECT_FALSE(d->entry(1).has(EntryFlag::SeveralSubstitutes));
+    }
 }
