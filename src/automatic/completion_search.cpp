@@ -68,6 +68,9 @@ constexpr int kSidewaysSteps = 25;
 constexpr long kSidewaysAllowance = 60;
 constexpr std::size_t kFindingTabu = 200;
 constexpr std::size_t kChainTries = 2;
+// Closing teachers' free periods once no step ends a finding more: they weigh so much more than
+// in the teachers' ratings (see RatingFindings::setGapFactor).
+constexpr long kGapWeight = 3;
 constexpr long kBesideOwnGain = 40;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
@@ -164,6 +167,8 @@ private:
     // daily maximum or his free periods, a two-hour unit on neighbouring days, a unit of few
     // hours the day after its class's afternoon) move to a free slot or change places with a
     // lesson of their class where fewer findings remain, keeping every rule and opening no gap.
+    // Then the rest of the work closes teachers' free periods between their lessons the same
+    // way, with no finding more and the teachers' ratings summed no higher than before.
     void improveFindings(const std::function<bool()>& timeUp);
     std::vector<std::size_t> findingLessons(const RatingFindings& findings);
     bool moveForFindings(std::size_t id, const RatingFindings& findings, long allowance);
@@ -181,16 +186,16 @@ private:
     // `takes` allows and every unit of the group stands clean; its lessons do not go back to
     // their old slots for a while.
     bool keepStep(const RatingFindings& findings, const std::vector<std::size_t>& group, const HeldPlaces& held,
-                  long before, int count, int gapsBefore, long allowance);
+                  long before, const FindingCounts& count, int gapsBefore, long allowance);
     void banReturn(std::size_t id, std::uint8_t from);
     // The slots to try for the lesson, those that end a finding of its own ring or of its teachers'
     // daily maximum, or leave its teachers fewer free periods where they have too many, first
     // (`ending` of them).
     std::vector<std::size_t> targetsForFindings(const RatingFindings& findings, std::size_t id, std::size_t& ending);
     // The findings' cost around the lessons: their teachers and the rings of their classes.
-    long findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, int* count = nullptr) const;
+    long findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, FindingCounts* count = nullptr) const;
     // Whether a state weighed `after` is taken over one weighed `before`; see improveFindings.
-    bool takes(long before, int beforeCount, long after, int afterCount, long allowance) const;
+    bool takes(long before, const FindingCounts& beforeCount, long after, const FindingCounts& afterCount, long allowance) const;
     // The lesson's unit has another lesson on the day, or (a unit of two hours) on a day beside it.
     bool unitNearDay(std::size_t id, std::size_t day) const;
     // Whether the lesson's own ring would stand in a finding with the lesson moved to the day
@@ -199,6 +204,11 @@ private:
     bool blockersAt(std::size_t id, std::size_t slot, const std::vector<std::size_t>& ignore, std::vector<std::size_t>& blockers);
     // Gaps in the plans of the lessons' classes that must have none.
     int classGaps(const std::vector<std::size_t>& ids) const;
+    // How many free periods between their lessons the teachers would have more (whole days)
+    // with the placed lessons moved to the slots given, each as (lesson, slot).
+    int teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const;
+    // The placed lessons of a teacher who has free periods between his lessons on their day.
+    std::vector<std::size_t> gapLessons();
     bool unitStandsClean(std::size_t unit);
     // What changed since the last check of the placed lessons: units, and days of classes and
     // teachers; the check looks only at lessons these can have changed.
@@ -235,6 +245,10 @@ private:
     int m_openHours = 0;
     bool m_stopped = false;
     long m_findingsMoved = 0; // how much the findings' cost changed by the steps kept so far
+    // Once no step ends a finding more: the steps close teachers' free periods and may bring
+    // no finding more.
+    bool m_gapsOnly = false;
+    long m_ratingCredit = 0; // how far the teachers' ratings have fallen since
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastReport;
     std::vector<CompletionLeftover> m_leftovers;
@@ -851,7 +865,7 @@ bool CompletionSearch::unitStandsClean(std::size_t unit)
     return true;
 }
 
-long CompletionSearch::findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, int* count) const
+long CompletionSearch::findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, FindingCounts* count) const
 {
     m_work += 8; // a weighing about eight
     std::vector<std::size_t> teachers;
@@ -875,13 +889,61 @@ long CompletionSearch::findingsCost(const RatingFindings& findings, const std::v
         if (std::find(own.begin(), own.end(), r) == own.end())
             cost += findings.ringCost(r, false, &counts);
     if (count)
-        *count = counts.teacherRules + counts.consecutiveDays;
+        *count = counts;
     return cost;
 }
 
-bool CompletionSearch::takes(long before, int beforeCount, long after, int afterCount, long allowance) const
+bool CompletionSearch::takes(long before, const FindingCounts& beforeCount, long after, const FindingCounts& afterCount,
+                             long allowance) const
 {
-    return allowance == 0 ? after < before : afterCount <= beforeCount && after < before + allowance;
+    // Closing free periods brings no finding more, and the teachers' ratings stay below their
+    // sum when it began.
+    if (m_gapsOnly && (afterCount.teacherRules > beforeCount.teacherRules ||
+                       afterCount.consecutiveDays > beforeCount.consecutiveDays ||
+                       afterCount.rating - beforeCount.rating > m_ratingCredit))
+        return false;
+    const auto total = [](const FindingCounts& c) { return c.teacherRules + c.consecutiveDays; };
+    return allowance == 0 ? after < before : total(afterCount) <= total(beforeCount) && after < before + allowance;
+}
+
+int CompletionSearch::teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const
+{
+    struct Day {
+        std::size_t teacher, day;
+        std::uint32_t extra, without;
+    };
+    std::vector<Day> days;
+    const auto at = [&](std::size_t t, std::size_t d) -> Day& {
+        for (Day& x : days)
+            if (x.teacher == t && x.day == d)
+                return x;
+        return days.emplace_back(Day{t, d, 0, 0});
+    };
+    for (const auto& [id, to] : moves) {
+        const Lesson& l = m_lessons[id];
+        for (std::size_t t : m_rings[id].teachers) {
+            at(t, m_plan.SlotTag[l.slot]).without |= blockPeriods(l.slot, l.length);
+            at(t, m_plan.SlotTag[to]).extra |= blockPeriods(to, l.length);
+        }
+    }
+    int change = 0;
+    for (const Day& x : days)
+        change += teacherDayGaps(x.teacher, x.day, x.extra, x.without) - teacherDayGaps(x.teacher, x.day, 0);
+    return change;
+}
+
+std::vector<std::size_t> CompletionSearch::gapLessons()
+{
+    std::vector<std::size_t> lessons;
+    for (std::size_t id = 0; id < m_lessons.size(); ++id) {
+        const Lesson& l = m_lessons[id];
+        if (l.slot != 0 && std::any_of(m_rings[id].teachers.begin(), m_rings[id].teachers.end(), [&](std::size_t t) {
+                return teacherDayGaps(t, m_plan.SlotTag[l.slot], 0) > 0;
+            }))
+            lessons.push_back(id);
+    }
+    std::shuffle(lessons.begin(), lessons.end(), m_rng);
+    return lessons;
 }
 
 // The search's lessons that hold the lesson's teachers or classes at the block's slots, each of
@@ -976,17 +1038,23 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     Lesson& lesson = m_lessons[id];
     const std::uint8_t from = lesson.slot;
     const std::uint32_t stamp = lesson.stamp;
-    int count = 0;
+    FindingCounts count;
     const long before = findingsCost(findings, {id}, &count);
     const int gapsBefore = classGaps({id});
     const bool findsNow = ringFindsOnDay(findings, id, m_plan.SlotTag[from]);
     long best = 0;
+    // Closing free periods, only the slots that leave its teachers fewer are worth a test.
+    std::vector<bool> fewer(kMaxSlots + 1, true);
+    if (m_gapsOnly)
+        for (std::size_t s : m_starts)
+            fewer[s] = s != from && teacherGapChange({{id, s}}) < 0;
     takeOut(id);
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
     std::size_t bestSlot = 0;
+    long bestRating = 0;
     std::vector<std::size_t> blockers;
     for (std::size_t s : m_starts) {
-        if (s == from || (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) ||
+        if (s == from || !fewer[s] || (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) ||
             (m_plan.SlotTag[s] != m_plan.SlotTag[from] &&
              (unitNearDay(id, m_plan.SlotTag[s]) || (!findsNow && ringFindsOnDay(findings, id, m_plan.SlotTag[s])))) ||
             !blockersAt(id, s, {}, blockers) || !blockers.empty())
@@ -1000,18 +1068,20 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
                 gaps += classDayGaps(k, d, d == day ? extra : 0);
         if (gaps > gapsBefore || test(id, s, true) != 0 || !place(id, s))
             continue;
-        int afterCount = 0;
+        FindingCounts afterCount;
         const long cost = findingsCost(findings, {id}, &afterCount);
         takeOut(id);
         if (takes(before, count, cost, afterCount, allowance) && (bestSlot == 0 || cost < best)) {
             best = cost;
             bestSlot = s;
+            bestRating = afterCount.rating;
         }
     }
     if (bestSlot != 0 && place(id, bestSlot)) {
         if (lesson.slot == bestSlot && unitStandsClean(lesson.unit)) {
             banReturn(id, from);
             m_findingsMoved += best - before;
+            m_ratingCredit -= bestRating - count.rating;
             return true;
         }
         if (lesson.slot != 0)
@@ -1040,8 +1110,14 @@ void CompletionSearch::takeOutGroup(const std::vector<std::size_t>& group)
 bool CompletionSearch::putBack(const std::vector<std::size_t>& group, const HeldPlaces& held)
 {
     takeOutGroup(group);
+    // In the order they were placed first: a lesson placed earlier may have chosen its room
+    // before the others, and in another order the room may be gone.
+    std::vector<std::size_t> order(group.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a].second < held[b].second; });
     bool all = true;
-    for (std::size_t i = 0; i < group.size(); ++i) {
+    for (std::size_t i : order) {
         if (place(group[i], held[i].first))
             m_lessons[group[i]].stamp = held[i].second;
         all = all && m_lessons[group[i]].slot != 0;
@@ -1056,9 +1132,9 @@ void CompletionSearch::banReturn(std::size_t id, std::uint8_t from)
 }
 
 bool CompletionSearch::keepStep(const RatingFindings& findings, const std::vector<std::size_t>& group,
-                                const HeldPlaces& held, long before, int count, int gapsBefore, long allowance)
+                                const HeldPlaces& held, long before, const FindingCounts& count, int gapsBefore, long allowance)
 {
-    int afterCount = 0;
+    FindingCounts afterCount;
     if (classGaps(group) > gapsBefore)
         return false;
     const long after = findingsCost(findings, group, &afterCount);
@@ -1070,6 +1146,7 @@ bool CompletionSearch::keepStep(const RatingFindings& findings, const std::vecto
     for (std::size_t i = 0; i < group.size(); ++i)
         banReturn(group[i], held[i].first);
     m_findingsMoved += after - before;
+    m_ratingCredit -= afterCount.rating - count.rating;
     return true;
 }
 
@@ -1101,7 +1178,7 @@ std::vector<std::size_t> CompletionSearch::targetsForFindings(const RatingFindin
     // A teacher with more free periods than he allows: the slots where his free periods fall.
     std::vector<std::size_t> gapTeachers;
     for (std::size_t t : m_rings[id].teachers)
-        if (findings.teacherOverGaps(t))
+        if (findings.teacherOverGaps(t) || (m_gapsOnly && teacherDayGaps(t, hereDay, 0) > 0))
             gapTeachers.push_back(t);
     const std::uint32_t hereMask = blockPeriods(here, lesson.length);
     const auto fewerGaps = [&](std::size_t slot) {
@@ -1153,7 +1230,7 @@ bool CompletionSearch::chainForFindings(std::size_t id, const RatingFindings& fi
         ++tried;
         group.insert(group.begin(), id);
         const HeldPlaces old = holdPlaces(group);
-        int count = 0;
+        FindingCounts count;
         const long before = findingsCost(findings, group, &count);
         const int gapsBefore = classGaps(group);
         takeOutGroup(group);
@@ -1214,6 +1291,13 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
         }
         if (!fits)
             continue;
+        if (m_gapsOnly) {
+            std::vector<std::pair<std::size_t, std::size_t>> moves{{id, there}};
+            for (std::size_t i = 0; i < group.size(); ++i)
+                moves.emplace_back(group[i], targets[i + 1]);
+            if (teacherGapChange(moves) >= 0)
+                continue;
+        }
         group.insert(group.begin(), id);
         const HeldPlaces old = holdPlaces(group);
         // The slot tests first, with all of them out of the way; only an exchange they all pass
@@ -1228,7 +1312,7 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
             group.clear();
             continue;
         }
-        int count = 0;
+        FindingCounts count;
         const long before = findingsCost(findings, group, &count);
         const int gapsBefore = classGaps(group);
         takeOutGroup(group);
@@ -1317,11 +1401,14 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         RatingFindings*& findings;
         ~Forget() { findings = nullptr; }
     } forget{m_findings};
-    // The improving does at most two thirds of the work the placing did (slot tests, placings
-    // and weighings, each by what it costs), so that a run lasts less than twice as long as the
-    // placing alone, and the result stays the same for a seed whatever the computer's speed.
+    // The findings get at most two thirds of the work the placing did (slot tests, placings
+    // and weighings, each by what it costs), so that the result stays the same for a seed
+    // whatever the computer's speed.
     const std::size_t until = m_work + m_work * 2 / 3;
-    const auto over = [&] { return timeUp() || m_work >= until; };
+    // The teachers' free periods between their lessons get as much work again: the run then
+    // lasts less than twice as long as with the findings alone.
+    const std::size_t gapsUntil = m_work + m_work * 4 / 3;
+    const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil : until); };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
     // A lesson that found no step is tried again only once a lesson of its classes or its
@@ -1348,11 +1435,53 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         lightest[i] = m_lessons[i].slot;
     m_findingsMoved = 0;
     long lightestCost = 0;
-    for (int round = 0; round < kFindingRounds && !m_stopped && !over(); ++round) {
+    // Back to the lightest plan seen; false when an old slot refused a lesson again.
+    const auto backToLightest = [&] {
+        if (m_findingsMoved <= lightestCost)
+            return true;
+        std::vector<std::size_t> back;
+        HeldPlaces held;
+        for (std::size_t i = 0; i < m_lessons.size(); ++i)
+            if (m_lessons[i].slot != lightest[i]) {
+                back.push_back(i);
+                held.emplace_back(lightest[i], m_lessons[i].stamp);
+            }
+        m_findingsMoved = lightestCost;
+        return putBack(back, held);
+    };
+    // Where no step ends a finding more, the rest of the work closes teachers' free periods.
+    m_gapsOnly = false;
+    struct GapsOnly {
+        bool& on;
+        ~GapsOnly() { on = false; }
+    } gapsOnly{m_gapsOnly};
+    const auto toGaps = [&] {
+        if (!backToLightest())
+            return false;
+        m_gapsOnly = true;
+        m_ratingCredit = 0;
+        findings.setGapFactor(kGapWeight);
+        sidewaysNext = false;
+        std::fill(failedAt.begin(), failedAt.end(), 0);
+        for (std::size_t i = 0; i < m_lessons.size(); ++i)
+            lightest[i] = m_lessons[i].slot;
+        lightestCost = m_findingsMoved;
+        return true;
+    };
+    for (int round = 0; !m_stopped; ++round) {
+        if (!m_gapsOnly && (round >= kFindingRounds || over()) && !toGaps())
+            return;
+        if (over())
+            break;
         const long allowance = sidewaysNext ? kSidewaysAllowance : 0;
         sidewaysNext = false;
         int moved = 0;
-        const std::vector<std::size_t> order = findingLessons(findings);
+        std::vector<std::size_t> order = m_gapsOnly ? gapLessons() : findingLessons(findings);
+        if (order.empty() && !m_gapsOnly) {
+            if (!toGaps())
+                return;
+            order = gapLessons();
+        }
         if (order.empty())
             break;
         for (std::size_t id : order) {
@@ -1363,12 +1492,12 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
                 continue;
             if (allowance == 0 && stale(id))
                 continue;
-            int count = 0;
-            findingsCost(findings, {id}, &count);
-            if (count == 0)
+            FindingCounts count;
+            if (!m_gapsOnly && (findingsCost(findings, {id}, &count), count.teacherRules + count.consecutiveDays == 0))
                 continue;
             for (std::size_t i = 0; i < m_lessons.size(); ++i)
                 slotsBefore[i] = m_lessons[i].slot;
+            const int hoursBefore = placedHours();
             if (moveForFindings(id, findings, allowance) || swapForFindings(id, findings, allowance) ||
                 chainForFindings(id, findings, allowance)) {
                 ++moved;
@@ -1389,27 +1518,23 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             } else {
                 failedAt[id] = epoch;
             }
-            if (m_lessons[id].slot == 0)
-                return; // the old slot refused it again: the result names the lesson
+            if (m_lessons[id].slot == 0 || placedHours() < hoursBefore)
+                return; // an old slot refused a lesson again: the result names it
             if (!report(false))
                 m_stopped = true;
         }
         if (allowance == 0 && moved == 0) {
-            if (sidewaysRounds++ >= kSidewaysRounds)
+            if (m_gapsOnly)
                 break;
-            sidewaysNext = true;
+            if (sidewaysRounds++ >= kSidewaysRounds) {
+                if (!toGaps())
+                    return;
+            } else {
+                sidewaysNext = true;
+            }
         }
     }
-    if (m_findingsMoved > lightestCost) {
-        std::vector<std::size_t> back;
-        HeldPlaces held;
-        for (std::size_t i = 0; i < m_lessons.size(); ++i)
-            if (m_lessons[i].slot != lightest[i]) {
-                back.push_back(i);
-                held.emplace_back(lightest[i], m_lessons[i].stamp);
-            }
-        putBack(back, held);
-    }
+    backToLightest();
 }
 
 std::pair<long, long> CompletionSearch::improveTeacherPlans(const std::function<bool()>& timeUp)

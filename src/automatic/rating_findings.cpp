@@ -59,6 +59,15 @@ RatingFindings::RatingFindings(const tdaten2& plan, long ringFinding) : m_plan(p
     m_ringDaysKept.assign(plan.EinheitenZahl + 1u, -1);
 }
 
+void RatingFindings::setGapFactor(long factor)
+{
+    if (factor == m_gapFactor)
+        return;
+    m_gapFactor = factor;
+    for (Kept& kept : m_teacherKept)
+        kept.cost = -1;
+}
+
 const std::vector<std::size_t>& RatingFindings::ringsOfClass(std::size_t klasse) const
 {
     static const std::vector<std::size_t> none;
@@ -100,8 +109,10 @@ long RatingFindings::teacherCost(std::size_t teacher, FindingCounts* counts) con
         }
         kept.changed = false;
     }
-    if (counts)
+    if (counts) {
         counts->teacherRules += kept.findings;
+        counts->rating += kept.rating;
+    }
     return kept.cost;
 }
 
@@ -144,6 +155,7 @@ long RatingFindings::teacherCostNow(std::size_t teacher, Kept& kept) const
 {
     const TLehrer* l = m_plan.teacher(teacher);
     kept.findings = 0;
+    kept.rating = 0;
     kept.overGaps = kept.overDaily = kept.freeDays = kept.afternoons = false;
     if (!l)
         return 0;
@@ -179,15 +191,66 @@ long RatingFindings::teacherCostNow(std::size_t teacher, Kept& kept) const
         kept.overDaily = over > 0;
         cost += kOverHour * over;
     }
+    if (m_gapFactor != 0)
+        cost += gapCostNow(teacher);
     TeacherPlanComponents parts;
     // The rating itself ranks plans with the same findings (it is at most 5000).
-    cost += RateTeacherPlan(m_plan, teacher, parts) * 2 / 3;
+    kept.rating = RateTeacherPlan(m_plan, teacher, parts);
+    cost += kept.rating * 2 / 3;
     kept.overGaps = parts.gapExcessPenalty > 0;
     findings += kept.overGaps ? 1 : 0;
     findings += parts.afternoonMeasure > 0 ? 1 : 0;
     kept.afternoons = parts.afternoonMeasure > 0;
     kept.findings = findings;
     return cost + kFinding * findings;
+}
+
+// The free periods as the plan tests' statistics count them (a free run between two lessons of
+// the morning or of the afternoon, of the whole day with the teacher's N flag); a single one
+// weighs Doppellueckengewicht + 20 and each period of a longer one 20 - 3 x that weight, times
+// Lueckengewicht, as in the teacher's rating.
+long RatingFindings::gapCostNow(std::size_t teacher) const
+{
+    const TLehrer& l = *m_plan.teacher(teacher);
+    const int perDay = std::min<int>(m_plan.StundenProTag, static_cast<int>(kMaxStunden));
+    const int dg = int{l.Doppellueckengewicht} - int{l.Zusatzgewicht};
+    const long single = std::max(0, dg + 20);
+    const long longer = std::max(0, 20 - 3 * dg);
+    long weight = 0;
+    const auto scan = [&](std::size_t day, int from, int to) {
+        int run = perDay;
+        for (int p = from; p <= to; ++p) {
+            const std::size_t s = m_plan.slotAt(day, static_cast<std::size_t>(p));
+            const int e = s ? slots::teacherEntryValue(m_plan, teacher, s) : 0;
+            bool lesson = false;
+            bool free = e == 0;
+            if (e > 0 && e <= static_cast<int>(m_plan.EinheitenZahl)) {
+                lesson = m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0;
+                free = !lesson;
+            } else if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
+                const std::uint16_t flags = m_plan.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
+                lesson = (flags & kSonderU) != 0;
+                free = !lesson && (flags & kSonderH) != 0;
+            }
+            if (free) {
+                ++run;
+            } else if (lesson) {
+                if (run >= 1 && (run <= 2 || run < perDay - 1))
+                    weight += run == 1 ? single : longer * run;
+                run = 0;
+            }
+        }
+    };
+    for (std::size_t d = 1; d <= dayCount(m_plan); ++d) {
+        const int morningEnd = std::min<int>(m_plan.Tage[d].Vormittagsende, perDay);
+        if (l.Flags & 0x1) {
+            scan(d, 1, perDay);
+        } else {
+            scan(d, 1, morningEnd);
+            scan(d, morningEnd + 1, perDay);
+        }
+    }
+    return weight * l.Lueckengewicht * m_gapFactor;
 }
 
 std::uint32_t RatingFindings::ringDays(std::size_t ring) const

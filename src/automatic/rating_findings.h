@@ -4,9 +4,9 @@
 // (free days, free periods beyond those he allows, his daily maximum, afternoons), for each
 // coupling ring of a grade class its days (a two-hour unit on neighbouring days, a unit of few
 // hours again the day after its class's afternoon). Each finding weighs the same; how far a
-// rule is broken, the teacher's rating and the unit's spread over the week only rank plans with
-// equally many findings. Read from the plan as it stands, so that a caller places, weighs and
-// takes out again.
+// rule is broken, the teacher's rating (and with it his free periods) and the unit's spread
+// over the week only rank plans with equally many findings. Read from the plan as it stands,
+// so that a caller places, weighs and takes out again.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@ struct tdaten2;
 struct FindingCounts {
     int teacherRules = 0;     // "Verletzung von Vorgaben" (without the supervisions, which no lesson changes)
     int consecutiveDays = 0;  // "Aufeinanderfolgende Tage"
+    long rating = 0;          // the teachers' ratings (`RateTeacherPlan`) summed
 };
 
 class RatingFindings {
@@ -29,6 +30,11 @@ public:
     // The rings are collected once: the plan's units and couplings must not change meanwhile.
     // A ring's finding may weigh less than a teacher's (the pool's "Aufeinanderfolgende Tage").
     explicit RatingFindings(const tdaten2& plan, long ringFinding = kFinding);
+
+    // With a factor above 0 a teacher's free periods between his lessons weigh besides his
+    // rating: counted as the plan tests' statistics count them, each weighed as his rating
+    // weighs it, times the factor (0, at the start: through his rating only).
+    void setGapFactor(long factor);
 
     long teacherCost(std::size_t teacher, FindingCounts* counts = nullptr) const;
     // The teacher has more free periods than he allows ("Überschreitung der maximalen Lückenzahl").
@@ -69,6 +75,7 @@ private:
     struct Kept {
         long cost = -1; // -1: to weigh again
         int findings = 0;
+        long rating = 0;
         bool overGaps = false;
         bool overDaily = false;
         bool freeDays = false;
@@ -78,6 +85,7 @@ private:
     };
     std::uint64_t teacherPlanKey(std::size_t teacher) const;
     long teacherCostNow(std::size_t teacher, Kept& kept) const;
+    long gapCostNow(std::size_t teacher) const;
     long ringCostNow(std::size_t ring, int& findings) const;
     std::uint32_t ringDays(std::size_t ring) const;
     void findingDaysFor(std::size_t ring, std::uint32_t placed, std::uint32_t& pairDays, std::uint32_t& afternoonDays) const;
@@ -85,6 +93,7 @@ private:
 
     const tdaten2& m_plan;
     long m_ringFinding;
+    long m_gapFactor = 0;
     std::vector<std::size_t> m_ringOf;                  // by unit
     std::vector<std::size_t> m_rings;
     std::vector<std::vector<std::size_t>> m_classRings; // by class

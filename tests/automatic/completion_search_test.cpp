@@ -615,3 +615,58 @@ TEST_F(SmallSchool, TheSearchWeighsNeighbouringDaysAndTheTeachersDailyMaximum)
     EXPECT_LE(neighbours, 2);
     EXPECT_EQ(aboveMaximum, 0);
 }
+
+// A two-hour unit placed on Monday and Tuesday stands on neighbouring days; its teacher's only
+// other lesson is on Thursday, and Thursday period 6 is the one other slot it may take. With the
+// teacher's lesson in period 1 the move opens four free periods, which his rating (heavy gap
+// weights) weighs more than the finding: refused. With it in period 8, after the lunch break,
+// no free period of his morning or afternoon opens: taken. The placing alone, which counts the
+// break as a gap, leaves both cases on Monday and Tuesday.
+TEST_F(SmallSchool, AFindingsMoveThatOpensFreePeriodsIsRefusedAndOneThatOpensNoneIsTaken)
+{
+    tdaten2& p = f.plan();
+    const std::size_t tes = f.teacher("Tes");
+    TLehrer& teacher = *p.Lehrer[tes];
+    teacher.Flags = static_cast<std::uint16_t>(teacher.Flags & ~0x1u);
+    teacher.Lueckengewicht = 20;
+    teacher.Doppellueckengewicht = -20;
+    teacher.Zusatzgewicht = 0;
+    teacher.Blockgewicht = teacher.Verteilungsgewicht = 0;
+    teacher.Fruehgewicht = teacher.Spaetgewicht = 0;
+    teacher.MaxHohlstunden = 20;
+    teacher.MaxStundenProTag = 0;
+    const std::size_t pair = addLeadUnit(tes, f.klasse("7a", 7), "Ch", 2);
+    const std::size_t other = addLeadUnit(tes, f.klasse("8a", 8), "Ph", 1);
+    RecountAllHours(p);
+    const std::size_t thursday6 = f.slot(4, 6);
+    // Every slot but these is forbidden to the unit.
+    const auto only = [&](std::size_t unit, std::vector<std::size_t> allowed) {
+        CompletionSettings settings;
+        settings.tests = CompletionTests();
+        settings.keepInPlan = true;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            if (std::find(allowed.begin(), allowed.end(), s) == allowed.end())
+                settings.forbidden.emplace_back(static_cast<std::uint16_t>(unit), static_cast<std::uint8_t>(s));
+        TAuswahlMenge units;
+        IncludeSetMember(unit, units);
+        return std::make_pair(settings, units);
+    };
+    for (const auto& [otherPeriod, moved] : std::vector<std::pair<int, bool>>{{1, false}, {8, true}}) {
+        SCOPED_TRACE(otherPeriod);
+        // The teacher's Thursday lesson, placed before the search.
+        auto [fixedSettings, fixedUnits] = only(other, {f.slot(4, otherPeriod)});
+        const CompletionResult fixed = SearchCompletion(p, fixedUnits, fixedSettings);
+        ASSERT_EQ(fixed.placedHours, 1);
+        auto [settings, units] = only(pair, {f.slot(1, 1), f.slot(2, 1), thursday6});
+        const CompletionResult result = SearchCompletion(p, units, settings);
+        ASSERT_EQ(result.placedHours, 2);
+        const std::vector<bool> on = DaysOfUnit(p, pair);
+        EXPECT_EQ(on[4], moved);
+        EXPECT_EQ(on[1] && on[2], !moved);
+        EXPECT_EQ(IsUnitPlacedAt(p, pair, thursday6), moved);
+        for (auto it = result.placements.rbegin(); it != result.placements.rend(); ++it)
+            TakeOutCompletionPlacement(p, *it);
+        for (auto it = fixed.placements.rbegin(); it != fixed.placements.rend(); ++it)
+            TakeOutCompletionPlacement(p, *it);
+    }
+}

@@ -141,7 +141,8 @@ TEST_F(PlanTestFindings, TheKeptCostsFollowEachMoveTheyAreToldOf)
 }
 
 // The generated Gymnasium placed whole by the search: before the search weighed them, its
-// plans held 9 to 12 teachers breaking their rules and 94 to 99 units on consecutive days.
+// plans held 9 to 12 teachers breaking their rules and 94 to 99 units on consecutive days, and
+// its teachers 363 free periods between their lessons.
 TEST_F(PlanTestFindings, TheSearchLeavesFewFindingsOnAWholeSchool)
 {
     testing_support::TempDir dir;
@@ -161,5 +162,13 @@ TEST_F(PlanTestFindings, TheSearchLeavesFewFindingsOnAWholeSchool)
     const FindingCounts counts = PlanTestCounts(*plan);
     EXPECT_LE(counts.teacherRules, 1);
     EXPECT_LE(counts.consecutiveDays, 10);
+    // The rest of the work closes teachers' free periods: no more than the placing alone left
+    // (363), where moving lessons for the findings alone had left 486.
+    int gaps = 0;
+    for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
+        const TeacherGapCount count = CountTeacherGaps(*plan, t);
+        gaps += (plan->Lehrer[t]->Flags & 0x1) != 0 ? count.gapHours2 : count.gapHours1;
+    }
+    EXPECT_LE(gaps, 363);
     FreePlanData(*plan);
 }
