@@ -11,6 +11,7 @@
 #include "platform/web_page.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,9 @@ namespace {
 THandbuch* g_manualWindow = nullptr;
 const std::string kSection = "Handbuch";
 ManualBrowserLauncher g_launcher;
-bool g_toldBrowserFailed = false;
+// The desktop's browser failed in this run: the pages go to the manual window at once, instead
+// of waiting seconds for a browser that will fail again.
+bool g_browserFailed = false;
 
 void showInManualWindow(const std::string& address)
 {
@@ -49,8 +52,8 @@ void browserFailed(const std::string& address)
 {
     // The message first: closed, it hands the focus back to the window it came from, which
     // would then cover the manual.
-    if (!g_toldBrowserFailed) {
-        g_toldBrowserFailed = true;
+    if (!g_browserFailed) {
+        g_browserFailed = true;
         ShowPlainMessage("Der Standardbrowser konnte nicht gestartet werden.\r\nDas Handbuch wird deshalb im "
                          "programmeigenen Fenster \"Handbuch\" angezeigt.");
     }
@@ -249,6 +252,16 @@ void THandbuch::followLink(const QUrl& url)
         platform::openAddress(fromUrl(target));
 }
 
+void THandbuch::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes the manual as it closes the program's dialogs.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    FormWindow<QWidget>::keyPressEvent(event);
+}
+
 void THandbuch::closeEvent(QCloseEvent* event)
 {
     if (programState().MainIniFile)
@@ -273,7 +286,7 @@ void OpenManualPage(int program, std::string_view topic)
                     + (viewServices().HandbuchAdresse.empty() ? DefaultManualAddress() : viewServices().HandbuchAdresse));
         return;
     }
-    if (programState().Settings.BrowserIntern) {
+    if (programState().Settings.BrowserIntern || g_browserFailed) {
         showInManualWindow(*address);
         return;
     }
@@ -286,7 +299,7 @@ void OpenManualPage(int program, std::string_view topic)
 
 ManualBrowserLauncher SetManualBrowserLauncher(ManualBrowserLauncher launcher)
 {
-    g_toldBrowserFailed = false;
+    g_browserFailed = false;
     return std::exchange(g_launcher, std::move(launcher));
 }
 

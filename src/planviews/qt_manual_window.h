@@ -35,6 +35,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -55,7 +56,8 @@ THandbuch* ManualWindow();
 
 // How a page reaches the desktop's browser: `failed` runs on the user-interface thread when the
 // browser could not show it, at once or once the launch has ended in failure. Then the page is
-// shown in the manual window instead, and the first time the user is told why.
+// shown in the manual window instead, and the first time the user is told why; the later pages
+// of the run go to the manual window at once.
 using ManualBrowserLauncher = std::function<void(const std::string& address, std::function<void()> failed)>;
 // Installs a launcher (empty: the system's open request, platform::openAddress) and returns
 // the previous one. A new launcher has not failed yet: the first failure is explained again.

@@ -108,7 +108,7 @@ TEST(Manual, TheManualWindowIsReusedUntilClosedAndShowsLocalTopicsDirectly)
     EXPECT_EQ(ManualWindow(), nullptr);
 }
 
-TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce)
+TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageSaysWhyOnceAndTakesTheNextAtOnce)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "handbuch/korva");
@@ -149,7 +149,8 @@ TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce
             if (later)
                 std::exchange(later, {})();
         }
-        EXPECT_EQ(launched.size(), 2u) << "each page is tried in the browser first";
+        // After a failure the next page goes to the manual window without waiting for the browser.
+        EXPECT_EQ(launched.size(), c.windowShown ? 1u : 2u);
         EXPECT_TRUE(browser.opened.empty()) << "the launcher is the way to the browser";
         EXPECT_EQ(dialogs.messages().size(), c.windowShown ? 1u : 0u) << "told once";
         ASSERT_EQ(ManualWindow() != nullptr, c.windowShown);
@@ -169,6 +170,26 @@ TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce
     ShowManualTopic("k_einzelplan.html");
     EXPECT_NE(ManualWindow(), nullptr);
     SetManualBrowserLauncher(previous);
+}
+
+// Esc closes the manual window, wherever in it the focus is.
+TEST(Manual, EscClosesTheManualWindow)
+{
+    BrowserRecorder browser;
+    TempDir dir;
+    std::filesystem::create_directories(dir / "handbuch/korva");
+    writeFile(dir / "handbuch/korva/korva.html", "<html><body>Start</body></html>");
+    viewServices().HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
+    programState().Settings.BrowserIntern = true;
+    ShowManualTopic("");
+    THandbuch* window = ManualWindow();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    window->Browser()->setFocus();
+    pressKey(window->Browser(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    deletePendingObjects();
+    EXPECT_EQ(ManualWindow(), nullptr);
 }
 
 namespace {
