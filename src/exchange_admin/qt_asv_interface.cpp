@@ -738,8 +738,8 @@ void Tasvles::aendernbClick()
         // The file goes into a plan of the window's own: the open plan stays as it is until a
         // take-over command replaces it.
         auto plan = std::make_unique<tdaten2>();
-        const bool read = ReadPlanFile(*plan, PathFromSettingsText(name), nullptr);
-        if (read && plan->KlassenZahl > 0 && plan->LehrerZahl > 0 && plan->FaecherZahl > 0) {
+        const std::string unusable = UnusablePlanCause(ReadPlanFileResult(*plan, PathFromSettingsText(name)), *plan);
+        if (unusable.empty()) {
             RecountAllHours(*plan);
             if (m_ownBase)
                 FreePlanData(*m_ownBase);
@@ -749,7 +749,7 @@ void Tasvles::aendernbClick()
             m_baseFile = name;
         } else {
             FreePlanData(*plan);
-            ShowWarning("Die Datei " + name + " konnte nicht ge\xF6" "ffnet werden.");
+            ShowWarning(PlanNotOpenedText(name, unusable));
             FreePlanData(*m_data->Zielplan);
             InitPlanData(*m_data->Zielplan);
             m_baseFile.clear();

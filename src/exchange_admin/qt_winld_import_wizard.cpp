@@ -467,15 +467,15 @@ void Tbayldat::AendernClick(int which)
             break;
         const std::string name = platform::fromQString(chosen);
         auto plan = std::make_unique<tdaten2>();
-        const bool read = ReadPlanFile(*plan, PathFromSettingsText(name), nullptr);
-        if (read && plan->KlassenZahl > 0 && plan->LehrerZahl > 0 && plan->FaecherZahl > 0) {
+        const std::string unusable = UnusablePlanCause(ReadPlanFileResult(*plan, PathFromSettingsText(name)), *plan);
+        if (unusable.empty()) {
             RecountAllHours(*plan);
             FreePlanData(*m_work);
             MovePlanData(*plan, *m_work);
             m_planFile = name;
         } else {
             FreePlanData(*plan);
-            ShowWarning("Die Datei " + name + " konnte nicht ge\xF6" "ffnet werden.");
+            ShowWarning(PlanNotOpenedText(name, unusable));
             FreePlanData(*m_work);
             if (!CopyPlanData(m_open, *m_work)) {
                 FreePlanData(*m_work);

@@ -148,6 +148,21 @@ PlanReadResult ReadPlanFileResult(tdaten2& plan, const fs::path& file)
     return result;
 }
 
+std::string UnusablePlanCause(const PlanReadResult& read, const tdaten2& plan)
+{
+    if (!read.ok)
+        return read.refusal.empty() ? std::string("Sie ist besch\xE4" "digt") : read.refusal;
+    if (plan.KlassenZahl == 0 || plan.LehrerZahl == 0 || plan.FaecherZahl == 0)
+        return "Sie enth\xE4lt keine Klassen, Lehrkr\xE4" "fte oder F\xE4" "cher";
+    return {};
+}
+
+std::string PlanNotOpenedText(const std::string& file, const std::string& cause)
+{
+    return "Die Datei " + file + " konnte nicht ge\xF6" "ffnet werden." +
+           (cause.empty() ? std::string() : "\rUrsache: " + cause + ".");
+}
+
 // --- saving ---
 
 std::string FormatFileTimeForBackup(const fs::path& file)

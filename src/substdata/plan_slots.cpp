@@ -24,11 +24,18 @@ namespace fs = std::filesystem;
 namespace korva {
 namespace {
 
-bool readPlan(tdaten2& plan, const std::string& name, bool& incomplete)
+bool readPlan(tdaten2& plan, const std::string& name, bool& incomplete, std::string& refusal)
 {
     const PlanReadResult read = ReadPlanFileResult(plan, name);
     incomplete = read.ok && read.incomplete;
+    refusal = read.refusal;
     return read.ok;
+}
+
+// " Ursache." after a sentence, when the reader named one.
+std::string causeSentence(const std::string& refusal)
+{
+    return refusal.empty() ? std::string() : " " + refusal + ".";
 }
 
 bool fileExists(const std::string& name)
@@ -64,17 +71,18 @@ bool LoadTimetableFile(SubstContext& ctx, std::string& name, std::string& messag
         }
         name = chosen;
     }
-    bool ok = readPlan(plan, name, cut);
+    std::string refusal;
+    bool ok = readPlan(plan, name, cut, refusal);
     if (!ok) {
-        const std::string chosen =
-            chooseReplacement(ctx, name, "ist defekt. W\xE4hlen Sie daf\xFCr eine andere aus.");
+        const std::string chosen = chooseReplacement(
+            ctx, name, "ist defekt." + causeSentence(refusal) + " W\xE4hlen Sie daf\xFCr eine andere aus.");
         if (!chosen.empty()) {
             name = chosen;
             InitPlanData(plan);
-            ok = readPlan(plan, name, cut);
+            ok = readPlan(plan, name, cut, refusal);
         }
         if (!ok)
-            messages += name + " ist defekt!\r\n";
+            messages += name + " ist defekt!" + causeSentence(refusal) + "\r\n";
     }
     if (ok)
         RecountAllHours(plan);

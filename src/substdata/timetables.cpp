@@ -145,6 +145,7 @@ bool LoadPlanTimetable(SubstContext& ctx, std::size_t index)
     if (!plan)
         return false;
     const PlanReadResult read = ReadPlanFileResult(*plan, t->Dateiname);
+    t->refusal = read.refusal;
     if (!read.ok)
         return false;
     t->incomplete = read.incomplete;
@@ -163,7 +164,7 @@ std::string TimetableLoadFailure(const SubstContext& ctx, std::size_t index)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(t->Dateiname, ec))
         return t->Dateiname + " nicht vorhanden";
-    return t->Dateiname + " ist defekt!";
+    return t->Dateiname + " ist defekt!" + (t->refusal.empty() ? std::string() : " " + t->refusal + ".");
 }
 
 bool IsAutoCancelClass(const SubstContext& ctx, std::size_t timetable, std::size_t klasse)

@@ -49,6 +49,8 @@ struct tstundenplaninfo {
     // it could lose entries and counts, so its days are written only once the planner agreed.
     bool incomplete = false;
     bool incompleteAccepted = false;
+    // Why its plan file was not read the last time (German, Windows-1252); empty when it was.
+    std::string refusal;
 
     tstundenplaninfo();
     ~tstundenplaninfo();
@@ -118,7 +120,7 @@ void CloseAllTimetables(SubstContext& ctx);
 // false (and no plan) when the file cannot be read.
 bool LoadPlanTimetable(SubstContext& ctx, std::size_t index);
 // After LoadPlanTimetable failed: why, as the timetable's file name with " nicht vorhanden" or
-// " ist defekt!"; empty when no file is entered.
+// " ist defekt!" and the reader's cause; empty when no file is entered.
 std::string TimetableLoadFailure(const SubstContext& ctx, std::size_t index);
 bool IsAutoCancelClass(const SubstContext& ctx, std::size_t timetable, std::size_t klasse);
 

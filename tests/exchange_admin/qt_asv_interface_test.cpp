@@ -248,8 +248,10 @@ TEST_F(AsvWindow, ABaseFileChosenStaysOutOfTheOpenPlanUntilTakeOver)
     Tasvles w(open.plan(), "Basis.BAL");
     dialogs.answerModal("AsvBasisOeffnen", chooseAsvFile(dir / "kaputt.BAL"));
     dialogs.answer(platform::Button::Ok, "Soll wirklich eine neue Stundenplandatei");
-    dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden.");
+    dialogs.answer(platform::Button::Ok, "kaputt.BAL konnte nicht ge\xF6" "ffnet werden.\rUrsache: Ihre erste Zeile ist "
+                                         "nicht die Kopfzeile einer Stundenplandatei");
     w.aendernbClick();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
     EXPECT_TRUE(w.baseFile().empty());
     EXPECT_FALSE(w.importbt->isEnabled()) << "no base, no conversion";
 

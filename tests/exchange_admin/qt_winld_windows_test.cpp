@@ -222,8 +222,10 @@ TEST_F(ImportWizard, APlanFileWithoutClassesFallsBackToTheOpenPlan)
     ASSERT_TRUE(SavePlanFile(empty.plan(), dir / "Leer.BAL"));
     Tbayldat w(open.plan(), "Basis.BAL");
     dialogs.answerModal("WinLdPlanOeffnen", choose(dir / "Leer.BAL"));
-    dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden.");
+    dialogs.answer(platform::Button::Ok, "Leer.BAL konnte nicht ge\xF6" "ffnet werden.\rUrsache: Sie enth\xE4lt keine "
+                                         "Klassen, Lehrkr\xE4" "fte oder F\xE4" "cher.");
     w.AendernClick();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
     EXPECT_EQ(w.planFile(), "Basis.BAL");
     EXPECT_NE(FindEntityByShortName(w.workPlan(), EntityKind::Classes, "9z"), 0);
 }

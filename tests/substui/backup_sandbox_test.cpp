@@ -148,7 +148,10 @@ TEST_F(BackupAndSandbox, ClosingTheSandboxShowsWhyTheTimetableCannotBeLoaded)
         bool missing;
         std::string reason;
     };
-    for (const Case& c : {Case{true, " nicht vorhanden"}, Case{false, " ist defekt!"}}) {
+    const Case cases[] = {{true, " nicht vorhanden"},
+                          {false, " ist defekt! Ihre erste Zeile ist nicht die Kopfzeile einer Stundenplandatei "
+                                  "(\"---------- KORVA2-Stundenplan ---------- Version: ...\")."}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         testing_support::writeFile(timetable, original);
         session->Shutdown();
