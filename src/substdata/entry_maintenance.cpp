@@ -824,7 +824,9 @@ std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size
     const tdaten2& plan = *day.Plan;
     TVertretungseintrag& e = day.Eintraege[index];
     std::uint32_t bits = 0;
-    if (e.has(EntryFlag::Exam)) {
+    // An exam room's reservation is an absence of the room over its periods, without slot or
+    // supervisor: nothing in it to mend. Only the supervision positions are checked.
+    if (e.has(EntryFlag::Exam) && !e.has(EntryFlag::Absence)) {
         if (e.Slot == 0)
             return EntryProblem::NoSlot;
         if (e.Stundenmaske == 0 || e.Vertretungsraum == 0)

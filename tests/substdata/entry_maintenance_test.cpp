@@ -356,6 +356,14 @@ TEST_F(EntryMaintenance, ProblemFlags)
          },
          EntryProblem::BadSpecialHour | EntryProblem::NoSubstitute},
         {"absence", [](TVertretungseintrag& e) { e.Flags = EntryFlag::Absence; }, 0},
+        {"exam room reserved",
+         [](TVertretungseintrag& e) {
+             e.Flags = EntryFlag::Exam | EntryFlag::Absence | 15;
+             e.Slot = 0;
+             e.Raum = 1;
+             e.Stundenmaske = 2;
+         },
+         0},
     };
     for (const Case& c : cases) {
         auto d = newDay();

@@ -418,6 +418,10 @@ TEST_F(DayAnalysis, AnOpenExamSupervisionIsProposedAFreeSupervisorAndFilled)
             e.has(EntryFlag::Exam) && !e.isAbsence())
             examRows.push_back(r);
     ASSERT_EQ(examRows.size(), 2u) << "one row per open position";
+    for (std::size_t r = 1; r <= diagnosis.count(); ++r) {
+        const TVertretungseintrag& e = day().Eintraege[diagnosis.row(r).Eintrag];
+        EXPECT_FALSE(e.has(EntryFlag::Exam) && e.isAbsence()) << "the exam room's reservation is no defect";
+    }
     std::set<std::uint16_t> proposed;
     for (const std::size_t r : examRows) {
         const TDiagnosezeile& row = diagnosis.row(r);
