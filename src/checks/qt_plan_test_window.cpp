@@ -494,10 +494,16 @@ bool TTestform::openComparisonPlan(const std::string& file)
     m_loaded = false;
     const std::filesystem::path path = PathFromSettingsText(file);
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error) && ReadPlanFile(*m_comparison, path, nullptr)) {
-        RecountAllHours(*m_comparison);
-        m_loaded = true;
+    std::string cause = platform::describeErrno(ENOENT);
+    if (std::filesystem::is_regular_file(path, error)) {
+        const PlanReadResult read = ReadPlanFileResult(*m_comparison, path);
+        m_loaded = read.ok;
+        cause = read.refusal;
     }
+    if (m_loaded)
+        RecountAllHours(*m_comparison);
+    else
+        ShowWarning(PlanNotOpenedText(file, cause));
     if (m_loaded) {
         m_match.open = &m_plan;
         m_match.comparison = m_comparison.get();

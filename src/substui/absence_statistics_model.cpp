@@ -3,6 +3,7 @@
 #include "plandata/ini_file.h"
 #include "plandata/plan_lifecycle.h"
 #include "planfile/plan_loading.h"
+#include "platform/files.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -10,6 +11,7 @@
 #include "substdata/timetables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 
@@ -304,16 +306,21 @@ std::string AbsenceStatisticsModel::LoadOtherPlan(const fs::path& file)
 {
     m_otherPlanFile = file;
     auto plan = std::make_unique<tdaten2>();
-    std::vector<std::string> messages;
     std::error_code ec;
-    if (fs::is_regular_file(file, ec) && ReadPlanFile(*plan, file, &messages)) {
-        m_otherPlan = std::move(plan);
-        return {};
+    std::string cause = platform::describeErrno(fs::is_directory(file, ec) ? EISDIR : ENOENT);
+    if (fs::is_regular_file(file, ec)) {
+        const PlanReadResult read = ReadPlanFileResult(*plan, file);
+        if (read.ok) {
+            m_otherPlan = std::move(plan);
+            return {};
+        }
+        cause = read.refusal;
     }
     // An empty timetable: no staff rather than that of an earlier file.
     m_otherPlan = std::make_unique<tdaten2>();
     InitPlanData(*m_otherPlan);
-    return "Die Stundenplandatei konnte nicht ge\xF6" "ffnet werden.";
+    return "Die Stundenplandatei konnte nicht ge\xF6" "ffnet werden." +
+           (cause.empty() ? std::string() : "\rUrsache: " + cause + ".");
 }
 
 AbsenceCounts AbsenceStatisticsModel::Count(const std::vector<char>& reasons, const std::vector<std::string>& groups,

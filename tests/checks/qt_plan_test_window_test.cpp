@@ -184,7 +184,10 @@ TEST_F(PlanTestWindowTest, ThePlanComparedWithItsOwnFileHasNoDifferences)
     ASSERT_TRUE(WritePlanTextFile(plan(), file));
     TTestform& w = open();
     EXPECT_FALSE(w.hasComparisonPlan());
+    dialogs.answer(platform::Button::Ok, "Die Datei " + (dir / "fehlt.BAL").string() +
+                                             " konnte nicht ge\xF6" "ffnet werden.\rUrsache: Datei oder Ordner nicht gefunden.");
     EXPECT_FALSE(w.openComparisonPlan((dir / "fehlt.BAL").string()));
+    EXPECT_EQ(dialogs.pending(), 0u) << "a comparison plan that is not read is named with its cause";
     ASSERT_TRUE(w.openComparisonPlan(file));
     EXPECT_EQ(platform::fromQString(w.Label2->text()), "Vergleichsplan: " + file);
     for (int n = 1; n <= kComparisonListCount; ++n) {

@@ -117,7 +117,12 @@ TEST_F(AbsenceStatistics, CollectingCountingAndPrinting)
 TEST_F(AbsenceStatistics, TheStaffOfAnotherTimetable)
 {
     AbsenceStatisticsModel model(ctx, *settings, today);
-    EXPECT_EQ(model.LoadOtherPlan(folder.path() / "fehlt.BAL"), "Die Stundenplandatei konnte nicht ge\xF6" "ffnet werden.");
+    EXPECT_EQ(model.LoadOtherPlan(folder.path() / "fehlt.BAL"),
+              "Die Stundenplandatei konnte nicht ge\xF6" "ffnet werden.\rUrsache: Datei oder Ordner nicht gefunden.");
+    testing_support::writeFile(folder.path() / "fremd.BAL", "<html>\r\n");
+    EXPECT_EQ(model.LoadOtherPlan(folder.path() / "fremd.BAL"),
+              "Die Stundenplandatei konnte nicht ge\xF6" "ffnet werden.\rUrsache: Ihre erste Zeile ist nicht die Kopfzeile "
+              "einer Stundenplandatei (\"---------- KORVA2-Stundenplan ---------- Version: ...\").");
     ASSERT_NE(model.OtherPlan(), nullptr);
     EXPECT_EQ(model.Count({}, {""}, model.OtherPlan()).rows[0][2], 0);
 
