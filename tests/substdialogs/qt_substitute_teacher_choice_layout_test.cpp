@@ -198,3 +198,34 @@ TEST_F(ChoiceLayout, EntfaelltSaysWhyItIsRefused)
     EXPECT_GT(refused, 0) << "the example Monday has lessons that may not be dropped";
     EXPECT_GT(allowed, 0) << "and lessons that may";
 }
+
+// With the weight "Verlegungskette" set, the list names the teachers who start a relocation
+// chain of the entry's day (" Kette" among the reasons, whole in view) and ranks the first of
+// them above the others. Instead lessons count only late on the same day here, so that the
+// chain is what some teachers offer (as in the logic's test).
+TEST_F(ChoiceLayout, TheReasonsNameTheChainsItsTeachersStart)
+{
+    for (const char* key : {"G_STATT11", "G_STATT01", "G_STATT06"})
+        ctx().Gewichte[key] = 0;
+    ctx().Gewichte["G_KETTE"] = 5;
+    const std::size_t entry = lessonOf("Web", "Mo 2");
+    ASSERT_NE(entry, 0u);
+    settings().setValue("VLehrer", "Breite", 1280);
+    settings().setValue("VLehrer", "H\xF6he", 800);
+    auto dialog = open(entry);
+    QTableWidget& grid = *dialog->grid();
+    int chainRow = -1;
+    for (int r = 0; r < grid.rowCount() && chainRow < 0; ++r)
+        if (grid.item(r, 4)->text().contains(QStringLiteral(" Kette")))
+            chainRow = r;
+    ASSERT_GE(chainRow, 0) << "a teacher who starts a chain is listed with it";
+    EXPECT_LE(chainRow, 2) << "the weight ranks him near the top";
+    ExpectColumnWhole(grid, 4, "the reasons");
+    if (const char* shots = std::getenv("KORVA_SCREENSHOT_DIR")) {
+        dialog->resize(1280, 800);
+        grid.selectRow(chainRow);
+        QApplication::processEvents();
+        dialog->grab().scaled(1280, 800).save(QString::fromLocal8Bit(shots) + QStringLiteral("/h102a-kette.png"));
+    }
+    dialog->reject();
+}
