@@ -199,6 +199,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// The hours a unit gives its teacher in its class: none when it is taught in parallel.
+bool TeacherHoursInClassUnit(const tdaten2& plan, std::size_t unit, int& hours)
+{
+    const TEinheit& e = *plan.unit(unit);
+    // A lesson taught in parallel to another teacher's lesson of the class does not make the
+    // teacher the class's teacher; a supervised trainee beside him does not count.
+    bool parallel = false;
+    ForEachRingUnit(plan, unit, [&](std::size_t r) {
+        const TEinheit& o = *plan.unit(r);
+        if (r != unit && o.Klasse == e.Klasse && o.Lehrer != e.Lehrer &&
+            (o.Betreut[1] == 0 || (o.Flags & UnitFlag::SupervisedFirst) != 0))
+            parallel = true;
+    });
+    hours = parallel ? 0 : e.Wochenstunden;
+    return !parallel;
+}
+
+} // namespace
+
 bool TeacherHoursInClass(const tdaten2& plan, std::size_t teacher, std::size_t klasse, const TAuswahlMenge& subjects,
                          int& hours)
 {
@@ -212,20 +233,9 @@ bool TeacherHoursInClass(const tdaten2& plan, std::size_t teacher, std::size_t k
     }
     for (std::size_t u = FindNextLessonUnit(plan, teacher, klasse, 0, 1); u != 0;
          u = FindNextLessonUnit(plan, teacher, klasse, 0, u + 1)) {
-        const TEinheit& e = *plan.unit(u);
-        if (!IsSetMember(e.Fach, subjects))
-            continue;
-        // A lesson taught in parallel to another teacher's lesson of the class does not make
-        // the teacher the class's teacher; a supervised trainee beside him does not count.
-        bool parallel = false;
-        ForEachRingUnit(plan, u, [&](std::size_t r) {
-            const TEinheit& o = *plan.unit(r);
-            if (r != u && o.Klasse == klasse && o.Lehrer != teacher &&
-                (o.Betreut[1] == 0 || (o.Flags & UnitFlag::SupervisedFirst) != 0))
-                parallel = true;
-        });
-        if (!parallel)
-            hours += e.Wochenstunden;
+        int hoursOfUnit = 0;
+        if (IsSetMember(plan.unit(u)->Fach, subjects) && TeacherHoursInClassUnit(plan, u, hoursOfUnit))
+            hours += hoursOfUnit;
         if (u >= plan.EinheitenZahl)
             break;
     }
@@ -256,12 +266,55 @@ void BuildClassLeaderCandidates(const tdaten2& plan, int minimumHours)
 {
     distributionServices().ClassCandidates.assign(plan.KlassenZahl + 1u, {});
     distributionServices().TeacherClasses.assign(plan.LehrerZahl + 1u, {});
+    // Every teacher's hours in every class from one pass over the units, and every class's
+    // related classes once: asked per class and teacher, a school of 365 classes took seconds.
+    const std::size_t classes = plan.KlassenZahl + 1u;
+    std::vector<int> hours((plan.LehrerZahl + 1u) * classes, 0);
+    const TAuswahlMenge& subjects = distributionServices().K2Faecher;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        const TEinheit* e = plan.unit(u);
+        if (!e || e->Lehrer == 0 || e->Lehrer > plan.LehrerZahl || e->Klasse == 0 || e->Klasse > plan.KlassenZahl
+            || !IsSetMember(e->Fach, subjects))
+            continue;
+        int hoursOfUnit = 0;
+        // Counted as TeacherHoursInClass counts them: a lesson parallel to another teacher's in
+        // the class does not count.
+        if (TeacherHoursInClassUnit(plan, u, hoursOfUnit))
+            hours[e->Lehrer * classes + e->Klasse] += hoursOfUnit;
+    }
+    const auto hoursIn = [&](std::size_t teacher, std::size_t klasse) {
+        const tkla2* c = plan.schoolClass(klasse);
+        if (!c)
+            return 0;
+        if (c->Wochenstunden == 0 && IsMainClass(plan, klasse))
+            return kUnlimitedHours;
+        return hours[teacher * classes + klasse];
+    };
+    std::vector<std::vector<std::size_t>> related(classes);
+    for (std::size_t j = 1; j <= plan.KlassenZahl; ++j) {
+        if (!IsSetMember(j, distributionServices().K2Klassen) || isPseudoClass(plan, j))
+            continue;
+        for (std::size_t i = 1; i <= plan.KlassenZahl; ++i)
+            if (AreClassesRelated(plan, j, i) && !isPseudoClass(plan, i))
+                related[j].push_back(i);
+    }
     for (std::size_t j = 1; j <= plan.KlassenZahl; ++j) {
         if (!IsSetMember(j, distributionServices().K2Klassen) || isPseudoClass(plan, j))
             continue;
         for (std::size_t k = 1; k <= plan.LehrerZahl; ++k) {
-            int h = 0;
-            if (!IsSetMember(k, distributionServices().K2LehrerFrei) || !GetMinClassLeaderHours(plan, k, j, h) || h < minimumHours)
+            if (!IsSetMember(k, distributionServices().K2LehrerFrei))
+                continue;
+            int h = 10000;
+            bool teachesAll = true;
+            for (std::size_t i : related[j]) {
+                const int inClass = hoursIn(k, i);
+                if (inClass == 0) {
+                    teachesAll = false;
+                    break;
+                }
+                h = std::min(h, inClass);
+            }
+            if (!teachesAll || h < minimumHours)
                 continue;
             if (distributionServices().ClassCandidates[j].size() < kMaxCandidateEntries && distributionServices().TeacherClasses[k].size() < kMaxCandidateEntries) {
                 distributionServices().ClassCandidates[j].push_back({static_cast<std::uint16_t>(k), static_cast<std::uint16_t>(h)});

@@ -8,9 +8,15 @@
 #include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
 
+#include "planfile/plan_loading.h"
+
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -32,6 +38,39 @@ protected:
     testing_support::CoupledPlan f;
     std::size_t m = 0;
 };
+
+// The candidate tables are the teachers whose least hours over the class group reach the
+// minimum, as asked one teacher and class at a time: on the example school, with a subject set
+// that leaves some lessons out.
+TEST(ClassLeaderTables, EveryCandidateIsWhatTheGroupsLeastHoursSay)
+{
+    tdaten2 plan;
+    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL", nullptr));
+    FillSet(distributionServices().K2Klassen);
+    FillSet(distributionServices().K2LehrerFrei);
+    ClearSet(distributionServices().K2Faecher);
+    for (std::size_t s = 1; s <= plan.FaecherZahl; s += 2)
+        IncludeSetMember(s, distributionServices().K2Faecher);
+    for (const int minimum : {1, 3}) {
+        SCOPED_TRACE(minimum);
+        BuildClassLeaderCandidates(plan, minimum);
+        int candidates = 0;
+        for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+            for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+                int hours = 0;
+                const bool candidate = !(plan.schoolClass(k)->Klassenflags & ClassFlag::Pseudo) && GetMinClassLeaderHours(plan, t, k, hours) && hours >= minimum;
+                const auto& list = distributionServices().ClassCandidates[k];
+                const auto found = std::find_if(list.begin(), list.end(), [&](const ClassLeaderCandidate& c) { return c.entity == t; });
+                EXPECT_EQ(found != list.end(), candidate) << plan.schoolClass(k)->Kuerzel.str() << " " << plan.teacher(t)->Kuerzel.str();
+                if (candidate && found != list.end()) {
+                    EXPECT_EQ(found->hours, hours);
+                    ++candidates;
+                }
+            }
+        EXPECT_GT(candidates, 0);
+    }
+    ResetDistributionServices();
+}
 
 TEST_F(ClassLeaders, HoursInAClassGroupAreTheSmallestOverItsPartialClasses)
 {
