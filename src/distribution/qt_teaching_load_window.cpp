@@ -95,8 +95,7 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     unfix->addAction(QStringLiteral("Alle Unterrichte"), this, [this] { RunFixMode(fixmode::UnfixAll); });
     unfix->addAction(QStringLiteral("Ausgew\u00E4hlte Unterrichte"), this, [this] { RunFixMode(fixmode::UnfixChosen); });
     menu->addAction(QStringLiteral("Effektive Stundenzahlen berechnen"), this, [this] {
-        for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
-            m_plan.teacher(t)->EchtesDeputat = TeacherTargetHours(m_plan, t);
+        StoreComputedTargets(m_plan);
         RebuildTeacherData();
     });
     // The evaluations run in the analysis window, which the message then points at one of them.

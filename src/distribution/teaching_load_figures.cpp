@@ -81,6 +81,13 @@ int TeacherTargetHours(const tdaten2& plan, std::size_t teacher)
                            t->Ermaessigungen - t->Minderung);
 }
 
+void StoreComputedTargets(tdaten2& plan)
+{
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (TLehrer* l = plan.teacher(t))
+            l->EchtesDeputat = TeacherTargetHours(plan, t);
+}
+
 int TeacherLoadDeviation(const tdaten2& plan, std::size_t teacher)
 {
     const TLehrer* t = plan.teacher(teacher);

@@ -20,6 +20,10 @@ inline constexpr std::uint16_t kTeacherReducible = 2;
 inline constexpr std::uint16_t kTeacherPartTime = 4;
 int IndividualObligation(const tdaten2& plan, std::size_t teacher);
 int TeacherTargetHours(const tdaten2& plan, std::size_t teacher);
+// Every teacher's computed target stored as the plan keeps it ("Effektive Stundenzahlen
+// berechnen"); the program also does it after reading a plan, so that the teaching-load window,
+// which shows and stores it, changes nothing by being opened.
+void StoreComputedTargets(tdaten2& plan);
 int TeacherLoadDeviation(const tdaten2& plan, std::size_t teacher);
 // Red when above the target, lime when below, silver when on it (0x00BBGGRR).
 std::uint32_t TeacherLoadColour(const tdaten2& plan, std::size_t teacher);

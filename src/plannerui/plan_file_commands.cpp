@@ -1,5 +1,7 @@
 #include "plannerui/plan_file_commands.h"
 
+#include "distribution/teaching_load_figures.h"
+
 #include "plannerui/plan_change_state.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/plannerui_services.h"
@@ -284,6 +286,7 @@ bool LoadStartupPlan(tdaten2& plan, std::vector<std::string>* messages, PlanFile
     if (programState().MainIniFile)
         LoadSpecialHoursWithRoom(plan, *programState().MainIniFile);
     RecountAllHours(plan);
+    StoreComputedTargets(plan);
     BuildTimeSettingSlotSets(plan);
     MarkPlanUnchanged(plan);
     return read.ok;
@@ -320,6 +323,7 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
     plannerServices().incompleteFile = loaded && read.incomplete ? path : std::string();
     if (loaded) {
         RecountAllHours(plan);
+        StoreComputedTargets(plan);
         MakeCurrentPlanFile(path);
         host.UpdateCaption();
         BuildTimeSettingSlotSets(plan);

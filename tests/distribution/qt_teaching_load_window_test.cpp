@@ -17,7 +17,9 @@
 #include "distribution/teacher_assignment.h"
 #include "distribution/teaching_load_figures.h"
 
+#include "coupled_plan_fixture.h"
 #include "planfile/plan_loading.h"
+#include "plandata/hour_counts.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "plandata/entity_texts.h"
 #include "plandata/ini_file.h"
@@ -31,6 +33,7 @@
 #include "planviews/qt_gui_events.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -74,6 +77,40 @@ protected:
         return 0;
     }
 };
+
+// Opening the window, paging through it and closing it leave the plan as it was saved: closing
+// the program then asks nothing.
+TEST(TeachingLoadWindowOpening, OpeningAndClosingChangesNothingInThePlan)
+{
+    for (const char* file : {"examples/Lindenpark.BAL", "bench/automatic/Gymnasium-gross.BAL"}) {
+        SCOPED_TRACE(file);
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.otherwise([](const platform::Message& m) { return platform::closeAnswer(m.buttons); },
+                          [](const platform::ModalRequest&) { return 0; });
+        tdaten2 plan;
+        ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / file, nullptr));
+        ASSERT_TRUE(CreateUndoRing());
+        RecountAllHours(plan); // as the program does after every load
+        StoreComputedTargets(plan);
+        const auto saved = testing_support::CopyOf(plan);
+        {
+            TDeputatform w(nullptr, plan);
+            w.show();
+            QApplication::processEvents();
+            if (auto* pages = w.findChild<QTabWidget*>()) {
+                for (int i = 0; i < pages->count(); ++i) {
+                    pages->setCurrentIndex(i);
+                    QApplication::processEvents();
+                }
+                pages->setCurrentIndex(0);
+            }
+            w.close();
+        }
+        EXPECT_EQ(testing_support::PlanDifferences(*saved, plan), "");
+        ClearTeacherAssignmentUndo();
+        FreeUndoRing();
+    }
+}
 
 TEST_F(TeachingLoadWindow, ObligationAndRemarksChangedInTheirDialogsShowOnTheDistributionPage)
 {

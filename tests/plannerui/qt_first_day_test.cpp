@@ -4,9 +4,11 @@
 
 #include "checks/qt_plan_test_window.h"
 #include "distribution/qt_analysis_window.h"
+#include "distribution/qt_teaching_load_window.h"
 #include "exchange_timetable/qt_course_overview_window.h"
 #include "exchange_timetable/qt_spm_import.h"
 #include "exchange_timetable/qt_untis_conversion.h"
+#include "plannerui/plan_change_state.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_main_plan_window.h"
 #include "plannerui/qt_korva_main.h"
@@ -322,6 +324,23 @@ TEST_F(FirstDayTest, HelpKeyOpensTheOwnPageOfEveryToolWindow)
         EXPECT_NE(ManualWindow()->Address().find(std::string("?") + c.page), std::string::npos) << ManualWindow()->Address();
         window->close();
     }
+}
+
+// Opening the teaching-load window shows each teacher's computed target and keeps it in the
+// plan; a plan just read has it already, so closing the program afterwards asks nothing.
+TEST_F(FirstDayTest, OpeningTheTeachingLoadWindowLeavesThePlanUnchanged)
+{
+    start(copyOfExample("Schule.BAL"));
+    form->show();
+    ASSERT_FALSE(PlanHasChanges(form->plan()));
+    dialogs.answerModal(kTeachingLoadWindowName, [](void* window) {
+        static_cast<QWidget*>(window)->show();
+        QApplication::processEvents();
+        return int(QDialog::Rejected);
+    });
+    form->command(QStringLiteral("Grunddaten/Deputatsverteilung bearbeiten"))->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(PlanHasChanges(form->plan()));
 }
 
 TEST_F(FirstDayTest, TheStripsKeysWorkInTheMainPlanWindow)
