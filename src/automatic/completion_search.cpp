@@ -207,7 +207,8 @@ private:
     // How many free periods between their lessons the teachers would have more (whole days)
     // with the placed lessons moved to the slots given, each as (lesson, slot).
     int teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const;
-    // The placed lessons of a teacher who has free periods between his lessons on their day.
+    // The placed lessons of the teachers who have free periods between their lessons: those of
+    // the day may close them, those of other days may move into them.
     std::vector<std::size_t> gapLessons();
     bool unitStandsClean(std::size_t unit);
     // What changed since the last check of the placed lessons: units, and days of classes and
@@ -908,6 +909,7 @@ bool CompletionSearch::takes(long before, const FindingCounts& beforeCount, long
 
 int CompletionSearch::teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const
 {
+    ++m_work; // about a slot test
     struct Day {
         std::size_t teacher, day;
         std::uint32_t extra, without;
@@ -934,12 +936,16 @@ int CompletionSearch::teacherGapChange(const std::vector<std::pair<std::size_t, 
 
 std::vector<std::size_t> CompletionSearch::gapLessons()
 {
+    std::vector<bool> withGaps(m_plan.LehrerZahl + 1u, false);
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+        for (std::size_t d = 1; d <= days && !withGaps[t]; ++d)
+            withGaps[t] = teacherDayGaps(t, d, 0) > 0;
     std::vector<std::size_t> lessons;
     for (std::size_t id = 0; id < m_lessons.size(); ++id) {
         const Lesson& l = m_lessons[id];
-        if (l.slot != 0 && std::any_of(m_rings[id].teachers.begin(), m_rings[id].teachers.end(), [&](std::size_t t) {
-                return teacherDayGaps(t, m_plan.SlotTag[l.slot], 0) > 0;
-            }))
+        if (l.slot != 0 && std::any_of(m_rings[id].teachers.begin(), m_rings[id].teachers.end(),
+                                       [&](std::size_t t) { return withGaps[t]; }))
             lessons.push_back(id);
     }
     std::shuffle(lessons.begin(), lessons.end(), m_rng);
@@ -1043,11 +1049,12 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     const int gapsBefore = classGaps({id});
     const bool findsNow = ringFindsOnDay(findings, id, m_plan.SlotTag[from]);
     long best = 0;
-    // Closing free periods, only the slots that leave its teachers fewer are worth a test.
+    // Closing free periods, only the slots that leave its teachers no more are worth a test
+    // (where they keep as many, a lower rating leaves room for the next step).
     std::vector<bool> fewer(kMaxSlots + 1, true);
     if (m_gapsOnly)
         for (std::size_t s : m_starts)
-            fewer[s] = s != from && teacherGapChange({{id, s}}) < 0;
+            fewer[s] = s != from && teacherGapChange({{id, s}}) <= 0;
     takeOut(id);
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
     std::size_t bestSlot = 0;
@@ -1295,7 +1302,7 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
             std::vector<std::pair<std::size_t, std::size_t>> moves{{id, there}};
             for (std::size_t i = 0; i < group.size(); ++i)
                 moves.emplace_back(group[i], targets[i + 1]);
-            if (teacherGapChange(moves) >= 0)
+            if (teacherGapChange(moves) > 0)
                 continue;
         }
         group.insert(group.begin(), id);
@@ -1405,9 +1412,10 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     // and weighings, each by what it costs), so that the result stays the same for a seed
     // whatever the computer's speed.
     const std::size_t until = m_work + m_work * 2 / 3;
-    // The teachers' free periods between their lessons get as much work again: the run then
-    // lasts less than twice as long as with the findings alone.
-    const std::size_t gapsUntil = m_work + m_work * 4 / 3;
+    // The teachers' free periods between their lessons get what the findings left and as much
+    // as the placing did besides: the run lasts at most (1 + 2/3 + 1) / (1 + 2/3), 1.6 times as
+    // long as with the findings alone.
+    const std::size_t gapsUntil = m_work + m_work * 5 / 3;
     const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil : until); };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
