@@ -7,6 +7,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
+#include "substdata/absence_processing.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
@@ -168,6 +169,11 @@ void RemoveSubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t& index
                 !(x.Flags & (EntryFlag::TeacherAbsent | EntryFlag::Absence | EntryFlag::Supervision)) &&
                 x.kind() == 11 && x.Slot == previous.Slot && x.Raum == r &&
                 (!permanent || (x.VonDatum == previous.VonDatum && x.BisDatum == previous.BisDatum))) {
+                // A room change that an absence of r (or another entry taking r) still calls for
+                // stays: deleting it would send the lesson into a room it cannot have.
+                const int cause = permanent ? GetPermanentAbsenceCause(ctx, day, j) : GetDayAbsenceCause(ctx, day, j);
+                if (cause & AbsenceCause::Room)
+                    continue;
                 std::size_t k = j;
                 RemoveSubstituteRoom(ctx, day, k, journal);
                 deleteOther(ctx, day, k, index, journal);

@@ -6,6 +6,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "planfile/plan_loading.h"
+#include "platform/files.h"
 #include "plandata/selection_sets.h"
 #include "substdata/plan_slots.h"
 #include "substdata/day_files.h"
@@ -14,6 +15,7 @@
 #include "substdata/exam_file.h"
 #include "substdata/extra_work.h"
 #include "substdata/grid_columns.h"
+#include "substdata/absence_processing.h"
 #include "substdata/relocation_chains.h"
 #include "substdata/substitute_assignment.h"
 #include "substdata/timetables.h"
@@ -680,7 +682,9 @@ TEST_F(DayRoundTrip, ANewStartOpensTheDayAndItsStatisticsAsSaved)
 // Random days of the example school, built by random sequences of the planner's operations:
 // absences of teachers, classes and rooms; substitutes, rooms, comments of every kind and free
 // texts, reasons and marks on random rows; rooms changed and supervisions added in the blank
-// row; rows deleted; extra work typed. Each day written to its file and read back is equal.
+// row; rows deleted; extra work typed. Each day written to its file and read back is equal,
+// and a day opened from its file (which works its absences and the permanent plan in again)
+// opens the same once more after it was saved.
 TEST_F(DayRoundTrip, RandomDaysBuiltByThePlannersOperationsReadBackEqual)
 {
     std::mt19937 random(1412);
@@ -799,7 +803,47 @@ TEST_F(DayRoundTrip, RandomDaysBuiltByThePlannersOperationsReadBackEqual)
             EXPECT_EQ(ExtraWorkDifferences(d.Mehrarbeit[k], back->Mehrarbeit[k]), "") << FormatExtraWorkLine(d, k);
         EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
 
+        // Opening the day works its absences and the permanent plan in again; a day so opened,
+        // saved and opened once more stays as it was.
+        auto opened = readBack();
+        const std::string openedText = BuildDayFileText(ctx(), *opened);
+        ASSERT_TRUE(platform::writeFileAtomically(path, openedText));
+        auto again = readBack();
+        EXPECT_EQ(again->droppedLines, 0u);
+        ASSERT_EQ(again->EintragZahl, opened->EintragZahl) << openedText;
+        for (std::size_t i = 1; i <= opened->EintragZahl; ++i) {
+            const std::string diff = EntryDifferences(opened->entry(i), again->entry(i), false, p.StundenProTag);
+            EXPECT_EQ(diff, "") << "opened again: " << FormatEntryLine(ctx(), *opened, i);
+            differing += !diff.empty();
+        }
+        EXPECT_EQ(BuildDayFileText(ctx(), *again), openedText);
         if (differing || HasFailure())
             break;
     }
+}
+
+// Ku1 is away all Monday 18.01.27; Her's own lesson there has its room change for it, and Her
+// took 5b's Bio1 lesson along into Ku1 ("zusammen mit 6c"). Working the absences in takes Ku1
+// from that lesson and keeps Her's room change, which the absence still calls for, so the day
+// comes out the same however often it is opened.
+TEST_F(DayRoundTrip, ARoomChangeAnAbsentRoomCallsForStaysWhenTheRoomIsTakenOffASubstitution)
+{
+    const std::string roomChange = "33555467|Mo 4|Her|6c|Ku1|Her||Raum\xE4nderung|||||||\r\n";
+    const std::string text = "-Vertretungen-\r\n"
+                             "1152|1.-10. |||Ku1||||||\r\n" +
+                             roomChange + "1069|Mo 4|||Bio1|Her|Ku1|zusammen mit 6c|||s|z|||\r\n"
+                                          "-Mehrarbeit-\r\n";
+    auto d = AllocDayPlan(ctx(), day().Plan, false);
+    d->Datum = subst_ui_tests::Date(2027, 1, 18);
+    d->Wochentag = 1;
+    d->PlanIndex = day().PlanIndex;
+    ASSERT_EQ(ParseDayFileText(ctx(), *d, text), 0u);
+    std::string message;
+    RefreshDayFromAbsences(ctx(), *d, message, false);
+    EXPECT_NE(message.find("Ku1 war als Vertretungsraum eingesetzt und wurde entfernt."), std::string::npos);
+    const std::string once = BuildDayFileText(ctx(), *d);
+    EXPECT_NE(once.find("\r\n" + roomChange), std::string::npos) << once;
+    EXPECT_NE(once.find("1069|Mo 4|||Bio1|Her||zusammen mit 6c|"), std::string::npos) << once;
+    RefreshDayFromAbsences(ctx(), *d, message, false);
+    EXPECT_EQ(BuildDayFileText(ctx(), *d), once);
 }
