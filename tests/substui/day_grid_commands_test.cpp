@@ -683,7 +683,7 @@ TEST_F(GridCommands, ASolutionThatLeavesTheTeacherBusyChangesNothingAndAsksAgain
 // A lesson of the example day that a swap frees: its teacher is free where a colleague who teaches
 // the class moves in, and takes the colleague's slot in turn. Either the teacher is away in that
 // period, or the swap is typed for the lesson as the swap window does; emptying the substitute
-// of the colleague's row takes the colleague's row away, the typed lesson with it, while the
+// of either row of the swap takes the colleague's row away, the typed lesson with it, while the
 // absent teacher's lesson stays open. One undo brings the swap back whole.
 TEST_F(GridCommands, EmptyingTheSubstituteOfASwapRowTakesTheSwapAwayAndUndoBringsItBack)
 {
@@ -711,8 +711,14 @@ TEST_F(GridCommands, EmptyingTheSubstituteOfASwapRowTakesTheSwapAwayAndUndoBring
     }
     ASSERT_NE(period, 0u) << "the example day offers a swap";
 
-    for (const bool absent : {true, false}) {
-        SCOPED_TRACE(absent ? "the teacher is away" : "the swap is typed");
+    struct Case {
+        bool absent;  // the teacher is away in the period, else the swap is typed for his lesson
+        bool ownRow;  // his own lesson's row is emptied, else the colleague's
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        const bool absent = c.absent;
+        SCOPED_TRACE(std::string(absent ? "the teacher is away" : "the swap is typed") +
+                     (c.ownRow ? ", his own row" : ", the colleague's row"));
         // Each case on the example data as shipped, not on the day the case before saved.
         testing_support::TempDir own;
         CopyExampleData(own.path());
@@ -748,6 +754,8 @@ TEST_F(GridCommands, EmptyingTheSubstituteOfASwapRowTakesTheSwapAwayAndUndoBring
             if (day.Eintraege[i].has(EntryFlag::Swap) && day.Eintraege[i].Vertreter == lesson.teacher)
                 row = i;
         ASSERT_NE(row, 0u);
+        if (c.ownRow)
+            row = gap;
         const std::vector<TVertretungseintrag> swapped = usedEntries(day);
 
         CommitSubstitutionCell(ctx, day, row, 'l', "", ask);
