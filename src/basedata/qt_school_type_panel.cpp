@@ -21,7 +21,7 @@
 namespace korva {
 
 SchoolTypePanel::SchoolTypePanel(tdaten2& plan, QWidget* parent)
-    : QFrame(parent), m_plan(plan), m_types(new QComboBox(this)), m_classesLabel(new QPushButton(this)),
+    : QFrame(parent), m_plan(plan), m_types(new QComboBox(this)), m_classesLabel(new platform::SetLabel(this, 2)),
       m_assign(new QPushButton(platform::toQString("Zuordung ausf\xFChren"), this)),
       m_close(new QPushButton(platform::toQString("Schlie\xDF" "en"), this))
 {
@@ -29,7 +29,6 @@ SchoolTypePanel::SchoolTypePanel(tdaten2& plan, QWidget* parent)
     setFrameShape(QFrame::StyledPanel);
     m_types->setObjectName(QStringLiteral("schultypcombo"));
     m_classesLabel->setObjectName(QStringLiteral("Klassenauswahllabel"));
-    m_classesLabel->setFlat(true);
     m_assign->setObjectName(QStringLiteral("Button3"));
     m_close->setObjectName(QStringLiteral("Button4"));
 
@@ -52,7 +51,7 @@ SchoolTypePanel::SchoolTypePanel(tdaten2& plan, QWidget* parent)
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
 
-    connect(m_classesLabel, &QPushButton::clicked, this, &SchoolTypePanel::chooseClasses);
+    m_classesLabel->onClicked = [this] { chooseClasses(); };
     connect(m_assign, &QPushButton::clicked, this, &SchoolTypePanel::assign);
     connect(m_close, &QPushButton::clicked, this, [this] {
         hide();

@@ -5,6 +5,8 @@
 
 #include "plandata/auswahlmenge.h"
 
+#include "platform/qt_set_label.h"
+
 #include <QFrame>
 
 class QComboBox;
@@ -26,7 +28,7 @@ public:
     void assign();
 
     QComboBox* typeBox() const { return m_types; }
-    QPushButton* classesLabel() const { return m_classesLabel; }
+    platform::SetLabel* classesLabel() const { return m_classesLabel; }
     QPushButton* assignButton() const { return m_assign; }
     QPushButton* closeButton() const { return m_close; }
     const TAuswahlMenge& chosenClasses() const { return m_classes; }
@@ -43,7 +45,7 @@ private:
     tdaten2& m_plan;
     TAuswahlMenge m_classes{};
     QComboBox* m_types;
-    QPushButton* m_classesLabel;
+    platform::SetLabel* m_classesLabel;
     QPushButton* m_assign;
     QPushButton* m_close;
 };

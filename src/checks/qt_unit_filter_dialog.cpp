@@ -58,14 +58,13 @@ TUeFilterForm::TUeFilterForm(QWidget* owner, tdaten2& plan, TAuswahlMenge& class
     auto* rows = new QGridLayout;
     rows->addWidget(new QLabel(unitFilterQ("Schaltfl\xE4" "che oder Textfeld anklicken"), this), 0, 0);
     rows->addWidget(new QLabel(unitFilterQ("ausgew\xE4hlt:"), this), 0, 1);
-    auto makeRow = [&](int row, const char* name, const char* caption, QPushButton*& button, QPushButton*& panel,
+    auto makeRow = [&](int row, const char* name, const char* caption, QPushButton*& button, platform::SetLabel*& panel,
                        QPushButton*& all, int kind) {
         button = new QPushButton(unitFilterQ(caption), this);
         button->setObjectName(QString::fromLatin1(name));
-        panel = new QPushButton(this);
+        // A set of hundreds of classes wraps in its panel instead of widening the window.
+        panel = new platform::SetLabel(this, 2);
         panel->setObjectName(QString::fromLatin1(name) + QStringLiteral("Panel"));
-        panel->setFlat(true);
-        panel->setStyleSheet(QStringLiteral("text-align: left; padding: 2px;"));
         all = new QPushButton(QStringLiteral("Alle"), this);
         all->setObjectName(QString::fromLatin1(name) + QStringLiteral("Alle"));
         all->setEnabled(!single);
@@ -73,7 +72,7 @@ TUeFilterForm::TUeFilterForm(QWidget* owner, tdaten2& plan, TAuswahlMenge& class
         rows->addWidget(panel, row, 1);
         rows->addWidget(all, row, 2);
         connect(button, &QPushButton::clicked, this, [this, kind] { chooseFilter(kind); });
-        connect(panel, &QPushButton::clicked, this, [this, kind] { chooseFilter(kind); });
+        panel->onClicked = [this, kind] { chooseFilter(kind); };
         connect(all, &QPushButton::clicked, this, [this, kind] { fillFilter(kind); });
     };
     makeRow(1, "KlassenBtn", "Klassen", KlassenBtn, KlassenPanel, AlleKlassenBtn, 1);

@@ -9,6 +9,7 @@
 #include "plandata/auswahlmenge.h"
 
 #include "platform/qt_form_window.h"
+#include "platform/qt_set_label.h"
 
 #include <QDialog>
 
@@ -48,9 +49,9 @@ public:
     QPushButton* LehrerBtn = nullptr;
     QPushButton* FachBtn = nullptr;
     // The panels beside the buttons show the filters and open them like the buttons.
-    QPushButton* KlassenPanel = nullptr;
-    QPushButton* LehrerPanel = nullptr;
-    QPushButton* FachPanel = nullptr;
+    platform::SetLabel* KlassenPanel = nullptr;
+    platform::SetLabel* LehrerPanel = nullptr;
+    platform::SetLabel* FachPanel = nullptr;
     QPushButton* AlleKlassenBtn = nullptr;
     QPushButton* AlleLehrerBtn = nullptr;
     QPushButton* AlleFaecherBtn = nullptr;

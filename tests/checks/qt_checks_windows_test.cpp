@@ -8,6 +8,7 @@
 #include "planviews/qt_selection_window.h"
 #include "planviews/view_services.h"
 #include "plandata/entity_texts.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/selection_sets.h"
 
 #include "platform/qt_text.h"
@@ -431,6 +432,25 @@ TEST_F(ChecksWindowTest, TheTimeSettingButtonOpensTheIndexCardOfTheUnitOrSubject
     // Classes have no time setting.
     EXPECT_EQ(opened, (std::vector<std::pair<std::size_t, bool>>{{1, false}, {1, true}}));
     viewServices().timeSetting = before;
+}
+
+// The filter of a school of 365 classes, most of them chosen: the class set wraps in its panel
+// and the dialog stays inside a 1280 x 800 screen.
+TEST_F(ChecksWindowTest, TheUnitFilterOfASchoolOf365ClassesFitsA1280x800Screen)
+{
+    for (int k = static_cast<int>(plan().KlassenZahl) + 1; k <= 365; ++k)
+        ASSERT_TRUE(AddClass(plan(), "K" + std::to_string(k)));
+    TAuswahlMenge classes{}, teachers{}, subjects{}, units{};
+    for (std::size_t k = 2; k <= 365; ++k)
+        IncludeSetMember(k, classes);
+    TUeFilterForm w(nullptr, plan(), classes, teachers, subjects, units, 0, false, true);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.KlassenPanel->text().contains(QStringLiteral("K365")));
+    EXPECT_LE(w.width(), 1280);
+    EXPECT_LE(w.height(), 800);
+    EXPECT_LE(w.minimumSizeHint().width(), 1280);
+    w.reject();
 }
 
 } // namespace
