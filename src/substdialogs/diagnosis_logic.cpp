@@ -70,14 +70,16 @@ DayDiagnosis::DayDiagnosis(SubstContext& ctx, TTagesplan& day, CandidateRandom r
     , m_random(std::move(random))
 {
     if (!m_random) {
-        // Ties between equal candidates are broken at random, as in the teacher choice.
-        m_random = [](std::size_t n) { return n ? static_cast<std::size_t>(std::rand()) % n : 0; };
+        // Ties between equal candidates are broken at random, as in the teacher choice; the draws
+        // start afresh with each analysis, so a day that did not change is proposed alike.
+        m_random = [this](std::size_t n) { return n ? static_cast<std::size_t>(m_draws()) % n : 0; };
     }
     analyze();
 }
 
 void DayDiagnosis::analyze()
 {
+    m_draws.seed(static_cast<std::uint_fast32_t>(m_day.Datum) + 1u);
     const int mode = m_mode;
     m_rows.clear();
     if (!m_day.Plan)

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <random>
 #include <vector>
 
 namespace korva {
@@ -48,6 +49,9 @@ struct TDiagnosezeile {
 class DayDiagnosis {
 public:
     DayDiagnosis(SubstContext& ctx, TTagesplan& day, CandidateRandom random = {});
+    // The default tie-break draws from the object's own generator.
+    DayDiagnosis(const DayDiagnosis&) = delete;
+    DayDiagnosis& operator=(const DayDiagnosis&) = delete;
 
     // Analyses the day again; the sort mode stays.
     void analyze();
@@ -84,6 +88,7 @@ private:
     SubstContext& m_ctx;
     TTagesplan& m_day;
     CandidateRandom m_random;
+    std::minstd_rand m_draws;
     std::vector<TDiagnosezeile> m_rows;
     int m_mode = 0;
 };

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,7 +62,12 @@ Tplan_v::Tplan_v(QWidget* owner, SubstContext& ctx, TTagesplan& day, int kind, s
     QPushButton* choose = button("NeuButton", QStringLiteral("Neu"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("klr_edit"));
-    m_name->setMaximumWidth(70);
+    // An empty field between the buttons looked like a button without a caption: it says what
+    // it takes.
+    m_name->setPlaceholderText(QString::fromUtf8("Kürzel"));
+    m_name->setToolTip(QString::fromUtf8("Kürzel einer Klasse, Lehrkraft oder eines Raums, Enter zeigt den Plan"));
+    m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(m_name->placeholderText()) + 16);
+    m_name->setMaximumWidth(std::max(70, m_name->minimumWidth()));
     bar->addWidget(m_name);
     QPushButton* previous = button("PrevButton", QStringLiteral("<"));
     QPushButton* next = button("NextButton", QStringLiteral(">"));

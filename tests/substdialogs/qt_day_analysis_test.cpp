@@ -303,6 +303,41 @@ TEST_F(DayAnalysisWindows, TheDiagnosisWindowListsAndRemediesTheDaysProblems)
     EXPECT_GT(rows, 0);
 }
 
+// "Übernehmen" shows the day as it now is at once: a second click with nothing selected
+// changes nothing, neither the rows nor their proposals (equal candidates are drawn alike).
+TEST_F(DayAnalysisWindows, AfterTakingOverTheListIsFinalAtOnce)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; }, {});
+    dialogs.answerModal("TDiagnose", [&](void* w) {
+        auto* window = static_cast<TDiagnose*>(w);
+        const auto shown = [&] {
+            std::string rows;
+            for (int r = 0; r < window->grid()->rowCount(); ++r) {
+                for (int c = 0; c < window->grid()->columnCount(); ++c)
+                    rows += window->grid()->item(r, c)->text().toStdString() + "|";
+                rows += "\n";
+            }
+            return rows;
+        };
+        const std::string before = shown();
+        for (int row : {0, 1}) {
+            window->grid()->clearSelection();
+            window->grid()->selectRow(row);
+            window->applyClick();
+            const std::string first = shown();
+            EXPECT_NE(first, before);
+            for (int again = 0; again < 3; ++again) {
+                window->grid()->clearSelection();
+                window->applyClick();
+                EXPECT_EQ(shown(), first) << "click " << again + 2 << " after row " << row;
+            }
+        }
+        return int(QDialog::Accepted);
+    });
+    form->Diagnose1Click();
+}
+
 TEST_F(DayAnalysisWindows, TheDiagnosisProposesAndFillsAnOpenExamSupervision)
 {
     {

@@ -29,6 +29,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
 
 #include <QAction>
 #include <QApplication>
@@ -617,6 +618,16 @@ TEST_F(SubstitutionDialogs, PlanWindowsOpenBesideTheGridAndKeepTheirSlots)
     EXPECT_EQ(first->shownKind(), 2);
     EXPECT_EQ(first->shownNumber(), teacher("Bau"));
     EXPECT_FALSE(first->datePanel()->text().isEmpty());
+    // Every button of the window has a caption, and the name field says what it takes.
+    for (const QPushButton* b : first->findChildren<QPushButton*>()) {
+        if (b->isVisibleTo(first)) {
+            EXPECT_FALSE(b->text().trimmed().isEmpty()) << b->objectName().toStdString();
+        }
+    }
+    const auto* name = first->findChild<QLineEdit*>(QStringLiteral("klr_edit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->placeholderText().isEmpty());
+    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->placeholderText()));
     // Bau is away: his lesson of the day stands in parentheses.
     const GridCell lesson = first->plan()->CellOfSlot(static_cast<int>(slotOf("Mo 3")));
     EXPECT_TRUE(first->plan()->GridCells().Cells(lesson.col, lesson.row).rfind("(", 0) == 0)
