@@ -20,6 +20,8 @@
 #include "substdata/substitute_assignment.h"
 #include "substdata/timetables.h"
 #include "substdata/statistics.h"
+#include "substdata/statistics_file.h"
+#include "plandata/ini_file.h"
 #include "substdialogs/extra_work_page_model.h"
 #include "substdialogs/supervision_choice_logic.h"
 #include "substui/extra_work_statistics_model.h"
@@ -115,10 +117,10 @@ protected:
         CommitSubstitutionCell(ctx(), day(), entry, 'l', name(EntityKind::Teachers, teacher), ask);
     }
 
-    // The saved day read from its file into a fresh record.
+    // The saved day (or permanent plan) read from its file into a fresh record.
     std::unique_ptr<TTagesplan> readBack()
     {
-        auto back = AllocDayPlan(ctx(), day().Plan, false);
+        auto back = AllocDayPlan(ctx(), day().Plan, IsPermanentPlan(ctx(), day()));
         back->Datum = day().Datum;
         LoadDayPlan(ctx(), *back, day().PlanIndex);
         return back;
@@ -126,6 +128,9 @@ protected:
 
     testing_support::ScriptedDialogs dialogs;
     void buildEveryKind();
+    void randomPlannerOperations();
+    std::size_t readBackDifferences();
+    std::mt19937 m_random{1412};
 
     Solve ask;
     std::set<std::size_t> used;
@@ -457,6 +462,216 @@ void DayRoundTrip::buildEveryKind()
 
 }
 
+// The statistics read back against those written: per teacher (found by short name) the counts
+// of every month, the threshold and the exam counters; per class its losses of every month.
+void ExpectSameStatistics(const TMehrarbeitsstatistik& counts, const TMehrarbeitsstatistik& read, bool& anyCount,
+                          bool& anyExam)
+{
+    EXPECT_EQ(read.VonDatum, counts.VonDatum);
+    EXPECT_EQ(read.BisDatum, counts.BisDatum);
+    auto columnOf = [](const TMehrarbeitsstatistik& s, std::int32_t month) {
+        for (std::size_t m = 1; m <= s.MonatsZahl; ++m)
+            if (s.Monate[m] == month)
+                return m;
+        return std::size_t{0};
+    };
+    for (std::size_t r = 1; r <= counts.LehrerZahl; ++r) {
+        const TStatistikLehrer& was = counts.Lehrer[r];
+        std::size_t row = 0;
+        for (std::size_t q = 1; q <= read.LehrerZahl && !row; ++q)
+            if (read.Lehrer[q].Kuerzel == was.Kuerzel)
+                row = q;
+        ASSERT_NE(row, 0u) << was.Kuerzel.str();
+        const TStatistikLehrer& now = read.Lehrer[row];
+        EXPECT_EQ(now.Schwelle, was.Schwelle) << was.Kuerzel.str();
+        EXPECT_EQ(now.Pruefung1, was.Pruefung1) << was.Kuerzel.str();
+        EXPECT_EQ(now.Pruefung2, was.Pruefung2) << was.Kuerzel.str();
+        anyExam = anyExam || was.Pruefung1 != 0;
+        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m) {
+            const std::size_t c = columnOf(read, counts.Monate[m]);
+            ASSERT_NE(c, 0u) << FormatMonthYearText(counts.Monate[m]);
+            EXPECT_EQ(now.Plus[c], was.Plus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
+            EXPECT_EQ(now.Minus[c], was.Minus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
+            EXPECT_EQ(now.Aufsichten[c], was.Aufsichten[m]) << was.Kuerzel.str();
+            anyCount = anyCount || was.Plus[m] || was.Minus[m] || was.Aufsichten[m];
+        }
+    }
+    for (std::size_t k = 1; k <= counts.KlassenZahl; ++k) {
+        const TStatistikKlasse& was = counts.Klassen[k];
+        std::size_t row = 0;
+        for (std::size_t q = 1; q <= read.KlassenZahl && !row; ++q)
+            if (read.Klassen[q].Name == was.Name)
+                row = q;
+        ASSERT_NE(row, 0u) << was.Name.str();
+        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m)
+            EXPECT_EQ(read.Klassen[row].Werte[columnOf(read, counts.Monate[m])], was.Werte[m]) << was.Name.str();
+    }
+}
+
+// A random sequence of the planner's operations on the open record (a day or the permanent plan):
+// absences of teachers, classes and rooms with their periods or dates, worked in; substitutes,
+// rooms, comments of every kind and free texts, dates, reasons and marks on random rows; room
+// changes and added supervisions in the blank row; rows deleted; extra work typed.
+void DayRoundTrip::randomPlannerOperations()
+{
+    std::mt19937& random = m_random;
+    auto pick = [&](std::size_t n) {
+        return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(random) : std::size_t{0};
+    };
+    // A bar would come back as the broken bar: the file has no escape for its field separator.
+    const char* const freeTexts[] = {"Aufgaben im Sekretariat", "Raum 12, Hof", "", "bitte \"Heft\" mitbringen"};
+    const char* const periodTexts[] = {"1.-10.", "1.", "2.-4.", "3. 5. 7.", "5.-6.", "8.-9."};
+    const char* const dates[] = {"14.12.26", "18.12.26", "07.01.27", "29.01.27", "15.12.26"};
+    const char modes[4] = {'0', 'g', 'D', 'd'};
+    TTagesplan& d = day();
+    const tdaten2& p = plan();
+    const bool permanent = IsPermanentPlan(ctx(), d);
+    used.clear();
+    substitutes.clear();
+    for (int n = 0; n < 3 + static_cast<int>(pick(4)); ++n) {
+        const std::size_t row = blankAbsence();
+        switch (pick(3)) {
+        case 0:
+            CommitAbsenceCell(ctx(), d, row, 'E', name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), nullptr);
+            CommitAbsenceCell(ctx(), d, row, 'g', pick(2) ? "k" : "d", nullptr);
+            break;
+        case 1:
+            CommitAbsenceCell(ctx(), d, row, 'A', name(EntityKind::Classes, 1 + pick(p.KlassenZahl)), nullptr);
+            CommitAbsenceCell(ctx(), d, row, 'M', std::string(1, modes[pick(4)]), nullptr);
+            break;
+        default:
+            CommitAbsenceCell(ctx(), d, row, 'U', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), nullptr);
+            break;
+        }
+        if (permanent) {
+            CommitAbsenceCell(ctx(), d, row, 'v', dates[pick(std::size(dates))], nullptr);
+            CommitAbsenceCell(ctx(), d, row, 'b', dates[pick(std::size(dates))], nullptr);
+        } else {
+            CommitAbsenceCell(ctx(), d, row, 'S', periodTexts[pick(std::size(periodTexts))], nullptr);
+        }
+        if (pick(3) == 0)
+            CommitAbsenceCell(ctx(), d, row, 'T', freeTexts[pick(std::size(freeTexts))], nullptr);
+    }
+    TakeOverAbsences(ctx(), d);
+    for (int step = 0; step < 40; ++step) {
+        const std::vector<std::size_t> rows = SubstitutionRows(ctx(), d);
+        if (rows.empty())
+            break;
+        const std::size_t e = rows[pick(rows.size())];
+        ask.prefer = pick(2) ? "zusammen" : "";
+        switch (pick(10)) {
+        case 0:
+        case 1:
+            putIn(e, 1 + pick(p.LehrerZahl));
+            break;
+        case 2:
+            CommitSubstitutionCell(ctx(), d, e, 'r', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
+            break;
+        case 3:
+        case 4:
+            CommitSubstitutionCell(ctx(), d, e, 'T', kCommentTexts[pick(16)], ask);
+            break;
+        case 5:
+            CommitSubstitutionCell(ctx(), d, e, pick(2) ? 'T' : 'Z', freeTexts[pick(std::size(freeTexts))], ask);
+            break;
+        case 6:
+            if (permanent)
+                CommitSubstitutionCell(ctx(), d, e, pick(2) ? 'v' : 'b', dates[pick(std::size(dates))], ask);
+            ApplyReasonChoice(ctx(), d, e, "gua"[pick(3)], static_cast<int>(pick(4)));
+            CommitSubstitutionCell(ctx(), d, e, "nid"[pick(3)], pick(2) ? "x" : "", ask);
+            break;
+        case 7: {
+            const std::size_t blank = blankSubstitution();
+            if (permanent)
+                CommitSubstitutionCell(ctx(), d, blank, 't', FormatSlotLabel(p, 1 + pick(p.SlotZahl)), ask);
+            else
+                CommitSubstitutionCell(ctx(), d, blank, 's', std::to_string(1 + pick(p.StundenProTag)), ask);
+            CommitSubstitutionCell(ctx(), d, blank, 'R', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
+            break;
+        }
+        case 8: {
+            const std::size_t blank = blankSubstitution();
+            SupervisionChoice choice(ctx(), d, blank);
+            if (!choice.duties().empty())
+                choice.choose(1 + pick(choice.duties().size()));
+            if (pick(2))
+                putIn(blank, 1 + pick(p.LehrerZahl));
+            break;
+        }
+        default:
+            if (PrepareRowDeletion(ctx(), d, e).refusal.empty())
+                DeleteDayRow(ctx(), d, e);
+            break;
+        }
+    }
+    ask.prefer.clear();
+    ExtraWorkAsk none{[](int, std::size_t) { return std::size_t{0}; }, [](const std::string&) {}};
+    for (int n = 0; !permanent && n < static_cast<int>(pick(3)); ++n) {
+        const std::size_t spare = std::size_t{d.MehrarbeitZahl} + 1;
+        CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Period, std::to_string(1 + pick(p.StundenProTag)), none);
+        CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Teacher, name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), none);
+        AdoptSpareExtraWorkRecord(ctx(), d);
+        ToggleExtraWorkCell(ctx(), d, spare, pick(2) ? ExtraWorkColumn::Minus : ExtraWorkColumn::Plus, none);
+    }
+}
+
+// The open record saved, read from its file into a fresh record, and opened from it twice:
+// the number of entries that came back different (each reported).
+std::size_t DayRoundTrip::readBackDifferences()
+{
+    TTagesplan& d = day();
+    const tdaten2& p = plan();
+    const bool permanent = IsPermanentPlan(ctx(), d);
+    TidyDay(ctx(), d);
+    if (SaveDayPlan(ctx(), d) != 0) {
+        ADD_FAILURE() << "not saved";
+        return 1;
+    }
+    const fs::path path = ctx().Optionen.vtpfad / DayFileName(ctx(), d);
+    const std::string file = testing_support::readFile(path);
+
+    // The file read into a fresh record of the same day gives back every field.
+    auto back = AllocDayPlan(ctx(), d.Plan, permanent);
+    back->Datum = d.Datum;
+    back->Wochentag = d.Wochentag;
+    back->PlanIndex = d.PlanIndex;
+    back->Phasen = d.Phasen;
+    EXPECT_EQ(ParseDayFileText(ctx(), *back, file), 0u);
+    EXPECT_EQ(back->EintragZahl, d.EintragZahl) << file;
+    if (back->EintragZahl != d.EintragZahl)
+        return 1;
+    std::size_t differing = 0;
+    for (std::size_t i = 1; i <= d.EintragZahl; ++i) {
+        const std::string diff = EntryDifferences(d.Eintraege[i], back->entry(i), permanent, p.StundenProTag);
+        EXPECT_EQ(diff, "") << FormatEntryLine(ctx(), d, i);
+        differing += !diff.empty();
+    }
+    EXPECT_EQ(back->MehrarbeitZahl, d.MehrarbeitZahl) << file;
+    if (back->MehrarbeitZahl != d.MehrarbeitZahl)
+        return 1;
+    for (std::size_t k = 1; k <= d.MehrarbeitZahl; ++k)
+        EXPECT_EQ(ExtraWorkDifferences(d.Mehrarbeit[k], back->Mehrarbeit[k]), "") << FormatExtraWorkLine(d, k);
+    EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
+
+    // Opening the day works its absences and the permanent plan in again; a day so opened,
+    // saved and opened once more stays as it was.
+    auto opened = readBack();
+    const std::string openedText = BuildDayFileText(ctx(), *opened);
+    EXPECT_TRUE(platform::writeFileAtomically(path, openedText));
+    auto again = readBack();
+    EXPECT_EQ(again->droppedLines, 0u);
+    EXPECT_EQ(again->EintragZahl, opened->EintragZahl) << openedText;
+    if (again->EintragZahl != opened->EintragZahl)
+        return 1;
+    for (std::size_t i = 1; i <= opened->EintragZahl; ++i) {
+        const std::string diff = EntryDifferences(opened->entry(i), again->entry(i), permanent, p.StundenProTag);
+        EXPECT_EQ(diff, "") << "opened again: " << FormatEntryLine(ctx(), *opened, i);
+        differing += !diff.empty();
+    }
+    EXPECT_EQ(BuildDayFileText(ctx(), *again), openedText);
+    return differing;
+}
+
 } // namespace
 
 TEST_F(DayRoundTrip, EveryKindOfRecordTheWindowsMakeReadsBackWhole)
@@ -635,48 +850,9 @@ TEST_F(DayRoundTrip, ANewStartOpensTheDayAndItsStatisticsAsSaved)
     EXPECT_EQ(opened.Freitext2, saved.Freitext2);
     EXPECT_EQ(opened.KlassenZaehler, saved.KlassenZaehler);
 
-    const TMehrarbeitsstatistik& read = session->statistics();
-    EXPECT_EQ(read.VonDatum, counts.VonDatum);
-    EXPECT_EQ(read.BisDatum, counts.BisDatum);
-    auto columnOf = [](const TMehrarbeitsstatistik& s, std::int32_t month) {
-        for (std::size_t m = 1; m <= s.MonatsZahl; ++m)
-            if (s.Monate[m] == month)
-                return m;
-        return std::size_t{0};
-    };
     bool anyCount = false, anyExam = false;
-    for (std::size_t r = 1; r <= counts.LehrerZahl; ++r) {
-        const TStatistikLehrer& was = counts.Lehrer[r];
-        std::size_t row = 0;
-        for (std::size_t q = 1; q <= read.LehrerZahl && !row; ++q)
-            if (read.Lehrer[q].Kuerzel == was.Kuerzel)
-                row = q;
-        ASSERT_NE(row, 0u) << was.Kuerzel.str();
-        const TStatistikLehrer& now = read.Lehrer[row];
-        EXPECT_EQ(now.Schwelle, was.Schwelle) << was.Kuerzel.str();
-        EXPECT_EQ(now.Pruefung1, was.Pruefung1) << was.Kuerzel.str();
-        EXPECT_EQ(now.Pruefung2, was.Pruefung2) << was.Kuerzel.str();
-        anyExam = anyExam || was.Pruefung1 != 0;
-        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m) {
-            const std::size_t c = columnOf(read, counts.Monate[m]);
-            ASSERT_NE(c, 0u) << FormatMonthYearText(counts.Monate[m]);
-            EXPECT_EQ(now.Plus[c], was.Plus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
-            EXPECT_EQ(now.Minus[c], was.Minus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
-            EXPECT_EQ(now.Aufsichten[c], was.Aufsichten[m]) << was.Kuerzel.str();
-            anyCount = anyCount || was.Plus[m] || was.Minus[m] || was.Aufsichten[m];
-        }
-    }
+    ExpectSameStatistics(counts, session->statistics(), anyCount, anyExam);
     EXPECT_TRUE(anyCount && anyExam) << "the day booked extra work and an exam supervision";
-    for (std::size_t k = 1; k <= counts.KlassenZahl; ++k) {
-        const TStatistikKlasse& was = counts.Klassen[k];
-        std::size_t row = 0;
-        for (std::size_t q = 1; q <= read.KlassenZahl && !row; ++q)
-            if (read.Klassen[q].Name == was.Name)
-                row = q;
-        ASSERT_NE(row, 0u) << was.Name.str();
-        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m)
-            EXPECT_EQ(read.Klassen[row].Werte[columnOf(read, counts.Monate[m])], was.Werte[m]) << was.Name.str();
-    }
 }
 
 // Random days of the example school, built by random sequences of the planner's operations:
@@ -687,137 +863,35 @@ TEST_F(DayRoundTrip, ANewStartOpensTheDayAndItsStatisticsAsSaved)
 // opens the same once more after it was saved.
 TEST_F(DayRoundTrip, RandomDaysBuiltByThePlannersOperationsReadBackEqual)
 {
-    std::mt19937 random(1412);
-    auto pick = [&](std::size_t n) {
-        return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(random) : std::size_t{0};
-    };
-    // A bar would come back as the broken bar: the file has no escape for its field separator.
-    const char* const freeTexts[] = {"Aufgaben im Sekretariat", "Raum 12, Hof", "", "bitte \"Heft\" mitbringen"};
-    const char* const periodTexts[] = {"1.-10.", "1.", "2.-4.", "3. 5. 7.", "5.-6.", "8.-9."};
-    const char modes[4] = {'0', 'g', 'D', 'd'};
     for (int round = 0; round < 25; ++round) {
         if (round > 0) {
             ASSERT_TRUE(session->GoToDay(DayStep::Next));
         }
-        TTagesplan& d = day();
-        const tdaten2& p = plan();
-        SCOPED_TRACE(FormatDottedDate(d.Datum));
-        used.clear();
-        substitutes.clear();
-        for (int n = 0; n < 3 + static_cast<int>(pick(4)); ++n) {
-            const std::size_t row = blankAbsence();
-            switch (pick(3)) {
-            case 0:
-                CommitAbsenceCell(ctx(), d, row, 'E', name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), nullptr);
-                CommitAbsenceCell(ctx(), d, row, 'g', pick(2) ? "k" : "d", nullptr);
-                break;
-            case 1:
-                CommitAbsenceCell(ctx(), d, row, 'A', name(EntityKind::Classes, 1 + pick(p.KlassenZahl)), nullptr);
-                CommitAbsenceCell(ctx(), d, row, 'M', std::string(1, modes[pick(4)]), nullptr);
-                break;
-            default:
-                CommitAbsenceCell(ctx(), d, row, 'U', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), nullptr);
-                break;
-            }
-            CommitAbsenceCell(ctx(), d, row, 'S', periodTexts[pick(std::size(periodTexts))], nullptr);
-            if (pick(3) == 0)
-                CommitAbsenceCell(ctx(), d, row, 'T', freeTexts[pick(std::size(freeTexts))], nullptr);
-        }
-        TakeOverAbsences(ctx(), d);
-        for (int step = 0; step < 40; ++step) {
-            const std::vector<std::size_t> rows = SubstitutionRows(ctx(), d);
-            if (rows.empty())
-                break;
-            const std::size_t e = rows[pick(rows.size())];
-            ask.prefer = pick(2) ? "zusammen" : "";
-            switch (pick(10)) {
-            case 0:
-            case 1:
-                putIn(e, 1 + pick(p.LehrerZahl));
-                break;
-            case 2:
-                CommitSubstitutionCell(ctx(), d, e, 'r', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
-                break;
-            case 3:
-            case 4:
-                CommitSubstitutionCell(ctx(), d, e, 'T', kCommentTexts[pick(16)], ask);
-                break;
-            case 5:
-                CommitSubstitutionCell(ctx(), d, e, pick(2) ? 'T' : 'Z', freeTexts[pick(std::size(freeTexts))], ask);
-                break;
-            case 6:
-                ApplyReasonChoice(ctx(), d, e, "gua"[pick(3)], static_cast<int>(pick(4)));
-                CommitSubstitutionCell(ctx(), d, e, "nid"[pick(3)], pick(2) ? "x" : "", ask);
-                break;
-            case 7: {
-                const std::size_t blank = blankSubstitution();
-                CommitSubstitutionCell(ctx(), d, blank, 's', std::to_string(1 + pick(p.StundenProTag)), ask);
-                CommitSubstitutionCell(ctx(), d, blank, 'R', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
-                break;
-            }
-            case 8: {
-                const std::size_t blank = blankSubstitution();
-                SupervisionChoice choice(ctx(), d, blank);
-                if (!choice.duties().empty())
-                    choice.choose(1 + pick(choice.duties().size()));
-                if (pick(2))
-                    putIn(blank, 1 + pick(p.LehrerZahl));
-                break;
-            }
-            default:
-                if (PrepareRowDeletion(ctx(), d, e).refusal.empty())
-                    DeleteDayRow(ctx(), d, e);
-                break;
-            }
-        }
-        ask.prefer.clear();
-        ExtraWorkAsk none{[](int, std::size_t) { return std::size_t{0}; }, [](const std::string&) {}};
-        for (int n = 0; n < static_cast<int>(pick(3)); ++n) {
-            const std::size_t spare = std::size_t{d.MehrarbeitZahl} + 1;
-            CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Period, std::to_string(1 + pick(p.StundenProTag)), none);
-            CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Teacher, name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), none);
-            AdoptSpareExtraWorkRecord(ctx(), d);
-            ToggleExtraWorkCell(ctx(), d, spare, pick(2) ? ExtraWorkColumn::Minus : ExtraWorkColumn::Plus, none);
-        }
-        TidyDay(ctx(), d);
-        ASSERT_EQ(SaveDayPlan(ctx(), d), 0);
-        const fs::path path = ctx().Optionen.vtpfad / DayFileName(ctx(), d);
-        const std::string file = testing_support::readFile(path);
+        SCOPED_TRACE(FormatDottedDate(day().Datum));
+        randomPlannerOperations();
+        if (readBackDifferences() || HasFailure())
+            break;
+    }
+    // "mehr.vt" as saved gives back the statistics those days booked.
+    ASSERT_TRUE(session->SaveAll());
+    TMehrarbeitsstatistik read;
+    tnewinifile file(ctx().Optionen.vtpfad / "mehr.vt");
+    ASSERT_GE(LoadStatisticsMonths(ctx(), read, file), 1);
+    LoadStatistics(ctx(), read, file, day().PlanIndex);
+    bool anyCount = false, anyExam = false;
+    ExpectSameStatistics(session->statistics(), read, anyCount, anyExam);
+    EXPECT_TRUE(anyCount);
+}
 
-        // The file read into a fresh record of the same day gives back every field.
-        auto back = AllocDayPlan(ctx(), d.Plan, false);
-        back->Datum = d.Datum;
-        back->Wochentag = d.Wochentag;
-        back->PlanIndex = d.PlanIndex;
-        back->Phasen = d.Phasen;
-        EXPECT_EQ(ParseDayFileText(ctx(), *back, file), 0u);
-        ASSERT_EQ(back->EintragZahl, d.EintragZahl) << file;
-        std::size_t differing = 0;
-        for (std::size_t i = 1; i <= d.EintragZahl; ++i) {
-            const std::string diff = EntryDifferences(d.Eintraege[i], back->entry(i), false, p.StundenProTag);
-            EXPECT_EQ(diff, "") << FormatEntryLine(ctx(), d, i);
-            differing += !diff.empty();
-        }
-        ASSERT_EQ(back->MehrarbeitZahl, d.MehrarbeitZahl) << file;
-        for (std::size_t k = 1; k <= d.MehrarbeitZahl; ++k)
-            EXPECT_EQ(ExtraWorkDifferences(d.Mehrarbeit[k], back->Mehrarbeit[k]), "") << FormatExtraWorkLine(d, k);
-        EXPECT_EQ(BuildDayFileText(ctx(), *back), file);
-
-        // Opening the day works its absences and the permanent plan in again; a day so opened,
-        // saved and opened once more stays as it was.
-        auto opened = readBack();
-        const std::string openedText = BuildDayFileText(ctx(), *opened);
-        ASSERT_TRUE(platform::writeFileAtomically(path, openedText));
-        auto again = readBack();
-        EXPECT_EQ(again->droppedLines, 0u);
-        ASSERT_EQ(again->EintragZahl, opened->EintragZahl) << openedText;
-        for (std::size_t i = 1; i <= opened->EintragZahl; ++i) {
-            const std::string diff = EntryDifferences(opened->entry(i), again->entry(i), false, p.StundenProTag);
-            EXPECT_EQ(diff, "") << "opened again: " << FormatEntryLine(ctx(), *opened, i);
-            differing += !diff.empty();
-        }
-        EXPECT_EQ(BuildDayFileText(ctx(), *again), openedText);
-        if (differing || HasFailure())
+// The permanent plan, changed again and again by random sequences of the same operations with
+// dates: saved, read back and opened twice, it comes back the same each time.
+TEST_F(DayRoundTrip, RandomPermanentPlansReadBackEqual)
+{
+    ASSERT_TRUE(session->ShowPermanentPlan());
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        randomPlannerOperations();
+        if (readBackDifferences() || HasFailure())
             break;
     }
 }
