@@ -83,16 +83,14 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
     std::string lessonText;
     std::uint16_t insteadReference = 0;
     if (newKind != oldKind || newKind == 0) {
-        day.Eintraege[entry].Kommentar = text.substr(0, 60);
-        // Leaving the old kind undoes what it had set up.
+        // Leaving the old kind undoes what it had set up. The new text comes in afterwards: what
+        // is undone is journalled as the entry was, so that the undo finds it whole.
+        bool textStored = false;
         if ((oldKind == 10 || oldKind == 12) && newKind != 10 && newKind != 12) {
             if (typeIs(day.Eintraege[entry], 'e'))
                 SetEntrySubstitutionType(day, entry, '0', false);
         } else if (oldKind == EntryKind::ZusammenMit && newKind != oldKind) {
             const std::size_t teacher = day.Eintraege[entry].Vertreter;
-            // He leaves the entry as it was, so that the undo finds it whole; his leaving empties a
-            // "zusammen mit", so the new text comes in after him.
-            day.Eintraege[entry].Kommentar = previous.Kommentar;
             std::size_t index = entry;
             RemoveSubstituteTeacher(ctx, day, index, true);
             if (!index) {
@@ -101,7 +99,9 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 return false;
             }
             entry = index;
+            // Before he is put back: a conflict solution may describe the entry anew.
             day.Eintraege[entry].Kommentar = text.substr(0, 60);
+            textStored = true;
             if (teacher)
                 putSubstituteBack(ctx, day, entry, teacher, ask);
         } else if (oldKind == 5 && newKind != oldKind) {
@@ -123,6 +123,8 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 return false;
             entry = index;
         }
+        if (!textStored)
+            day.Eintraege[entry].Kommentar = text.substr(0, 60);
         TVertretungseintrag& e = day.Eintraege[entry];
         const tdaten2* plan = day.Plan;
         const bool placed = e.Slot && e.Vertreter && plan;

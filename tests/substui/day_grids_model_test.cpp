@@ -1045,11 +1045,22 @@ TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingIt
         return n;
     };
     EXPECT_EQ(counterparts(), 1);
+    const TVertretungseintrag instead = day.Eintraege[e];
 
     ASSERT_TRUE(StoreComment(ctx, day, e, "Aufgaben", 'T'));
     EXPECT_EQ(counterparts(), 0);
     EXPECT_EQ(day.Eintraege[e].VerlegtVon, 0);
     EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "Aufgaben");
+
+    // One undo: the instead lesson back as it was, with its comment, and its counterpart.
+    ASSERT_TRUE(s->Undo());
+    const std::size_t back = FindMatchingEntry(day, instead);
+    ASSERT_NE(back, 0u);
+    EXPECT_TRUE(day.Eintraege[back] == instead) << "comment " << day.Eintraege[back].Kommentar.str() << ", kind "
+                                                << day.Eintraege[back].kind() << ", from "
+                                                << day.Eintraege[back].VerlegtVon;
+    EXPECT_EQ(counterparts(), 1);
     s->Shutdown();
 }
 
