@@ -42,6 +42,20 @@ public:
         return korva::LoadStatistics(ctx, *m_session.m_statistics, *m_session.m_statisticsFile, timetable);
     }
     void ReopenStatisticsFile(SubstContext&) override { m_session.openStatisticsFile(); }
+    // The replacement for a missing or broken plan file, and a data folder in place of one that
+    // does not exist, are asked of the planner; empty when he chose none.
+    std::string ChooseTimetableFile(SubstContext&, const std::string& preset) override
+    {
+        std::string file = preset;
+        const auto& choose = m_session.m_env.chooseTimetableFile;
+        return choose && choose(file) ? file : std::string();
+    }
+    std::string ChooseDataFolder(SubstContext& ctx) override
+    {
+        std::string folder = platform::cp1252::fromUtf8(ctx.Optionen.vtpfad.string());
+        const auto& choose = m_session.m_env.chooseDataFolder;
+        return choose && choose(folder) ? (fs::path(platform::cp1252::toUtf8(folder)) / "").string() : std::string();
+    }
     // Rebuilding the sums of all months works from the detail sections of the file, which is
     // fast; the day files are read only for days without one. Nothing is booked afresh.
     void RecountMonthStatistics(SubstContext& ctx, std::size_t timetable, std::int32_t month) override
@@ -272,8 +286,16 @@ void Dremola2Session::warnIfStatisticsDamaged()
 void Dremola2Session::ensurePlanLoaded(std::size_t index)
 {
     tstundenplaninfo* t = m_ctx.timetable(index);
-    if (t && !t->Plan)
-        m_timetableLoaded = LoadPlanTimetable(m_ctx, index);
+    if (!t || t->Plan)
+        return;
+    // A plan file named but missing or broken is asked for once, where a day is to open with
+    // it; the warning of OpenCurrentDay names it when none was chosen. Without a name there is
+    // nothing to replace.
+    std::string failed;
+    const bool ask = !t->Dateiname.empty() && index < 32 && !(m_planFilesAsked >> index & 1u);
+    if (index < 32)
+        m_planFilesAsked |= 1u << index;
+    m_timetableLoaded = ask ? LoadPlanTimetable(m_ctx, index, failed) : LoadPlanTimetable(m_ctx, index);
 }
 
 void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
@@ -285,7 +307,8 @@ void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
     }
     std::size_t index = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
     m_planFile = m_ctx.Stundenplaene[index].Dateiname;
-    m_timetableLoaded = LoadPlanTimetable(m_ctx, index);
+    ensurePlanLoaded(index);
+    m_timetableLoaded = m_ctx.planOf(index) != nullptr;
     DeleteOldDayFiles(m_ctx);
     if (const tdaten2* plan = m_ctx.planOf(index)) {
         std::int32_t& date = m_ctx.Arbeitsdatum;

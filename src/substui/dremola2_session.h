@@ -72,6 +72,9 @@ struct SessionEnvironment {
     // Asked for the data folder when its setting could not be read (Windows-1252 text, the
     // folder to start at on entry); false when the planner chose none.
     std::function<bool(std::string& folder)> chooseDataFolder;
+    // Asked for a plan file in place of one that is missing or cannot be read (Windows-1252
+    // text, the file named so far on entry); false when the planner chose none.
+    std::function<bool(std::string& file)> chooseTimetableFile;
 };
 
 // Told when the line "vtpfad" of the settings file could not be read, before the folder choice.
@@ -227,6 +230,8 @@ private:
     std::int32_t m_startDate = 0;
     std::string m_planFile;
     std::filesystem::path m_startDataFolder;
+    // Bit i: the planner was asked for a replacement of timetable i's plan file at this start.
+    std::uint32_t m_planFilesAsked = 0;
     int m_page = MainPage::Absences;
     bool m_shutDown = false;
 };

@@ -27,6 +27,7 @@
 #include "planviews/view_services.h"
 #include "substui/qt_options_dialog.h"
 #include "substui/qt_plan_organisation.h"
+#include "substui/qt_subst_file_choice.h"
 #include "substpublish/html_export_logic.h"
 
 #include <QAction>
@@ -205,6 +206,15 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     };
     environment.retrySaveElsewhere = [this](const std::string& failureText) { return retrySaveElsewhere(failureText); };
     environment.chooseDataFolder = [](std::string& folder) { return platform::SelectFolderOrProgramFolder(folder); };
+    environment.chooseTimetableFile = [this](std::string& file) {
+        const QString chosen = ChooseSubstFile(this, "Stundenplanwahl", QStringLiteral("Stundenplandatei"),
+                                               QStringLiteral("Stundenplandatei (*.bal)"), platform::toQString(file),
+                                               false, "bal", true);
+        if (chosen.isEmpty())
+            return false;
+        file = platform::fromQString(chosen);
+        return true;
+    };
     environment.commitEdits = [this] {
         if (m_session && m_session->openDay())
             commitTyping(m_pages->currentIndex());

@@ -14,12 +14,15 @@
 #include "substdata/timetable_settings.h"
 #include "substdata/timetables.h"
 #include "substdata/day_files.h"
+#include "substui/multi_user_lock.h"
 #include "substui/substitution_settings.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -424,4 +427,75 @@ TEST_F(OrganisationCommands, TheOrganisationIsTakenOverFromItsMenuWhileTheDialog
     EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
     EXPECT_NE(applied, before);
     EXPECT_EQ(form->session().context().Schuljahr.bis, applied) << "the cancel after it keeps what was taken over";
+}
+
+// A backup made on another computer names a data folder and a plan file that do not exist
+// here: the planner is asked for both, and the import goes into the folder chosen with the
+// plan file chosen. Cancelling the folder choice stops the import and changes nothing.
+TEST_F(OrganisationCommands, ABackupFromAnotherComputerAsksForItsDataFolderAndItsPlanFile)
+{
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(ExportDataBackup(form->session().context(), backup, nullptr, false));
+    std::string text = testing_support::readFile(backup);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Vertretungspfad=daten", "Vertretungspfad=/schule/vertretung"},
+                                   {"Plan0=Lindenpark.BAL", "Plan0=/schule/plaene/Lindenpark.BAL"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    testing_support::writeFile(backup, text);
+    fs::create_directory(folder / "neu");
+    // The import saves what is open first; the data folder as that leaves it.
+    ASSERT_TRUE(form->session().SaveAll());
+    std::map<std::string, std::string> before;
+    for (const auto& f : fs::directory_iterator(data()))
+        if (f.is_regular_file() && f.path().filename() != kLockFileName)
+            before[f.path().filename().string()] = testing_support::readFile(f.path());
+
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answerModal("Importdatei", choose(backup));
+        dialogs.answer(platform::Button::Yes, "Die Sicherungsdatei nennt als Ordner der Vertretungsdaten");
+        dialogs.answer(platform::Button::Ok, "Der angegebene Ordner zum Speichern der Vertretungsdaten existiert nicht.");
+        if (chosen) {
+            dialogs.answerModal("Ordnerauswahl", choose(folder / "neu"));
+            dialogs.answer(platform::Button::Ok, "/schule/plaene/Lindenpark.BAL\r\n wurde nicht gefunden.");
+            dialogs.answerModal("Stundenplanwahl", choose(folder / "Lindenpark.BAL"));
+            dialogs.answerModal("TImportdialog", [](void* window) {
+                static_cast<TImportdialog*>(window)->accept();
+                return static_cast<int>(QDialog::Accepted);
+            });
+        } else {
+            dialogs.answerModal("Ordnerauswahl", [](void*) { return static_cast<int>(QDialog::Rejected); });
+            dialogs.answerModal("TImportdialog", [](void* window) {
+                auto* dialog = static_cast<TImportdialog*>(window);
+                EXPECT_TRUE(dialog->errorLabel()->text().contains(QStringLiteral("Import abgebrochen.")))
+                    << dialog->errorLabel()->text().toStdString();
+                EXPECT_EQ(dialog->importedList()->count(), 0);
+                return static_cast<int>(QDialog::Rejected);
+            });
+        }
+        form->backupImportAction()->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        const SubstContext& ctx = form->session().context();
+        if (chosen) {
+            EXPECT_EQ(ctx.Optionen.vtpfad, folder / "neu" / "");
+            EXPECT_TRUE(fs::exists(folder / "neu" / "yv0141226.vt"));
+            EXPECT_EQ(ctx.Stundenplaene[0].Dateiname, (folder / "Lindenpark.BAL").string());
+            ASSERT_NE(form->session().openDay(), nullptr);
+            EXPECT_NE(form->session().openDay()->Plan, nullptr);
+        } else {
+            EXPECT_EQ(ctx.Optionen.vtpfad, data() / "");
+            EXPECT_TRUE(fs::is_empty(folder / "neu"));
+            EXPECT_EQ(ctx.Stundenplaene[0].Dateiname, (folder / "Lindenpark.BAL").string());
+        }
+        std::map<std::string, std::string> after;
+        for (const auto& f : fs::directory_iterator(data()))
+            if (f.is_regular_file() && f.path().filename() != kLockFileName)
+                after[f.path().filename().string()] = testing_support::readFile(f.path());
+        if (!chosen) {
+            EXPECT_EQ(after, before) << "the data folder is as it was";
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/scrambler.h"
 #include "platform/credential_store.h"
+#include "platform/files.h"
 #include "plandata/entity_kinds.h"
 #include "printing/print_menu.h"
 #include "substdata/extra_work.h"
@@ -30,6 +31,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -259,6 +265,122 @@ TEST_F(MainWindow, AnUnreadableDataFolderSettingAsksForTheFolder)
         form.reset();
         for (const char* name : {"status.txt", "mehr.vt", "planinfo.vt", "mehrsic", "yv0141226.vt"})
             EXPECT_FALSE(fs::exists(dir / name)) << name;
+    }
+}
+
+// After the damaged data-folder setting the planner types the folder into the folder choice and
+// presses Enter, or clicks its accept button: that folder is the one read and written, and the
+// settings file keeps it.
+TEST_F(MainWindow, TheFolderChosenForAnUnreadableDataFolderSettingIsReadWrittenAndKept)
+{
+    struct Case {
+        const char* what;
+        bool relative;
+        bool byEnter;
+    };
+    const Case cases[] = {
+        {"the whole path typed and Enter", false, true},
+        {"the name typed and Enter", true, true},
+        {"the name typed and the accept button", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool byEnter = c.byEnter;
+        testing_support::TempDir dir;
+        // The folder choice opens in the program folder, as it does beside the program.
+        platform::setProgramFolderForTests(dir.path());
+        CopyExampleData(dir.path());
+        std::string text = testing_support::readFile(dir / "vertret0.ini");
+        const std::size_t at = text.find("vtpfad=daten/");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 13, std::string("vtpfad=\0daten/", 14));
+        testing_support::writeFile(dir / "vertret0.ini", text);
+        const std::string dayBefore = testing_support::readFile(dir / "daten" / "yv0141226.vt");
+
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "unlesbare Zeilen (Zeile 2)");
+        dialogs.answer(platform::Button::Ok, "Die Einstellung \"vtpfad\"");
+        dialogs.answerModal("Ordnerauswahl", [&](void* window) {
+            auto* dialog = static_cast<QFileDialog*>(window);
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(c.relative ? std::string("daten") : (dir / "daten").string()));
+                if (byEnter) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(name, &press);
+                } else {
+                    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                    ASSERT_NE(box, nullptr);
+                    QPushButton* accept = box->button(QDialogButtonBox::Open);
+                    ASSERT_NE(accept, nullptr);
+                    accept->click();
+                }
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            return dialog->exec();
+        });
+        auto form = std::make_unique<TDremola2Haupt>(
+            dir.path(), EnvironmentFor(dir.path(), subst_ui_tests::Date(2026, 12, 14), &clock, 1));
+        form->RunStartStep();
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        EXPECT_EQ(form->session().context().Optionen.vtpfad, dir / "daten" / "");
+        ASSERT_NE(form->session().openDay(), nullptr);
+        EXPECT_GT(form->session().openDay()->EintragZahl, 0) << "the day of the chosen folder";
+        EXPECT_TRUE(fs::exists(dir / "daten" / "status.txt"));
+        form->close();
+        form.reset();
+        for (const char* name : {"status.txt", "mehr.vt", "planinfo.vt", "mehrsic", "yv0141226.vt"})
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
+        EXPECT_EQ(testing_support::readFile(dir / "daten" / "yv0141226.vt"), dayBefore);
+        const tnewinifile after(dir / "vertret0.ini");
+        EXPECT_EQ(after.ReadString("Optionen", "vtpfad", "-"), "daten/");
+        platform::setProgramFolderForTests({});
+    }
+}
+
+// A start whose plan file was moved: the planner is told and picks the file where it lies now;
+// the day opens with that timetable and the settings file keeps its new place. Cancelling the
+// choice leaves the timetable named as it was.
+TEST_F(MainWindow, AMovedPlanFileIsAskedForAtTheStartAndTheChosenOneIsUsed)
+{
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+        testing_support::TempDir dir;
+        CopyExampleData(dir.path());
+        fs::create_directory(dir / "plaene");
+        fs::rename(dir / "Lindenpark.BAL", dir / "plaene" / "Lindenpark.BAL");
+
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, " wurde nicht gefunden. W\xE4hlen Sie daf\xFCr einen Ersatzstundenplan aus.");
+        QString startedWith;
+        dialogs.answerModal("Stundenplanwahl", [&](void* window) {
+            auto* dialog = static_cast<QFileDialog*>(window);
+            startedWith = dialog->selectedFiles().value(0);
+            if (!chosen)
+                return int(QDialog::Rejected);
+            dialog->selectFile(QString::fromStdString((dir / "plaene" / "Lindenpark.BAL").string()));
+            return int(QDialog::Accepted);
+        });
+        if (!chosen)
+            dialogs.answer(platform::Button::Ok, "Lindenpark.BAL konnte nicht ge\xF6" "ffnet werden.");
+        auto form = std::make_unique<TDremola2Haupt>(
+            dir.path(), EnvironmentFor(dir.path(), subst_ui_tests::Date(2026, 12, 14), &clock, 1));
+        form->RunStartStep();
+        EXPECT_TRUE(startedWith.endsWith(QStringLiteral("Lindenpark.BAL"))) << startedWith.toStdString();
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        EXPECT_EQ(form->session().openDay() != nullptr, chosen);
+        if (chosen) {
+            ASSERT_NE(form->session().openDay(), nullptr);
+            EXPECT_NE(form->session().openDay()->Plan, nullptr);
+            EXPECT_GT(form->session().openDay()->EintragZahl, 2) << "the day of the example school";
+        }
+        form->close();
+        form.reset();
+        const tnewinifile after(dir / "vertret0.ini");
+        EXPECT_EQ(after.ReadString("Stundenplaene", "0", ""), chosen ? "plaene/Lindenpark.BAL" : "Lindenpark.BAL");
+        EXPECT_FALSE(fs::exists(dir / "Lindenpark.BAL"));
     }
 }
 
@@ -580,6 +702,9 @@ TEST_F(MainWindow, WithoutTimetableTheStartMenuStays)
 {
     fs::remove(folder / "Lindenpark.BAL");
     testing_support::ScriptedDialogs dialogs;
+    // The planner is asked for a replacement and chooses none.
+    dialogs.answer(platform::Button::Ok, " wurde nicht gefunden.");
+    dialogs.answerModal("Stundenplanwahl", [](void*) { return int(QDialog::Rejected); });
     dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden.");
     auto form = open(1);
     EXPECT_FALSE(form->fullMenu()->isVisible());
