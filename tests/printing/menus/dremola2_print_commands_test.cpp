@@ -82,7 +82,11 @@ protected:
             ini << "[Druckmenu]\r\nNach Stunden sortiert=vert_st.ft\r\n" << kWeekPlans << "=Lplan.ft~l\r\n"
                 << kHeaded << "=ueber.ft\r\n" << kByDays << "=vert_st.ft~V\r\n";
         }
-
+        startForm();
+    }
+    // The main window on the example data, started as the planner starts it.
+    void startForm()
+    {
         SessionEnvironment env;
         env.programFolder = folder.path();
         const std::int32_t monday = *EncodeDayNumber(2026, 12, 14);
@@ -435,3 +439,27 @@ TEST(DayOutputFileName, IsTheLayoutsNameAndTheDay)
 }
 
 } // namespace
+
+// A standing absence of the permanent plan ("Dauervertretungen") is printed with every day it
+// covers, before anyone has shown that day's "Abwesende" page: Sch's Tuesday lessons need a
+// substitute on 12.01.2027.
+TEST_F(PrintCommands, TheDayPrintHoldsTheStandingAbsenceOfThePermanentPlan)
+{
+    form->close();
+    form.reset();
+    {
+        std::ofstream permanent(folder / "daten" / "yv0000000.vt", std::ios::binary);
+        permanent << "-Vertretungen-\r\n128|11.01.27|29.01.27||Sch||||||||\r\n";
+    }
+    startForm();
+    // The substitutions are in front: the absences of the day opened next are never shown.
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    ASSERT_TRUE(form->session().GoToDay(DayStep::Given, *EncodeDayNumber(2027, 1, 12)));
+    const fs::path file = folder / "dauer.html";
+    writeToFile("Nach Stunden sortiert", file);
+    const std::optional<std::string> page = platform::readWholeFile(file, 1 << 24);
+    ASSERT_TRUE(page);
+    // Schneider among the absent teachers, and his three lessons without him.
+    EXPECT_NE(page->find("Schneider"), std::string::npos) << *page;
+    EXPECT_EQ(Occurrences(*page, "Sch</td>"), 3u) << *page;
+}
