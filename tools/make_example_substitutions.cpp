@@ -3,7 +3,7 @@
 // example plan as the one timetable, the data folder "daten/"), and in the data folder the
 // timetable list, the statistics file, the day files of three school days with absent
 // teachers and the lessons that their absence leaves to cover, and the standard layouts of the
-// print menu. Run by hand; its output is
+// print menu and of the exam planner's print. Run by hand; its output is
 // committed.
 //
 //   make_example_substitutions PLAN_FILE OUTPUT_FOLDER
@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
+#include "printing/standard_layouts.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -144,6 +145,13 @@ int main(int argc, char** argv)
         tdruckformat2 layout;
         if (!MakeStandardSubstitutionLayout(kind, layout) || !SavePrintLayout(plan, layout, data / name))
             return fail(std::string(name) + " nicht geschrieben"), 1;
+        FreePrintLayout(layout);
+    }
+    // The exam planner's print proposes this one.
+    {
+        tdruckformat2 layout;
+        if (!MakeExamSupervisionLayout(layout) || !SavePrintLayout(plan, layout, data / "_prauf.ft"))
+            return fail("_prauf.ft nicht geschrieben"), 1;
         FreePrintLayout(layout);
     }
     ini->ForgetFileName(); // written above; reading it must not change it

@@ -94,6 +94,9 @@ public:
     // A sorting over the days of the output range ("V") moves the day data to day `member` of
     // the range (1 = its first day): false when that day is no school day, which is skipped.
     virtual bool showDateMember(int member) { return member >= 1; }
+    // A sorting over the exam days ("P") moves the day data to the day of exam day `member`:
+    // false when that day cannot be had, which is skipped.
+    virtual bool showExamDayMember(int member) { return member >= 1; }
 };
 
 void SetDayDataSource(DayDataSource* source);

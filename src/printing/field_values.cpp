@@ -130,7 +130,7 @@ private:
             break;
         case 'K': case 'M': case 'k': if (take('k')) go(kClass, rec_.Value); break;
         case 'L': case 'l': if (take('l')) go(kTeacher, rec_.Value); break;
-        case 'R': case 'r': if (take('r')) go(kRoom, rec_.Value); break;
+        case 'R': case 'r': case 'p': if (take('r')) go(kRoom, rec_.Value); break;
         case 'S': rec_.Slot = static_cast<std::uint8_t>(ChronologicalSlot(plan_, rec_.Value)); break;
         case 'T': if (take('T')) go(kStatistics, number_); break;
         case 'Z': case 'z': if (take('Z')) go(kDutyTime, rec_.Value); break;

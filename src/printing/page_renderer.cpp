@@ -465,6 +465,10 @@ bool PageRenderer::renderSortierung(const RenderCall& call)
         if (e.Sort == 'V')
             if (DayDataSource* days = CurrentDayDataSource(); days && !days->showDateMember(v))
                 continue;
+        // Each exam day prints the supervisions of its own day.
+        if (e.Sort == 'P')
+            if (DayDataSource* days = CurrentDayDataSource(); days && !days->showExamDayMember(v))
+                continue;
         if (e.W_art & kWartUnterdrueckenFallsUnnoetig) {
             const int g = FindFirstListOrTable(layout_, call.element);
             if (g >= 0 && IsLayoutElementEmpty(run_, layout_, g))

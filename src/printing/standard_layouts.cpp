@@ -274,6 +274,29 @@ bool MakeSupervisionPlanLayout(tdruckformat2& layout)
     return true;
 }
 
+bool MakeExamSupervisionLayout(tdruckformat2& layout)
+{
+    WizardRoles roles;
+    if (!StartSheetLayout(layout, WizardKind::Plans, 'P', '-', roles)
+        || !AddHeading(layout, roles, "Pr\xFC" "fungsaufsichten am {yZtn}, {yZx}"))
+        return false;
+    // The long heading stays clear of the school's titles in the right half.
+    TextOf(layout, roles.head).FontSize = 14;
+    // An exam day without supervisions prints no sheet.
+    layout.element(roles.outer)->W_art |= kWartUnterdrueckenFallsUnnoetig;
+    // Exam rooms across instead of the days: only those with supervisions in the day's periods.
+    layout.element(roles.columnHeader)->Sort = 'p';
+    for (int head : {roles.rowHeader, roles.columnHeader})
+        layout.element(head)->W_art |= kWartUnterdrueckenFallsUnnoetig;
+    SizeGrid(layout, roles, {300, 100, 150, 400, 400, 75});
+    SetHeadText(layout, roles.rowHeader, nullptr, 12);
+    SetHeadText(layout, roles.columnHeader, "{rk}", 12);
+    // The supervisors of the room in the period, one below the other.
+    SetCellText(layout, roles, "{VLk}", 12);
+    FitRowsToSheet(layout, roles);
+    return true;
+}
+
 namespace {
 
 constexpr std::array<ShippedLayout, 8> kShippedLayouts = {{

@@ -31,6 +31,11 @@ bool MakeCollectivePlanLayout(char letter, tdruckformat2& layout);
 // naming the teachers on duty; places and times without duties are left out.
 bool MakeSupervisionPlanLayout(tdruckformat2& layout);
 
+// The exam supervisions of the substitution planner's exam plan: one sheet per exam day with
+// the periods down against the exam rooms across, each cell naming the supervisors of the room
+// in that period; periods and rooms without supervisions are left out.
+bool MakeExamSupervisionLayout(tdruckformat2& layout);
+
 // A layout of the default print menu: the file name the menu gives, the name the example
 // school ships it under, and what makes it.
 struct ShippedLayout {

@@ -900,6 +900,14 @@ std::int64_t SubstLayoutData::sortKey(const TLoopRecord& record, char letter)
     }
 }
 
+bool SubstLayoutData::showExamDayMember(int member)
+{
+    const std::size_t n = member >= 1 ? static_cast<std::size_t>(member) : 0;
+    if (!Exams || n < 1 || n > Exams->Tage.size() || !Exams->Tage[n - 1])
+        return false;
+    return showDay(Exams->Tage[n - 1]->Datum);
+}
+
 bool SubstLayoutData::showDateMember(int member)
 {
     const SubstitutionSelectionData* range = CurrentSubstitutionSelectionData();
@@ -911,6 +919,13 @@ bool SubstLayoutData::showDateMember(int member)
         return true;
     if (!IsSchoolDay(m_ctx, date))
         return false;
+    return showDay(date);
+}
+
+bool SubstLayoutData::showDay(std::int32_t date)
+{
+    if (Day && Day->Datum == date)
+        return true;
     DayHandle day = GetDayPlan(m_ctx, date);
     if (!day || !day->Plan)
         return false;

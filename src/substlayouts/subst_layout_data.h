@@ -47,6 +47,7 @@ public:
     // Fetches the day of the output range and makes it the current day; the day stays held
     // until the next one is shown or the source goes.
     bool showDateMember(int member) override;
+    bool showExamDayMember(int member) override;
 
 private:
     DayFieldStep entryStep(PrintRun& run, std::size_t n, char letter);
@@ -64,6 +65,8 @@ private:
     // ring that the absent teacher gives and the loops admit.
     std::size_t entryClass(const PrintRun& run, std::size_t n) const;
     std::size_t slotPosition(std::size_t slot) const;
+    // Makes the day of the date the shown day; false when it has no plan.
+    bool showDay(std::int32_t date);
 
     SubstContext& m_ctx;
     std::vector<std::int32_t> m_statisticsDays;

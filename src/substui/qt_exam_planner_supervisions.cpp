@@ -19,6 +19,7 @@
 #include "substdata/day_lessons.h"
 #include "substdialogs/qt_substitute_teacher_choice.h"
 #include "substlayouts/subst_layout_data.h"
+#include "substlayouts/subst_selection_data.h"
 #include "substui/qt_subst_file_choice.h"
 
 #include <QLabel>
@@ -255,6 +256,11 @@ void TPrauf::print(bool preview)
     data.Day = &m_day;
     data.Exams = &m_model->plan();
     ScopedDayDataSource installed(&data);
+    // The exam days are the members of the layouts' loops over "P".
+    SubstSelectionData selection(m_ctx);
+    selection.Day = &m_day;
+    selection.Exams = &m_model->plan();
+    ScopedSelectionData selectionInstalled(&selection);
     const QString start = QString::fromStdU16String((m_ctx.Programmordner / "_prauf.ft").u16string());
     const QString chosen = ChooseSubstFile(this, "Druckformatdatei", QStringLiteral("Druckformat"),
                                            QStringLiteral("Druckformate (*.ft)"), start, false, "ft", true);

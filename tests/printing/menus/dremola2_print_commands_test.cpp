@@ -4,6 +4,7 @@
 // layout is written to.
 #include "print_menu_output.h"
 
+#include "plandata/auswahlmenge.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
@@ -21,7 +22,9 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substui/dremola2_session.h"
+#include "substui/exam_planner_model.h"
 #include "substui/qt_day_print.h"
+#include "substui/qt_exam_planner.h"
 #include "substui/qt_substitution_main_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -33,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
@@ -396,6 +400,83 @@ TEST_F(PrintCommands, TheAbsenceDayStatisticsPrintTheirCounts)
     const PdfFacts facts = ReadPdf(pdf);
     ASSERT_GE(facts.pages, 1);
     for (const char* text : {"Fehltagestatistik", "Personalstand", "Protokoll"})
+        EXPECT_NE(facts.text.find(text), std::string::npos) << text << " missing:\n" << facts.text;
+}
+
+// The exam planner's print proposes the layout beside the program; on a fresh installation it
+// is there and prints each exam day's supervisors by period and exam room.
+TEST_F(PrintCommands, TheExamPlannersPrintFindsItsLayoutAndNamesTheSupervisors)
+{
+    SubstContext& ctx = form->session().context();
+    const std::int32_t wednesday = *EncodeDayNumber(2026, 12, 16);
+    std::string supervisor, room;
+    {
+        ExamPlannerModel model(ctx, plan, [](std::size_t) { return std::size_t{0}; });
+        std::vector<std::string> messages, refusals;
+        model.SetFrom(*EncodeDayNumber(2026, 12, 14), messages);
+        model.SetTo(*EncodeDayNumber(2026, 12, 18), messages);
+        model.ChooseExamDays({wednesday}, refusals, messages);
+        ASSERT_EQ(model.plan().Tage.size(), 1u);
+        model.SelectDay(1);
+        model.SetPeriods(1 << 2, 0, 0, messages);
+        model.SetPositionsPerRoom(1);
+        TAuswahlMenge rooms;
+        IncludeSetMember(1, rooms);
+        model.SetExamRooms(rooms, messages);
+        model.SelectExam(0);
+        const std::vector<ExamGridColumn> columns = model.GridColumns();
+        ASSERT_EQ(columns.size(), 1u);
+        const tdaten2* t = model.timetableOfDay(1);
+        ASSERT_NE(t, nullptr);
+        // A teacher free in period 2 on that Wednesday supervises.
+        struct Decline final : SubstituteAsk {
+            int chooseConflictSolution(const TeacherConflict&) override { return 0; }
+        } ask;
+        for (std::size_t teacher = 1; teacher <= t->LehrerZahl && supervisor.empty(); ++teacher) {
+            model.CommitCell(columns[0], 2, t->teacher(teacher)->Kuerzel.str(), ask);
+            if (model.Cell(columns[0], 2).text == t->teacher(teacher)->Kuerzel.str())
+                supervisor = model.Cell(columns[0], 2).text;
+        }
+        ASSERT_FALSE(supervisor.empty());
+        room = t->room(1)->Kuerzel.str();
+        std::string error;
+        ASSERT_TRUE(model.Save(error)) << error;
+    }
+    QAction* command = nullptr;
+    for (QAction* menu : form->fullMenu()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QString::fromUtf8("&Pr\xC3\xBC" "fungsaufsichten"))
+                    command = a;
+    ASSERT_NE(command, nullptr);
+    const fs::path pdf = folder / "dremola2-pruefungsaufsichten.pdf";
+    std::string proposed;
+    dialogs.answerModal("TPrauf", [&](void* w) {
+        auto* window = static_cast<QWidget*>(w);
+        QAction* print = window->findChild<QAction*>(QStringLiteral("Drucken1"));
+        EXPECT_NE(print, nullptr);
+        if (!print)
+            return int(QDialog::Rejected);
+        dialogs.answerModal("Druckformatdatei", [&](void* d) {
+            auto& dialog = *static_cast<QFileDialog*>(d);
+            proposed = fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string();
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerModal(kPdfPrintFileDialogName, [pdf](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(pdf.string()));
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerModal(kPrintJobFormName, [](void* d) { return static_cast<Tprint*>(d)->exec(); });
+        print->trigger();
+        return int(QDialog::Accepted);
+    });
+    command->trigger();
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+    EXPECT_EQ(proposed, "_prauf.ft");
+    const PdfFacts facts = ReadPdf(pdf);
+    EXPECT_TRUE(SaveFirstPagePicture(pdf, "dremola2-pruefungsaufsichten"));
+    ASSERT_EQ(facts.pages, 1) << facts.text;
+    for (const std::string& text : {std::string("Pr\xC3\xBC" "fungsaufsichten am Mittwoch, 16.12.2026"), room, supervisor})
         EXPECT_NE(facts.text.find(text), std::string::npos) << text << " missing:\n" << facts.text;
 }
 
