@@ -52,8 +52,6 @@ public:
     // The memo text of a cell; empty outside teacher rows and month or sum columns.
     std::string billingInfo(int column, int row) const;
 
-    std::int32_t firstMonth() const { return m_firstMonth; }
-    std::int32_t lastMonth() const { return m_lastMonth; }
     std::string monthRangeText() const;
     // UpDown1 moves the first month, UpDown2 the last; false when it stays.
     bool stepFirstMonth(bool up);
@@ -71,7 +69,6 @@ public:
     // --- page "Ausfallstatistik" ---
     // 0 all months, else the month column shown.
     std::size_t shownClassMonth() const { return m_classShown; }
-    std::size_t classLossMonth() const { return m_classMonth; }
     void showClassLosses(std::size_t month);
     void previousClassMonth();
     void nextClassMonth();

@@ -359,8 +359,10 @@ void Tmehr_edit::openDeletion()
         TMehrloesch dialog(this, m_ctx, m_stat, m_statisticsFile, m_day.PlanIndex, m_settings);
         platform::dialogs().modal({"TMehrloesch", &dialog, [&dialog] { return dialog.exec(); }});
     }
+    // The statistics are read anew; the display the planner chose stays as his radio buttons show.
+    const int mode = m_model->billingMode();
     m_model = std::make_unique<ExtraWorkStatisticsModel>(m_ctx, m_stat, m_statisticsFile, m_day.PlanIndex, m_day.Datum);
-    m_model->setBillingMode(m_model->billingMode());
+    m_model->setBillingMode(mode);
     m_model->setWithSupervisions(m_supervisions->isChecked());
     m_model->showClassLosses(0);
     fillClasses();

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QStyle>
@@ -317,6 +318,24 @@ TEST_F(StatisticsWindows, TheDeletionFromTheStatisticsWindowRefillsItsGrids)
     window.openDeletion();
     EXPECT_EQ(window.billingGrid()->columnCount(), 3) << "the current month is left";
     EXPECT_EQ(StatisticsCell(window.billingGrid(), 0, 2), "3/24");
+}
+
+// The grids read the statistics anew after a deletion; the display the planner chose stays.
+TEST_F(StatisticsWindows, TheDeletionKeepsTheDisplayChosen)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    QRadioButton* balance = nullptr;
+    for (QRadioButton* b : window.findChildren<QRadioButton*>())
+        if (b->text() == QStringLiteral("Saldo mit Ausgleich"))
+            balance = b;
+    ASSERT_NE(balance, nullptr);
+    balance->click();
+    const int columns = window.billingGrid()->columnCount();
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TMehrloesch", [](void*) { return int(QDialog::Accepted); });
+    window.openDeletion();
+    EXPECT_TRUE(balance->isChecked());
+    EXPECT_EQ(window.billingGrid()->columnCount(), columns) << "still with the balance column";
 }
 
 TEST_F(StatisticsWindows, TheActivePageGoesIntoACsvFile)
