@@ -284,6 +284,7 @@ std::vector<std::int16_t>& SubstitutionSettings::widths(std::string_view section
 void ReadSettings(SubstContext& ctx, tnewinifile& ini, SubstitutionSettings& s, ScreenSize screen)
 {
     LoadSubstitutionColorSettings(ini);
+    LoadSubstitutionFontSettings(ini);
     programState().Settings.Pausenmark = true;
     programState().Settings.Mittagmark = true;
     programState().Settings.MitKopplMark = true;

@@ -1,6 +1,8 @@
 #include "substui/substitution_settings.h"
 
+#include "plandata/display_colors.h"
 #include "plandata/ini_file.h"
+#include "plandata/program_state.h"
 #include "substdata/subst_context.h"
 
 #include "support/temp_dir.h"
@@ -270,6 +272,19 @@ TEST_F(SubstSettingsFile, WritingRoundTripsAndSparesWhatTheSandboxMustNotChange)
     WriteSettings(ctx, *ini, settings);
     EXPECT_EQ(ini->ReadString("Optionen", "vtpfad", "?"), "daten/");
     EXPECT_EQ(ini->ReadString("Stundenplaene", "0", ""), "");
+}
+
+TEST_F(SubstSettingsFile, TheFontsChosenInTheOptionsComeBackAtTheNextStart)
+{
+    programState().Fonts.plF = {"Courier New", 9};
+    programState().Fonts.freitextF = {"Courier New", 11};
+    ini->WriteString("Fonts", "plFtyp", "Lucida Console");
+    ini->WriteInteger("Fonts", "plFsize", 12);
+    ini->WriteInteger("Fonts", "freitextFsize", 14);
+    read();
+    EXPECT_EQ(programState().Fonts.plF.name, "Lucida Console");
+    EXPECT_EQ(programState().Fonts.plF.size, 12);
+    EXPECT_EQ(programState().Fonts.freitextF.size, 14);
 }
 
 TEST_F(SubstSettingsFile, WindowPlacesUnderTheOldGermanKeysAreKept)
