@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMetaObject>
 #include <QScreen>
 #include <QTimer>
@@ -158,7 +159,14 @@ WindowPlacement defaultPlacementOf(const QWidget& window)
     for (const QWidget* other : QApplication::topLevelWidgets())
         if (other != &window && other->isVisible() && other->metaObject() == window.metaObject())
             ++cascade;
-    return DefaultPlacement(size.width(), size.height(), cascade, desktopAreaOf(window), frameOf(window),
+    // A window opened from a main window starts below that window's menus and tool bars, which
+    // it would otherwise hide (its own menu bar over the owner's looks like the owner's).
+    DesktopArea desktop = desktopAreaOf(window);
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (const auto* main = qobject_cast<const QMainWindow*>(owner);
+        main && main != &window && main->isVisible() && main->centralWidget())
+        desktop.stripBottom = std::max(desktop.stripBottom, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
+    return DefaultPlacement(size.width(), size.height(), cascade, desktop, frameOf(window),
                             std::max(window.minimumHeight(), window.minimumSizeHint().height()));
 }
 

@@ -37,6 +37,8 @@
 #include <QLineEdit>
 #include <QDialogButtonBox>
 #include <QDialog>
+#include <QScreen>
+#include <functional>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -1192,3 +1194,52 @@ TEST_F(MainWindow, LeavingAPageRebuildsTheDaysExtraWorkAndTheExtraWorkPageListsI
     }
     form->close();
 }
+
+namespace {
+
+// Windows opened from the main window without a stored place start below its menus and tool
+// bars: the non-modal ones with a menu of their own ("Statistik", "Prüfungsaufsichten") would
+// otherwise hide the main window's menu until moved, the others cover its bars.
+TEST_F(MainWindow, WindowsWithoutAStoredPlaceOpenBelowTheMenusAndToolBars)
+{
+    auto form = open(7);
+    form->setGeometry(0, 0, 1280, 800);
+    QApplication::processEvents();
+    ASSERT_GT(form->centralWidget()->mapToGlobal(QPoint(0, 0)).y(), 0);
+    struct Opened {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opened windows[] = {
+        {"Tmehr_edit", [&] { form->openStatistics(); }},
+        {"TPrauf", [&] { form->openExamPlanner(); }},
+        {"TFehltagestatistik", [&] { form->openAbsenceStatistics(); }},
+    };
+    for (const Opened& w : windows) {
+        SCOPED_TRACE(w.name);
+        // The bars as they stand when the window opens (a command may show or hide a tool bar).
+        const int barsBottom = form->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.otherwise([](const platform::Message& m) { return platform::closeAnswer(m.buttons); }, {});
+        int top = -1;
+        bool tallerThanTheRoom = false;
+        dialogs.answerModal(w.name, [&](void* window) {
+            auto* dialog = static_cast<QDialog*>(window);
+            dialog->show();
+            QApplication::processEvents();
+            top = dialog->frameGeometry().top();
+            // A window taller than the room below the bars rises only as far as it must.
+            const QRect available = dialog->screen()->availableGeometry();
+            tallerThanTheRoom = dialog->frameGeometry().bottom() >= available.bottom() - 1;
+            dialog->hide();
+            return int(QDialog::Rejected);
+        });
+        w.open();
+        if (!tallerThanTheRoom) {
+            EXPECT_GE(top, barsBottom) << "over the main window's menu or tool bar";
+        }
+        EXPECT_GT(top, 0) << "at the top left over the main window's menu bar";
+    }
+}
+
+} // namespace
