@@ -763,6 +763,14 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
             case QEvent::MouseMove:
                 planMouseMoved(grid, static_cast<QMouseEvent*>(event));
                 return false;
+            case QEvent::Resize:
+                // The viewport's own resize, not the grid's: while the grid's resize is filtered
+                // the viewport still has the old size, and rows fitted to it overflow a shrunk grid.
+                if (grid->GetPlanData()) {
+                    grid->FitColumnsToWidth();
+                    grid->FitRowsToHeight();
+                }
+                return false;
             default:
                 return false;
             }
@@ -770,10 +778,6 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
         if (watched == grid) {
             if (event->type() == QEvent::KeyPress && planKeyPressed(grid, static_cast<QKeyEvent*>(event)))
                 return true;
-            if (event->type() == QEvent::Resize && grid->GetPlanData()) {
-                grid->FitColumnsToWidth();
-                grid->FitRowsToHeight();
-            }
             return false;
         }
     }

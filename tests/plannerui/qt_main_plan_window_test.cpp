@@ -36,6 +36,7 @@
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
 
 #include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
@@ -60,6 +61,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -613,6 +615,43 @@ TEST_F(MainPlanWindowTest, TheCornerPopupOfASchoolOf365ClassesReachesTheLastClas
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(popup->ItemArea(), &release);
     EXPECT_EQ(window->kplan1->KLR(), 365u);
+}
+
+TEST_F(MainPlanWindowTest, AClassChosenInTheCornerPopupKeepsEveryPeriodOfTwelveInSight)
+{
+    // Periods 11 and 12 join the afternoons: a day of twelve periods.
+    window.reset();
+    for (std::size_t day = 1; day <= 5; ++day)
+        for (std::size_t period = 11; period <= 12; ++period)
+            plan().Stundenart[day][period] = plan().Stundenart[day][10];
+    for (std::size_t period = 11; period <= 12; ++period)
+        plan().Stunden[period].Kuerzel = std::to_string(period);
+    RenumberSlots(plan());
+    ASSERT_EQ(plan().StundenProTag, 12);
+    window = std::make_unique<THauptplan>(nullptr, plan());
+    window->resize(1280, 800);
+    window->show();
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    QApplication::processEvents();
+    const auto everyPeriodShown = [](tstundenplan* grid) {
+        const int last = grid->GetRowCount() - 1;
+        return !grid->verticalScrollBar()->isVisible() && grid->TopRow() == grid->FixedRows() &&
+               grid->CellRect(1, last).bottom <= grid->ClientHeight();
+    };
+    ASSERT_TRUE(everyPeriodShown(window->kplan1));
+    ASSERT_TRUE(everyPeriodShown(window->lplan1));
+
+    emit window->kplan1->cornerPressed(QPoint(10, 10));
+    TKNPopupmenu* popup = window->findChild<TKNPopupmenu*>(QStringLiteral("PopUpAnzeige"));
+    ASSERT_NE(popup, nullptr);
+    const QRect item = popup->ItemRect(static_cast<int>(k6a) - 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(item.center()), popup->ItemArea()->mapToGlobal(QPointF(item.center())),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(popup->ItemArea(), &release);
+    QApplication::processEvents();
+    ASSERT_EQ(window->kplan1->KLR(), k6a);
+    EXPECT_TRUE(everyPeriodShown(window->kplan1));
+    EXPECT_TRUE(everyPeriodShown(window->lplan1));
 }
 
 // --- form messages ---
