@@ -118,3 +118,40 @@ TEST(DateFieldTyping, EveryWayOfReachingTheFieldTakesTheWholeDate)
         }
     }
 }
+
+// A part typed alone after Tab or a click into it changes that part and keeps the others.
+TEST(DateFieldTyping, APartTypedAloneChangesOnlyThatPart)
+{
+    struct Case {
+        int clickedPart; // -1: reached by Tab (the day is selected)
+        const char* keys;
+        QDate expected;
+    } const cases[] = {
+        {-1, "18", QDate(2026, 9, 18)},
+        {-1, "7", QDate(2026, 9, 7)},
+        {0, "24", QDate(2026, 9, 24)},
+        {1, "12", QDate(2026, 12, 1)},
+        {1, "3", QDate(2026, 3, 1)},
+        {2, "27", QDate(2027, 9, 1)},
+        {2, "2028", QDate(2028, 9, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clickedPart) + " " + c.keys);
+        FieldInWindow w("dd.MM.yyyy");
+        QLineEdit* edit = w.field->findChild<QLineEdit*>();
+        if (c.clickedPart < 0) {
+            testing_support::arriveAndType(w.before, w.field, Arrival::Tab, c.keys);
+        } else {
+            w.field->setFocus();
+            // "01.09.2026": the second character of the part clicked into.
+            const int inside = c.clickedPart * 3 + 1;
+            int x = 0;
+            while (x < edit->width() && edit->cursorPositionAt(QPoint(x, edit->height() / 2)) < inside)
+                ++x;
+            testing_support::pressMouse(edit, x, edit->height() / 2);
+            testing_support::typeKeys(w.field, c.keys);
+        }
+        testing_support::pressKey(w.field, Qt::Key_Return);
+        EXPECT_EQ(w.field->date(), c.expected) << "shows " << w.field->text().toStdString();
+    }
+}
