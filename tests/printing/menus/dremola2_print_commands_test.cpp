@@ -17,6 +17,8 @@
 #include "printing/qt_free_text_prompt.h"
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
+#include "printing/qt_print_menu_editor.h"
+#include "plandata/ini_file.h"
 #include "printing/selection_types.h"
 #include "printing/text_expansion.h"
 #include "substdata/day_numbers.h"
@@ -39,6 +41,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -510,6 +513,47 @@ TEST_F(PrintCommands, ThePrintMenuEditorsHelpShowsItsManualPage)
     EXPECT_EQ(address.query(), QStringLiteral("v_druckmenue.html")) << shown[0];
     const fs::path page = fs::path(address.toLocalFile().toStdString()).parent_path() / "v_druckmenue.html";
     EXPECT_TRUE(fs::is_regular_file(page)) << page;
+}
+
+// "Druckmenü-Anpassung" over an empty [Druckmenu]: the editor shows the three standard entries
+// the menu shows, and an entry appended and saved joins them; D2 V2 D3 V3 stay.
+TEST_F(PrintCommands, AnEntryAppendedToAnEmptyPrintMenuKeepsTheStandardEntriesAndTheirButtons)
+{
+    tnewinifile& ini = form->session().settingsFile();
+    ini.EraseSection("Druckmenu");
+    std::vector<std::string> shown;
+    dialogs.answer(platform::Button::Ok, "Druckformatdatei nicht vorhanden!");
+    dialogs.answerModal("Tdmenu", [&shown](void* w) {
+        auto& editor = *static_cast<Tdmenu*>(w);
+        for (int r = 0; r < editor.dmenugrid->rowCount(); ++r)
+            shown.push_back(platform::fromQString(editor.dmenugrid->item(r, 1)->text()));
+        editor.Anhngen1Click();
+        const int row = editor.dmenugrid->rowCount() - 1;
+        editor.dmenugrid->item(row, 1)->setText(QStringLiteral("Lehrerwochenplan"));
+        editor.dmenugrid->item(row, 2)->setText(QStringLiteral("../../layouts/Lehrerplan.ft"));
+        editor.Button1->click();
+        return int(QDialog::Accepted);
+    });
+    for (QAction* a : form->findChildren<QAction*>())
+        if (a->text() == QString::fromUtf8("&Druckmenü-Anpassung")) {
+            a->trigger();
+            break;
+        }
+    const std::vector<std::string> standard{"Nach Stunden sortiert", "Nach Klassen sortiert",
+                                            "Nach Lehrkr\xE4" "ften sortiert"};
+    EXPECT_EQ(shown, standard);
+    std::vector<std::string> keys;
+    ini.ReadSection("Druckmenu", keys);
+    std::vector<std::string> expected = standard;
+    expected.push_back("Lehrerwochenplan");
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(ini.ReadString("Druckmenu", "Lehrerwochenplan", ""), "../../layouts/Lehrerplan.ft~-");
+    for (const char* name : {"Druckbutton2", "Vorschaubutton2", "Druckbutton3", "Vorschaubutton3"}) {
+        const QAction* button = form->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(button->isEnabled()) << name;
+    }
 }
 
 TEST(DayOutputFileName, IsTheLayoutsNameAndTheDay)
