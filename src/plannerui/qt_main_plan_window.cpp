@@ -616,6 +616,10 @@ void THauptplan::connectControls()
     connect(DragKontrolleCB, &QCheckBox::toggled, this, [](bool on) {
         plannerServices().ProblemeAnzeigen = on;
         plannerServices().LetzteProbleme = 0;
+        // Placing by hand then checks the unit's weekly rules and sends MsgDringendRefresh,
+        // on which the lower list shows what the placement broke.
+        placementServices().RegelnNachSetzen = on;
+        placementServices().RegelMeldung = 0;
     });
     connect(klokbitbtn, &QPushButton::clicked, this, [this] { StoreRemark(false); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { StoreRemark(true); });

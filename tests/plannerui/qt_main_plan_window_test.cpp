@@ -72,6 +72,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -376,6 +377,39 @@ TEST_F(MainPlanWindowTest, AUnitDraggedFromTheListIsPlacedAndOneUndoTakesItBack)
     UndoLastStep(plan(), -1);
     EXPECT_EQ(classEntry(k5a, target), 0);
     EXPECT_EQ(teacherEntry(sch, target), 0);
+}
+
+TEST_F(MainPlanWindowTest, WithProblemeTickedAHandPlacementBeyondTheDaysMaximumIsListed)
+{
+    // Two hours, at most one a day; the first lies on Monday, period 2.
+    plan().unit(static_cast<std::size_t>(maMei5a))->MaxProTag = 1;
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    auto* problems = window->findChild<QCheckBox*>(QStringLiteral("DragKontrolleCB"));
+    ASSERT_NE(problems, nullptr);
+    problems->setChecked(true);
+    chooseUnit(maMei5a);
+    // The marks leave out Monday, the slot test refusing a second hour there.
+    EXPECT_LT(window->kplan1->SlotMark(slot(1, 3)), 1);
+    EXPECT_GE(window->kplan1->SlotMark(slot(2, 3)), 1);
+
+    const int target = slot(1, 3);
+    dropOn(*window->kplan1, target, window->vbox1, PlanDragSourceKind::UnitList);
+    ASSERT_EQ(classEntry(k5a, target), maMei5a);
+    const std::vector<std::string> lines = window->DringendLB->Texts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Zuviele Stunden am Tag"), lines.end());
+
+    // A placement within the rules lists nothing; without the box nothing is looked at.
+    UndoLastStep(plan(), -1);
+    chooseUnit(maMei5a);
+    dropOn(*window->kplan1, slot(2, 3), window->vbox1, PlanDragSourceKind::UnitList);
+    ASSERT_EQ(classEntry(k5a, slot(2, 3)), maMei5a);
+    EXPECT_TRUE(window->DringendLB->Texts().empty());
+    UndoLastStep(plan(), -1);
+    problems->setChecked(false);
+    chooseUnit(maMei5a);
+    dropOn(*window->kplan1, target, window->vbox1, PlanDragSourceKind::UnitList);
+    ASSERT_EQ(classEntry(k5a, target), maMei5a);
+    EXPECT_TRUE(window->DringendLB->Texts().empty());
 }
 
 TEST_F(MainPlanWindowTest, EachPlanTakesOnlyTheListKindsMeantForIt)
