@@ -181,15 +181,41 @@ std::string UnreadableDataFolderText(const fs::path& settingsFile, int line)
            "Bitte w\xE4hlen Sie den Ordner mit den Vertretungsdaten.";
 }
 
+bool HoldsSubstitutionData(const fs::path& folder)
+{
+    std::error_code ec;
+    if (fs::exists(folder / "mehr.vt", ec) || fs::exists(folder / "planinfo.vt", ec))
+        return true;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && name[0] == 'y' && name.ends_with(".vt"))
+            return true;
+    }
+    return false;
+}
+
+std::string EmptyDataFolderQuestion(const std::string& folder)
+{
+    return "Im Ordner " + folder + " liegen keine Vertretungsdaten.\r\nSoll er trotzdem der Ordner der "
+           "Vertretungsdaten werden?";
+}
+
 void Dremola2Session::askForDataFolder()
 {
     // Before the lock or anything of the data is touched: the program folder in its place would
     // become a second, empty data set that the planner fills without noticing.
     ShowWarning(UnreadableDataFolderText(m_ini->fileName(), m_settings.unreadableDataFolderLine));
     std::string chosen;
-    if (!m_env.chooseDataFolder || !m_env.chooseDataFolder(chosen) || chosen.empty()) {
-        ShowWarning(kNoDataFolderChosenText);
-        return;
+    for (;;) {
+        if (!m_env.chooseDataFolder || !m_env.chooseDataFolder(chosen) || chosen.empty()) {
+            ShowWarning(kNoDataFolderChosenText);
+            return;
+        }
+        // A folder accepted before the dialog went into the one meant (the program folder it
+        // opens in, say) would start the second data set after all: one without data is confirmed.
+        if (HoldsSubstitutionData(fs::path(platform::cp1252::toUtf8(chosen))) ||
+            ConfirmYesNoDefaultNo(EmptyDataFolderQuestion(chosen)))
+            break;
     }
     const fs::path folder = fs::path(platform::cp1252::toUtf8(chosen)) / "";
     m_ctx.Optionen.vtpfad = folder;

@@ -79,6 +79,10 @@ struct SessionEnvironment {
 
 // Told when the line "vtpfad" of the settings file could not be read, before the folder choice.
 std::string UnreadableDataFolderText(const std::filesystem::path& settingsFile, int line);
+// Whether the folder holds substitution data (statistics, timetable list or day files).
+bool HoldsSubstitutionData(const std::filesystem::path& folder);
+// Asked when the folder chosen for the data holds none (Windows-1252 folder name).
+std::string EmptyDataFolderQuestion(const std::string& folder);
 // Told when the planner then chose no folder: the run reads and writes no substitution data.
 inline constexpr const char* kNoDataFolderChosenText =
     "Es wurde kein Ordner f\xFCr die Vertretungsdaten gew\xE4hlt: Vertretungsdaten werden weder ge\xF6"

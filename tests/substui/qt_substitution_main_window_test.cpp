@@ -342,6 +342,43 @@ TEST_F(MainWindow, TheFolderChosenForAnUnreadableDataFolderSettingIsReadWrittenA
     }
 }
 
+// The folder choice accepted where it opened, in the program folder: that folder holds no data,
+// so the planner is asked before it becomes the data folder; on No he chooses again.
+TEST_F(MainWindow, AFolderWithoutDataIsConfirmedBeforeItBecomesTheDataFolder)
+{
+    testing_support::TempDir dir;
+    CopyExampleData(dir.path());
+    std::string text = testing_support::readFile(dir / "vertret0.ini");
+    const std::size_t at = text.find("vtpfad=daten/");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 13, std::string("vtpfad=\0daten/", 14));
+    testing_support::writeFile(dir / "vertret0.ini", text);
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "unlesbare Zeilen (Zeile 2)");
+    dialogs.answer(platform::Button::Ok, "Die Einstellung \"vtpfad\"");
+    auto pick = [](const fs::path& folder) {
+        return [folder](void* window) {
+            static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(folder.string()));
+            return int(QDialog::Accepted);
+        };
+    };
+    dialogs.answerModal("Ordnerauswahl", pick(dir.path()));
+    dialogs.answer(platform::Button::No, "liegen keine Vertretungsdaten.");
+    dialogs.answerModal("Ordnerauswahl", pick(dir / "daten"));
+    auto form = std::make_unique<TDremola2Haupt>(
+        dir.path(), EnvironmentFor(dir.path(), subst_ui_tests::Date(2026, 12, 14), &clock, 1));
+    form->RunStartStep();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    EXPECT_EQ(form->session().context().Optionen.vtpfad, dir / "daten" / "");
+    ASSERT_NE(form->session().openDay(), nullptr);
+    EXPECT_GT(form->session().openDay()->EintragZahl, 0) << "the day of the data folder";
+    form->close();
+    form.reset();
+    EXPECT_FALSE(fs::exists(dir / "status.txt"));
+    EXPECT_EQ(tnewinifile(dir / "vertret0.ini").ReadString("Optionen", "vtpfad", "-"), "daten/");
+}
+
 // A start whose plan file was moved: the planner is told and picks the file where it lies now;
 // the day opens with that timetable and the settings file keeps its new place. Cancelling the
 // choice leaves the timetable named as it was.
