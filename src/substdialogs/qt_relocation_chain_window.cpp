@@ -28,8 +28,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace korva {
@@ -174,6 +178,56 @@ void ChainWindowBase::buildPages(const QString& parameterCaption, const QString&
     outer->addLayout(buttons);
 }
 
+void ChainWindowBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_sharesLaidOut || !m_lists)
+        return;
+    m_sharesLaidOut = true;
+    // The share given before the layout was scaled to the splitter's smaller width, and each
+    // opening stored a narrower list than the last: the stored width is the chain list's own.
+    const int stored = m_parameters.split3;
+    const int total = m_lists->width() - m_lists->handleWidth();
+    if (total > 20)
+        m_lists->setSizes({std::clamp(stored, 10, total - 10), std::max(10, total - stored)});
+    fitLists();
+}
+
+void ChainWindowBase::fitLists()
+{
+    if (!m_lists || !isVisible())
+        return;
+    const auto need = [](const QListWidget* list) {
+        int widest = 0;
+        for (int r = 0; r < list->count(); ++r)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(r)->text()));
+        return widest + 2 * list->frameWidth() + 2 * list->spacing() + 12 +
+               list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    };
+    const int chains = need(m_chainList);
+    const int steps = need(m_stepList);
+    const int handle = m_lists->handleWidth();
+    int room = m_lists->width();
+    const int wanted = chains + handle + steps;
+    if (wanted > room) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const int frame = frameGeometry().width() - width();
+        const int available = screen ? screen->availableGeometry().width() - frame : width();
+        const int grow = std::min(wanted - room, std::max(0, available - width()));
+        if (grow > 0) {
+            resize(width() + grow, height());
+            room += grow;
+        }
+    }
+    const QList<int> sizes = m_lists->sizes();
+    const int current = sizes.value(0);
+    // The chains first: the steps keep at least a third when both cannot have their lines.
+    const int most = std::max(10, room - handle - std::min(steps, room / 3));
+    const int first = std::clamp(std::max(current, chains), 10, most);
+    if (first != current || sizes.value(1) != room - handle - first)
+        m_lists->setSizes({first, std::max(10, room - handle - first)});
+}
+
 void ChainWindowBase::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
@@ -214,6 +268,7 @@ void ChainWindowBase::showChains(const std::vector<std::string>& lines, std::siz
     m_execute->setEnabled(count > 0 && m_pages->currentWidget() == m_chainPage);
     // The first chain's steps and plans are shown at once.
     chainClicked();
+    fitLists();
 }
 
 void ChainWindowBase::showSteps(const std::vector<std::string>& lines)

@@ -82,6 +82,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Keeps the panel and window sizes for the settings file.
     void done(int result) override;
+    // Shown, the stored shares are laid out on the splitters' real widths.
+    void showEvent(QShowEvent* event) override;
+    // The chain and step lists as wide as their longest lines, the window wider for them as far
+    // as the screen allows.
+    void fitLists();
     virtual void runSearch() = 0;
     virtual void chainClicked() = 0;
 
@@ -91,6 +96,7 @@ protected:
     const char* m_section;
     ChainParameters m_parameters;
     bool m_stopRequested = false;
+    bool m_sharesLaidOut = false;
     QTabWidget* m_pages = nullptr;
     QWidget* m_parameterPage = nullptr;
     QWidget* m_chainPage = nullptr;

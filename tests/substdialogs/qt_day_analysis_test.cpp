@@ -662,6 +662,42 @@ TEST_F(DayAnalysisWindows, TheChainPlansShowArrowsAndTheWindowsKeepTheirSizes)
     EXPECT_EQ(ReadChainParameters(ini, kSwapSection).width, 620);
 }
 
+// The chain lines show whole: the list is as wide as its longest line (the window grows for it
+// within the screen), and opening and closing the window again keeps the list's width.
+TEST_F(DayAnalysisWindows, TheChainLinesShowWholeAndTheListKeepsItsWidth)
+{
+    std::size_t entry = 0, longest = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl; ++i) {
+        RelocationChainSearch search(ctx(), day(), i);
+        if (!search.valid() || (search.search(ReadChainParameters(form->session().settingsFile(), kChainSection)),
+                                search.count() < 2))
+            continue;
+        const std::size_t steps = search.chains().Ketten[static_cast<int>(search.count())].Schritte;
+        if (steps > longest) {
+            longest = steps;
+            entry = i;
+        }
+    }
+    ASSERT_NE(entry, 0u);
+    tnewinifile& ini = form->session().settingsFile();
+    std::vector<int> widths;
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        Tkettenfenster window(form.get(), ctx(), day(), entry, &ini);
+        window.show();
+        QApplication::processEvents();
+        QListWidget* chains = window.chainList();
+        ASSERT_GT(chains->count(), 1);
+        for (int r = 0; r < chains->count(); ++r)
+            EXPECT_LE(chains->fontMetrics().horizontalAdvance(chains->item(r)->text()), chains->viewport()->width())
+                << chains->item(r)->text().toStdString() << " is cut at the right";
+        widths.push_back(window.listSplitter()->sizes().value(0));
+        window.reject();
+    }
+    EXPECT_EQ(widths[1], widths[0]) << "the list narrows at every opening";
+    EXPECT_EQ(widths[2], widths[0]) << "the list narrows at every opening";
+}
+
 TEST_F(DayAnalysisWindows, AnUnknownClassOrPeriodOpensTheSelectionWindow)
 {
     const auto before = entries();
