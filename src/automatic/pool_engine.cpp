@@ -339,6 +339,27 @@ TKlRec* Tpool::ClassRecord(std::size_t klasse) const
     return klasse < m_klassen.size() ? m_klassen[klasse].get() : nullptr;
 }
 
+bool Tpool::HasClassRecord(int klasse) const
+{
+    return klasse > 0 && ClassRecord(static_cast<std::size_t>(klasse)) != nullptr;
+}
+
+int Tpool::PossibleUnitCount(int klasse, int slot) const
+{
+    const TKlRec* r = klasse > 0 ? ClassRecord(static_cast<std::size_t>(klasse)) : nullptr;
+    if (!r || slot < 1 || static_cast<std::size_t>(slot) >= r->Anzahl.size())
+        return 0;
+    return r->Anzahl[static_cast<std::size_t>(slot)];
+}
+
+int Tpool::PossibleUnitAt(int klasse, int slot, int i) const
+{
+    const TKlRec* r = klasse > 0 ? ClassRecord(static_cast<std::size_t>(klasse)) : nullptr;
+    if (!r || slot < 1 || i < 1)
+        return 0;
+    return r->GetPossibleUnitAt(static_cast<std::size_t>(slot), static_cast<std::size_t>(i));
+}
+
 std::size_t Tpool::leadUnit(std::size_t unit) const
 {
     if (!m_plan || !m_plan->unit(unit))

@@ -548,6 +548,10 @@ public:
     void NotePlanChange(int removedUnit, int placedUnit, int newSlot, int oldSlot) override;
     void RecalculatePossibilities() override;
     void ClearStepStack() override;
+    const TAuswahlMenge& Units() const override { return m_gepoolteEinheiten; }
+    bool HasClassRecord(int klasse) const override;
+    int PossibleUnitCount(int klasse, int slot) const override;
+    int PossibleUnitAt(int klasse, int slot, int i) const override;
 
     // Read access for the windows, the tests and the benchmarks.
     tdaten2* Plan() const { return m_plan; }

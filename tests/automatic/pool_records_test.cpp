@@ -273,3 +273,36 @@ TEST_F(RecordTest, SlotCoveredOnlyByAnEarlierBlockIsNotForcedItself)
     EXPECT_EQ(r.GetPossibleUnitAt(2, 1), b);
     EXPECT_EQ(r.Probleme.Anzahl, 0);
 }
+
+TEST_F(RecordTest, ThePlanViewsSeeTheClassRecordsPossibleUnitsAndThePooledUnits)
+{
+    // The info list of the main plan window asks through the views' interface: what it is told
+    // must be the class record's own list at each slot, and the list of pool units the pooled set.
+    tdaten2& p = f.plan();
+    UseSmallWeek(p, 1, 3);
+    const std::size_t k = f.klasse("5a");
+    const std::size_t a = f.unit(f.teacher("TA"), k, f.subject("D"), 1);
+    const std::size_t b = f.unit(f.teacher("TB"), k, f.subject("M"), 2);
+    p.Einheiten[b]->Blockgroesse = 2;
+    p.Einheiten[b]->MaxProTag = 2;
+    p.Lehrer[p.Einheiten[a]->Lehrer]->Plan[3] = -1;
+    p.Lehrer[p.Einheiten[b]->Lehrer]->Plan[1] = -1;
+    p.Klassen[k]->Zieldeputat = 3;
+    build(0, {a, b}, {k});
+    const TKlRec& r = *pool.ClassRecord(k);
+    const PlanGridPool& view = pool;
+    EXPECT_TRUE(view.HasClassRecord(static_cast<int>(k)));
+    EXPECT_FALSE(view.HasClassRecord(0));
+    EXPECT_EQ(view.PossibleUnitCount(static_cast<int>(k), 1), 1);
+    EXPECT_EQ(view.PossibleUnitAt(static_cast<int>(k), 1, 1), static_cast<int>(a));
+    EXPECT_EQ(view.PossibleUnitAt(static_cast<int>(k), 2, 1), static_cast<int>(b));
+    for (int slot = 1; slot <= 3; ++slot) {
+        const std::size_t s = static_cast<std::size_t>(slot);
+        ASSERT_EQ(view.PossibleUnitCount(static_cast<int>(k), slot), r.Anzahl[s]) << slot;
+        for (int i = 1; i <= r.Anzahl[s] + 1; ++i)
+            EXPECT_EQ(view.PossibleUnitAt(static_cast<int>(k), slot, i), r.GetPossibleUnitAt(s, static_cast<std::size_t>(i)));
+    }
+    EXPECT_EQ(view.PossibleUnitAt(static_cast<int>(k), 1, 0), 0);
+    EXPECT_TRUE(IsSetMember(a, view.Units()));
+    EXPECT_TRUE(IsSetMember(b, view.Units()));
+}
