@@ -876,8 +876,7 @@ void THauptplan::OpenWithSelection()
     TauschStunde = 0;
     std::uint16_t number = 0;
     TKLRArt chosenKind = 0;
-    TAuswahlMenge unused;
-    if (!SelectEntities(plan(), 1, 2, false, number, chosenKind, unused) || number == 0 ||
+    if (!SelectEntitiesToOpen(plan(), 1, 2, number, chosenKind) || number == 0 ||
         (chosenKind != 1 && chosenKind != 2))
         return;
     OpenOn(chosenKind, number);

@@ -214,7 +214,7 @@ void TKLR_ein::buildWidgets()
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("klrpopup"));
 
-    connect(m_okBtn, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(m_okBtn, &QPushButton::clicked, this, [this] { confirm(); });
     connect(m_cancelBtn, &QPushButton::clicked, this, [this] { EingabeAbbr(); });
     connect(m_deaktBtn, &QPushButton::clicked, this, [this] { DeaktBtnClick(); });
     connect(m_alleBtn, &QPushButton::clicked, this, [this] { AlleBtnClick(); });
@@ -409,7 +409,23 @@ void TKLR_ein::ZelleDBLClick()
 {
     ZelleClick1();
     if (m_modalRun)
-        done(QDialog::Accepted);
+        confirm();
+}
+
+bool TKLR_ein::NothingChosen() const
+{
+    if (!m_grid1->MultiSelect())
+        return m_chosenNumber == 0;
+    return IsSetEmpty(m_grid1->ChosenSet()) && !(m_grid2->isVisibleTo(this) && m_grid2->MultiSelect() && !IsSetEmpty(m_grid2->ChosenSet()));
+}
+
+void TKLR_ein::confirm()
+{
+    if (!m_emptyChoiceMessage.empty() && NothingChosen()) {
+        ShowPlainMessage(m_emptyChoiceMessage);
+        return;
+    }
+    done(QDialog::Accepted);
 }
 
 void TKLR_ein::EingabeAbbr()
@@ -741,6 +757,7 @@ struct WindowSetup {
     TAuswahlMenge filter{};
     bool restricted = false;
     std::string caption;
+    std::string emptyChoiceMessage;
 };
 
 std::unique_ptr<TKLR_ein> makeWindow(tdaten2& plan, const WindowSetup& setup)
@@ -749,6 +766,7 @@ std::unique_ptr<TKLR_ein> makeWindow(tdaten2& plan, const WindowSetup& setup)
     window->Init(&plan, setup.kind, setup.filter, setup.restricted, 0, 0, 0, 0, setup.multiple, setup.secondKind);
     if (!setup.caption.empty())
         window->SetCaption(setup.caption);
+    window->RequireChoice(setup.emptyChoiceMessage);
     window->SetModalRun(true);
     return window;
 }
@@ -839,6 +857,29 @@ bool SelectEntitySetOwned(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, TKL
     setup.owner = owner;
     setup.kind = kind;
     setup.multiple = true;
+    std::uint16_t number = 0;
+    TKLRArt chosenKind = 0;
+    return runSelection(plan, setup, number, chosenKind, set);
+}
+
+bool SelectEntitiesToOpen(tdaten2& plan, TKLRArt kind, TKLRArt secondKind, std::uint16_t& number, TKLRArt& chosenKind)
+{
+    chosenKind = 0;
+    WindowSetup setup;
+    setup.kind = kind;
+    setup.secondKind = secondKind;
+    setup.emptyChoiceMessage = "Es ist nichts ausgew\xE4hlt.\rBitte den Eintrag anklicken, dessen Plan ge\xF6" "ffnet werden soll.";
+    TAuswahlMenge unused{};
+    return runSelection(plan, setup, number, chosenKind, unused);
+}
+
+bool SelectEntitySetToOpen(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, TKLRArt kind)
+{
+    WindowSetup setup;
+    setup.owner = owner;
+    setup.kind = kind;
+    setup.multiple = true;
+    setup.emptyChoiceMessage = "Es ist nichts ausgew\xE4hlt.\rBitte die Eintr\xE4ge markieren, deren Pl\xE4ne ge\xF6" "ffnet werden sollen.";
     std::uint16_t number = 0;
     TKLRArt chosenKind = 0;
     return runSelection(plan, setup, number, chosenKind, set);

@@ -86,9 +86,14 @@ public:
 
     // Set by the runners: the window runs modally, so a double click ends it.
     void SetModalRun(bool modal) { m_modalRun = modal; }
+    // For commands that act on what is chosen: OK (or a double click) with nothing chosen shows
+    // this message and keeps the window open. Empty (the default): an empty choice is confirmed.
+    void RequireChoice(std::string message) { m_emptyChoiceMessage = std::move(message); }
+    bool NothingChosen() const;
 
 protected:
     void done(int result) override;
+    void confirm();
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -152,6 +157,7 @@ private:
     TKLRArt m_chosenKind = 0;
     std::int32_t m_chosenNumber = 0;
 
+    std::string m_emptyChoiceMessage;
     bool m_modalRun = false;
     bool m_closed = false;
     bool m_arranging = false;
@@ -173,6 +179,10 @@ bool SelectOneEntityPreselected(tdaten2& plan, TKLRArt kind, std::uint16_t& numb
 bool SelectEntitySet(tdaten2& plan, TKLRArt kind, TAuswahlMenge& set);
 bool SelectEntitySetCaptioned(tdaten2& plan, TKLRArt kind, TAuswahlMenge& set, const std::string& caption);
 bool SelectEntitySetOwned(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, TKLRArt kind);
+// For commands that open the plans of what is chosen: OK with nothing chosen is refused with a
+// message, and the window stays open until something is chosen or it is cancelled.
+bool SelectEntitiesToOpen(tdaten2& plan, TKLRArt kind, TKLRArt secondKind, std::uint16_t& number, TKLRArt& chosenKind);
+bool SelectEntitySetToOpen(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, TKLRArt kind);
 // Letter "V" lists the days of the day range (SelectionDayRange) as "d.m.".
 bool SelectByLetterCode(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, char letter);
 // The substitution planner's runners: only the filter's members of kinds 11-16 and 110-140;

@@ -590,7 +590,7 @@ void TEinzelplan::ZusatzTab(int kind, const TAuswahlMenge& set)
 void TEinzelplan::ZusatzTabFeld(int kind)
 {
     TAuswahlMenge chosen;
-    if (SelectEntitySet(plan(), static_cast<TKLRArt>(kind), chosen))
+    if (SelectEntitySetToOpen(nullptr, plan(), chosen, static_cast<TKLRArt>(kind)))
         ZusatzTab(kind, chosen);
 }
 
@@ -1034,7 +1034,7 @@ TEinzelplan* OpenSinglePlanWindowSets(QWidget* owner, tdaten2& plan, int kind, i
 TEinzelplan* SelectAndOpenSinglePlans(QWidget* owner, tdaten2& plan, int kind, bool modal)
 {
     TAuswahlMenge chosen;
-    if (!SelectEntitySetOwned(owner, plan, chosen, static_cast<TKLRArt>(kind)))
+    if (!SelectEntitySetToOpen(owner, plan, chosen, static_cast<TKLRArt>(kind)))
         return nullptr;
     return OpenSinglePlanWindow(owner, plan, kind, chosen, modal);
 }

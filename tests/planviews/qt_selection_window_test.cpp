@@ -225,6 +225,63 @@ TEST_F(SelectionWindowTest, SetsOfClassesTeachersAndRoomsComeBackMarkedAsTheUser
     }
 }
 
+TEST_F(SelectionWindowTest, OkWithNothingChosenIsRefusedWithAWordOnlyWhereTheChosenPlansAreToOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(std::vector<int>&)> run; // the runner; the members or number chosen
+        bool refusesEmpty;
+        std::vector<int> chosen; // what comes back after position 2 is chosen
+    } cases[] = {
+        {"plans to open, several", [&](std::vector<int>& out) {
+             TAuswahlMenge set{};
+             const bool ok = SelectEntitySetToOpen(nullptr, *plan, set, EntityKind::Classes);
+             out = membersOf(set);
+             return ok;
+         }, true, {2}},
+        {"a plan to open, one of classes and teachers", [&](std::vector<int>& out) {
+             std::uint16_t number = 0;
+             TKLRArt kind = 0;
+             const bool ok = SelectEntitiesToOpen(*plan, EntityKind::Classes, EntityKind::Teachers, number, kind);
+             out = {kind, number};
+             return ok;
+         }, true, {EntityKind::Classes, Class5b}},
+        {"a set that may be left empty", [&](std::vector<int>& out) {
+             TAuswahlMenge set = setOf({1});
+             const bool ok = SelectEntitySet(*plan, EntityKind::Classes, set);
+             out = membersOf(set);
+             return ok;
+         }, false, {}},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs dialogs;
+        if (c.refusesEmpty)
+            dialogs.answer(platform::Button::Ok, "nichts ausgew\xE4hlt");
+        dialogs.answerModal("TKLR_ein", user([&](TKLR_ein& w) {
+            if (w.FirstGrid()->MultiSelect())
+                buttonOf(w, "KeineBtn")->click();
+            pressOk(w);
+            if (!c.refusesEmpty) {
+                EXPECT_EQ(w.result(), QDialog::Accepted) << c.name;
+                return;
+            }
+            EXPECT_EQ(dialogs.messages().size(), 1u) << c.name;
+            EXPECT_NE(w.result(), QDialog::Accepted) << c.name << ": the window stays open";
+            if (w.FirstGrid()->MultiSelect())
+                w.DragPositions(2, 2);
+            else
+                w.ClickPosition(1, 2);
+            pressOk(w);
+        }));
+        std::vector<int> chosen;
+        EXPECT_TRUE(c.run(chosen)) << c.name;
+        EXPECT_EQ(chosen, c.chosen) << c.name;
+        if (!c.refusesEmpty) {
+            EXPECT_TRUE(dialogs.messages().empty()) << c.name;
+        }
+    }
+}
+
 TEST_F(SelectionWindowTest, AllMarksEveryMemberOfTheSetBeyondTheTable)
 {
     ScriptedDialogs dialogs;
