@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QTimer>
@@ -88,6 +89,8 @@ CommandWalker::CommandWalker(ScriptedDialogs& dialogs)
     m_dialogs.otherwise(
         [this](const platform::Message& message) {
             m_outcome.messages.push_back(platform::cp1252::toUtf8(message.text));
+            if (m_closing)
+                m_outcome.closingMessages.push_back(m_outcome.messages.back());
             return answer ? answer(message) : platform::closeAnswer(message.buttons);
         },
         [this](const platform::ModalRequest& request) {
@@ -98,7 +101,16 @@ CommandWalker::CommandWalker(ScriptedDialogs& dialogs)
                 QApplication::processEvents();
                 if (inspect)
                     inspect(*window);
-                window->hide();
+                // Esc, as a planner closes a window he only looked at.
+                // A window that frees itself on close is gone afterwards.
+                const QPointer<QWidget> alive(window);
+                m_closing = true;
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(window, &escape);
+                QApplication::processEvents();
+                m_closing = false;
+                if (alive)
+                    alive->hide();
                 m_shown.pop_back();
             }
             return static_cast<int>(QDialog::Rejected);

@@ -40,11 +40,15 @@ struct WalkOutcome {
     std::vector<std::string> messages; // message boxes (UTF-8)
     std::vector<std::string> windows;  // top-level windows it left open, closed by the walk
     std::vector<std::string> strays;   // modal windows or popups opened past the dialog service
+    // Message boxes a modal window raised while it was closed with Esc right after opening
+    // (UTF-8), e.g. a question whether unchanged data should be saved.
+    std::vector<std::string> closingMessages;
     bool modalLeft = false;            // a modal window still open when the command returned
 };
 
 // Answers through `dialogs` once its script has run out: message boxes are closed (Cancel, No
-// or OK, whichever they have), modal windows are shown, looked at by `inspect` and rejected.
+// or OK, whichever they have), modal windows are shown, looked at by `inspect` and closed with
+// Esc as a planner would (what they ask then is kept apart in `closingMessages`).
 // A modal window or popup menu that a command opens past the service would block the walk: a
 // timer, which only runs inside such a nested event loop or the walk's own event processing,
 // records and closes it.
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<QTimer> m_watch;
     WalkOutcome m_outcome;
     std::vector<QPointer<QWidget>> m_shown;
+    bool m_closing = false;
 };
 
 // "Class (caption)" of a window, for reports.

@@ -300,6 +300,9 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
             const WalkOutcome outcome = walker.run(command);
             EXPECT_FALSE(outcome.modalLeft) << Joined(outcome.windows);
             EXPECT_TRUE(outcome.strays.empty()) << "past the dialog service: " << Joined(outcome.strays);
+            // A window opened and closed at once with Esc changed nothing: it asks nothing.
+            EXPECT_TRUE(outcome.closingMessages.empty())
+                << Joined(outcome.modals) << " asks on Esc: " << Joined(outcome.closingMessages);
             windows.insert(outcome.modals.begin(), outcome.modals.end());
             windows.insert(outcome.windows.begin(), outcome.windows.end());
             ASSERT_FALSE(form->session().isShutDown());
