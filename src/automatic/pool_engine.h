@@ -552,6 +552,8 @@ public:
     bool HasClassRecord(int klasse) const override;
     int PossibleUnitCount(int klasse, int slot) const override;
     int PossibleUnitAt(int klasse, int slot, int i) const override;
+    // The hours the last step placed, from its step marks: state 1 the step's unit, 2 forced.
+    std::vector<Placing> Placings() const override;
 
     // Read access for the windows, the tests and the benchmarks.
     tdaten2* Plan() const { return m_plan; }

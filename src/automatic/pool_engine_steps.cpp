@@ -104,6 +104,16 @@ void Tpool::RecordStepMarks(int unit, std::size_t slot, int mode, int block)
     }
 }
 
+std::vector<PlanGridPool::Placing> Tpool::Placings() const
+{
+    std::vector<Placing> placings;
+    for (std::size_t i = 1; i <= m_schrittmarkenZahl; ++i) {
+        const TSchrittmarke& m = m_schrittmarken[i];
+        placings.push_back(Placing{m.Einheit, m.Slot, m.Marke, true});
+    }
+    return placings;
+}
+
 int Tpool::GetLastStepMark(int unit, int slot) const
 {
     if (!m_plan || unit <= 0)

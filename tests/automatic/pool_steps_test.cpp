@@ -98,6 +98,21 @@ TEST_F(SmallClass, ForcedPlacementFillsTheOnlySlotOfAUnit)
     pool.Automatikzustand = 0;
 }
 
+TEST_F(SmallClass, ThePoolProtocolListSeesTheForcedHourWithItsSlot)
+{
+    // The plan window's pool protocol lists the forced placements of the last step through the
+    // views' interface.
+    ASSERT_TRUE(build(0));
+    pool.Automatikzustand = automatik::Leerlauf;
+    ASSERT_TRUE(pool.ApplyForcedPlacements());
+    const PlanGridPool& view = pool;
+    const std::vector<PlanGridPool::Placing> placings = view.Placings();
+    EXPECT_TRUE(std::any_of(placings.begin(), placings.end(), [&](const PlanGridPool::Placing& p) {
+        return p.inUse && p.state == 2 && p.unit == static_cast<int>(art) && p.slot == 3;
+    }));
+    pool.Automatikzustand = 0;
+}
+
 TEST_F(SmallClass, RunPutsTheStartForcingsOnAStartLevelAndCompletesTheClass)
 {
     ASSERT_TRUE(build(0));
