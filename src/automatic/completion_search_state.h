@@ -1,0 +1,198 @@
+#pragma once
+// The state that the completion search and the improving of its findings share: the search's
+// lessons with their places and weights, the rings' resources, and the class that holds them with
+// the steps of both. Internal to the automatic: completion_search.h is the interface.
+
+#include "automatic/completion_search.h"
+#include "automatic/rating_findings.h"
+
+#include "placement/slot_test.h"
+#include "plandata/auswahlmenge.h"
+#include "plandata/tdaten2.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korva::completion {
+
+// Adds a number to a short list unless it is 0 or there already.
+inline void addOnce(std::vector<std::size_t>& list, std::size_t n)
+{
+    if (n != 0 && std::find(list.begin(), list.end(), n) == list.end())
+        list.push_back(n);
+}
+
+struct Lesson {
+    std::uint16_t unit = 0;
+    std::uint8_t length = 1;
+    std::uint8_t slot = 0; // 0: not placed
+    std::uint32_t stamp = 0;
+    long weight = 0;
+    std::uint8_t tabuSlot = 0;
+    std::size_t tabuUntil = 0;
+    int stuck = 0;
+    int retries = 0;
+    bool left = false;
+    bool shorter = false; // the last block of its unit, shorter than the block size
+    bool closingGap = false; // moved to close a gap: it may take any slot from the others
+};
+
+struct RingInfo {
+    std::vector<std::size_t> teachers;
+    std::vector<std::size_t> classes;
+    std::vector<std::size_t> rooms; // rooms it may use: fixed rooms, subject-room groups
+    bool excludedSubject = false;   // a subject of the ring excludes another or is excluded
+};
+
+class CompletionSearch {
+public:
+    CompletionSearch(tdaten2& plan, const CompletionSettings& settings)
+        : m_plan(plan), m_settings(settings), m_rng(settings.seed)
+    {
+    }
+
+    CompletionResult run(const TAuswahlMenge& units);
+
+private:
+    void collectLessons(const TAuswahlMenge& units);
+    RingInfo ringInfo(std::size_t unit) const;
+    std::size_t leadOf(std::size_t unit) const;
+    bool isForbidden(std::size_t id, std::size_t slot) const;
+    // The slot test, and the forbidden slots as a rule of their own.
+    TSetzProbleme test(std::size_t id, std::size_t slot, bool stopAtFirst);
+    int& lessonAt(std::size_t lead, std::size_t slot) { return m_at[lead * (kMaxSlots + 1) + slot]; }
+    std::vector<std::size_t> blockSlots(std::size_t slot, int length) const;
+    // The periods of the block's slots, bit p for period p.
+    std::uint32_t blockPeriods(std::size_t slot, int length) const;
+    bool place(std::size_t id, std::size_t slot);
+    void takeOut(std::size_t id);
+    bool collectBlockers(std::size_t id, std::size_t slot, TSetzProbleme bits, std::vector<int>& blockers);
+    // Gaps of the class on the day, with the periods of `extra` as lessons and those of `without`
+    // as free (bit p for period p).
+    int classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra, std::uint32_t without = 0) const;
+    int gapDelta(std::size_t id, std::size_t slot) const;
+    int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without = 0) const;
+    int teacherGapDelta(std::size_t id, std::size_t slot) const;
+    int totalGaps() const;
+    enum class StepResult { Placed, Refused, NoSlot };
+    StepResult step(std::size_t id);
+    void closeOneGap();
+    int placedHours() const;
+    bool report(bool force);
+    void keepBest();
+    void restoreBest();
+    std::string leftoverReason(std::size_t id);
+    bool breaksNeededFreeDays(std::size_t id, std::size_t slot) const;
+    bool addFreeDayBlockers(std::size_t id, std::size_t slot, std::vector<int>& blockers);
+    // Each placed lesson tested where it stands, as the check of a placed plan does: those
+    // that break a rule now (the rules of their unit's other lessons changed since).
+    std::vector<std::size_t> brokenLessons();
+    // An open lesson with no slot whatever the search's lessons do: locks, fixed rules.
+    bool hopeless(std::size_t id);
+    void shake();
+    // Moves lessons to slots where their teachers' ratings fall, keeping everything placed,
+    // no rule broken and no gap, until the time is up; returns the ratings' sum before and after.
+    std::pair<long, long> improveTeacherPlans(const std::function<bool()>& timeUp);
+    // Once complete: lessons that stand where the plan tests find something (a teacher above his
+    // daily maximum or his free periods, a two-hour unit on neighbouring days, a unit of few
+    // hours the day after its class's afternoon) move to a free slot or change places with a
+    // lesson of their class where fewer findings remain, keeping every rule and opening no gap.
+    // Then the rest of the work closes teachers' free periods between their lessons the same
+    // way, with no finding more and the teachers' ratings summed no higher than before.
+    void improveFindings(const std::function<bool()>& timeUp);
+    std::vector<std::size_t> findingLessons(const RatingFindings& findings);
+    bool moveForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    bool swapForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    // The lesson goes where its ring's or teachers' finding ends, and the lessons in its way there
+    // go to free slots of their own.
+    bool chainForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    // The slots and order stamps of a group of lessons before a step, to put them back.
+    using HeldPlaces = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
+    HeldPlaces holdPlaces(const std::vector<std::size_t>& group) const;
+    void takeOutGroup(const std::vector<std::size_t>& group);
+    // False when an old slot refused a lesson again: the result names it.
+    bool putBack(const std::vector<std::size_t>& group, const HeldPlaces& held);
+    // The group placed anew is kept when its classes have no gap more, the findings weigh as
+    // `takes` allows and every unit of the group stands clean; its lessons do not go back to
+    // their old slots for a while.
+    bool keepStep(const RatingFindings& findings, const std::vector<std::size_t>& group, const HeldPlaces& held,
+                  long before, const FindingCounts& count, int gapsBefore, long allowance);
+    void banReturn(std::size_t id, std::uint8_t from);
+    // The slots to try for the lesson, those that end a finding of its own ring or of its teachers'
+    // daily maximum, or leave its teachers fewer free periods where they have too many, first
+    // (`ending` of them).
+    std::vector<std::size_t> targetsForFindings(const RatingFindings& findings, std::size_t id, std::size_t& ending);
+    // The findings' cost around the lessons: their teachers and the rings of their classes.
+    long findingsCost(const RatingFindings& findings, const std::vector<std::size_t>& ids, FindingCounts* count = nullptr) const;
+    // Whether a state weighed `after` is taken over one weighed `before`; see improveFindings.
+    bool takes(long before, const FindingCounts& beforeCount, long after, const FindingCounts& afterCount, long allowance) const;
+    // The lesson's unit has another lesson on the day, or (a unit of two hours) on a day beside it.
+    bool unitNearDay(std::size_t id, std::size_t day) const;
+    // Whether the lesson's own ring would stand in a finding with the lesson moved to the day
+    // (the classes' afternoons as they are); false for a lesson outside every grade class.
+    bool ringFindsOnDay(const RatingFindings& findings, std::size_t id, std::size_t day) const;
+    bool blockersAt(std::size_t id, std::size_t slot, const std::vector<std::size_t>& ignore, std::vector<std::size_t>& blockers);
+    // Gaps in the plans of the lessons' classes that must have none.
+    int classGaps(const std::vector<std::size_t>& ids) const;
+    // How many free periods between their lessons the teachers would have more (whole days)
+    // with the placed lessons moved to the slots given, each as (lesson, slot).
+    int teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const;
+    // The placed lessons of the teachers who have free periods between their lessons: those of
+    // the day may close them, those of other days may move into them.
+    std::vector<std::size_t> gapLessons();
+    bool unitStandsClean(std::size_t unit);
+    // What changed since the last check of the placed lessons: units, and days of classes and
+    // teachers; the check looks only at lessons these can have changed.
+    void markChanged(std::size_t id, std::size_t slot);
+    bool mayHaveChanged(std::size_t id) const;
+
+    tdaten2& m_plan;
+    const CompletionSettings& m_settings;
+    std::mt19937_64 m_rng;
+    std::vector<Lesson> m_lessons;
+    std::vector<RingInfo> m_rings; // by lesson
+    std::vector<std::vector<std::size_t>> m_unitLessons; // lessons of each base unit
+    std::vector<std::uint16_t> m_lead;
+    std::vector<int> m_at;
+    std::vector<std::size_t> m_starts; // every valid slot
+    std::vector<bool> m_gapFreeMorning;
+    std::vector<bool> m_gapFreeAfternoon;
+    std::vector<bool> m_keepsFreeDays; // by teacher: needs free days and can still have them
+    std::size_t m_lastRestart = 0;
+    bool m_checking = false;
+    std::vector<bool> m_changedUnits;
+    std::vector<std::uint32_t> m_changedClassDays;
+    std::vector<std::uint32_t> m_changedTeacherDays;
+    std::vector<std::size_t> m_lastBroken; // what the last check found
+    std::size_t m_restarts = 0;
+    std::deque<std::size_t> m_queue;
+    std::vector<std::uint8_t> m_best;
+    long m_bestScore = -1;
+    std::size_t m_bestIteration = 0;
+    int m_bestPlaced = 0;
+    std::uint32_t m_stamp = 0;
+    std::size_t m_iteration = 0;
+    std::size_t m_takenOut = 0;
+    int m_openHours = 0;
+    bool m_stopped = false;
+    long m_findingsMoved = 0; // how much the findings' cost changed by the steps kept so far
+    // Once no step ends a finding more: the steps close teachers' free periods and may bring
+    // no finding more.
+    bool m_gapsOnly = false;
+    long m_ratingCredit = 0; // how far the teachers' ratings have fallen since
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_lastReport;
+    std::vector<CompletionLeftover> m_leftovers;
+    RatingFindings* m_findings = nullptr; // while the findings are improved: told of every move
+    mutable std::size_t m_work = 0;       // slot tests, placings and weighings so far
+};
+
+} // namespace korva::completion
