@@ -122,6 +122,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
@@ -1257,4 +1258,50 @@ TEST_F(WindowWalkTest, LayoutEditorAndItsDialogsShowTheirTextsWhole)
     QApplication::processEvents();
     inspect(pen);
     pen.close();
+}
+
+namespace {
+
+// A window opened and looked at, its pages turned, then closed with Esc: nothing was edited,
+// so nothing is asked.
+int pageThroughAndEscape(void* window)
+{
+    auto* w = static_cast<QWidget*>(window);
+    w->show();
+    QApplication::processEvents();
+    for (QTabWidget* pages : w->findChildren<QTabWidget*>()) {
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        pages->setCurrentIndex(0);
+    }
+    const QPointer<QWidget> alive(w);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &escape);
+    QApplication::processEvents();
+    if (alive)
+        alive->hide();
+    return 0;
+}
+
+} // namespace
+
+TEST_F(WindowWalkTest, WindowsThatAskOnClosingAskNothingWhenNothingWasEdited)
+{
+    // The fixture's dialog service fails on any question nobody scripted.
+    dialogs.answerModal(korva::kWizardFormName, pageThroughAndEscape);
+    form->command(QStringLiteral("Extras/Druckformatassistent"))->trigger();
+    dialogs.answerModal(korva::kLayoutEditorFormName, pageThroughAndEscape);
+    form->command(QStringLiteral("Extras/Druckformatdetails"))->trigger();
+    tdaten2& plan = form->plan();
+    std::size_t coupled = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl && coupled == 0; ++u)
+        if (plan.unit(u)->Kopplung != 0 && plan.unit(u)->Ringnachfolger != u)
+            coupled = u;
+    ASSERT_NE(coupled, 0u);
+    dialogs.answerModal(kCouplingAssistantName, pageThroughAndEscape);
+    ShowCouplingAssistant(form.get(), plan, 2, coupled);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.transcript(), "");
 }
