@@ -267,7 +267,8 @@ void TEinzelplan::buildControls()
     connect(EntfButton, &QPushButton::clicked, this, [this] { TabFeldEntfernen(); });
     connect(NeuButton, &QPushButton::clicked, this, [this] {
         std::uint16_t chosen = 0;
-        if (SelectOneEntity(plan(), plan0->art(), chosen))
+        TKLRArt chosenKind = 0;
+        if (SelectEntitiesToOpen(plan(), plan0->art(), 0, chosen, chosenKind))
             AndererEintrag0(plan0->art(), chosen);
     });
     klr_edit->installEventFilter(this);

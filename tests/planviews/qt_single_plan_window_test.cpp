@@ -20,6 +20,7 @@
 #include "platform/qt_text.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -353,6 +354,23 @@ TEST_F(SinglePlanWindowTest, TheRoomCommandOpensTheInstalledRoomWindowOnTheSelec
     EXPECT_EQ(calls[0].unit, lesson);
     EXPECT_EQ(calls[0].teacher, 0u);
     EXPECT_EQ(calls[0].slot, static_cast<std::size_t>(slot(1, 1)));
+}
+
+TEST_F(SinglePlanWindowTest, AnotherPlanAskedForWithNothingChosenIsNamedAndTheChoiceThenOpens)
+{
+    TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a}));
+    dialogs.answer(platform::Button::Ok, "nichts ausgew\xE4hlt");
+    dialogs.answerModal("TKLR_ein", [&](void* window) {
+        auto& selection = *static_cast<TKLR_ein*>(window);
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        EXPECT_NE(selection.result(), QDialog::Accepted) << "the window stays open";
+        selection.ClickPosition(1, Class5b);
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    w->NeuButton->click();
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(w->plan0->KLR(), Class5b);
 }
 
 TEST_F(SinglePlanWindowTest, TheTestsOfPlacingByHandAreChosenFromTheMenuAndMarkTheGrid)
