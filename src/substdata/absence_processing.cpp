@@ -12,6 +12,7 @@
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
+#include "substdata/extra_work.h"
 #include "substdata/day_lessons.h"
 #include "substdata/option_lists.h"
 #include "substdata/presence_tests.h"
@@ -973,6 +974,9 @@ void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& mes
     }
 
     applyAutoCancel(ctx, day);
+    // The extra work follows the entries at once: a day refreshed while it is not open (the
+    // view back from the permanent plan, the exam planner) is saved with what it earns now.
+    RebuildDayExtraWork(ctx, day, true);
     if (show && !message.empty())
         ShowWarning(message);
 }

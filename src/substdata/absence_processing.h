@@ -27,8 +27,9 @@ inline constexpr int ClassTest = 4;
 
 // Derives the entries of a permanent plan from its absences.
 void GenerateAbsenceEntries(SubstContext& ctx, TTagesplan& permanent);
-// Derives the entries of a dated day from its absences and removes what they invalidate. The
-// removals are listed in `message` (and shown as a warning when `show`).
+// Derives the entries of a dated day from its absences and removes what they invalidate, then
+// its extra work from the entries (counted). The removals are listed in `message` (and shown as
+// a warning when `show`).
 void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& message, bool show = true);
 
 // Merges the permanent plan of the day's timetable into the day: its entries for the date are

@@ -3,6 +3,8 @@
 // file, it comes back whole, field by field.
 #include "dialog_fixture.h"
 #include "../substdata/entry_fields.h"
+#include "random_planner_operations.h"
+#include "statistics_comparison.h"
 
 #include "plandata/auswahlmenge.h"
 #include "planfile/plan_loading.h"
@@ -44,26 +46,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCommentTexts[16] = {
-    "",          "Lehrfahrt",        "Fortbildung",     "Selbstbesch\xE4" "ftigung", "verlegt auf ",
-    "anstelle Klasse ", "statt ",     "Schulaufgabe",    "Hitzefrei",               "findet statt",
-    "entf\xE4llt", "Raum\xE4nderung", "entf\xE4llt (Info)", "zusammen mit ",        "Bibliotheksarbeit",
-    "Pr\xFC" "fung",
-};
-
-// Answers a teacher conflict with the solution whose text holds `prefer`, else with "soll die
-// Vertretung dennoch halten." where offered.
-struct Solve final : SubstituteAsk {
-    int chooseConflictSolution(const TeacherConflict& c) override
-    {
-        for (std::size_t k = 1; k < c.items.size(); ++k)
-            if (!prefer.empty() && c.items[k].find(prefer) != std::string::npos)
-                return static_cast<int>(k);
-        return prefer.empty() && c.items.size() > 1 ? 1 : 0;
-    }
-    std::string prefer;
-};
-
 class DayRoundTrip : public ExampleDay, public ::testing::Test {
 protected:
     DayRoundTrip()
@@ -74,16 +56,8 @@ protected:
 
     const tdaten2& plan() { return *day().Plan; }
     std::string name(TKLRArt kind, std::size_t n) { return GetEntityShortName(plan(), kind, n); }
-    std::size_t blankSubstitution()
-    {
-        const std::vector<std::size_t> rows = SubstitutionRows(ctx(), day());
-        return rows.empty() ? 0 : rows.back();
-    }
-    std::size_t blankAbsence()
-    {
-        const std::vector<std::size_t> rows = AbsenceRows(ctx(), day());
-        return rows.empty() ? 0 : rows.back();
-    }
+    std::size_t blankSubstitution() { return BlankSubstitutionRow(ctx(), day()); }
+    std::size_t blankAbsence() { return BlankAbsenceRow(ctx(), day()); }
     // Lesson entries of absent teachers (generated, neither supervision nor special hour) that
     // nothing was done to yet.
     std::vector<std::size_t> untouchedLessons()
@@ -130,7 +104,7 @@ protected:
     void buildEveryKind();
     void randomPlannerOperations();
     std::size_t readBackDifferences();
-    std::mt19937 m_random{1412};
+    RandomPlannerOperations m_operations{1412};
 
     Solve ask;
     std::set<std::size_t> used;
@@ -462,157 +436,14 @@ void DayRoundTrip::buildEveryKind()
 
 }
 
-// The statistics read back against those written: per teacher (found by short name) the counts
-// of every month, the threshold and the exam counters; per class its losses of every month.
-void ExpectSameStatistics(const TMehrarbeitsstatistik& counts, const TMehrarbeitsstatistik& read, bool& anyCount,
-                          bool& anyExam)
-{
-    EXPECT_EQ(read.VonDatum, counts.VonDatum);
-    EXPECT_EQ(read.BisDatum, counts.BisDatum);
-    auto columnOf = [](const TMehrarbeitsstatistik& s, std::int32_t month) {
-        for (std::size_t m = 1; m <= s.MonatsZahl; ++m)
-            if (s.Monate[m] == month)
-                return m;
-        return std::size_t{0};
-    };
-    for (std::size_t r = 1; r <= counts.LehrerZahl; ++r) {
-        const TStatistikLehrer& was = counts.Lehrer[r];
-        std::size_t row = 0;
-        for (std::size_t q = 1; q <= read.LehrerZahl && !row; ++q)
-            if (read.Lehrer[q].Kuerzel == was.Kuerzel)
-                row = q;
-        ASSERT_NE(row, 0u) << was.Kuerzel.str();
-        const TStatistikLehrer& now = read.Lehrer[row];
-        EXPECT_EQ(now.Schwelle, was.Schwelle) << was.Kuerzel.str();
-        EXPECT_EQ(now.Pruefung1, was.Pruefung1) << was.Kuerzel.str();
-        EXPECT_EQ(now.Pruefung2, was.Pruefung2) << was.Kuerzel.str();
-        anyExam = anyExam || was.Pruefung1 != 0;
-        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m) {
-            const std::size_t c = columnOf(read, counts.Monate[m]);
-            ASSERT_NE(c, 0u) << FormatMonthYearText(counts.Monate[m]);
-            EXPECT_EQ(now.Plus[c], was.Plus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
-            EXPECT_EQ(now.Minus[c], was.Minus[m]) << was.Kuerzel.str() << " " << FormatMonthYearText(counts.Monate[m]);
-            EXPECT_EQ(now.Aufsichten[c], was.Aufsichten[m]) << was.Kuerzel.str();
-            anyCount = anyCount || was.Plus[m] || was.Minus[m] || was.Aufsichten[m];
-        }
-    }
-    for (std::size_t k = 1; k <= counts.KlassenZahl; ++k) {
-        const TStatistikKlasse& was = counts.Klassen[k];
-        std::size_t row = 0;
-        for (std::size_t q = 1; q <= read.KlassenZahl && !row; ++q)
-            if (read.Klassen[q].Name == was.Name)
-                row = q;
-        ASSERT_NE(row, 0u) << was.Name.str();
-        for (std::size_t m = 1; m <= counts.MonatsZahl; ++m)
-            EXPECT_EQ(read.Klassen[row].Werte[columnOf(read, counts.Monate[m])], was.Werte[m]) << was.Name.str();
-    }
-}
-
-// A random sequence of the planner's operations on the open record (a day or the permanent plan):
-// absences of teachers, classes and rooms with their periods or dates, worked in; substitutes,
-// rooms, comments of every kind and free texts, dates, reasons and marks on random rows; room
-// changes and added supervisions in the blank row; rows deleted; extra work typed.
+// A random sequence of the planner's operations on the open record (a day or the permanent plan),
+// its absences worked in as leaving their page does.
 void DayRoundTrip::randomPlannerOperations()
 {
-    std::mt19937& random = m_random;
-    auto pick = [&](std::size_t n) {
-        return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(random) : std::size_t{0};
-    };
-    // A bar would come back as the broken bar: the file has no escape for its field separator.
-    const char* const freeTexts[] = {"Aufgaben im Sekretariat", "Raum 12, Hof", "", "bitte \"Heft\" mitbringen"};
-    const char* const periodTexts[] = {"1.-10.", "1.", "2.-4.", "3. 5. 7.", "5.-6.", "8.-9."};
-    const char* const dates[] = {"14.12.26", "18.12.26", "07.01.27", "29.01.27", "15.12.26"};
-    const char modes[4] = {'0', 'g', 'D', 'd'};
-    TTagesplan& d = day();
-    const tdaten2& p = plan();
-    const bool permanent = IsPermanentPlan(ctx(), d);
-    used.clear();
-    substitutes.clear();
-    for (int n = 0; n < 3 + static_cast<int>(pick(4)); ++n) {
-        const std::size_t row = blankAbsence();
-        switch (pick(3)) {
-        case 0:
-            CommitAbsenceCell(ctx(), d, row, 'E', name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), nullptr);
-            CommitAbsenceCell(ctx(), d, row, 'g', pick(2) ? "k" : "d", nullptr);
-            break;
-        case 1:
-            CommitAbsenceCell(ctx(), d, row, 'A', name(EntityKind::Classes, 1 + pick(p.KlassenZahl)), nullptr);
-            CommitAbsenceCell(ctx(), d, row, 'M', std::string(1, modes[pick(4)]), nullptr);
-            break;
-        default:
-            CommitAbsenceCell(ctx(), d, row, 'U', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), nullptr);
-            break;
-        }
-        if (permanent) {
-            CommitAbsenceCell(ctx(), d, row, 'v', dates[pick(std::size(dates))], nullptr);
-            CommitAbsenceCell(ctx(), d, row, 'b', dates[pick(std::size(dates))], nullptr);
-        } else {
-            CommitAbsenceCell(ctx(), d, row, 'S', periodTexts[pick(std::size(periodTexts))], nullptr);
-        }
-        if (pick(3) == 0)
-            CommitAbsenceCell(ctx(), d, row, 'T', freeTexts[pick(std::size(freeTexts))], nullptr);
-    }
-    TakeOverAbsences(ctx(), d);
-    for (int step = 0; step < 40; ++step) {
-        const std::vector<std::size_t> rows = SubstitutionRows(ctx(), d);
-        if (rows.empty())
-            break;
-        const std::size_t e = rows[pick(rows.size())];
-        ask.prefer = pick(2) ? "zusammen" : "";
-        switch (pick(10)) {
-        case 0:
-        case 1:
-            putIn(e, 1 + pick(p.LehrerZahl));
-            break;
-        case 2:
-            CommitSubstitutionCell(ctx(), d, e, 'r', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
-            break;
-        case 3:
-        case 4:
-            CommitSubstitutionCell(ctx(), d, e, 'T', kCommentTexts[pick(16)], ask);
-            break;
-        case 5:
-            CommitSubstitutionCell(ctx(), d, e, pick(2) ? 'T' : 'Z', freeTexts[pick(std::size(freeTexts))], ask);
-            break;
-        case 6:
-            if (permanent)
-                CommitSubstitutionCell(ctx(), d, e, pick(2) ? 'v' : 'b', dates[pick(std::size(dates))], ask);
-            ApplyReasonChoice(ctx(), d, e, "gua"[pick(3)], static_cast<int>(pick(4)));
-            CommitSubstitutionCell(ctx(), d, e, "nid"[pick(3)], pick(2) ? "x" : "", ask);
-            break;
-        case 7: {
-            const std::size_t blank = blankSubstitution();
-            if (permanent)
-                CommitSubstitutionCell(ctx(), d, blank, 't', FormatSlotLabel(p, 1 + pick(p.SlotZahl)), ask);
-            else
-                CommitSubstitutionCell(ctx(), d, blank, 's', std::to_string(1 + pick(p.StundenProTag)), ask);
-            CommitSubstitutionCell(ctx(), d, blank, 'R', name(EntityKind::Rooms, 1 + pick(p.RaeumeZahl)), ask);
-            break;
-        }
-        case 8: {
-            const std::size_t blank = blankSubstitution();
-            SupervisionChoice choice(ctx(), d, blank);
-            if (!choice.duties().empty())
-                choice.choose(1 + pick(choice.duties().size()));
-            if (pick(2))
-                putIn(blank, 1 + pick(p.LehrerZahl));
-            break;
-        }
-        default:
-            if (PrepareRowDeletion(ctx(), d, e).refusal.empty())
-                DeleteDayRow(ctx(), d, e);
-            break;
-        }
-    }
-    ask.prefer.clear();
-    ExtraWorkAsk none{[](int, std::size_t) { return std::size_t{0}; }, [](const std::string&) {}};
-    for (int n = 0; !permanent && n < static_cast<int>(pick(3)); ++n) {
-        const std::size_t spare = std::size_t{d.MehrarbeitZahl} + 1;
-        CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Period, std::to_string(1 + pick(p.StundenProTag)), none);
-        CommitExtraWorkCell(ctx(), d, spare, ExtraWorkColumn::Teacher, name(EntityKind::Teachers, 1 + pick(p.LehrerZahl)), none);
-        AdoptSpareExtraWorkRecord(ctx(), d);
-        ToggleExtraWorkCell(ctx(), d, spare, pick(2) ? ExtraWorkColumn::Minus : ExtraWorkColumn::Plus, none);
-    }
+    m_operations.absences(ctx(), day());
+    TakeOverAbsences(ctx(), day());
+    m_operations.substitutions(ctx(), day());
+    m_operations.extraWork(ctx(), day());
 }
 
 // The open record saved, read from its file into a fresh record, and opened from it twice:
