@@ -9,6 +9,7 @@
 #include "planviews/qt_plan_fonts.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdialogs/plan_week_logic.h"
@@ -191,6 +192,8 @@ void ChainWindowBase::showEvent(QShowEvent* event)
     if (total > 20)
         m_lists->setSizes({std::clamp(stored, 10, total - 10), std::max(10, total - stored)});
     fitLists();
+    // A window placed beside a cell with its stored size may reach past the screen's edge.
+    platform::keepOnScreenOnceShown(*this);
 }
 
 void ChainWindowBase::fitLists()
@@ -217,6 +220,8 @@ void ChainWindowBase::fitLists()
         if (grow > 0) {
             resize(width() + grow, height());
             room += grow;
+            // Grown to the right, the window would push its plans past the screen's edge.
+            platform::keepOnScreenOnceShown(*this);
         }
     }
     const QList<int> sizes = m_lists->sizes();

@@ -1,5 +1,6 @@
-// The chains window keeps its teacher plan readable beside the class plan: shown again after a
-// chain without a teacher, and opened again after it was closed with the teacher plan hidden.
+// The chains window keeps its teacher plan readable beside the class plan (shown again after a
+// chain without a teacher, opened again after it was closed with the teacher plan hidden), and
+// its plans and chain lines on the screen.
 
 #include "substdialogs/qt_relocation_chain_window.h"
 
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QSplitter>
 
 using namespace korva;
@@ -28,6 +31,29 @@ protected:
         const QList<int> sizes = window.planSplitter()->sizes();
         const int total = sizes.value(0) + sizes.value(1);
         return total > 0 ? static_cast<double>(sizes.value(1)) / total : 0.0;
+    }
+    // Events for a while: the window is kept on the screen from the event loop, and the plans
+    // are refitted by a timer.
+    static void settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 250)
+            QApplication::processEvents();
+    }
+    // How far the plan's last column reaches past the nearest of the plan's own right edge, the
+    // window's and the screen's: 0 when it is visible.
+    static int lastColumnCut(const teinfachplan3& plan)
+    {
+        int right = 0;
+        for (int c = 0; c < plan.GetColCount(); ++c)
+            right += plan.ColWidth(c) + plan.GridLineWidth();
+        const int lastX = plan.viewport()->mapToGlobal(QPoint(right - 1, 0)).x();
+        const QWidget& window = *plan.window();
+        const int edge = std::min({plan.viewport()->mapToGlobal(QPoint(plan.viewport()->width() - 1, 0)).x(),
+                                   window.mapToGlobal(QPoint(window.width() - 1, 0)).x(),
+                                   window.screen()->availableGeometry().right()});
+        return std::max(0, lastX - edge);
     }
 };
 
@@ -86,5 +112,70 @@ TEST_F(ChainWindowLayout, TheTeacherPlanComesBackInItsShare)
         QApplication::processEvents();
         window.reject();
         EXPECT_LT(ini().ReadInteger(kChainSection, "Split2", 0), 900 * 3 / 4);
+    }
+}
+
+// The plans and the chain lines show whole on the screen: a window stored as wide as the
+// screen, or opened at its right edge and grown for its chain lines, is kept on it.
+TEST_F(ChainWindowLayout, ThePlansLastColumnsAndTheChainLinesLieOnTheScreen)
+{
+    // Short names as long and wide as they may be, as a large school's: the chain lines grow
+    // long, and the window with them.
+    for (std::size_t t = 1; t <= day().Plan->LehrerZahl; ++t)
+        if (TLehrer* teacher = day().Plan->teacher(t))
+            teacher->Kuerzel = "WM" + std::to_string(100 + t);
+    // The lesson whose chains have the most steps: its lines are the longest.
+    std::size_t entry = 0, longest = 0;
+    for (std::size_t e = 1; e <= day().EintragZahl; ++e) {
+        RelocationChainSearch search(ctx(), day(), e);
+        if (!search.valid() || (search.search(ReadChainParameters(ini(), kChainSection)), search.count() < 2))
+            continue;
+        const std::size_t steps = search.chains().Ketten[static_cast<int>(search.count())].Schritte;
+        if (steps > longest) {
+            longest = steps;
+            entry = e;
+        }
+    }
+    ASSERT_NE(entry, 0u);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        int width, height; // the stored size
+        bool atRightEdge;  // else at the area's top left
+    } const cases[] = {
+        {"stored as large as the screen", area.width(), area.height(), false},
+        {"stored as large as the screen, at its right edge", area.width(), area.height(), true},
+        {"the default size at the screen's right edge", 600, 460, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ini().EraseSection(kChainSection);
+        ini().WriteInteger(kChainSection, "Breite", c.width);
+        ini().WriteInteger(kChainSection, "H\xF6he", c.height);
+        Tkettenfenster window(nullptr, ctx(), day(), entry, &ini());
+        ASSERT_TRUE(window.valid());
+        window.move(c.atRightEdge ? area.right() - window.width() : area.left(), area.top());
+        window.show();
+        settle();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        QListWidget* chains = window.chainList();
+        ASSERT_GT(chains->count(), 1);
+        const QRect list(chains->viewport()->mapToGlobal(QPoint(0, 0)), chains->viewport()->size());
+        for (int r = 0; r < chains->count(); ++r) {
+            const int need = chains->fontMetrics().horizontalAdvance(chains->item(r)->text());
+            EXPECT_LE(need, list.width()) << chains->item(r)->text().toStdString() << " is cut at the right";
+            EXPECT_LE(list.left() + need, area.right()) << chains->item(r)->text().toStdString() << " runs off the screen";
+        }
+        // With the teacher plan beside it and alone.
+        ASSERT_TRUE(window.teacherPlan()->isVisible());
+        EXPECT_EQ(lastColumnCut(*window.classPlan()), 0) << "beside the teacher plan";
+        EXPECT_EQ(lastColumnCut(*window.teacherPlan()), 0);
+        window.stepList()->setCurrentRow(-1);
+        settle();
+        ASSERT_FALSE(window.teacherPlan()->isVisible());
+        EXPECT_EQ(lastColumnCut(*window.classPlan()), 0) << "alone";
+        window.reject();
     }
 }
