@@ -91,7 +91,12 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
             const bool generated = x.has(EntryFlag::TeacherAbsent) || x.has(EntryFlag::RoomAbsent);
             if (!(x.Flags & (EntryFlag::Absence | EntryFlag::Supervision)) && generated && x.Slot == current.Slot &&
                 x.Lehrer == s && (!permanent || (x.VonDatum == current.VonDatum && x.BisDatum == current.BisDatum))) {
-                // The substitute's own lesson, given away while he substituted here.
+                // The substitute's own lesson, given away while he substituted here. It stays
+                // while an absence of his (or another substitution of his) still calls for it:
+                // he is taken off this entry because he is away.
+                if ((permanent ? GetPermanentAbsenceCause(ctx, day, j) : GetDayAbsenceCause(ctx, day, j)) &
+                    AbsenceCause::Teacher)
+                    continue;
                 std::size_t k = j;
                 RemoveSubstituteTeacher(ctx, day, k, journal);
                 if (k == 0)

@@ -328,6 +328,9 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         e.Kommentar = ("zusammen mit " + std::string(other.substr(0, 40))).substr(0, 60);
         SetEntrySubstitutionType(day, entry, 'z', false);
         DeriveSubstituteCategory(ctx, day, entry, false);
+        // A duty held together with his own still counts as a supervision of his, as taking
+        // him off it again (or deleting the row) counts one back.
+        BookEntryExtraWork(ctx, day, entry, true, true);
         if (ctx.Journal)
             ctx.Journal->JournalChangedEntry(day, previous, entry, false);
         // He keeps his own room: the joined class comes to him.

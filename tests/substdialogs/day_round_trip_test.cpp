@@ -100,6 +100,17 @@ protected:
         return back;
     }
 
+    // A day of the example school's timetable with the entries of a day file's text, as read.
+    std::unique_ptr<TTagesplan> dayFromText(std::int32_t date, const std::string& text)
+    {
+        auto d = AllocDayPlan(ctx(), day().Plan, false);
+        d->Datum = date;
+        d->Wochentag = static_cast<std::uint16_t>(DayOfWeek(date));
+        d->PlanIndex = day().PlanIndex;
+        d->droppedLines = ParseDayFileText(ctx(), *d, text);
+        return d;
+    }
+
     testing_support::ScriptedDialogs dialogs;
     void buildEveryKind();
     void randomPlannerOperations();
@@ -738,11 +749,8 @@ TEST_F(DayRoundTrip, ARoomChangeAnAbsentRoomCallsForStaysWhenTheRoomIsTakenOffAS
                              "1152|1.-10. |||Ku1||||||\r\n" +
                              roomChange + "1069|Mo 4|||Bio1|Her|Ku1|zusammen mit 6c|||s|z|||\r\n"
                                           "-Mehrarbeit-\r\n";
-    auto d = AllocDayPlan(ctx(), day().Plan, false);
-    d->Datum = subst_ui_tests::Date(2027, 1, 18);
-    d->Wochentag = 1;
-    d->PlanIndex = day().PlanIndex;
-    ASSERT_EQ(ParseDayFileText(ctx(), *d, text), 0u);
+    auto d = dayFromText(subst_ui_tests::Date(2027, 1, 18), text);
+    ASSERT_EQ(d->droppedLines, 0u);
     std::string message;
     RefreshDayFromAbsences(ctx(), *d, message, false);
     EXPECT_NE(message.find("Ku1 war als Vertretungsraum eingesetzt und wurde entfernt."), std::string::npos);
@@ -751,4 +759,60 @@ TEST_F(DayRoundTrip, ARoomChangeAnAbsentRoomCallsForStaysWhenTheRoomIsTakenOffAS
     EXPECT_NE(once.find("1069|Mo 4|||Bio1|Her||zusammen mit 6c|"), std::string::npos) << once;
     RefreshDayFromAbsences(ctx(), *d, message, false);
     EXPECT_EQ(BuildDayFileText(ctx(), *d), once);
+}
+
+// Fis is away all Wednesday 16.12.26 and was the substitute of Mei's 8d lesson in the eighth
+// period, held together with his own Q12 lesson. Working the absence in makes his own lesson an
+// entry to cover and takes him off Mei's; his lesson stays an entry, since his absence still
+// calls for it, so the day comes out the same however often it is opened.
+TEST_F(DayRoundTrip, AnAbsentSubstitutesOwnLessonStaysWhenHeIsTakenOffTheLessonHeHeldTogether)
+{
+    const std::string text = "-Vertretungen-\r\n"
+                             "128|1.-10. |Fis|||||k|||\r\n"
+                             "1069|Mi 8|Mei|8d|TH1|Fis||zusammen mit 2E2|||s|z|||\r\n"
+                             "-Mehrarbeit-\r\n";
+    auto d = dayFromText(subst_ui_tests::Date(2026, 12, 16), text);
+    ASSERT_EQ(d->droppedLines, 0u);
+    std::string message;
+    RefreshDayFromAbsences(ctx(), *d, message, false);
+    EXPECT_NE(message.find("Fischer wurde aus Vertretung entfernt."), std::string::npos) << message;
+    const std::string once = BuildDayFileText(ctx(), *d);
+    EXPECT_NE(once.find("|Mi 8|Fis|Q12|"), std::string::npos) << once;
+    EXPECT_NE(once.find("1056|Mi 8|Mei|8d|TH1||"), std::string::npos) << once;
+    RefreshDayFromAbsences(ctx(), *d, message, false);
+    EXPECT_EQ(BuildDayFileText(ctx(), *d), once);
+}
+
+// A break duty added twice with "Aufsicht einsetzen" and the same teacher put into both, the
+// second held together with the first ("hält Vertretung zusammen mit ..."): each counts as a
+// supervision of his, and deleting the second row takes one back, never more.
+TEST_F(DayRoundTrip, ADutyHeldTogetherWithAnotherCountsAsASupervisionUntilItGoes)
+{
+    auto supervisions = [&](std::size_t t) {
+        const TMehrarbeitsstatistik& st = session->statistics();
+        const std::size_t row = ctx().Stundenplaene[day().PlanIndex].Lehrerzeilen[t];
+        return int{st.Lehrer[row].Aufsichten[0]};
+    };
+    std::vector<std::size_t> rows;
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t e = blankSubstitution();
+        SupervisionChoice choice(ctx(), day(), e);
+        ASSERT_FALSE(choice.duties().empty());
+        ASSERT_TRUE(choice.choose(1));
+        rows.push_back(e);
+    }
+    const std::size_t t = freeTeacherFor(rows[0]);
+    ASSERT_NE(t, 0u);
+    const int before = supervisions(t);
+    putIn(rows[0], t);
+    ask.prefer = "zusammen mit";
+    putIn(rows[1], t);
+    ask.prefer.clear();
+    const TVertretungseintrag& second = day().Eintraege[rows[1]];
+    ASSERT_EQ(second.Vertreter, t) << FormatEntryLine(ctx(), day(), rows[1]);
+    EXPECT_EQ(second.kind(), EntryKind::ZusammenMit);
+    EXPECT_EQ(supervisions(t), before + 2);
+    ASSERT_TRUE(PrepareRowDeletion(ctx(), day(), rows[1]).refusal.empty());
+    DeleteDayRow(ctx(), day(), rows[1]);
+    EXPECT_EQ(supervisions(t), before + 1);
 }

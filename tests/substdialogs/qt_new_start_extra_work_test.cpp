@@ -34,14 +34,13 @@ class NewStartExtraWork : public ::testing::Test {
 protected:
     NewStartExtraWork()
     {
-        subst_ui_tests::CopyExampleData(folder.path());
         dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; },
                           [](const platform::ModalRequest&) { return 0; });
     }
-    std::unique_ptr<TDremola2Haupt> start()
+    std::unique_ptr<TDremola2Haupt> start(const fs::path& folder)
     {
         auto form = std::make_unique<TDremola2Haupt>(
-            folder.path(), subst_ui_tests::EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
+            folder, subst_ui_tests::EnvironmentFor(folder, subst_ui_tests::Date(2026, 12, 14), &clock));
         form->RunStartStep();
         form->show();
         QApplication::processEvents();
@@ -61,16 +60,17 @@ protected:
         return lines;
     }
     // The statistics as "mehr.vt" holds them now.
-    TMehrarbeitsstatistik statisticsFile(SubstContext& ctx, std::size_t planIndex)
+    static TMehrarbeitsstatistik statisticsFile(SubstContext& ctx, const fs::path& folder, std::size_t planIndex)
     {
         TMehrarbeitsstatistik read;
-        tnewinifile file(folder.path() / "daten" / "mehr.vt");
+        tnewinifile file(folder / "daten" / "mehr.vt");
         EXPECT_GE(LoadStatisticsMonths(ctx, read, file), 1);
         LoadStatistics(ctx, read, file, planIndex);
         return read;
     }
 
-    testing_support::TempDir folder;
+    void workSaveAndStartAgain(unsigned seed);
+
     LockTime clock{46000, 30000};
     testing_support::ScriptedDialogs dialogs;
 };
@@ -84,18 +84,20 @@ protected:
 // to them. "Alles speichern", "Beenden", a new start: stepping through the same days gives every
 // day's extra-work records as they were saved, and the counters (plus, minus, supervisions of
 // every month per teacher, class losses) in memory and, after saving again, in "mehr.vt" stay as
-// the first save wrote them.
-TEST_F(NewStartExtraWork, SavedDaysOpenWithTheirExtraWorkAndTheMonthCountersStayAsSaved)
+// the first save wrote them. Each run on a fresh copy of the example data.
+void NewStartExtraWork::workSaveAndStartAgain(unsigned seed)
 {
+    testing_support::TempDir folder;
+    subst_ui_tests::CopyExampleData(folder.path());
     std::vector<std::int32_t> dates;
     std::map<std::int32_t, std::string> saved;
     TMehrarbeitsstatistik counts;
     std::size_t planIndex = 0;
     {
-        auto form = start();
+        auto form = start(folder.path());
         Dremola2Session& session = form->session();
         SubstContext& ctx = session.context();
-        RandomPlannerOperations operations(2612);
+        RandomPlannerOperations operations(seed);
         for (int round = 0; round < 20; ++round) {
             if (round > 0)
                 form->nextDayAction()->trigger();
@@ -157,14 +159,14 @@ TEST_F(NewStartExtraWork, SavedDaysOpenWithTheirExtraWorkAndTheMonthCountersStay
         }
         counts = session.statistics();
         bool anyCount = false, anyExam = false;
-        ExpectSameStatistics(counts, statisticsFile(ctx, planIndex), anyCount, anyExam);
+        ExpectSameStatistics(counts, statisticsFile(ctx, folder.path(), planIndex), anyCount, anyExam);
         EXPECT_TRUE(anyCount);
         form->close();
     }
 
     // The new start shows the page the program ended on; stepping on from the free text commits
     // nothing but the tidying and the extra work of each day left.
-    auto form = start();
+    auto form = start(folder.path());
     ASSERT_EQ(form->pages()->currentIndex(), MainPage::FreeText);
     Dremola2Session& session = form->session();
     SubstContext& ctx = session.context();
@@ -181,6 +183,17 @@ TEST_F(NewStartExtraWork, SavedDaysOpenWithTheirExtraWorkAndTheMonthCountersStay
     bool anyCount = false, anyExam = false;
     ExpectSameStatistics(counts, session.statistics(), anyCount, anyExam);
     form->saveAllAction()->trigger();
-    ExpectSameStatistics(counts, statisticsFile(ctx, planIndex), anyCount, anyExam);
+    ExpectSameStatistics(counts, statisticsFile(ctx, folder.path(), planIndex), anyCount, anyExam);
     form->close();
+}
+
+// A few random runs, each its own school term of work.
+TEST_F(NewStartExtraWork, SavedDaysOpenWithTheirExtraWorkAndTheMonthCountersStayAsSaved)
+{
+    for (const unsigned seed : {2612u, 1u, 5u}) {
+        SCOPED_TRACE(seed);
+        workSaveAndStartAgain(seed);
+        if (HasFailure())
+            break;
+    }
 }
