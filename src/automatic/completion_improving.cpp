@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,14 @@ long CompletionSearch::findingsCost(const RatingFindings& findings, const std::v
     for (std::size_t r : rings)
         if (std::find(own.begin(), own.end(), r) == own.end())
             cost += findings.ringCost(r, false, &counts);
+    if (m_worstOnly) {
+        std::vector<std::pair<std::size_t, int>> changed;
+        for (std::size_t t : teachers) {
+            changed.emplace_back(t, teacherFreePeriods(t));
+            counts.freePeriods += changed.back().second;
+        }
+        counts.worst = worstKey(changed);
+    }
     if (count)
         *count = counts;
     return cost;
@@ -82,6 +91,10 @@ long CompletionSearch::findingsCost(const RatingFindings& findings, const std::v
 bool CompletionSearch::takes(long before, const FindingCounts& beforeCount, long after, const FindingCounts& afterCount,
                              long allowance) const
 {
+    // Relieving the teachers with the most free periods: as closing them, and no free period more.
+    if (m_worstOnly)
+        return afterCount.teacherRules <= beforeCount.teacherRules && afterCount.consecutiveDays <= beforeCount.consecutiveDays &&
+               afterCount.rating - beforeCount.rating <= m_ratingCredit && relieves(beforeCount, afterCount);
     // Closing free periods brings no finding more, and the teachers' ratings stay below their
     // sum when it began.
     if (m_gapsOnly && (afterCount.teacherRules > beforeCount.teacherRules ||
@@ -92,29 +105,33 @@ bool CompletionSearch::takes(long before, const FindingCounts& beforeCount, long
     return allowance == 0 ? after < before : total(afterCount) <= total(beforeCount) && after < before + allowance;
 }
 
-int CompletionSearch::teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const
+std::vector<CompletionSearch::MovedDay> CompletionSearch::movedDays(const std::vector<std::pair<std::size_t, std::size_t>>& moves,
+                                                                    bool ratedOnly) const
 {
-    ++m_work; // about a slot test
-    struct Day {
-        std::size_t teacher, day;
-        std::uint32_t extra, without;
-    };
-    std::vector<Day> days;
-    const auto at = [&](std::size_t t, std::size_t d) -> Day& {
-        for (Day& x : days)
+    std::vector<MovedDay> days;
+    const auto at = [&](std::size_t t, std::size_t d) -> MovedDay& {
+        for (MovedDay& x : days)
             if (x.teacher == t && x.day == d)
                 return x;
-        return days.emplace_back(Day{t, d, 0, 0});
+        return days.emplace_back(MovedDay{t, d, 0, 0});
     };
     for (const auto& [id, to] : moves) {
         const Lesson& l = m_lessons[id];
+        if (ratedOnly && m_plan.unit(l.unit)->BewertungIgnorieren != 0)
+            continue;
         for (std::size_t t : m_rings[id].teachers) {
             at(t, m_plan.SlotTag[l.slot]).without |= blockPeriods(l.slot, l.length);
             at(t, m_plan.SlotTag[to]).extra |= blockPeriods(to, l.length);
         }
     }
+    return days;
+}
+
+int CompletionSearch::teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const
+{
+    ++m_work; // about a slot test
     int change = 0;
-    for (const Day& x : days)
+    for (const MovedDay& x : movedDays(moves, false))
         change += teacherDayGaps(x.teacher, x.day, x.extra, x.without) - teacherDayGaps(x.teacher, x.day, 0);
     return change;
 }
@@ -237,13 +254,18 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     // Closing free periods, only the slots that leave its teachers no more are worth a test
     // (where they keep as many, a lower rating leaves room for the next step).
     std::vector<bool> fewer(kMaxSlots + 1, true);
-    if (m_gapsOnly)
+    if (m_worstOnly)
+        for (std::size_t s : m_starts)
+            fewer[s] = s != from && lowersWorst({{id, s}});
+    else if (m_gapsOnly)
         for (std::size_t s : m_starts)
             fewer[s] = s != from && teacherGapChange({{id, s}}) <= 0;
     takeOut(id);
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
     std::size_t bestSlot = 0;
     long bestRating = 0;
+    std::uint64_t bestWorst = 0;
+    int bestFree = 0;
     std::vector<std::size_t> blockers;
     for (std::size_t s : m_starts) {
         if (s == from || !fewer[s] || (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) ||
@@ -263,10 +285,16 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
         FindingCounts afterCount;
         const long cost = findingsCost(findings, {id}, &afterCount);
         takeOut(id);
-        if (takes(before, count, cost, afterCount, allowance) && (bestSlot == 0 || cost < best)) {
+        // Relieving the teachers with the most free periods, the slot that relieves them most.
+        const bool better = bestSlot == 0 || (m_worstOnly ? std::tie(afterCount.worst, afterCount.freePeriods, cost) <
+                                                                std::tie(bestWorst, bestFree, best)
+                                                          : cost < best);
+        if (takes(before, count, cost, afterCount, allowance) && better) {
             best = cost;
             bestSlot = s;
             bestRating = afterCount.rating;
+            bestWorst = afterCount.worst;
+            bestFree = afterCount.freePeriods;
         }
     }
     if (bestSlot != 0 && place(id, bestSlot)) {
@@ -398,7 +426,7 @@ std::vector<std::size_t> CompletionSearch::targetsForFindings(const RatingFindin
         if ((finds && !findsNow) || (over && !overHere))
             continue;
         const bool ends = (day != hereDay && ((findsNow && !finds) || (overHere && !over))) ||
-                          (!gapTeachers.empty() && fewerGaps(s));
+                          (!gapTeachers.empty() && fewerGaps(s)) || (m_worstOnly && lowersWorst({{id, s}}));
         (ends ? first : later).push_back(s);
     }
     std::shuffle(first.begin(), first.end(), m_rng);
@@ -414,8 +442,10 @@ bool CompletionSearch::chainForFindings(std::size_t id, const RatingFindings& fi
     const std::vector<std::size_t> targets = targetsForFindings(findings, id, ending);
     std::vector<std::size_t> group;
     std::vector<std::size_t> none;
-    // Few of these steps succeed and each costs many slot tests: two slots are tried at most.
-    for (std::size_t t = 0, tried = 0; t < ending && tried < kChainTries; ++t) {
+    // Few of these steps succeed and each costs many slot tests: two slots are tried at most, but
+    // every one for the few lessons of the teachers with the most free periods.
+    const std::size_t tries = m_worstOnly ? ending : kChainTries;
+    for (std::size_t t = 0, tried = 0; t < ending && tried < tries; ++t) {
         const std::size_t there = targets[t];
         if (!blockersAt(id, there, {}, group) || group.empty())
             continue;
@@ -434,6 +464,14 @@ bool CompletionSearch::chainForFindings(std::size_t id, const RatingFindings& fi
             bool placed = false;
             std::vector<std::size_t> free = m_starts;
             std::shuffle(free.begin(), free.end(), m_rng);
+            if (m_worstOnly) {
+                // The slots that give its teachers the fewest free periods more and its classes
+                // no gap first.
+                std::vector<int> more(kMaxSlots + 1, 0);
+                for (std::size_t c : free)
+                    more[c] = freePeriodsMore(g, c);
+                std::stable_sort(free.begin(), free.end(), [&](std::size_t a, std::size_t b) { return more[a] < more[b]; });
+            }
             for (std::size_t c : free) {
                 const std::size_t day = m_plan.SlotTag[c];
                 if (c == old[i].first || unitNearDay(g, day) || (!findsNow && ringFindsOnDay(findings, g, day)) ||
@@ -483,11 +521,11 @@ bool CompletionSearch::swapForFindings(std::size_t id, const RatingFindings& fin
         }
         if (!fits)
             continue;
-        if (m_gapsOnly) {
+        if (m_gapsOnly || m_worstOnly) {
             std::vector<std::pair<std::size_t, std::size_t>> moves{{id, there}};
             for (std::size_t i = 0; i < group.size(); ++i)
                 moves.emplace_back(group[i], targets[i + 1]);
-            if (teacherGapChange(moves) > 0)
+            if (m_worstOnly ? !lowersWorst(moves) : teacherGapChange(moves) > 0)
                 continue;
         }
         group.insert(group.begin(), id);
@@ -727,7 +765,8 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             }
         }
     }
-    backToLightest();
+    if (backToLightest() && m_gapsOnly)
+        improveWorstTeachers(findings, timeUp);
 }
 
 std::pair<long, long> CompletionSearch::improveTeacherPlans(const std::function<bool()>& timeUp)

@@ -142,12 +142,46 @@ private:
     bool blockersAt(std::size_t id, std::size_t slot, const std::vector<std::size_t>& ignore, std::vector<std::size_t>& blockers);
     // Gaps in the plans of the lessons' classes that must have none.
     int classGaps(const std::vector<std::size_t>& ids) const;
+    // The teachers' days that the placed lessons moved to the slots given, each as (lesson, slot),
+    // change: the periods they would take there and leave free (those of units outside the
+    // rating left out with `ratedOnly`).
+    struct MovedDay {
+        std::size_t teacher, day;
+        std::uint32_t extra, without;
+    };
+    std::vector<MovedDay> movedDays(const std::vector<std::pair<std::size_t, std::size_t>>& moves, bool ratedOnly) const;
     // How many free periods between their lessons the teachers would have more (whole days)
     // with the placed lessons moved to the slots given, each as (lesson, slot).
     int teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const;
     // The placed lessons of the teachers who have free periods between their lessons: those of
     // the day may close them, those of other days may move into them.
     std::vector<std::size_t> gapLessons();
+    // Last, with the work left: the lessons of the teachers with the most free periods between
+    // their lessons move, change places or push others aside where those teachers keep fewer,
+    // with no free period more in all, no finding more and the ratings within their credit.
+    void improveWorstTeachers(const RatingFindings& findings, const std::function<bool()>& timeUp);
+    // The teacher's free periods between his lessons as the plan tests' statistics count them
+    // (morning and afternoon apart, the whole day with his N flag), on the day with the periods
+    // of `extra` as lessons and those of `without` as free, or in the whole week.
+    int teacherFreePeriods(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without) const;
+    int teacherFreePeriods(std::size_t teacher) const;
+    void countFreePeriods();
+    // The most free periods of a teacher and how many teachers have them, and as many at the
+    // two counts below, in one number (lower is better), with the teachers' counts changed as given.
+    std::uint64_t worstKey(const std::vector<std::pair<std::size_t, int>>& changed) const;
+    // A step relieves the teachers when their most free periods stand lower (see worstKey) with
+    // no free period more in all, or as low with fewer in all.
+    static bool relieves(const FindingCounts& before, const FindingCounts& after)
+    {
+        return after.freePeriods <= before.freePeriods &&
+               (after.worst < before.worst || (after.worst == before.worst && after.freePeriods < before.freePeriods));
+    }
+    // Whether the placed lessons moved to the slots given, each as (lesson, slot), relieve the
+    // teachers so.
+    // How many free periods the lesson taken out would give its teachers at the slot, and its
+    // classes' gaps there weighed far above them.
+    int freePeriodsMore(std::size_t id, std::size_t slot) const;
+    bool lowersWorst(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const;
     bool unitStandsClean(std::size_t unit);
     // What changed since the last check of the placed lessons: units, and days of classes and
     // teachers; the check looks only at lessons these can have changed.
@@ -188,6 +222,10 @@ private:
     // no finding more.
     bool m_gapsOnly = false;
     long m_ratingCredit = 0; // how far the teachers' ratings have fallen since
+    // Last: the steps relieve the teachers with the most free periods (see improveWorstTeachers).
+    bool m_worstOnly = false;
+    std::vector<int> m_freePeriods;  // by teacher, as the plan stands
+    mutable std::vector<int> m_freeTeachers; // how many teachers have so many free periods
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastReport;
     std::vector<CompletionLeftover> m_leftovers;

@@ -21,6 +21,11 @@ struct FindingCounts {
     int teacherRules = 0;     // "Verletzung von Vorgaben" (without the supervisions, which no lesson changes)
     int consecutiveDays = 0;  // "Aufeinanderfolgende Tage"
     long rating = 0;          // the teachers' ratings (`RateTeacherPlan`) summed
+    // Filled by the completion search while it relieves the teachers with the most free periods:
+    // the teachers' free periods between their lessons summed, and how the most of them stand
+    // (see CompletionSearch::worstKey; lower is better).
+    int freePeriods = 0;
+    std::uint64_t worst = 0;
 };
 
 class RatingFindings {

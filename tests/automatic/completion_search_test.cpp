@@ -670,3 +670,71 @@ TEST_F(SmallSchool, AFindingsMoveThatOpensFreePeriodsIsRefusedAndOneThatOpensNon
             TakeOutCompletionPlacement(p, *it);
     }
 }
+
+// Two teachers with one lesson each in class 7a, which takes them on Monday in periods 4 and 5
+// (no other slot is allowed), and one lesson each placed before: Ann's in period 1, Ben's in
+// period 2. With Ben's lesson first Ann has three free periods and Ben one; the exchange gives
+// them two each, as many in all and with the same ratings (every period of a run weighs alike),
+// so only the part that relieves the teacher with the most takes it. Over seeds the placing
+// starts both ways; each ends with Ann in period 4.
+TEST_F(SmallSchool, TheTeacherWithTheMostFreePeriodsGivesOneToAnotherWithNoneMoreInAll)
+{
+    tdaten2& p = f.plan();
+    const std::size_t ann = f.teacher("Ann");
+    const std::size_t ben = f.teacher("Ben");
+    for (std::size_t t : {ann, ben}) {
+        TLehrer& teacher = *p.Lehrer[t];
+        teacher.Flags = static_cast<std::uint16_t>(teacher.Flags & ~0x1u);
+        teacher.Lueckengewicht = 5;
+        teacher.Doppellueckengewicht = teacher.Zusatzgewicht = 0;
+        teacher.Blockgewicht = teacher.Verteilungsgewicht = 0;
+        teacher.Fruehgewicht = teacher.Spaetgewicht = 0;
+        teacher.MaxHohlstunden = 20;
+        teacher.MaxStundenProTag = 0;
+    }
+    const std::size_t c7a = f.klasse("7a", 7);
+    const std::size_t c8a = f.klasse("8a", 8);
+    const std::size_t c9a = f.klasse("9a", 9);
+    addLeadUnit(ann, c8a, "Ch", 1);
+    addLeadUnit(ben, c9a, "Ph", 1);
+    addLeadUnit(ann, c7a, "Mu", 1);
+    addLeadUnit(ben, c7a, "Re", 1);
+    RecountAllHours(p);
+    const auto unitOf = [&](std::size_t teacher, std::size_t klasse) {
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+            if (p.Einheiten[u]->Lehrer == teacher && p.Einheiten[u]->Klasse == klasse)
+                return u;
+        ADD_FAILURE() << "no unit";
+        return std::size_t{0};
+    };
+    const std::size_t annBefore = unitOf(ann, c8a);
+    const std::size_t benBefore = unitOf(ben, c9a);
+    const std::size_t annHere = unitOf(ann, c7a);
+    const std::size_t benHere = unitOf(ben, c7a);
+    // The units on the slots given, every other slot forbidden.
+    const auto search = [&](const std::vector<std::pair<std::size_t, std::vector<std::size_t>>>& allowed, std::uint64_t seed) {
+        CompletionSettings settings;
+        settings.tests = CompletionTests();
+        settings.keepInPlan = true;
+        settings.seed = seed;
+        TAuswahlMenge units;
+        for (const auto& [unit, slots] : allowed) {
+            IncludeSetMember(unit, units);
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                if (std::find(slots.begin(), slots.end(), s) == slots.end())
+                    settings.forbidden.emplace_back(static_cast<std::uint16_t>(unit), static_cast<std::uint8_t>(s));
+        }
+        return SearchCompletion(p, units, settings);
+    };
+    const CompletionResult before = search({{annBefore, {f.slot(1, 1)}}, {benBefore, {f.slot(1, 2)}}}, 1);
+    ASSERT_EQ(before.placedHours, 2);
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        const CompletionResult result = search({{annHere, {f.slot(1, 4), f.slot(1, 5)}}, {benHere, {f.slot(1, 4), f.slot(1, 5)}}}, seed);
+        ASSERT_EQ(result.placedHours, 2);
+        EXPECT_TRUE(IsUnitPlacedAt(p, annHere, f.slot(1, 4)));
+        EXPECT_TRUE(IsUnitPlacedAt(p, benHere, f.slot(1, 5)));
+        for (auto it = result.placements.rbegin(); it != result.placements.rend(); ++it)
+            TakeOutCompletionPlacement(p, *it);
+    }
+}

@@ -1,0 +1,210 @@
+// The last part of the improving of a complete placement: the teachers with the most free
+// periods between their lessons lose some, where the others take none more in all and the
+// teachers' ratings stay within what the closing of free periods saved before.
+
+#include "automatic/completion_search_state.h"
+
+#include "plandata/slot_access.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace korva::completion {
+
+namespace {
+
+// The steps look at the teachers with the most free periods and at those with one or two fewer
+// (see worstKey): the lessons of other teachers are not tried.
+constexpr int kWorstLevels = 3;
+
+} // namespace
+
+int CompletionSearch::teacherFreePeriods(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without) const
+{
+    const TLehrer* l = m_plan.teacher(teacher);
+    if (!l)
+        return 0;
+    const int perDay = std::min<int>(m_plan.StundenProTag, static_cast<int>(kMaxStunden));
+    enum class Kind { Lesson, Free, Neutral };
+    // As the statistics: a unit outside the rating is free, a special hour as its flags say.
+    const auto kindAt = [&](int period) {
+        if (extra >> period & 1u)
+            return Kind::Lesson;
+        if (without >> period & 1u)
+            return Kind::Free;
+        const std::size_t s = m_plan.slotAt(day, static_cast<std::size_t>(period));
+        const int e = s ? slots::teacherEntryValue(m_plan, teacher, s) : 0;
+        if (e > 0 && e <= static_cast<int>(m_plan.EinheitenZahl))
+            return m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0 ? Kind::Lesson : Kind::Free;
+        if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
+            const std::uint16_t flags = m_plan.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
+            if (flags & kSonderU)
+                return Kind::Lesson;
+            return (flags & kSonderH) ? Kind::Free : Kind::Neutral;
+        }
+        return Kind::Free;
+    };
+    int free = 0;
+    // A run of free periods counts between two lessons and below a whole day.
+    const auto scan = [&](int from, int to) {
+        int run = perDay;
+        for (int p = from; p <= to; ++p) {
+            const Kind k = kindAt(p);
+            if (k == Kind::Free) {
+                ++run;
+            } else if (k == Kind::Lesson) {
+                if (run >= 1 && (run <= 2 || run < perDay - 1))
+                    free += run;
+                run = 0;
+            }
+        }
+    };
+    const int morningEnd = std::min<int>(m_plan.Tage[day].Vormittagsende, perDay);
+    if (l->Flags & 0x1) {
+        scan(1, perDay);
+    } else {
+        scan(1, morningEnd);
+        scan(morningEnd + 1, perDay);
+    }
+    return free;
+}
+
+int CompletionSearch::teacherFreePeriods(std::size_t teacher) const
+{
+    int free = 0;
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    for (std::size_t d = 1; d <= days; ++d)
+        free += teacherFreePeriods(teacher, d, 0, 0);
+    return free;
+}
+
+void CompletionSearch::countFreePeriods()
+{
+    m_freePeriods.assign(m_plan.LehrerZahl + 1u, 0);
+    m_freeTeachers.assign(kMaxTage * kMaxStunden + 1u, 0);
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+        ++m_freeTeachers[static_cast<std::size_t>(m_freePeriods[t] = teacherFreePeriods(t))];
+    m_work += m_plan.LehrerZahl;
+}
+
+std::uint64_t CompletionSearch::worstKey(const std::vector<std::pair<std::size_t, int>>& changed) const
+{
+    std::vector<int>& count = m_freeTeachers; // changed for the count and back
+    for (const auto& [t, free] : changed) {
+        --count[static_cast<std::size_t>(m_freePeriods[t])];
+        ++count[static_cast<std::size_t>(free)];
+    }
+    std::size_t most = count.size() - 1;
+    while (most > 0 && count[most] == 0)
+        --most;
+    // The most, then how many teachers have them, then how many have one and two fewer.
+    std::uint64_t key = most;
+    for (int level = 0; level < kWorstLevels; ++level)
+        key = key << 16 | static_cast<std::uint64_t>(most >= static_cast<std::size_t>(level) ? count[most - level] : 0);
+    for (const auto& [t, free] : changed) {
+        ++count[static_cast<std::size_t>(m_freePeriods[t])];
+        --count[static_cast<std::size_t>(free)];
+    }
+    return key;
+}
+
+bool CompletionSearch::lowersWorst(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const
+{
+    ++m_work; // about a slot test
+    std::vector<std::pair<std::size_t, int>> changed;
+    int change = 0;
+    // A unit outside the rating leaves its periods free wherever it stands.
+    for (const MovedDay& x : movedDays(moves, true)) {
+        const int delta = teacherFreePeriods(x.teacher, x.day, x.extra, x.without) - teacherFreePeriods(x.teacher, x.day, 0, 0);
+        change += delta;
+        auto it = std::find_if(changed.begin(), changed.end(), [&](const auto& c) { return c.first == x.teacher; });
+        if (it == changed.end())
+            changed.emplace_back(x.teacher, m_freePeriods[x.teacher] + delta);
+        else
+            it->second += delta;
+    }
+    if (changed.empty())
+        return false;
+    FindingCounts before;
+    before.worst = worstKey({});
+    FindingCounts after;
+    after.worst = worstKey(changed);
+    after.freePeriods = change;
+    return relieves(before, after);
+}
+
+int CompletionSearch::freePeriodsMore(std::size_t id, std::size_t slot) const
+{
+    ++m_work; // about a slot test
+    const Lesson& l = m_lessons[id];
+    const std::size_t day = m_plan.SlotTag[slot];
+    const std::uint32_t extra = blockPeriods(slot, l.length);
+    int more = 0;
+    if (m_plan.unit(l.unit)->BewertungIgnorieren == 0)
+        for (std::size_t t : m_rings[id].teachers)
+            more += teacherFreePeriods(t, day, extra, 0) - teacherFreePeriods(t, day, 0, 0);
+    for (std::size_t k : m_rings[id].classes)
+        more += 100 * (classDayGaps(k, day, extra) - classDayGaps(k, day, 0));
+    return more;
+}
+
+void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, const std::function<bool()>& timeUp)
+{
+    m_worstOnly = true;
+    struct WorstOnly {
+        bool& on;
+        ~WorstOnly() { on = false; }
+    } worstOnly{m_worstOnly};
+    countFreePeriods();
+    // Half as much work again as the run did so far: it lasts at most 1.5 times as long.
+    const std::size_t until = m_work + m_work / 2;
+    const auto over = [&] { return timeUp() || m_work >= until; };
+    std::vector<std::size_t> order;
+    bool everyone = false;
+    while (!m_stopped && !over()) {
+        // The lessons of the teachers at the top levels, those with the most free periods first.
+        std::size_t most = m_freeTeachers.size() - 1;
+        while (most > 0 && m_freeTeachers[most] == 0)
+            --most;
+        if (most == 0)
+            break;
+        const auto level = [&](std::size_t id) {
+            int top = 0;
+            for (std::size_t t : m_rings[id].teachers)
+                top = std::max(top, m_freePeriods[t]);
+            return top;
+        };
+        // Where no lesson of theirs finds a step, those of every teacher with free periods.
+        const int lowest = everyone ? 1 : static_cast<int>(most) - (kWorstLevels - 1);
+        order.clear();
+        for (std::size_t id = 0; id < m_lessons.size(); ++id)
+            if (m_lessons[id].slot != 0 && level(id) >= std::max(lowest, 1))
+                order.push_back(id);
+        std::shuffle(order.begin(), order.end(), m_rng);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return level(a) > level(b); });
+        int moved = 0;
+        for (std::size_t id : order) {
+            if (m_stopped || over())
+                break;
+            ++m_iteration;
+            if (m_lessons[id].slot == 0 || level(id) < std::max(lowest, 1))
+                continue;
+            const int hoursBefore = placedHours();
+            if (moveForFindings(id, findings, 0) || swapForFindings(id, findings, 0) || chainForFindings(id, findings, 0)) {
+                ++moved;
+                countFreePeriods();
+            }
+            if (m_lessons[id].slot == 0 || placedHours() < hoursBefore)
+                return; // an old slot refused a lesson again: the result names it
+            if (!report(false))
+                m_stopped = true;
+        }
+        if (moved == 0 && everyone)
+            break;
+        everyone = moved == 0;
+    }
+}
+
+} // namespace korva::completion
