@@ -452,5 +452,40 @@ TEST_F(PupilWindowTest, PupilPlansGoToAFileOrSayWhyNot)
     EXPECT_FALSE(std::filesystem::exists(dir / "fehlt"));
 }
 
+// Looked at and closed: every page shown, every pupil, unit and coupling chosen, the window
+// closed with Esc asks nothing and leaves the plan as it was.
+TEST_F(PupilWindowTest, OpeningPagingAndEscapeAskNothing)
+{
+    const std::size_t a = pupil("Alt", "7a");
+    const std::size_t b = pupil("Berg", "7b");
+    SetPupilInUnit(plan(), a, 1, true);
+    SetPupilInUnit(plan(), b, 2, true);
+    const auto before = testing_support::CopyOf(plan());
+    bool shown = false;
+    EXPECT_FALSE(open([&](TSchuelerform& w) {
+        shown = true;
+        check(w.ClassList, "7a");
+        check(w.ClassList, "7b");
+        for (int page = 0; page < w.MainPages->count(); ++page) {
+            w.MainPages->setCurrentIndex(page);
+            for (int inner = 0; inner < w.EditPages->count(); ++inner) {
+                w.EditPages->setCurrentIndex(inner);
+                QApplication::processEvents();
+                for (QListWidget* list : {w.PupilList, w.UnitList, w.MatrixUnitList, w.CouplingUnitList})
+                    for (int row = 0; row < list->count(); ++row) {
+                        list->setCurrentRow(row);
+                        QApplication::processEvents();
+                    }
+            }
+        }
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &esc);
+        EXPECT_FALSE(w.isVisible()) << "Esc closes the window";
+    }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialogs.transcript(), "");
+    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+}
+
 } // namespace
 } // namespace distribution_testing

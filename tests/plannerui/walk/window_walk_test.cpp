@@ -5,6 +5,7 @@
 // window at its default size goes to "fenster/" in the build folder, named after the window's
 // object name.
 
+#include "plannerui/plan_change_state.h"
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
 #include "printing/print_menu.h"
@@ -101,6 +102,7 @@
 #include "platform/files.h"
 #include "platform/qt_form_window.h"
 
+#include "support/command_walk.h"
 #include "support/scripted_dialogs.h"
 #include "support/window_faults.h"
 #include "support/temp_dir.h"
@@ -127,6 +129,7 @@
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "rooms/qt_conference_planner.h"
@@ -141,6 +144,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <map>
 #include <set>
@@ -1290,10 +1294,61 @@ int pageThroughAndEscape(void* window)
 TEST_F(WindowWalkTest, WindowsThatAskOnClosingAskNothingWhenNothingWasEdited)
 {
     // The fixture's dialog service fails on any question nobody scripted.
-    dialogs.answerModal(korva::kWizardFormName, pageThroughAndEscape);
-    form->command(QStringLiteral("Extras/Druckformatassistent"))->trigger();
-    dialogs.answerModal(korva::kLayoutEditorFormName, pageThroughAndEscape);
-    form->command(QStringLiteral("Extras/Druckformatdetails"))->trigger();
+    ASSERT_FALSE(PlanHasChanges(form->plan())) << "the plan as loaded";
+    // Each window from its menu command, its pages turned (the pupil window's editing pages
+    // after "Weiter"), closed with Esc; the windows that work on a copy of the plan among them.
+    const auto pupilsThroughAndEscape = [](void* window) {
+        auto& w = *static_cast<TSchuelerform*>(window);
+        w.show();
+        QApplication::processEvents();
+        if (!w.editing())
+            w.continueToEditing();
+        return pageThroughAndEscape(window);
+    };
+    const struct {
+        const char* command;
+        const char* window;
+        std::function<int(void*)> handler;
+    } windows[] = {
+        {"Extras/Druckformatassistent", korva::kWizardFormName, pageThroughAndEscape},
+        {"Extras/Druckformatdetails", korva::kLayoutEditorFormName, pageThroughAndEscape},
+        {"Sch\u00FCler/Sch\u00FClerliste importieren bzw. bearbeiten", kPupilWindowName, pageThroughAndEscape},
+        {"Sch\u00FCler/Sch\u00FClerliste importieren bzw. bearbeiten", kPupilWindowName, pupilsThroughAndEscape},
+        {"Grunddaten/Grunddaten (Listen)", kGrundformName, pageThroughAndEscape},
+        {"Grunddaten/Schuldaten (z.B. Zeitraster), Planinformation", kSchoolDataFormName, pageThroughAndEscape},
+        {"Extras/Einstellungen", kSettingsFormName, pageThroughAndEscape},
+        {"Grunddaten/WinLd-Schnittstellen/\u00DCbernahme von Daten aus WinLD", exchange::kWinLdImportWindowName,
+         pageThroughAndEscape},
+        {"Grunddaten/WinLd-Schnittstellen/Vergleich mit Daten der WinLD", exchange::kWinLdComparisonWindowName,
+         pageThroughAndEscape},
+        {"Grunddaten/WinLd-Schnittstellen/Export in die WinLD", exchange::kWinLdExportWindowName, pageThroughAndEscape},
+        {"Grunddaten/WinLd-Schnittstellen/Lehrer-UPZ aus WinLd", exchange::kUpzImportWindowName, pageThroughAndEscape},
+        {"Grunddaten/ASV-Schnittstellen/UPZ-Daten aus ASV", exchange::kUpzImportWindowName, pageThroughAndEscape},
+        {"Grunddaten/ASV-Schnittstellen/Import/Export der Unterrichtsdaten", exchange::kAsvWindowName,
+         pageThroughAndEscape},
+        {"Grunddaten/ASV-Schnittstellen/Sch\u00FClerzahlen und Sch\u00FCleraufteilung", exchange::kPupilImportWindowName,
+         pageThroughAndEscape},
+        {"Grunddaten/WinQd  / WinSd -Schnittstellen/QD-Kurs\u00FCbersicht (G8) auswerten", exchange::kCourseWindowName,
+         pageThroughAndEscape},
+        {"Datei/Schnittstelle Text / Importe/Einlesen Untis", exchange::kUntisConversionWindowName,
+         pageThroughAndEscape},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.command);
+        QAction* command = form->command(QString::fromUtf8(w.command));
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(command->isEnabled());
+        bool opened = false;
+        dialogs.answerModal(w.window, [&](void* window) {
+            opened = true;
+            return w.handler(window);
+        });
+        command->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(dialogs.transcript(), "");
+        EXPECT_FALSE(PlanHasChanges(form->plan())) << "the plan is marked changed";
+    }
     tdaten2& plan = form->plan();
     std::size_t coupled = 0;
     for (std::size_t u = 1; u <= plan.EinheitenZahl && coupled == 0; ++u)
@@ -1302,6 +1357,73 @@ TEST_F(WindowWalkTest, WindowsThatAskOnClosingAskNothingWhenNothingWasEdited)
     ASSERT_NE(coupled, 0u);
     dialogs.answerModal(kCouplingAssistantName, pageThroughAndEscape);
     ShowCouplingAssistant(form.get(), plan, 2, coupled);
+    EXPECT_FALSE(PlanHasChanges(form->plan())) << "the coupling assistant marks the plan changed";
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(dialogs.transcript(), "");
+}
+
+namespace {
+
+// Commands the walk leaves out, each with its reason.
+const std::map<QString, const char*> kNotWalked = {
+    {QStringLiteral("Datei/Beenden"), "ends the program"},
+    {QStringLiteral("Extras/Planeintr\u00E4ge sortieren"), "sorts the plan's entries: a change on purpose"},
+};
+
+} // namespace
+
+// Every command of the strip and of the main plan window, tried on the example plan: each
+// window it opens is looked at page by page and closed with Esc at once. Nothing was edited,
+// so no window asks anything on closing and the plan is not marked changed by it (closing the
+// program would ask to save it).
+TEST_F(WindowWalkTest, EveryCommandsWindowClosedWithEscAsksNothingAndLeavesThePlanUnchanged)
+{
+    ASSERT_FALSE(PlanHasChanges(form->plan())) << "the plan as loaded";
+    form->mainPlanWindow()->OpenOn(1, 1);
+    QApplication::processEvents();
+    testing_support::CommandWalker walker(dialogs);
+    walker.inspect = [](QWidget& window) {
+        for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
+            for (int page = 0; page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                QApplication::processEvents();
+            }
+            pages->setCurrentIndex(0);
+        }
+    };
+    std::set<std::string> windows;
+    for (QWidget* owner : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(form->mainPlanWindow())}) {
+        std::vector<QWidget*> bars;
+        for (QMenuBar* bar : owner->findChildren<QMenuBar*>())
+            bars.push_back(bar);
+        for (QToolBar* bar : owner->findChildren<QToolBar*>())
+            bars.push_back(bar);
+        for (const testing_support::WalkCommand& command : testing_support::CollectCommands(bars)) {
+            if (kNotWalked.count(command.path) || !command.action->isEnabled() || !command.action->isVisible())
+                continue;
+            SCOPED_TRACE(command.path.toStdString());
+            const testing_support::WalkOutcome outcome = walker.run(command);
+            windows.insert(outcome.modals.begin(), outcome.modals.end());
+            std::string asked;
+            for (const std::string& text : outcome.closingMessages)
+                asked += text + "\n";
+            EXPECT_EQ(asked, "") << "asked on Esc";
+            // A window closed with Esc changed nothing; the commands without a window (block,
+            // fix, delete in the main plan window) change the plan on purpose.
+            if (!outcome.modals.empty()) {
+                EXPECT_FALSE(PlanHasChanges(form->plan()))
+                    << "the plan is marked changed after " << outcome.modals.front() << " was closed with Esc";
+            }
+            // The walk goes on from the plan as it stands, marked unchanged.
+            if (PlanHasChanges(form->plan()))
+                MarkPlanUnchanged(form->plan());
+            if (!form->mainPlanWindow()->isVisible()) {
+                form->mainPlanWindow()->OpenOn(1, 1);
+                QApplication::processEvents();
+            }
+        }
+    }
+    // The walk reached the windows, among them those that ask on closing after an edit.
+    for (const char* name : {kPupilWindowName, korva::kWizardFormName, korva::kLayoutEditorFormName, kConditionsWindowName})
+        EXPECT_TRUE(windows.count(name)) << name;
 }
