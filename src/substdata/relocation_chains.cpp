@@ -618,6 +618,9 @@ std::uint16_t FindInsteadLessonForTeacher(SubstContext& ctx, TTagesplan& day, st
             ++schoolDays;
             for (std::size_t p = 1; p <= plan.StundenProTag && p <= kMaxStunden; ++p) {
                 const std::size_t c = plan.slotAt(weekday, p);
+                // The entry's own lesson is no lesson held instead of it.
+                if (offset == 0 && c == e.Slot)
+                    continue;
                 if (c != 0 && DoesTeacherTeachClassesInSlot(ctx, day, teacher, c, classes, e.VonDatum, e.BisDatum)) {
                     result = static_cast<std::uint16_t>((offset << 8) + c);
                     flags = AnyLesson | (offset == 0 ? SameDay : LaterDay);

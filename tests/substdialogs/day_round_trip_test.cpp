@@ -816,3 +816,30 @@ TEST_F(DayRoundTrip, ADutyHeldTogetherWithAnotherCountsAsASupervisionUntilItGoes
     DeleteDayRow(ctx(), day(), rows[1]);
     EXPECT_EQ(supervisions(t), before + 1);
 }
+
+// "statt " typed as the comment of a room change (Sho gives his own 10b lesson in Ch1, Thursday
+// 17.12.26): the lesson held instead is never the entry's own lesson. Either another lesson of
+// Sho with 10b is moved here, or the planner is told "Stattstunde nicht möglich!"; a lesson moved
+// onto itself would be dropped as a move without counterpart the next time the day is opened.
+TEST_F(DayRoundTrip, StattNeverMovesALessonOntoItself)
+{
+    auto d = dayFromText(subst_ui_tests::Date(2026, 12, 17),
+                         "-Vertretungen-\r\n1067|Do 9|Sho|10b|Ch1|Sho||Raum\xE4nderung|||||||\r\n-Mehrarbeit-\r\n");
+    ASSERT_EQ(d->EintragZahl, 1u);
+    std::string warned;
+    dialogs.otherwise(
+        [&](const platform::Message& m) {
+            warned += m.text;
+            return platform::Button::Ok;
+        },
+        [](const platform::ModalRequest&) { return 0; });
+    CommitSubstitutionCell(ctx(), *d, 1, 'T', "statt ", ask);
+    const TVertretungseintrag& e = d->Eintraege[1];
+    const std::string line = FormatEntryLine(ctx(), *d, 1);
+    if (e.kind() == EntryKind::Statt) {
+        EXPECT_NE(e.VerlegtVon, e.Slot) << line; // offset 0, own slot
+        EXPECT_EQ(e.VerlegtNach, 0u) << line;
+    } else {
+        EXPECT_NE(warned.find("Stattstunde nicht m\xF6glich!"), std::string::npos) << line << " " << warned;
+    }
+}
