@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,6 +252,11 @@ std::vector<std::string> ItemViewFaults(QWidget& window)
     for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
         if (qobject_cast<QHeaderView*>(view) || !view->isVisibleTo(&window) || !view->model() ||
             view->viewport()->width() <= 0)
+            continue;
+        // A view of the file system shows this machine's folders as they come and go (other
+        // programs' temporary folders among them), laid out by Qt as they arrive: not the
+        // program's own texts.
+        if (qobject_cast<const QFileSystemModel*>(view->model()))
             continue;
         const QHeaderView* header = nullptr;
         if (auto* table = qobject_cast<QTableView*>(view))
