@@ -99,6 +99,7 @@
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/qt_form_window.h"
 
@@ -1373,16 +1374,16 @@ const std::map<QString, const char*> kNotWalked = {
 } // namespace
 
 // Every command of the strip and of the main plan window, tried on the example plan: each
-// window it opens is looked at page by page and closed with Esc at once. Nothing was edited,
-// so no window asks anything on closing and the plan is not marked changed by it (closing the
-// program would ask to save it).
+// window it opens is looked at page by page and closed at once (a modal one with Esc, one left
+// open from its frame). Nothing was edited, so no window asks anything on closing and the plan
+// is not marked changed by it (closing the program would ask to save it).
 TEST_F(WindowWalkTest, EveryCommandsWindowClosedWithEscAsksNothingAndLeavesThePlanUnchanged)
 {
     ASSERT_FALSE(PlanHasChanges(form->plan())) << "the plan as loaded";
     form->mainPlanWindow()->OpenOn(1, 1);
     QApplication::processEvents();
     testing_support::CommandWalker walker(dialogs);
-    walker.inspect = [](QWidget& window) {
+    const auto turnPages = [](QWidget& window) {
         for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
             for (int page = 0; page < pages->count(); ++page) {
                 pages->setCurrentIndex(page);
@@ -1390,6 +1391,15 @@ TEST_F(WindowWalkTest, EveryCommandsWindowClosedWithEscAsksNothingAndLeavesThePl
             }
             pages->setCurrentIndex(0);
         }
+    };
+    walker.inspect = turnPages;
+    // A window left open (not modal) the walk closes as from its frame, after this look; what
+    // is asked from then on is asked on closing.
+    std::size_t closingFrom = 0;
+    walker.inspectLeftOpen = [&](QWidget& window) {
+        turnPages(window);
+        if (closingFrom == 0)
+            closingFrom = dialogs.messages().size() + 1;
     };
     std::set<std::string> windows;
     for (QWidget* owner : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(form->mainPlanWindow())}) {
@@ -1402,17 +1412,23 @@ TEST_F(WindowWalkTest, EveryCommandsWindowClosedWithEscAsksNothingAndLeavesThePl
             if (kNotWalked.count(command.path) || !command.action->isEnabled() || !command.action->isVisible())
                 continue;
             SCOPED_TRACE(command.path.toStdString());
+            closingFrom = 0;
             const testing_support::WalkOutcome outcome = walker.run(command);
+            std::string askedOnClose;
+            for (std::size_t m = closingFrom; closingFrom > 0 && m <= dialogs.messages().size(); ++m)
+                askedOnClose += platform::cp1252::toUtf8(dialogs.messages()[m - 1].text) + "\n";
             windows.insert(outcome.modals.begin(), outcome.modals.end());
             std::string asked;
             for (const std::string& text : outcome.closingMessages)
                 asked += text + "\n";
             EXPECT_EQ(asked, "") << "asked on Esc";
+            EXPECT_EQ(askedOnClose, "") << "asked on closing";
             // A window closed with Esc changed nothing; the commands without a window (block,
             // fix, delete in the main plan window) change the plan on purpose.
-            if (!outcome.modals.empty()) {
+            if (!outcome.modals.empty() || !outcome.windows.empty()) {
                 EXPECT_FALSE(PlanHasChanges(form->plan()))
-                    << "the plan is marked changed after " << outcome.modals.front() << " was closed with Esc";
+                    << "the plan is marked changed after its window was closed: "
+                    << testing_support::JoinedFaults(outcome.modals) << testing_support::JoinedFaults(outcome.windows);
             }
             // The walk goes on from the plan as it stands, marked unchanged.
             if (PlanHasChanges(form->plan()))
