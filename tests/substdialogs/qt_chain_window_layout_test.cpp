@@ -8,11 +8,13 @@
 
 #include "plandata/ini_file.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "platform/qt_text.h"
 #include "substdialogs/relocation_chain_logic.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QElapsedTimer>
 #include <QScreen>
@@ -31,6 +33,14 @@ protected:
         const QList<int> sizes = window.planSplitter()->sizes();
         const int total = sizes.value(0) + sizes.value(1);
         return total > 0 ? static_cast<double>(sizes.value(1)) / total : 0.0;
+    }
+    // Short names as long and wide as they may be, as a large school's: the chain lines grow
+    // long, and the window with them.
+    void widenShortNames()
+    {
+        for (std::size_t t = 1; t <= day().Plan->LehrerZahl; ++t)
+            if (TLehrer* teacher = day().Plan->teacher(t))
+                teacher->Kuerzel = "WM" + std::to_string(100 + t);
     }
     // Events for a while: the window is kept on the screen from the event loop, and the plans
     // are refitted by a timer.
@@ -119,11 +129,7 @@ TEST_F(ChainWindowLayout, TheTeacherPlanComesBackInItsShare)
 // screen, or opened at its right edge and grown for its chain lines, is kept on it.
 TEST_F(ChainWindowLayout, ThePlansLastColumnsAndTheChainLinesLieOnTheScreen)
 {
-    // Short names as long and wide as they may be, as a large school's: the chain lines grow
-    // long, and the window with them.
-    for (std::size_t t = 1; t <= day().Plan->LehrerZahl; ++t)
-        if (TLehrer* teacher = day().Plan->teacher(t))
-            teacher->Kuerzel = "WM" + std::to_string(100 + t);
+    widenShortNames();
     // The lesson whose chains have the most steps: its lines are the longest.
     std::size_t entry = 0, longest = 0;
     for (std::size_t e = 1; e <= day().EintragZahl; ++e) {
@@ -178,4 +184,53 @@ TEST_F(ChainWindowLayout, ThePlansLastColumnsAndTheChainLinesLieOnTheScreen)
         EXPECT_EQ(lastColumnCut(*window.classPlan()), 0) << "alone";
         window.reject();
     }
+}
+
+// The swap window grows for its chain lines as the chain window does, and stays on the screen.
+TEST_F(ChainWindowLayout, TheSwapWindowGrownForItsLinesStaysOnTheScreen)
+{
+    widenShortNames();
+    // A class and period of the day with several swaps.
+    std::string klasse, period;
+    const tdaten2& plan = *day().Plan;
+    for (std::size_t s = 1; s <= plan.SlotZahl && klasse.empty(); ++s) {
+        if (plan.SlotTag[s] != day().Wochentag)
+            continue;
+        for (std::size_t k = 1; k <= plan.KlassenZahl && klasse.empty(); ++k) {
+            LessonSwap probe(ctx(), day(), 0);
+            probe.setClassIndex(k);
+            probe.setSlot(s);
+            if (probe.validate() == 0 && (probe.search(ReadChainParameters(ini(), kSwapSection)), probe.count() > 1)) {
+                klasse = probe.classText();
+                period = probe.periodText();
+            }
+            probe.close(false);
+        }
+    }
+    ASSERT_FALSE(klasse.empty()) << "the example day offers swaps";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ini().EraseSection(kSwapSection);
+    TStdTausch window(nullptr, ctx(), day(), 0, &ini());
+    ASSERT_TRUE(window.valid());
+    window.move(area.right() - window.width(), area.top());
+    window.show();
+    settle();
+    window.classEdit()->setText(platform::toQString(klasse));
+    window.periodEdit()->setText(platform::toQString(period));
+    window.takeInput();
+    window.pages()->setCurrentIndex(1);
+    settle();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height();
+    QListWidget* chains = window.chainList();
+    ASSERT_GT(chains->count(), 1);
+    for (int r = 0; r < chains->count(); ++r)
+        EXPECT_LE(chains->fontMetrics().horizontalAdvance(chains->item(r)->text()), chains->viewport()->width())
+            << chains->item(r)->text().toStdString() << " is cut at the right";
+    EXPECT_EQ(lastColumnCut(*window.classPlan()), 0);
+    if (window.teacherPlan()->isVisible()) {
+        EXPECT_EQ(lastColumnCut(*window.teacherPlan()), 0);
+    }
+    window.reject();
 }
