@@ -168,6 +168,13 @@ void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std:
 {
     if (!valid(day, entry))
         return;
+    // The substitute before goes with what hangs on him: the lesson moved here for him
+    // ("statt ") goes back, his own lesson given away for this entry is his again.
+    if (day.Eintraege[entry].Vertreter != 0 && day.Eintraege[entry].Vertreter != teacher) {
+        RemoveSubstituteTeacher(ctx, day, entry, true);
+        if (!valid(day, entry))
+            return;
+    }
     const TVertretungseintrag previous = day.Eintraege[entry];
     BookEntryExtraWork(ctx, day, entry, false, true);
     TVertretungseintrag& e = day.Eintraege[entry];

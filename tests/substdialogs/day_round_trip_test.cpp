@@ -13,6 +13,8 @@
 #include "substdata/plan_slots.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
+#include "substdata/day_lessons.h"
+#include "substdata/entry_maintenance.h"
 #include "substdata/exam_days.h"
 #include "substdata/exam_file.h"
 #include "substdata/extra_work.h"
@@ -842,4 +844,49 @@ TEST_F(DayRoundTrip, StattNeverMovesALessonOntoItself)
     } else {
         EXPECT_NE(warned.find("Stattstunde nicht m\xF6glich!"), std::string::npos) << line << " " << warned;
     }
+}
+
+// A lesson held instead ("statt "): its substitute's later lesson with the class is moved here.
+// Another, free teacher typed as the substitute takes the place; the moved lesson goes back
+// where it was, so no move is left without its other half, and opening the day (which drops
+// such halves) finds nothing to change.
+TEST_F(DayRoundTrip, ANewSubstituteOfALessonHeldInsteadSendsTheMovedLessonBack)
+{
+    TTagesplan& d = day();
+    subst_ui_tests::InsteadCase found;
+    const std::size_t e = ArrangeInsteadCase(ctx(), d, found);
+    ASSERT_NE(e, 0u) << "an instead lesson";
+    putIn(e, found.substitute);
+    CommitSubstitutionCell(ctx(), d, e, 'T', "statt ", ask);
+    ASSERT_EQ(d.Eintraege[e].kind(), EntryKind::Statt) << FormatEntryLine(ctx(), d, e);
+    const std::uint16_t from = d.Eintraege[e].VerlegtVon;
+    ASSERT_NE(from, 0u);
+    // The moves to here on the day the lesson comes from, each with its other half.
+    std::int32_t fromDate = d.Datum;
+    ShiftDateBySchoolDays(ctx(), *d.Plan, fromDate, from);
+    auto movesFrom = [&](bool& orphan) {
+        DayHandle source = GetDayPlan(ctx(), fromDate);
+        std::size_t moves = 0;
+        for (std::size_t i = 1; source && i <= source->EintragZahl; ++i) {
+            const TVertretungseintrag& x = source->Eintraege[i];
+            if (!x.isAbsence() && x.VerlegtNach && x.Slot == (from & 0xFF)) {
+                ++moves;
+                orphan = orphan || !HasRelocationCounterpart(ctx(), *source, i);
+            }
+        }
+        return moves;
+    };
+    bool orphan = false;
+    ASSERT_EQ(movesFrom(orphan), 1u);
+    ASSERT_FALSE(orphan);
+
+    substitutes.insert(found.substitute);
+    const std::size_t other = freeTeacherFor(e);
+    ASSERT_NE(other, 0u);
+    putIn(e, other);
+    ASSERT_EQ(d.Eintraege[e].Vertreter, other) << FormatEntryLine(ctx(), d, e);
+    EXPECT_NE(d.Eintraege[e].kind(), EntryKind::Statt) << FormatEntryLine(ctx(), d, e);
+    EXPECT_EQ(d.Eintraege[e].VerlegtVon, 0u) << FormatEntryLine(ctx(), d, e);
+    EXPECT_EQ(movesFrom(orphan), 0u);
+    EXPECT_FALSE(orphan);
 }
