@@ -91,10 +91,14 @@ long CompletionSearch::findingsCost(const RatingFindings& findings, const std::v
 bool CompletionSearch::takes(long before, const FindingCounts& beforeCount, long after, const FindingCounts& afterCount,
                              long allowance) const
 {
-    // Relieving the teachers with the most free periods: as closing them, and no free period more.
-    if (m_worstOnly)
+    // Relieving the teachers with the most free periods: as closing them, and no free period more
+    // (with m_plateau also a step that keeps them and lowers the ratings).
+    if (m_worstOnly) {
+        const bool same = afterCount.worst == beforeCount.worst && afterCount.freePeriods == beforeCount.freePeriods;
         return afterCount.teacherRules <= beforeCount.teacherRules && afterCount.consecutiveDays <= beforeCount.consecutiveDays &&
-               afterCount.rating - beforeCount.rating <= m_ratingCredit && relieves(beforeCount, afterCount);
+               afterCount.rating - beforeCount.rating <= m_ratingCredit &&
+               (relieves(beforeCount, afterCount) || (m_plateau && same && afterCount.rating < beforeCount.rating));
+    }
     // Closing free periods brings no finding more, and the teachers' ratings stay below their
     // sum when it began.
     if (m_gapsOnly && (afterCount.teacherRules > beforeCount.teacherRules ||

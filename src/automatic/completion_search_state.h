@@ -166,8 +166,8 @@ private:
     int teacherFreePeriods(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without) const;
     int teacherFreePeriods(std::size_t teacher) const;
     void countFreePeriods();
-    // The most free periods of a teacher and how many teachers have them, and as many at the
-    // two counts below, in one number (lower is better), with the teachers' counts changed as given.
+    // The most free periods of a teacher and how many teachers have them, in one number (lower
+    // is better), with the teachers' counts changed as given.
     std::uint64_t worstKey(const std::vector<std::pair<std::size_t, int>>& changed) const;
     // A step relieves the teachers when their most free periods stand lower (see worstKey) with
     // no free period more in all, or as low with fewer in all.
@@ -177,7 +177,7 @@ private:
                (after.worst < before.worst || (after.worst == before.worst && after.freePeriods < before.freePeriods));
     }
     // Whether the placed lessons moved to the slots given, each as (lesson, slot), relieve the
-    // teachers so.
+    // teachers so (or, in the steps that lower only the ratings, keep them as they are).
     // How many free periods the lesson taken out would give its teachers at the slot, and its
     // classes' gaps there weighed far above them.
     int freePeriodsMore(std::size_t id, std::size_t slot) const;
@@ -224,8 +224,11 @@ private:
     long m_ratingCredit = 0; // how far the teachers' ratings have fallen since
     // Last: the steps relieve the teachers with the most free periods (see improveWorstTeachers).
     bool m_worstOnly = false;
+    bool m_plateau = false; // and steps that keep them as they are but lower the ratings
     std::vector<int> m_freePeriods;  // by teacher, as the plan stands
     mutable std::vector<int> m_freeTeachers; // how many teachers have so many free periods
+    std::size_t m_mostFree = 0;                // the most of a teacher
+    std::uint64_t m_worstNow = 0;              // worstKey of the plan as it stands
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastReport;
     std::vector<CompletionLeftover> m_leftovers;

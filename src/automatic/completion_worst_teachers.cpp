@@ -13,14 +13,6 @@
 
 namespace korva::completion {
 
-namespace {
-
-// The steps look at the teachers with the most free periods and at those with one or two fewer
-// (see worstKey): the lessons of other teachers are not tried.
-constexpr int kWorstLevels = 3;
-
-} // namespace
-
 int CompletionSearch::teacherFreePeriods(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without) const
 {
     const TLehrer* l = m_plan.teacher(teacher);
@@ -84,9 +76,14 @@ void CompletionSearch::countFreePeriods()
 {
     m_freePeriods.assign(m_plan.LehrerZahl + 1u, 0);
     m_freeTeachers.assign(kMaxTage * kMaxStunden + 1u, 0);
-    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
-        ++m_freeTeachers[static_cast<std::size_t>(m_freePeriods[t] = teacherFreePeriods(t))];
+    m_mostFree = 0;
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
+        const int free = m_freePeriods[t] = teacherFreePeriods(t);
+        ++m_freeTeachers[static_cast<std::size_t>(free)];
+        m_mostFree = std::max(m_mostFree, static_cast<std::size_t>(free));
+    }
     m_work += m_plan.LehrerZahl;
+    m_worstNow = worstKey({});
 }
 
 std::uint64_t CompletionSearch::worstKey(const std::vector<std::pair<std::size_t, int>>& changed) const
@@ -96,13 +93,13 @@ std::uint64_t CompletionSearch::worstKey(const std::vector<std::pair<std::size_t
         --count[static_cast<std::size_t>(m_freePeriods[t])];
         ++count[static_cast<std::size_t>(free)];
     }
-    std::size_t most = count.size() - 1;
+    std::size_t most = m_mostFree;
+    for (const auto& [t, free] : changed)
+        most = std::max(most, static_cast<std::size_t>(free));
     while (most > 0 && count[most] == 0)
         --most;
-    // The most, then how many teachers have them, then how many have one and two fewer.
-    std::uint64_t key = most;
-    for (int level = 0; level < kWorstLevels; ++level)
-        key = key << 16 | static_cast<std::uint64_t>(most >= static_cast<std::size_t>(level) ? count[most - level] : 0);
+    // The most, then how many teachers have them.
+    const std::uint64_t key = static_cast<std::uint64_t>(most) << 32 | static_cast<std::uint64_t>(count[most]);
     for (const auto& [t, free] : changed) {
         ++count[static_cast<std::size_t>(m_freePeriods[t])];
         --count[static_cast<std::size_t>(free)];
@@ -128,11 +125,11 @@ bool CompletionSearch::lowersWorst(const std::vector<std::pair<std::size_t, std:
     if (changed.empty())
         return false;
     FindingCounts before;
-    before.worst = worstKey({});
+    before.worst = m_worstNow;
     FindingCounts after;
     after.worst = worstKey(changed);
     after.freePeriods = change;
-    return relieves(before, after);
+    return relieves(before, after) || (m_plateau && after.worst == before.worst && change == 0);
 }
 
 int CompletionSearch::freePeriodsMore(std::size_t id, std::size_t slot) const
@@ -153,10 +150,12 @@ int CompletionSearch::freePeriodsMore(std::size_t id, std::size_t slot) const
 void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, const std::function<bool()>& timeUp)
 {
     m_worstOnly = true;
+    m_plateau = false;
     struct WorstOnly {
         bool& on;
-        ~WorstOnly() { on = false; }
-    } worstOnly{m_worstOnly};
+        bool& plateau;
+        ~WorstOnly() { on = plateau = false; }
+    } worstOnly{m_worstOnly, m_plateau};
     countFreePeriods();
     // Half as much work again as the run did so far: it lasts at most 1.5 times as long.
     const std::size_t until = m_work + m_work / 2;
@@ -164,10 +163,8 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
     std::vector<std::size_t> order;
     bool everyone = false;
     while (!m_stopped && !over()) {
-        // The lessons of the teachers at the top levels, those with the most free periods first.
-        std::size_t most = m_freeTeachers.size() - 1;
-        while (most > 0 && m_freeTeachers[most] == 0)
-            --most;
+        // The lessons of the teachers with the most free periods.
+        const std::size_t most = m_mostFree;
         if (most == 0)
             break;
         const auto level = [&](std::size_t id) {
@@ -177,10 +174,10 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
             return top;
         };
         // Where no lesson of theirs finds a step, those of every teacher with free periods.
-        const int lowest = everyone ? 1 : static_cast<int>(most) - (kWorstLevels - 1);
+        const int lowest = everyone ? 1 : static_cast<int>(most);
         order.clear();
         for (std::size_t id = 0; id < m_lessons.size(); ++id)
-            if (m_lessons[id].slot != 0 && level(id) >= std::max(lowest, 1))
+            if (m_lessons[id].slot != 0 && level(id) >= lowest)
                 order.push_back(id);
         std::shuffle(order.begin(), order.end(), m_rng);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return level(a) > level(b); });
@@ -189,7 +186,7 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
             if (m_stopped || over())
                 break;
             ++m_iteration;
-            if (m_lessons[id].slot == 0 || level(id) < std::max(lowest, 1))
+            if (m_lessons[id].slot == 0 || level(id) < lowest)
                 continue;
             const int hoursBefore = placedHours();
             if (moveForFindings(id, findings, 0) || swapForFindings(id, findings, 0) || chainForFindings(id, findings, 0)) {
@@ -201,8 +198,12 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
             if (!report(false))
                 m_stopped = true;
         }
-        if (moved == 0 && everyone)
+        // Where no lesson of any teacher finds a step either, steps that leave the free periods
+        // as they are but lower the ratings, which may open the way for the next; then the
+        // teachers with the most again.
+        if (moved == 0 && m_plateau)
             break;
+        m_plateau = moved == 0 && everyone;
         everyone = moved == 0;
     }
 }
