@@ -362,16 +362,16 @@ void TDremola2Haupt::commitPage(int page)
         // A new absence may have taken a chosen substitute away from his entry.
         if (!IsPermanentPlan(m_session->context(), *day))
             m_substitutionGrid->checkSubstitutes();
-    } else {
+    } else if (page == MainPage::ExtraWork) {
         // A row the planner typed but gave no plus or minus is dropped by the tidying; say so.
-        if (page == MainPage::ExtraWork)
-            if (const std::string lost = DescribeExtraWorkRecordsWithoutValue(*day); !lost.empty())
-                ShowWarning("Zeilen ohne \"Mehr\" oder \"Minder\" werden entfernt:" + lost);
-        TidyDay(m_session->context(), *day);
-        // Whatever was edited on the page may have earned or cost extra work.
-        if (!IsPermanentPlan(m_session->context(), *day))
-            RebuildDayExtraWork(m_session->context(), *day, true);
+        if (const std::string lost = DescribeExtraWorkRecordsWithoutValue(*day); !lost.empty())
+            ShowWarning("Zeilen ohne \"Mehr\" oder \"Minder\" werden entfernt:" + lost);
     }
+    TidyDay(m_session->context(), *day);
+    // Whatever was edited on the page (on the absence page also the conflicts solved after it)
+    // may have earned or cost extra work.
+    if (!IsPermanentPlan(m_session->context(), *day))
+        RebuildDayExtraWork(m_session->context(), *day, true);
 }
 
 void TDremola2Haupt::commitTyping(int page)

@@ -12,6 +12,7 @@
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "substdata/timetables.h"
+#include "substui/qt_day_grids.h"
 #include "substui/qt_substitution_main_window.h"
 
 #include "support/scripted_dialogs.h"
@@ -20,9 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QTabWidget>
 
 #include <map>
+#include <random>
 
 using namespace korva;
 using namespace subst_dialog_tests;
@@ -34,8 +37,21 @@ class NewStartExtraWork : public ::testing::Test {
 protected:
     NewStartExtraWork()
     {
+        // The planner answers every question yes and picks any of the solutions a conflict
+        // dialog offers (the first item leaves the teacher out); other windows are cancelled.
         dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; },
-                          [](const platform::ModalRequest&) { return 0; });
+                          [this](const platform::ModalRequest& request) {
+                              auto pickOf = [&](auto* dialog) {
+                                  const int n = static_cast<int>(dialog->items().size());
+                                  dialog->choose(std::uniform_int_distribution<int>(0, std::max(0, n - 1))(answers));
+                                  return int(QDialog::Accepted);
+                              };
+                              if (request.name == "Tvertkonflikt")
+                                  return pickOf(static_cast<Tvertkonflikt*>(request.window));
+                              if (request.name == "Traumkonflikt")
+                                  return pickOf(static_cast<Traumkonflikt*>(request.window));
+                              return 0;
+                          });
     }
     std::unique_ptr<TDremola2Haupt> start(const fs::path& folder)
     {
@@ -71,6 +87,8 @@ protected:
 
     void workSaveAndStartAgain(unsigned seed);
 
+    std::mt19937 answers;
+
     LockTime clock{46000, 30000};
     testing_support::ScriptedDialogs dialogs;
 };
@@ -89,6 +107,7 @@ void NewStartExtraWork::workSaveAndStartAgain(unsigned seed)
 {
     testing_support::TempDir folder;
     subst_ui_tests::CopyExampleData(folder.path());
+    answers.seed(seed);
     std::vector<std::int32_t> dates;
     std::map<std::int32_t, std::string> saved;
     TMehrarbeitsstatistik counts;
