@@ -97,7 +97,8 @@ bool CompletionSearch::takes(long before, const FindingCounts& beforeCount, long
         const bool same = afterCount.worst == beforeCount.worst && afterCount.freePeriods == beforeCount.freePeriods;
         return afterCount.teacherRules <= beforeCount.teacherRules && afterCount.consecutiveDays <= beforeCount.consecutiveDays &&
                afterCount.rating - beforeCount.rating <= m_ratingCredit &&
-               (relieves(beforeCount, afterCount) || (m_plateau && same && afterCount.rating < beforeCount.rating));
+               (relieves(beforeCount, afterCount) || (m_plateau && same && afterCount.rating < beforeCount.rating) ||
+                (m_sideways && afterCount.worst <= beforeCount.worst && afterCount.freePeriods <= beforeCount.freePeriods + 1));
     }
     // Closing free periods brings no finding more, and the teachers' ratings stay below their
     // sum when it began.
@@ -347,6 +348,18 @@ bool CompletionSearch::putBack(const std::vector<std::size_t>& group, const Held
         all = all && m_lessons[group[i]].slot != 0;
     }
     return all;
+}
+
+bool CompletionSearch::backTo(const std::vector<std::uint8_t>& slots)
+{
+    std::vector<std::size_t> back;
+    HeldPlaces held;
+    for (std::size_t i = 0; i < m_lessons.size(); ++i)
+        if (m_lessons[i].slot != slots[i]) {
+            back.push_back(i);
+            held.emplace_back(slots[i], m_lessons[i].stamp);
+        }
+    return putBack(back, held);
 }
 
 void CompletionSearch::banReturn(std::size_t id, std::uint8_t from)
@@ -646,24 +659,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil : until); };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
-    // A lesson that found no step is tried again only once a lesson of its classes or its
-    // teachers has moved since: nothing else can have opened a step for it.
-    std::size_t epoch = 1;
-    std::vector<std::size_t> classMoved(m_plan.KlassenZahl + 1u, 0);
-    std::vector<std::size_t> teacherMoved(m_plan.LehrerZahl + 1u, 0);
-    std::vector<std::size_t> failedAt(m_lessons.size(), 0);
-    const auto stale = [&](std::size_t id) {
-        if (failedAt[id] == 0)
-            return false;
-        for (std::size_t k : m_rings[id].classes)
-            if (classMoved[k] >= failedAt[id])
-                return false;
-        for (std::size_t t : m_rings[id].teachers)
-            if (teacherMoved[t] >= failedAt[id])
-                return false;
-        return true;
-    };
-    std::vector<std::uint8_t> slotsBefore(m_lessons.size());
+    FailedSteps failedSteps(m_lessons.size(), m_plan.KlassenZahl, m_plan.LehrerZahl);
     // Sideways steps may end above a plan seen before: the lightest plan is the one kept.
     std::vector<std::uint8_t> lightest(m_lessons.size());
     for (std::size_t i = 0; i < m_lessons.size(); ++i)
@@ -674,15 +670,8 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     const auto backToLightest = [&] {
         if (m_findingsMoved <= lightestCost)
             return true;
-        std::vector<std::size_t> back;
-        HeldPlaces held;
-        for (std::size_t i = 0; i < m_lessons.size(); ++i)
-            if (m_lessons[i].slot != lightest[i]) {
-                back.push_back(i);
-                held.emplace_back(lightest[i], m_lessons[i].stamp);
-            }
         m_findingsMoved = lightestCost;
-        return putBack(back, held);
+        return backTo(lightest);
     };
     // Where no step ends a finding more, the rest of the work closes teachers' free periods.
     m_gapsOnly = false;
@@ -697,7 +686,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         m_ratingCredit = 0;
         findings.setGapFactor(kGapWeight);
         sidewaysNext = false;
-        std::fill(failedAt.begin(), failedAt.end(), 0);
+        failedSteps.forget();
         for (std::size_t i = 0; i < m_lessons.size(); ++i)
             lightest[i] = m_lessons[i].slot;
         lightestCost = m_findingsMoved;
@@ -725,33 +714,24 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             ++m_iteration;
             if (m_lessons[id].slot == 0)
                 continue;
-            if (allowance == 0 && stale(id))
+            if (allowance == 0 && failedSteps.stale(m_rings[id], id))
                 continue;
             FindingCounts count;
             if (!m_gapsOnly && (findingsCost(findings, {id}, &count), count.teacherRules + count.consecutiveDays == 0))
                 continue;
-            for (std::size_t i = 0; i < m_lessons.size(); ++i)
-                slotsBefore[i] = m_lessons[i].slot;
+            failedSteps.hold(m_lessons);
             const int hoursBefore = placedHours();
             if (moveForFindings(id, findings, allowance) || swapForFindings(id, findings, allowance) ||
                 chainForFindings(id, findings, allowance)) {
                 ++moved;
-                ++epoch;
-                for (std::size_t i = 0; i < m_lessons.size(); ++i)
-                    if (m_lessons[i].slot != slotsBefore[i]) {
-                        for (std::size_t k : m_rings[i].classes)
-                            classMoved[k] = epoch;
-                        for (std::size_t t : m_rings[i].teachers)
-                            teacherMoved[t] = epoch;
-                    }
-                ++epoch;
+                failedSteps.moved(m_lessons, m_rings);
                 if (m_findingsMoved < lightestCost) {
                     lightestCost = m_findingsMoved;
                     for (std::size_t i = 0; i < m_lessons.size(); ++i)
                         lightest[i] = m_lessons[i].slot;
                 }
             } else {
-                failedAt[id] = epoch;
+                failedSteps.failed(id);
             }
             if (m_lessons[id].slot == 0 || placedHours() < hoursBefore)
                 return; // an old slot refused a lesson again: the result names it

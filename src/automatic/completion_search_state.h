@@ -52,6 +52,57 @@ struct RingInfo {
     bool excludedSubject = false;   // a subject of the ring excludes another or is excluded
 };
 
+// A lesson that found no step is tried again only once a lesson of its classes or its teachers
+// has moved since: nothing else can have opened a step for it.
+class FailedSteps {
+public:
+    FailedSteps(std::size_t lessons, std::size_t classes, std::size_t teachers)
+        : m_classMoved(classes + 1u, 0), m_teacherMoved(teachers + 1u, 0), m_failedAt(lessons, 0), m_slotsBefore(lessons)
+    {
+    }
+    bool stale(const RingInfo& ring, std::size_t id) const
+    {
+        if (m_failedAt[id] == 0)
+            return false;
+        for (std::size_t k : ring.classes)
+            if (m_classMoved[k] >= m_failedAt[id])
+                return false;
+        for (std::size_t t : ring.teachers)
+            if (m_teacherMoved[t] >= m_failedAt[id])
+                return false;
+        return true;
+    }
+    // Before a step: where the lessons stand.
+    void hold(const std::vector<Lesson>& lessons)
+    {
+        for (std::size_t i = 0; i < lessons.size(); ++i)
+            m_slotsBefore[i] = lessons[i].slot;
+    }
+    // After a step kept: the classes and teachers of the lessons it moved.
+    void moved(const std::vector<Lesson>& lessons, const std::vector<RingInfo>& rings)
+    {
+        ++m_epoch;
+        for (std::size_t i = 0; i < lessons.size(); ++i)
+            if (lessons[i].slot != m_slotsBefore[i]) {
+                for (std::size_t k : rings[i].classes)
+                    m_classMoved[k] = m_epoch;
+                for (std::size_t t : rings[i].teachers)
+                    m_teacherMoved[t] = m_epoch;
+            }
+        ++m_epoch;
+    }
+    void failed(std::size_t id) { m_failedAt[id] = m_epoch; }
+    // What opens a step has changed for every lesson.
+    void forget() { std::fill(m_failedAt.begin(), m_failedAt.end(), 0); }
+
+private:
+    std::size_t m_epoch = 1;
+    std::vector<std::size_t> m_classMoved;
+    std::vector<std::size_t> m_teacherMoved;
+    std::vector<std::size_t> m_failedAt;
+    std::vector<std::uint8_t> m_slotsBefore;
+};
+
 class CompletionSearch {
 public:
     CompletionSearch(tdaten2& plan, const CompletionSettings& settings)
@@ -120,6 +171,8 @@ private:
     void takeOutGroup(const std::vector<std::size_t>& group);
     // False when an old slot refused a lesson again: the result names it.
     bool putBack(const std::vector<std::size_t>& group, const HeldPlaces& held);
+    // Every lesson back to its slot given (by lesson); false as putBack.
+    bool backTo(const std::vector<std::uint8_t>& slots);
     // The group placed anew is kept when its classes have no gap more, the findings weigh as
     // `takes` allows and every unit of the group stands clean; its lessons do not go back to
     // their old slots for a while.
@@ -225,6 +278,7 @@ private:
     // Last: the steps relieve the teachers with the most free periods (see improveWorstTeachers).
     bool m_worstOnly = false;
     bool m_plateau = false; // and steps that keep them as they are but lower the ratings
+    bool m_sideways = false; // and steps that give one free period more
     std::vector<int> m_freePeriods;  // by teacher, as the plan stands
     mutable std::vector<int> m_freeTeachers; // how many teachers have so many free periods
     std::size_t m_mostFree = 0;                // the most of a teacher

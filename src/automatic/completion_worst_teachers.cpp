@@ -13,6 +13,14 @@
 
 namespace korva::completion {
 
+namespace {
+
+// Where no step is left: at most so many sideways rounds of so many steps each.
+constexpr int kWorstSidewaysRounds = 5;
+constexpr int kWorstSidewaysSteps = 10;
+
+} // namespace
+
 int CompletionSearch::teacherFreePeriods(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without) const
 {
     const TLehrer* l = m_plan.teacher(teacher);
@@ -129,7 +137,8 @@ bool CompletionSearch::lowersWorst(const std::vector<std::pair<std::size_t, std:
     FindingCounts after;
     after.worst = worstKey(changed);
     after.freePeriods = change;
-    return relieves(before, after) || (m_plateau && after.worst == before.worst && change == 0);
+    return relieves(before, after) || (m_plateau && after.worst == before.worst && change == 0) ||
+           (m_sideways && after.worst <= before.worst && change <= 1);
 }
 
 int CompletionSearch::freePeriodsMore(std::size_t id, std::size_t slot) const
@@ -150,19 +159,47 @@ int CompletionSearch::freePeriodsMore(std::size_t id, std::size_t slot) const
 void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, const std::function<bool()>& timeUp)
 {
     m_worstOnly = true;
-    m_plateau = false;
+    m_plateau = m_sideways = false;
     struct WorstOnly {
-        bool& on;
-        bool& plateau;
-        ~WorstOnly() { on = plateau = false; }
-    } worstOnly{m_worstOnly, m_plateau};
+        CompletionSearch& search;
+        ~WorstOnly() { search.m_worstOnly = search.m_plateau = search.m_sideways = false; }
+    } worstOnly{*this};
     countFreePeriods();
     // Half as much work again as the run did so far: it lasts at most 1.5 times as long.
     const std::size_t until = m_work + m_work / 2;
     const auto over = [&] { return timeUp() || m_work >= until; };
     std::vector<std::size_t> order;
     bool everyone = false;
+    // A lesson that found no step is tried again also when the most of a teacher has changed or
+    // the kind of step has.
+    FailedSteps failedSteps(m_lessons.size(), m_plan.KlassenZahl, m_plan.LehrerZahl);
+    std::size_t mostBefore = m_mostFree;
+    bool plateauBefore = false;
+    // Sideways rounds may end above a plan seen before: the best one is the one kept.
+    const auto freeSum = [&] {
+        long sum = 0;
+        for (int f : m_freePeriods)
+            sum += f;
+        return sum;
+    };
+    std::vector<std::uint8_t> best(m_lessons.size());
+    std::uint64_t bestKey = 0;
+    long bestFree = 0;
+    long bestCredit = 0;
+    const auto keepBest = [&] {
+        for (std::size_t i = 0; i < m_lessons.size(); ++i)
+            best[i] = m_lessons[i].slot;
+        bestKey = m_worstNow;
+        bestFree = freeSum();
+        bestCredit = m_ratingCredit;
+    };
+    keepBest();
+    int sidewaysRounds = 0;
     while (!m_stopped && !over()) {
+        if (m_mostFree != mostBefore || m_plateau != plateauBefore)
+            failedSteps.forget();
+        mostBefore = m_mostFree;
+        plateauBefore = m_plateau;
         // The lessons of the teachers with the most free periods.
         const std::size_t most = m_mostFree;
         if (most == 0)
@@ -183,15 +220,25 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return level(a) > level(b); });
         int moved = 0;
         for (std::size_t id : order) {
-            if (m_stopped || over())
+            if (m_stopped || over() || (m_sideways && moved >= kWorstSidewaysSteps))
                 break;
             ++m_iteration;
-            if (m_lessons[id].slot == 0 || level(id) < lowest)
+            if (m_lessons[id].slot == 0 || level(id) < lowest || failedSteps.stale(m_rings[id], id))
                 continue;
+            failedSteps.hold(m_lessons);
             const int hoursBefore = placedHours();
             if (moveForFindings(id, findings, 0) || swapForFindings(id, findings, 0) || chainForFindings(id, findings, 0)) {
                 ++moved;
+                failedSteps.moved(m_lessons, m_rings);
                 countFreePeriods();
+                if (std::make_pair(m_worstNow, freeSum()) < std::make_pair(bestKey, bestFree))
+                    keepBest();
+                if (m_mostFree != mostBefore) {
+                    failedSteps.forget();
+                    mostBefore = m_mostFree;
+                }
+            } else {
+                failedSteps.failed(id);
             }
             if (m_lessons[id].slot == 0 || placedHours() < hoursBefore)
                 return; // an old slot refused a lesson again: the result names it
@@ -199,13 +246,32 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
                 m_stopped = true;
         }
         // Where no lesson of any teacher finds a step either, steps that leave the free periods
-        // as they are but lower the ratings, which may open the way for the next; then the
-        // teachers with the most again.
-        if (moved == 0 && m_plateau)
-            break;
+        // as they are but lower the ratings, which may open the way for the next; where none
+        // is left at all, a few steps that give one free period more (not back to where a
+        // lesson just came from), so that the next rounds leave a state no single step
+        // improves. Then the teachers with the most again.
+        if (m_sideways) {
+            m_sideways = false;
+            m_plateau = everyone = false;
+            failedSteps.forget();
+            continue;
+        }
+        if (moved == 0 && m_plateau) {
+            if (sidewaysRounds++ >= kWorstSidewaysRounds)
+                break;
+            m_sideways = true;
+            failedSteps.forget();
+            continue;
+        }
         m_plateau = moved == 0 && everyone;
         everyone = moved == 0;
     }
+    m_sideways = false;
+    // Back to the best plan seen where sideways steps ended above it.
+    if (std::make_pair(m_worstNow, freeSum()) <= std::make_pair(bestKey, bestFree))
+        return;
+    m_ratingCredit = bestCredit;
+    backTo(best);
 }
 
 } // namespace korva::completion
