@@ -120,6 +120,16 @@ std::string dutyInParentheses(const TTagesplan& day, std::size_t other)
     return name.empty() ? std::string() : (" (" + name + ")").substr(0, 20);
 }
 
+// The entry's substitute so far leaves before another takes his place, with what hangs on him
+// (a lesson moved here for him goes back, his own lesson given away is his again). False when
+// the entry went with him.
+bool takeOffSubstituteBefore(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::size_t teacher)
+{
+    if (day.Eintraege[entry].Vertreter != 0 && day.Eintraege[entry].Vertreter != teacher)
+        RemoveSubstituteTeacher(ctx, day, entry, true);
+    return valid(day, entry);
+}
+
 // A substitute freed from his other substitution takes the entry; a plain lesson becomes his
 // extra work, an old comment of a kind that no longer fits goes.
 void putInFreedSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher)
@@ -307,6 +317,8 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
             ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
             return false;
         }
+        if (!takeOffSubstituteBefore(ctx, day, entry, conflict.teacher))
+            return false;
         putInFreedSubstitute(ctx, day, entry, conflict.teacher);
         return true;
     }
@@ -425,6 +437,8 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         return true;
     }
     if (choice.find("dennoch") != std::string::npos) {
+        if (!takeOffSubstituteBefore(ctx, day, entry, conflict.teacher))
+            return false;
         const TVertretungseintrag previous = day.Eintraege[entry];
         BookEntryExtraWork(ctx, day, entry, false, true);
         TVertretungseintrag& e = day.Eintraege[entry];

@@ -890,3 +890,60 @@ TEST_F(DayRoundTrip, ANewSubstituteOfALessonHeldInsteadSendsTheMovedLessonBack)
     EXPECT_EQ(movesFrom(orphan), 0u);
     EXPECT_FALSE(orphan);
 }
+
+// A teacher put in for Bau's lesson with "wird in Klasse ... vertreten" gives his own lesson of
+// that period away, which becomes an entry to cover. Another teacher then put in through the
+// conflict dialog takes his place: Web, away himself, with "soll die Vertretung dennoch
+// halten.", or a teacher who covers that given-away lesson, with "wird aus der Vertretung ...
+// entfernt.". The first has his own lesson back: no entry stays for it that no absence calls
+// for (the next opening would drop it, and the minus hour it costs him).
+TEST_F(DayRoundTrip, ASubstituteReplacedThroughTheConflictDialogHasHisOwnLessonBack)
+{
+    TTagesplan& d = day();
+    auto strays = [&] {
+        std::string found;
+        for (std::size_t i = 1; i <= d.EintragZahl; ++i)
+            if (!d.Eintraege[i].isAbsence() && d.Eintraege[i].has(EntryFlag::TeacherAbsent) &&
+                GetDayAbsenceCause(ctx(), d, i) == 0)
+                found += FormatEntryLine(ctx(), d, i) + "\n";
+        return found;
+    };
+    for (const char* second : {"dennoch", "entfernt"}) {
+        SCOPED_TRACE(second);
+        // Bau's lesson and a present teacher giving a lesson of his own then.
+        std::size_t lesson = 0, first = 0;
+        for (const std::size_t e : untouchedLessons()) {
+            if (d.Eintraege[e].Lehrer != teacher("Bau"))
+                continue;
+            for (std::size_t t = 1; t <= plan().LehrerZahl && !first; ++t)
+                if (plan().teacher(t) && !subst_ui_tests::HasAbsence(d, t) && !substitutes.count(t) &&
+                    plan().teacher(t)->Plan[d.Eintraege[e].Slot] > 0)
+                    first = t;
+            if (first) {
+                lesson = e;
+                break;
+            }
+        }
+        ASSERT_NE(lesson, 0u);
+        used.insert(lesson);
+        substitutes.insert(first);
+        const std::size_t before = d.EintragZahl;
+        ask.prefer = "vertreten.";
+        putIn(lesson, first);
+        ASSERT_EQ(d.Eintraege[lesson].Vertreter, first) << FormatEntryLine(ctx(), d, lesson);
+        ASSERT_EQ(d.EintragZahl, before + 1) << "his own lesson to cover";
+        std::size_t other = teacher("Web");
+        if (std::string(second) == "entfernt") {
+            const std::size_t own = d.EintragZahl;
+            other = freeTeacherFor(own);
+            ASSERT_NE(other, 0u);
+            putIn(own, other);
+            ASSERT_EQ(d.Eintraege[own].Vertreter, other) << FormatEntryLine(ctx(), d, own);
+        }
+        ask.prefer = second;
+        putIn(lesson, other);
+        ask.prefer.clear();
+        EXPECT_EQ(d.Eintraege[lesson].Vertreter, other) << FormatEntryLine(ctx(), d, lesson);
+        EXPECT_EQ(strays(), "");
+    }
+}

@@ -209,7 +209,7 @@ void NewStartExtraWork::workSaveAndStartAgain(unsigned seed)
 // A few random runs, each its own school term of work.
 TEST_F(NewStartExtraWork, SavedDaysOpenWithTheirExtraWorkAndTheMonthCountersStayAsSaved)
 {
-    for (const unsigned seed : {2612u, 1u, 5u, 22u, 43u}) {
+    for (const unsigned seed : {2612u, 1u, 5u, 22u, 43u, 209u}) {
         SCOPED_TRACE(seed);
         workSaveAndStartAgain(seed);
         if (HasFailure())
