@@ -78,17 +78,25 @@ public:
         for (std::size_t i = 0; i < lessons.size(); ++i)
             m_slotsBefore[i] = lessons[i].slot;
     }
+    // The lessons that stand elsewhere than when held.
+    std::vector<std::size_t> movedSinceHold(const std::vector<Lesson>& lessons) const
+    {
+        std::vector<std::size_t> moved;
+        for (std::size_t i = 0; i < lessons.size(); ++i)
+            if (lessons[i].slot != m_slotsBefore[i])
+                moved.push_back(i);
+        return moved;
+    }
     // After a step kept: the classes and teachers of the lessons it moved.
     void moved(const std::vector<Lesson>& lessons, const std::vector<RingInfo>& rings)
     {
         ++m_epoch;
-        for (std::size_t i = 0; i < lessons.size(); ++i)
-            if (lessons[i].slot != m_slotsBefore[i]) {
-                for (std::size_t k : rings[i].classes)
-                    m_classMoved[k] = m_epoch;
-                for (std::size_t t : rings[i].teachers)
-                    m_teacherMoved[t] = m_epoch;
-            }
+        for (std::size_t i : movedSinceHold(lessons)) {
+            for (std::size_t k : rings[i].classes)
+                m_classMoved[k] = m_epoch;
+            for (std::size_t t : rings[i].teachers)
+                m_teacherMoved[t] = m_epoch;
+        }
         ++m_epoch;
     }
     void failed(std::size_t id) { m_failedAt[id] = m_epoch; }
@@ -219,6 +227,8 @@ private:
     int teacherFreePeriods(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without) const;
     int teacherFreePeriods(std::size_t teacher) const;
     void countFreePeriods();
+    // The counts again for the teachers of the lessons given, which have moved.
+    void recountFreePeriods(const std::vector<std::size_t>& moved);
     // The most free periods of a teacher and how many teachers have them, in one number (lower
     // is better), with the teachers' counts changed as given.
     std::uint64_t worstKey(const std::vector<std::pair<std::size_t, int>>& changed) const;

@@ -94,6 +94,25 @@ void CompletionSearch::countFreePeriods()
     m_worstNow = worstKey({});
 }
 
+void CompletionSearch::recountFreePeriods(const std::vector<std::size_t>& moved)
+{
+    std::vector<std::size_t> teachers;
+    for (std::size_t id : moved)
+        for (std::size_t t : m_rings[id].teachers)
+            addOnce(teachers, t);
+    for (std::size_t t : teachers) {
+        --m_freeTeachers[static_cast<std::size_t>(m_freePeriods[t])];
+        const int free = m_freePeriods[t] = teacherFreePeriods(t);
+        ++m_freeTeachers[static_cast<std::size_t>(free)];
+        m_mostFree = std::max(m_mostFree, static_cast<std::size_t>(free));
+    }
+    while (m_mostFree > 0 && m_freeTeachers[m_mostFree] == 0)
+        --m_mostFree;
+    // Weighed as the whole count, so that the work and with it the plan stay as they were.
+    m_work += m_plan.LehrerZahl;
+    m_worstNow = worstKey({});
+}
+
 std::uint64_t CompletionSearch::worstKey(const std::vector<std::pair<std::size_t, int>>& changed) const
 {
     std::vector<int>& count = m_freeTeachers; // changed for the count and back
@@ -230,7 +249,7 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
             if (moveForFindings(id, findings, 0) || swapForFindings(id, findings, 0) || chainForFindings(id, findings, 0)) {
                 ++moved;
                 failedSteps.moved(m_lessons, m_rings);
-                countFreePeriods();
+                recountFreePeriods(failedSteps.movedSinceHold(m_lessons));
                 if (std::make_pair(m_worstNow, freeSum()) < std::make_pair(bestKey, bestFree))
                     keepBest();
                 if (m_mostFree != mostBefore) {
