@@ -653,10 +653,14 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     // whatever the computer's speed.
     const std::size_t until = m_work + m_work * 2 / 3;
     // The teachers' free periods between their lessons get what the findings left and as much
-    // as the placing did besides: the run lasts at most (1 + 2/3 + 1) / (1 + 2/3), 1.6 times as
-    // long as with the findings alone.
-    const std::size_t gapsUntil = m_work + m_work * 5 / 3;
-    const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil : until); };
+    // as the placing did besides, but no more than two thirds of the work the findings ended
+    // with (the rest is for the teachers with the most of them): the run lasts at most twice
+    // as long as with the findings alone.
+    const std::size_t placingWork = m_work;
+    const auto gapsUntil = [&] {
+        return std::min(placingWork + placingWork * 5 / 3, m_findingsWork + m_findingsWork * 2 / 3);
+    };
+    const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil() : until); };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
     FailedSteps failedSteps(m_lessons.size(), m_plan.KlassenZahl, m_plan.LehrerZahl);
@@ -683,6 +687,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         if (!backToLightest())
             return false;
         m_gapsOnly = true;
+        m_findingsWork = m_work;
         m_ratingCredit = 0;
         findings.setGapFactor(kGapWeight);
         sidewaysNext = false;

@@ -298,6 +298,9 @@ private:
     std::vector<CompletionLeftover> m_leftovers;
     RatingFindings* m_findings = nullptr; // while the findings are improved: told of every move
     mutable std::size_t m_work = 0;       // slot tests, placings and weighings so far
+    // The work done when no step ended a finding more: the free periods get as much again in
+    // all, so that a run lasts at most twice as long as placing and ending findings did.
+    std::size_t m_findingsWork = 0;
 };
 
 } // namespace korva::completion
