@@ -18,14 +18,8 @@ bool ConditionsWindowLogic::createForUnits(const TAuswahlMenge& units)
     if (!CreateConditionGroup(m_plan, units, 1, 3))
         return false;
     m_newGroup = m_plan.BedingungenZahl;
-    m_made = madeGroupOf(*m_plan.condition(m_newGroup));
     show(m_newGroup);
     return true;
-}
-
-ConditionsWindowLogic::MadeGroup ConditionsWindowLogic::madeGroupOf(const TBedingung& c)
-{
-    return {c.Name.str(), c.Art, c.Gewicht, c.Einheiten};
 }
 
 std::size_t ConditionsWindowLogic::lastGroup() const { return m_plan.BedingungenZahl; }
@@ -272,10 +266,7 @@ bool ConditionsWindowLogic::mayClose()
     const auto entries = std::count_if(c->Einheiten.begin() + 1, c->Einheiten.end(), [](std::uint16_t u) { return u != 0; });
     if (entries >= 2)
         return true;
-    // Opened for the unit and closed again with nothing edited: the group was the window's own
-    // making and goes as it came, so the plan is as before and nothing needs asking.
-    if (!(madeGroupOf(*c) == m_made) &&
-        !ConfirmYesNo("Die neu angelegte Bedingung enth\xE4lt nur einen Unterricht \r"
+    if (!ConfirmYesNo("Die neu angelegte Bedingung enth\xE4lt nur einen Unterricht \r"
                       "und ist damit \xFC" "berfl\xFCssig. Soll sie wieder gel\xF6scht werden?"))
         return false;
     DeleteConditionGroup(m_plan, m_newGroup);

@@ -5,15 +5,12 @@
 
 #include "plandata/auswahlmenge.h"
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace korva {
 
-struct TBedingung;
 struct tdaten2;
 
 class ConditionsWindowLogic {
@@ -84,7 +81,7 @@ public:
     bool deleteAll();
 
     // Closing: in mode 3 a new group of fewer than two entries is offered for deletion; false
-    // keeps the window open. A new group left as it was made goes without a question.
+    // keeps the window open.
     bool mayClose();
 
 private:
@@ -94,16 +91,6 @@ private:
     tdaten2& m_plan;
     int m_mode;
     std::size_t m_newGroup = 0;
-    // The new group as it was made: name, kind, weight and entries.
-    struct MadeGroup {
-        std::string name;
-        std::uint16_t kind = 0;
-        std::int32_t weight = 0;
-        std::array<std::uint16_t, 7> units{};
-        bool operator==(const MadeGroup&) const = default;
-    };
-    static MadeGroup madeGroupOf(const TBedingung& c);
-    MadeGroup m_made;
     std::size_t m_current = 0;
     Shown m_shown;
     std::vector<UnitLine> m_lines;

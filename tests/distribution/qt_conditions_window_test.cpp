@@ -237,28 +237,10 @@ TEST_F(ConditionsWindowTest, ConfirmationsKeepOrDeleteByTheAnswer)
 
     TAuswahlMenge one;
     IncludeSetMember(3, one);
-    // Opened for a unit and closed at once with Esc: the group it made goes without a question.
-    const auto before = testing_support::CopyOf(plan());
-    const std::size_t asked = dialogs.messages().size();
     dialogs.answerModal(kConditionsWindowName, [&](void* w) {
         auto& form = *static_cast<TVBeding_form*>(w);
         form.show();
         EXPECT_EQ(form.Edit1->text(), QStringLiteral("B1"));
-        EXPECT_EQ(plan().BedingungenZahl, 1);
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&form, &esc);
-        EXPECT_FALSE(form.isVisible());
-        return 0;
-    });
-    ShowUnitConditionsForNewGroup(nullptr, plan(), one);
-    EXPECT_EQ(dialogs.messages().size(), asked) << "nothing was edited: nothing is asked";
-    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
-    // Its weight changed, the group of one unit is offered for deletion.
-    dialogs.answerModal(kConditionsWindowName, [&](void* w) {
-        auto& form = *static_cast<TVBeding_form*>(w);
-        form.show();
-        EXPECT_EQ(form.Edit1->text(), QStringLiteral("B1"));
-        form.TrackBar1->setValue(1);
         dialogs.answer(Button::No, "Die neu angelegte Bedingung enth\xE4lt nur einen Unterricht \r"
                                    "und ist damit \xFC" "berfl\xFCssig. Soll sie wieder gel\xF6scht werden?");
         form.CloseButton->click();

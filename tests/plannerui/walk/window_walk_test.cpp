@@ -1393,6 +1393,14 @@ TEST_F(WindowWalkTest, EveryCommandsWindowClosedWithEscAsksNothingAndLeavesThePl
         }
     };
     walker.inspect = turnPages;
+    // The one question on closing by design: the conditions window opened for a unit without a
+    // condition made a group for it alone and offers it for deletion; "Ja" takes it away again.
+    const std::string kNewGroupQuestion = "Die neu angelegte Bedingung enth\u00E4lt nur einen Unterricht";
+    walker.answer = [&](const platform::Message& message) {
+        if (platform::cp1252::toUtf8(message.text).find(kNewGroupQuestion) != std::string::npos)
+            return platform::Button::Yes;
+        return platform::closeAnswer(message.buttons);
+    };
     // A window left open (not modal) the walk closes as from its frame, after this look; what
     // is asked from then on is asked on closing.
     std::size_t closingFrom = 0;
@@ -1420,7 +1428,8 @@ TEST_F(WindowWalkTest, EveryCommandsWindowClosedWithEscAsksNothingAndLeavesThePl
             windows.insert(outcome.modals.begin(), outcome.modals.end());
             std::string asked;
             for (const std::string& text : outcome.closingMessages)
-                asked += text + "\n";
+                if (text.find(kNewGroupQuestion) == std::string::npos)
+                    asked += text + "\n";
             EXPECT_EQ(asked, "") << "asked on Esc";
             EXPECT_EQ(askedOnClose, "") << "asked on closing";
             // A window closed with Esc changed nothing; the commands without a window (block,
