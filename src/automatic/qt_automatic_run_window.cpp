@@ -415,7 +415,7 @@ void TAutomatik::afterRun()
         }
     } else {
         // The status counts what the run left, as the caption does (an interrupted search
-        // places its best result only on its way out; "Suche läuft" is over).
+        // places its best result only on its way out; "Suche lÃ¤uft" is over).
         setWindowTitle(q(m_run->Caption()));
         setStatus(2, m_run->StatusText());
         ShowTeacherRatings();

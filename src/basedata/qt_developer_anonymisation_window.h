@@ -76,7 +76,7 @@ public:
         SortByShortName,
     };
     void run(Operation operation);
-    // "Anonymisierung durchführen" of the tab "Lehrer anonymisieren" with the choices of that tab
+    // "Anonymisierung durchfÃ¼hren" of the tab "Lehrer anonymisieren" with the choices of that tab
     // and of "Buchstabenzuordnung".
     void anonymiseTeachers();
     TeacherAnonymisation teacherAnonymisationChoice() const;
@@ -96,7 +96,7 @@ public:
     bool applyNameList(const std::filesystem::path& file);
     // "Lehrername Ã¼bertragen" from a list of lines "short name;long name".
     bool transferNames(const std::filesystem::path& file);
-    // "Ausgewählte Lehrer exportieren": one line "short name;family name" per ticked teacher.
+    // "AusgewÃ¤hlte Lehrer exportieren": one line "short name;family name" per ticked teacher.
     bool exportTickedTeachers(const std::filesystem::path& file);
     bool writePupilList(const std::filesystem::path& file);
     bool convertPupilFiles(const std::filesystem::path& pupils, const std::filesystem::path& subjects,
@@ -119,7 +119,7 @@ public:
     enum class AsvFile { Plan = 0, Pupils = 1, PupilSubjects = 2 }; // STDPlAN, STDSCHU, STDSCHUFACH
     bool loadAsvFile(AsvFile which, const std::filesystem::path& file);
     bool saveAsvFile(AsvFile which, const std::filesystem::path& file);
-    // "Lehrer anonymisieren (mit gespeicherten Kürzeln)": in the lesson export the teacher field
+    // "Lehrer anonymisieren (mit gespeicherten KÃ¼rzeln)": in the lesson export the teacher field
     // gets the saved new short name (the next "L" number for one not saved yet) and the school
     // number "GY"; the number of short names replaced.
     std::size_t anonymiseAsvTeachers();

@@ -101,7 +101,7 @@ public:
     QCheckBox* uniformNamesBox() const { return m_uniformNames; }
     void setQualifiedPanelShown(bool shown);
 
-    // The menu "Fächer-Klassen-Reihenfolge" (matrix view only): the preferred subjects and
+    // The menu "FÃ¤cher-Klassen-Reihenfolge" (matrix view only): the preferred subjects and
     // classes of the matrix come first; stored at once in the settings.
     QMenu* buildMatrixOrderMenu(QWidget* parent);
     QMenu* matrixOrderMenu() const { return m_orderMenu; }

@@ -57,7 +57,7 @@ public:
     bool LoadSettingsFileQuietly();
     QString StatusText() const;
 
-    // The one inner tab "Lehrerwünsche eingeben" holds everything below.
+    // The one inner tab "LehrerwÃ¼nsche eingeben" holds everything below.
     QTabWidget* InputTabs = nullptr;
     QButtonGroup* KindGroup = nullptr;
     QPushButton* TeachersButton = nullptr;

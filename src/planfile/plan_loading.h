@@ -33,7 +33,7 @@ PlanReadResult ReadPlanFileResult(tdaten2& plan, const std::filesystem::path& fi
 // Why a plan read from a file is no base to build on: the reader's refusal, or, for a file
 // read whole, that it holds no classes, teachers or subjects. Empty when the plan is usable.
 std::string UnusablePlanCause(const PlanReadResult& read, const tdaten2& plan);
-// "Die Datei <file> konnte nicht geöffnet werden." and, when known, "\rUrsache: <cause>.".
+// "Die Datei <file> konnte nicht geÃ¶ffnet werden." and, when known, "\rUrsache: <cause>.".
 std::string PlanNotOpenedText(const std::string& file, const std::string& cause);
 
 // The passes every load ends with, in their fixed order.

@@ -64,8 +64,8 @@ Tplan_v::Tplan_v(QWidget* owner, SubstContext& ctx, TTagesplan& day, int kind, s
     m_name->setObjectName(QStringLiteral("klr_edit"));
     // An empty field between the buttons looked like a button without a caption: it says what
     // it takes.
-    m_name->setPlaceholderText(QString::fromUtf8("Kürzel"));
-    m_name->setToolTip(QString::fromUtf8("Kürzel einer Klasse, Lehrkraft oder eines Raums, Enter zeigt den Plan"));
+    m_name->setPlaceholderText(QString::fromUtf8("KÃ¼rzel"));
+    m_name->setToolTip(QString::fromUtf8("KÃ¼rzel einer Klasse, Lehrkraft oder eines Raums, Enter zeigt den Plan"));
     m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(m_name->placeholderText()) + 16);
     m_name->setMaximumWidth(std::max(70, m_name->minimumWidth()));
     bar->addWidget(m_name);

@@ -303,7 +303,7 @@ TEST_F(DayAnalysisWindows, TheDiagnosisWindowListsAndRemediesTheDaysProblems)
     EXPECT_GT(rows, 0);
 }
 
-// "Übernehmen" shows the day as it now is at once: a second click with nothing selected
+// "Ãœbernehmen" shows the day as it now is at once: a second click with nothing selected
 // changes nothing, neither the rows nor their proposals (equal candidates are drawn alike).
 TEST_F(DayAnalysisWindows, AfterTakingOverTheListIsFinalAtOnce)
 {

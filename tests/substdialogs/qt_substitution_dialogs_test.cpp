@@ -626,7 +626,7 @@ TEST_F(SubstitutionDialogs, PlanWindowsOpenBesideTheGridAndKeepTheirSlots)
     }
     const auto* name = first->findChild<QLineEdit*>(QStringLiteral("klr_edit"));
     ASSERT_NE(name, nullptr);
-    EXPECT_FALSE(name->placeholderText().isEmpty());
+    EXPECT_EQ(name->placeholderText(), QStringLiteral("Kürzel"));
     EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->placeholderText()));
     // Bau is away: his lesson of the day stands in parentheses.
     const GridCell lesson = first->plan()->CellOfSlot(static_cast<int>(slotOf("Mo 3")));
