@@ -423,6 +423,47 @@ TEST_F(MainWindow, AMovedPlanFileIsAskedForAtTheStartAndTheChosenOneIsUsed)
     }
 }
 
+// A plan file that another program overwrote (here with a web page) is named as damaged with
+// its cause, and the planner picks a sound copy: the day opens with it and the settings file
+// keeps it. Cancelling leaves the timetable named as it was, and the start says it was not read.
+TEST_F(MainWindow, ADamagedPlanFileIsAskedForAtTheStartAndTheChosenOneIsUsed)
+{
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+        testing_support::TempDir dir;
+        CopyExampleData(dir.path());
+        fs::create_directory(dir / "plaene");
+        fs::copy_file(dir / "Lindenpark.BAL", dir / "plaene" / "Lindenpark.BAL");
+        testing_support::writeFile(dir / "Lindenpark.BAL", "<!DOCTYPE html>\n<html><body>Stundenplan</body></html>\n");
+
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "ist defekt. Ihre erste Zeile ist nicht die Kopfzeile einer Stundenplandatei");
+        dialogs.answerModal("Stundenplanwahl", [&](void* window) {
+            auto* dialog = static_cast<QFileDialog*>(window);
+            if (!chosen)
+                return int(QDialog::Rejected);
+            dialog->selectFile(QString::fromStdString((dir / "plaene" / "Lindenpark.BAL").string()));
+            return int(QDialog::Accepted);
+        });
+        if (!chosen)
+            dialogs.answer(platform::Button::Ok, "Lindenpark.BAL konnte nicht ge\xF6" "ffnet werden.");
+        auto form = std::make_unique<TDremola2Haupt>(
+            dir.path(), EnvironmentFor(dir.path(), subst_ui_tests::Date(2026, 12, 14), &clock, 1));
+        form->RunStartStep();
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        EXPECT_EQ(form->session().openDay() != nullptr, chosen);
+        if (chosen) {
+            ASSERT_NE(form->session().openDay(), nullptr);
+            EXPECT_NE(form->session().openDay()->Plan, nullptr);
+            EXPECT_GT(form->session().openDay()->EintragZahl, 2) << "the day of the example school";
+        }
+        form->close();
+        form.reset();
+        const tnewinifile after(dir / "vertret0.ini");
+        EXPECT_EQ(after.ReadString("Stundenplaene", "0", ""), chosen ? "plaene/Lindenpark.BAL" : "Lindenpark.BAL");
+    }
+}
+
 TEST_F(MainWindow, AFullDiskUnderTheLockFileIsNamedInThePanelUntilTheHeartbeatWritesItAgain)
 {
     auto form = open(1);
