@@ -652,14 +652,13 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     // and weighings, each by what it costs), so that the result stays the same for a seed
     // whatever the computer's speed.
     const std::size_t until = m_work + m_work * 2 / 3;
-    // The teachers' free periods between their lessons get what the findings left and as much
-    // as the placing did besides, but no more than two thirds of the work the findings ended
-    // with (the rest is for the teachers with the most of them): the run lasts at most twice
-    // as long as with the findings alone.
+    // Once no step ends a finding more, the teachers' free periods between their lessons and
+    // the teachers with the most of them get together as much work as the findings took and
+    // half the placing's: a step of theirs weighs about one and a half slot tests of the
+    // placing, so the run lasts at most about twice as long as with the findings alone. The
+    // free periods get two thirds of it, the teachers with the most the rest.
     const std::size_t placingWork = m_work;
-    const auto gapsUntil = [&] {
-        return std::min(placingWork + placingWork * 5 / 3, m_findingsWork + m_findingsWork * 2 / 3);
-    };
+    const auto gapsUntil = [&] { return m_findingsWork + (m_extraUntil - m_findingsWork) * 2 / 3; };
     const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil() : until); };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
@@ -688,6 +687,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             return false;
         m_gapsOnly = true;
         m_findingsWork = m_work;
+        m_extraUntil = m_work + (m_work - placingWork) + placingWork / 2;
         m_ratingCredit = 0;
         findings.setGapFactor(kGapWeight);
         sidewaysNext = false;

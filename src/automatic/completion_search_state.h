@@ -298,9 +298,10 @@ private:
     std::vector<CompletionLeftover> m_leftovers;
     RatingFindings* m_findings = nullptr; // while the findings are improved: told of every move
     mutable std::size_t m_work = 0;       // slot tests, placings and weighings so far
-    // The work done when no step ended a finding more: the free periods get as much again in
-    // all, so that a run lasts at most twice as long as placing and ending findings did.
+    // The work done when no step ended a finding more, and where the work of the free periods
+    // and of the teachers with the most of them ends.
     std::size_t m_findingsWork = 0;
+    std::size_t m_extraUntil = 0;
 };
 
 } // namespace korva::completion

@@ -184,11 +184,10 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
         ~WorstOnly() { search.m_worstOnly = search.m_plateau = search.m_sideways = false; }
     } worstOnly{*this};
     countFreePeriods();
-    // Half as much work again as the run did so far, and the run no more than twice the work
-    // it had when no step ended a finding more; a school of a few lessons, whose run takes no
-    // time, gets a few steps per lesson in any case.
-    const std::size_t until =
-        std::min(m_work + m_work / 2, std::max(2 * m_findingsWork, m_work + 100 * m_lessons.size()));
+    // What the closing of free periods left of the work after the findings; a school of a few
+    // lessons, whose run takes no time, gets a few thousand slot tests in any case.
+    constexpr std::size_t kLeastWork = 5000;
+    const std::size_t until = std::max(m_extraUntil, m_work + kLeastWork);
     const auto over = [&] { return timeUp() || m_work >= until; };
     std::vector<std::size_t> order;
     bool everyone = false;
