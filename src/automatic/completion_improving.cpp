@@ -31,6 +31,8 @@ constexpr std::size_t kChainTries = 2;
 // Closing teachers' free periods once no step ends a finding more: they weigh so much more than
 // in the teachers' ratings (see RatingFindings::setGapFactor).
 constexpr long kGapWeight = 3;
+// A teacher with no more free periods than this in a week is not one to relieve first.
+constexpr std::size_t kFewFreePeriods = 5;
 
 } // namespace
 
@@ -656,9 +658,11 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     // the teachers with the most of them get together as much work as the findings took and
     // half the placing's: a step of theirs weighs about one and a half slot tests of the
     // placing, so the run lasts at most about twice as long as with the findings alone. The
-    // free periods get two thirds of it, the teachers with the most the rest.
+    // free periods get two thirds of it and the teachers with the most the rest, unless no
+    // teacher has more than a few: then the free periods get it all.
     const std::size_t placingWork = m_work;
-    const auto gapsUntil = [&] { return m_findingsWork + (m_extraUntil - m_findingsWork) * 2 / 3; };
+    std::size_t gapsShare = 3;
+    const auto gapsUntil = [&] { return m_findingsWork + (m_extraUntil - m_findingsWork) * gapsShare / 3; };
     const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil() : until); };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
@@ -688,6 +692,8 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         m_gapsOnly = true;
         m_findingsWork = m_work;
         m_extraUntil = m_work + (m_work - placingWork) + placingWork / 2;
+        countFreePeriods();
+        gapsShare = m_mostFree > kFewFreePeriods ? 2 : 3;
         m_ratingCredit = 0;
         findings.setGapFactor(kGapWeight);
         sidewaysNext = false;
