@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -92,6 +95,8 @@ QtMessageDialog::QtMessageDialog(const Message& m, QWidget* parent, QRect availa
     m_area->setWidget(m_text);
     m_area->viewport()->setAutoFillBackground(false);
     m_text->setAutoFillBackground(false);
+    // A font given to the text later (a style sheet, the box's own font) sizes the box anew.
+    m_text->installEventFilter(this);
     row->addWidget(m_area, 1);
 
     m_buttonBox = new QDialogButtonBox(this);
@@ -122,29 +127,63 @@ QAbstractButton* QtMessageDialog::button(Button which) const
     return nullptr;
 }
 
+bool QtMessageDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_text && event->type() == QEvent::FontChange)
+        refit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void QtMessageDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        refit();
+}
+
+void QtMessageDialog::refit()
+{
+    if (m_fitting || m_available.isEmpty())
+        return;
+    fitInto(m_available);
+}
+
 // The text wraps at a width that suits the screen; the box grows with the text up to the
-// screen's height, and beyond that the text scrolls.
+// screen's height, and beyond that the text scrolls. A text that fits is measured in the font
+// it is drawn in and gets the whole width its lines need, so that none of them wraps early, and
+// no scroll bar: an as-needed bar, once shown while the box took its size, would stay and
+// narrow the text until a line wrapped and the text scrolled.
 void QtMessageDialog::fitInto(const QRect& available)
 {
-    const QFontMetrics metrics(m_text->font());
-    int widest = 0;
+    m_fitting = true;
+    m_available = available;
+    // A style sheet or the parent's font decides the label's font when the box is polished.
+    ensurePolished();
+    m_text->ensurePolished();
+    const QFontMetricsF metrics(m_text->font());
+    qreal widest = 0;
     for (const QString& line : m_text->text().split(QChar('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const int maxTextWidth = std::max(200, available.width() * kWidthShare / 100);
-    const int textWidth = std::clamp(widest + 2, std::min(260, maxTextWidth), maxTextWidth);
+    const int needed = static_cast<int>(std::ceil(widest)) + 2;
+    int textWidth = std::clamp(needed, std::min(260, maxTextWidth), maxTextWidth);
+    if (needed <= maxTextWidth) {
+        // The label lays its text out by itself; a few pixels more until no line wraps there.
+        const int unwrapped = m_text->heightForWidth(std::max(20000, 4 * maxTextWidth));
+        for (int extra = 0; extra < 8 && textWidth < maxTextWidth && m_text->heightForWidth(textWidth) > unwrapped; ++extra)
+            ++textWidth;
+    }
     const int textHeight = m_text->heightForWidth(textWidth);
     const int scrollBar = m_area->verticalScrollBar()->sizeHint().width();
-    m_area->setMinimumWidth(textWidth);
 
     const QMargins margins = layout()->contentsMargins();
     const int chrome = margins.top() + margins.bottom() + layout()->spacing() + m_buttonBox->sizeHint().height();
     // The window frame around the box takes some of the screen too.
     const int frame = 40;
-    const int maxAreaHeight = std::max(metrics.height() * 3, available.height() - chrome - frame);
+    const int maxAreaHeight = std::max(QFontMetrics(m_text->font()).height() * 3, available.height() - chrome - frame);
     const bool scrolls = textHeight > maxAreaHeight;
-    if (scrolls)
-        m_area->setMinimumWidth(textWidth + scrollBar);
-    m_area->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    m_area->setMinimumWidth(scrolls ? textWidth + scrollBar : textWidth);
+    m_area->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_area->setMinimumHeight(std::min(textHeight, maxAreaHeight));
     m_area->setMaximumHeight(std::max(textHeight, m_area->minimumHeight()));
     setMaximumSize(available.size() - QSize(0, frame));
@@ -153,6 +192,7 @@ void QtMessageDialog::fitInto(const QRect& available)
     const QRect placed(available.center() - QPoint(width() / 2, height() / 2), size());
     move(std::clamp(placed.x(), available.left(), std::max(available.left(), available.right() - width())),
          std::clamp(placed.y(), available.top(), std::max(available.top(), available.bottom() - height() - frame)));
+    m_fitting = false;
 }
 
 } // namespace platform

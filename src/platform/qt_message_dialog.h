@@ -30,14 +30,21 @@ public:
     QScrollArea* textArea() const { return m_area; }
     QAbstractButton* button(Button which) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void fitInto(const QRect& available);
+    void refit();
 
     QLabel* m_text = nullptr;
     QScrollArea* m_area = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
     std::map<QAbstractButton*, Button> m_buttons;
     Button m_answer = Button::None;
+    QRect m_available;
+    bool m_fitting = false;
 };
 
 // The area a box for `parent` must fit in: the available geometry of its screen.

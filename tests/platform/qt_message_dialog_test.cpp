@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,6 +102,55 @@ TEST(QtMessageDialog, EveryMessageFitsA1280x800ScreenWithItsButtonsAndLongOnesSc
         box.button(Button::No)->click();
         EXPECT_EQ(box.answer(), Button::No);
         EXPECT_FALSE(box.isVisible());
+    }
+}
+
+// Messages that fit the screen, among them lines wider than the box's least width: shown, each
+// is as tall as its lines unwrapped and needs no scroll bar, in the font it was made with, in a
+// font the box gets afterwards and in one a style sheet gives the text.
+TEST(QtMessageDialog, AMessageThatFitsTheScreenNeitherWrapsALineNorScrolls)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const std::vector<std::pair<const char*, std::string>> messages = {
+        {"a short line", "Zuerst die Automatik beenden"},
+        {"one line wider than the least width", "Die Datei der Lehrbef\xE4higungen konnte nicht geladen werden!"},
+        {"four lines", "Es sind mindestens 87 Sitzungen n\xF6tig\r(345 Klassen / 4 Parallelsitzungen)\rDie Suche mit "
+                       "Obergrenze plant h\xF6" "chstens 29 Sitzungen.\rW\xE4hlen Sie mehr Parallelsitzungen (\"Anzahl\" "
+                       "der Vorsitzenden) oder weniger Klassen."},
+        {"a long line", "Herr Wagner hat am Donnerstag in der 5. Stunde schon Unterricht in der Klasse 10c"},
+    };
+    enum class Font { AsMade, SetOnTheBox, FromAStyleSheet };
+    for (Font font : {Font::AsMade, Font::SetOnTheBox, Font::FromAStyleSheet}) {
+        for (const auto& [name, text] : messages) {
+            static const char* const fontNames[] = {"as made", "set on the box", "from a style sheet"};
+            SCOPED_TRACE(std::string(name) + ", font " + fontNames[static_cast<int>(font)]);
+            Message m{text};
+            m.icon = MessageIcon::Information;
+            m.buttons = {Button::Ok};
+            QtMessageDialog box(m, nullptr, screen);
+            if (font == Font::SetOnTheBox) {
+                QFont larger = box.font();
+                if (larger.pointSizeF() > 0)
+                    larger.setPointSizeF(larger.pointSizeF() * 1.4);
+                else
+                    larger.setPixelSize(larger.pixelSize() * 7 / 5);
+                box.setFont(larger);
+            } else if (font == Font::FromAStyleSheet) {
+                box.setStyleSheet(QStringLiteral("QLabel#Meldungstext { font-size: 12pt; }"));
+            }
+            box.show();
+            QApplication::processEvents();
+            QLabel* label = box.textLabel();
+            QWidget* viewport = box.textArea()->viewport();
+            QScrollBar* bar = box.textArea()->verticalScrollBar();
+            EXPECT_FALSE(bar->isVisible());
+            EXPECT_EQ(bar->maximum(), 0);
+            EXPECT_EQ(label->width(), viewport->width());
+            EXPECT_EQ(label->height(), viewport->height());
+            EXPECT_EQ(label->height(), label->heightForWidth(100000)) << "no line wraps";
+            EXPECT_TRUE(inside(screen, box.geometry()));
+            EXPECT_TRUE(inside(box.rect(), QRect(box.button(Button::Ok)->mapTo(&box, QPoint(0, 0)), box.button(Button::Ok)->size())));
+        }
     }
 }
 
