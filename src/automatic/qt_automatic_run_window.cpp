@@ -39,12 +39,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +60,26 @@ double g_searchSeconds = 60;
 TAutomatik* g_open = nullptr;
 
 QString q(const std::string& text) { return platform::toQString(text); }
+
+// The status panel of the protocol's last line: it takes the room the panels beside it leave
+// and ends with an ellipsis where it is cut. Its size hint is its least width, so that the
+// status bar lays it out beside the others instead of over them.
+class ProtocolLinePanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {minimumWidth(), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect r = contentsRect();
+        style()->drawItemText(&painter, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()),
+                              foregroundRole());
+    }
+};
 
 } // namespace
 
@@ -93,13 +115,13 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
         StufenMenu->popup(Listbox1->viewport()->mapToGlobal(at));
     });
     buildPanels();
+    // Panel 1, the protocol's last line, gives way to the count beside it and takes the rest of
+    // the line; its tooltip holds all of it.
     for (int i = 0; i < 3; ++i) {
-        m_status[i] = new QLabel(this);
-        statusBar()->addWidget(m_status[i], i == 2 ? 1 : 0);
-        m_status[i]->setMinimumWidth(180);
+        m_status[i] = i == 1 ? new ProtocolLinePanel(this) : new QLabel(this);
+        m_status[i]->setMinimumWidth(i == 0 ? 180 : i == 1 ? 100 : 0);
+        statusBar()->addWidget(m_status[i], i == 1 ? 1 : 0);
     }
-    // The protocol's last line gives way to the count beside it; its tooltip holds all of it.
-    m_status[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buildMenus();
     m_working.Name = "aktuelle Liste";
     m_pool.CollectBans();
@@ -392,8 +414,8 @@ void TAutomatik::afterRun()
         if (m_pool.StackDepth() > 0)
             showStepInMainPlan(m_pool.StackDepth());
         setWindowTitle(q(m_run->Caption() + CompleteRunCaption(OpenHoursOutsidePool(m_pool))));
-        m_status[1]->clear();
-        m_status[2]->setText(QStringLiteral("Komplett"));
+        setStatus(1, {});
+        setStatus(2, "Komplett");
         if (Listbox1->count() > 0)
             Listbox1->setCurrentRow(Listbox1->count() - 1);
         activateWindow();
@@ -405,7 +427,7 @@ void TAutomatik::afterRun()
     } else if (state == automatik::Leerlauf) {
         setWindowTitle(q(std::string("Keine ") + (m_stored.empty() ? "" : "weitere ") +
                          "vollst\xE4ndige Verplanung gefunden"));
-        m_status[2]->clear();
+        setStatus(2, {});
         ShowTeacherRatings();
         // The pool is back at its start; the best state found waits in the replay list, in
         // every kind of pool, and "Liste verplanen" puts it back.
@@ -565,7 +587,7 @@ void TAutomatik::UpdateMenus()
     BanPanel->setEnabled(!running);
     ProtokollDrucken->setEnabled(static_cast<bool>(viewServices().printProtocol));
     if (running)
-        m_status[2]->setText(QStringLiteral("Suche l\u00E4uft ..."));
+        setStatus(2, "Suche l\xE4uft ...");
 }
 
 void TAutomatik::RefreshStepList()
@@ -797,8 +819,13 @@ void TAutomatik::setStatus(int panel, const std::string& text)
     QLabel* label = m_status[panel];
     label->setText(q(text));
     label->setToolTip(label->text());
-    if (panel == 2)
-        label->setMinimumWidth(std::max(180, label->fontMetrics().horizontalAdvance(label->text()) + 8));
+    if (panel == 2) {
+        // The count keeps its whole text, and the protocol line beside it gets the rest. While
+        // the search runs the panel does not narrow, so that its progress stays in place.
+        const int needed =
+            label->text().isEmpty() ? 0 : std::max(180, label->fontMetrics().horizontalAdvance(label->text()) + 8);
+        label->setMinimumWidth(m_searching ? std::max(needed, label->minimumWidth()) : needed);
+    }
 }
 
 void TAutomatik::fillReplayList()

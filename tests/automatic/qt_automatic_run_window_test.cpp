@@ -198,15 +198,43 @@ TEST_F(AutomaticWindow, InterruptStopsAtOnceAndContinueFinishes)
                           &leftHours), 2);
     EXPECT_EQ(open - found, leftHours) << window->windowTitle().toStdString() << " / " << window->statusText(2).toStdString();
     EXPECT_EQ(leftHours, left);
-    // Beside a long protocol line the count keeps its whole text.
+    // Beside a long protocol line the count keeps its whole text, the protocol line takes the
+    // rest of the status line, and no panel lies over another.
+    pool.Protokoll = true;
+    pool.AppendProblemProtocol({"Nicht gesetzt: Bus Q12 G (2 Stunden): an 49 Terminen stehen eine Sperre, eine "
+                                "Sonderstunde oder Unterricht im Weg, und an 12 weiteren fehlt ein freier Raum"});
+    pool.Protokoll = false;
+    const QList<QLabel*> panels = window->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 3);
+    QLabel* protocol = nullptr;
     QLabel* count = nullptr;
-    for (QLabel* l : window->statusBar()->findChildren<QLabel*>())
-        if (l->text() == window->statusText(2))
+    for (QLabel* l : panels) {
+        if (l->text() == window->statusText(1))
+            protocol = l;
+        else if (l->text() == window->statusText(2))
             count = l;
+    }
+    ASSERT_NE(protocol, nullptr);
     ASSERT_NE(count, nullptr);
-    window->resize(800, 400);
-    QApplication::processEvents();
-    EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text()));
+    int protocolWidth[2] = {};
+    for (int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 400);
+        QApplication::processEvents();
+        EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text()));
+        for (qsizetype i = 0; i < panels.size(); ++i) {
+            const QLabel* l = panels[i];
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_TRUE(window->statusBar()->rect().contains(l->geometry())) << l->x() << "+" << l->width();
+            for (qsizetype j = i + 1; j < panels.size(); ++j)
+                EXPECT_FALSE(l->geometry().intersects(panels[j]->geometry()))
+                    << "\"" << l->text().toStdString() << "\" at " << l->x() << "+" << l->width() << " and \""
+                    << panels[j]->text().toStdString() << "\" at " << panels[j]->x() << "+" << panels[j]->width();
+        }
+        protocolWidth[width == 1280] = protocol->width();
+    }
+    EXPECT_LT(protocolWidth[0], protocol->fontMetrics().horizontalAdvance(protocol->text())) << "cut at 800 pixels";
+    EXPECT_GE(protocolWidth[1] - protocolWidth[0], 400) << "the protocol line takes what the wider window adds";
     EXPECT_TRUE(window->Fortsetzen->isVisible());
     window->ContinueClick();
     EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
