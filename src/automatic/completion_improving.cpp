@@ -655,12 +655,11 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     // whatever the computer's speed.
     const std::size_t until = m_work + m_work * 2 / 3;
     // Once no step ends a finding more, the teachers' free periods between their lessons and
-    // the teachers with the most of them get together as much work as the findings took and
-    // half the placing's: a step of theirs weighs about one and a half slot tests of the
-    // placing, so the run lasts at most about twice as long as with the findings alone. The
-    // free periods get two thirds of it and the teachers with the most the rest, unless no
+    // the teachers with the most of them get together half as much work again as the run did
+    // so far: a step of theirs takes up to one and a half times as long as one of the placing
+    // or of the findings, so the run lasts at most about 1.8 times as long as without them.
+    // The free periods get two thirds of it and the teachers with the most the rest, unless no
     // teacher has more than a few: then the free periods get it all.
-    const std::size_t placingWork = m_work;
     std::size_t gapsShare = 3;
     const auto gapsUntil = [&] { return m_findingsWork + (m_extraUntil - m_findingsWork) * gapsShare / 3; };
     const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil() : until); };
@@ -691,7 +690,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             return false;
         m_gapsOnly = true;
         m_findingsWork = m_work;
-        m_extraUntil = m_work + (m_work - placingWork) + placingWork / 2;
+        m_extraUntil = m_work + m_work / 2;
         countFreePeriods();
         gapsShare = m_mostFree > kFewFreePeriods ? 2 : 3;
         m_ratingCredit = 0;
