@@ -638,6 +638,21 @@ std::vector<std::size_t> CompletionSearch::findingLessons(const RatingFindings& 
     return lessons;
 }
 
+bool CompletionSearch::stepFor(std::size_t id, const RatingFindings& findings, long allowance, FailedSteps& failedSteps,
+                               bool& refused)
+{
+    failedSteps.hold(m_lessons);
+    const int hoursBefore = placedHours();
+    const bool moved = moveForFindings(id, findings, allowance) || swapForFindings(id, findings, allowance) ||
+                       chainForFindings(id, findings, allowance);
+    if (moved)
+        failedSteps.moved(m_lessons, m_rings);
+    else
+        failedSteps.failed(id);
+    refused = m_lessons[id].slot == 0 || placedHours() < hoursBefore;
+    return moved;
+}
+
 // Rounds of moves and exchanges that lower the findings' cost. Where a round finds none, the
 // next one takes a few that keep the number of findings and cost a little more (not back to
 // where a lesson just came from), so that the search leaves a state no single step improves.
@@ -729,22 +744,17 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             FindingCounts count;
             if (!m_gapsOnly && (findingsCost(findings, {id}, &count), count.teacherRules + count.consecutiveDays == 0))
                 continue;
-            failedSteps.hold(m_lessons);
-            const int hoursBefore = placedHours();
-            if (moveForFindings(id, findings, allowance) || swapForFindings(id, findings, allowance) ||
-                chainForFindings(id, findings, allowance)) {
+            bool refused = false;
+            if (stepFor(id, findings, allowance, failedSteps, refused)) {
                 ++moved;
-                failedSteps.moved(m_lessons, m_rings);
                 if (m_findingsMoved < lightestCost) {
                     lightestCost = m_findingsMoved;
                     for (std::size_t i = 0; i < m_lessons.size(); ++i)
                         lightest[i] = m_lessons[i].slot;
                 }
-            } else {
-                failedSteps.failed(id);
             }
-            if (m_lessons[id].slot == 0 || placedHours() < hoursBefore)
-                return; // an old slot refused a lesson again: the result names it
+            if (refused)
+                return; // the result names the lesson
             if (!report(false))
                 m_stopped = true;
         }

@@ -173,6 +173,9 @@ private:
     // The lesson goes where its ring's or teachers' finding ends, and the lessons in its way there
     // go to free slots of their own.
     bool chainForFindings(std::size_t id, const RatingFindings& findings, long allowance);
+    // One step for the lesson (a move, an exchange or a push-aside), told to the memory of failed
+    // steps; true when it moved. `refused` is set where an old slot refused a lesson again.
+    bool stepFor(std::size_t id, const RatingFindings& findings, long allowance, FailedSteps& failedSteps, bool& refused);
     // The slots and order stamps of a group of lessons before a step, to put them back.
     using HeldPlaces = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
     HeldPlaces holdPlaces(const std::vector<std::size_t>& group) const;

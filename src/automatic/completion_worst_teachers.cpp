@@ -4,7 +4,7 @@
 
 #include "automatic/completion_search_state.h"
 
-#include "plandata/slot_access.h"
+#include "plandata/teacher_day.h"
 
 #include <algorithm>
 #include <functional>
@@ -27,24 +27,14 @@ int CompletionSearch::teacherFreePeriods(std::size_t teacher, std::size_t day, s
     if (!l)
         return 0;
     const int perDay = std::min<int>(m_plan.StundenProTag, static_cast<int>(kMaxStunden));
-    enum class Kind { Lesson, Free, Neutral };
-    // As the statistics: a unit outside the rating is free, a special hour as its flags say.
+    using Kind = TeacherPeriodKind;
+    // As the statistics count them, with the periods of `extra` taken and those of `without` left.
     const auto kindAt = [&](int period) {
         if (extra >> period & 1u)
-            return Kind::Lesson;
+            return Kind::Occupied;
         if (without >> period & 1u)
             return Kind::Free;
-        const std::size_t s = m_plan.slotAt(day, static_cast<std::size_t>(period));
-        const int e = s ? slots::teacherEntryValue(m_plan, teacher, s) : 0;
-        if (e > 0 && e <= static_cast<int>(m_plan.EinheitenZahl))
-            return m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0 ? Kind::Lesson : Kind::Free;
-        if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
-            const std::uint16_t flags = m_plan.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
-            if (flags & kSonderU)
-                return Kind::Lesson;
-            return (flags & kSonderH) ? Kind::Free : Kind::Neutral;
-        }
-        return Kind::Free;
+        return KindOfTeacherPeriod(m_plan, teacher, m_plan.slotAt(day, static_cast<std::size_t>(period)));
     };
     int free = 0;
     // A run of free periods counts between two lessons and below a whole day.
@@ -54,7 +44,7 @@ int CompletionSearch::teacherFreePeriods(std::size_t teacher, std::size_t day, s
             const Kind k = kindAt(p);
             if (k == Kind::Free) {
                 ++run;
-            } else if (k == Kind::Lesson) {
+            } else if (k == Kind::Occupied) {
                 if (run >= 1 && (run <= 2 || run < perDay - 1))
                     free += run;
                 run = 0;
@@ -246,11 +236,9 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
             ++m_iteration;
             if (m_lessons[id].slot == 0 || level(id) < lowest || failedSteps.stale(m_rings[id], id))
                 continue;
-            failedSteps.hold(m_lessons);
-            const int hoursBefore = placedHours();
-            if (moveForFindings(id, findings, 0) || swapForFindings(id, findings, 0) || chainForFindings(id, findings, 0)) {
+            bool refused = false;
+            if (stepFor(id, findings, 0, failedSteps, refused)) {
                 ++moved;
-                failedSteps.moved(m_lessons, m_rings);
                 recountFreePeriods(failedSteps.movedSinceHold(m_lessons));
                 if (std::make_pair(m_worstNow, freeSum()) < std::make_pair(bestKey, bestFree))
                     keepBest();
@@ -258,11 +246,9 @@ void CompletionSearch::improveWorstTeachers(const RatingFindings& findings, cons
                     failedSteps.forget();
                     mostBefore = m_mostFree;
                 }
-            } else {
-                failedSteps.failed(id);
             }
-            if (m_lessons[id].slot == 0 || placedHours() < hoursBefore)
-                return; // an old slot refused a lesson again: the result names it
+            if (refused)
+                return; // the result names the lesson
             if (!report(false))
                 m_stopped = true;
         }

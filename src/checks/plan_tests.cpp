@@ -924,19 +924,9 @@ TeacherGapCount CountTeacherGaps(const tdaten2& p, std::size_t teacher)
     if (!t)
         return c;
     const int perDay = std::min<int>(p.StundenProTag, static_cast<int>(kMaxStunden));
-    enum class Kind { Occupied, Free, Neutral };
+    using Kind = TeacherPeriodKind;
     const auto kindAt = [&](std::size_t day, int period) {
-        const std::size_t s = p.slotAt(day, static_cast<std::size_t>(period));
-        const int e = s && s < t->Plan.size() ? t->Plan[s] : 0;
-        if (e > 0 && e <= static_cast<int>(p.EinheitenZahl))
-            return p.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0 ? Kind::Occupied : Kind::Free;
-        if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
-            const std::uint16_t flags = p.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
-            if (flags & kSonderU)
-                return Kind::Occupied;
-            return (flags & kSonderH) ? Kind::Free : Kind::Neutral;
-        }
-        return Kind::Free;
+        return KindOfTeacherPeriod(p, teacher, p.slotAt(day, static_cast<std::size_t>(period)));
     };
     struct Run {
         int hours = 0, single = 0, twoPeriods = 0, big = 0;

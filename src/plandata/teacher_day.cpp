@@ -277,4 +277,19 @@ bool CheckTeacherLocationChanges(const tdaten2& plan, std::size_t teacher, std::
     return true;
 }
 
+TeacherPeriodKind KindOfTeacherPeriod(const tdaten2& plan, std::size_t teacher, std::size_t slot)
+{
+    const int e = slot != 0 ? slots::teacherEntryValue(plan, teacher, slot) : 0;
+    if (e > 0 && e <= static_cast<int>(plan.EinheitenZahl))
+        return plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0 ? TeacherPeriodKind::Occupied
+                                                                               : TeacherPeriodKind::Free;
+    if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
+        const std::uint16_t flags = plan.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
+        if (flags & kSonderU)
+            return TeacherPeriodKind::Occupied;
+        return (flags & kSonderH) ? TeacherPeriodKind::Free : TeacherPeriodKind::Neutral;
+    }
+    return TeacherPeriodKind::Free;
+}
+
 } // namespace korva

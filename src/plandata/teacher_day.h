@@ -16,6 +16,12 @@ bool HasMainGridBreakBetween(const tdaten2& plan, std::size_t day, int periodA, 
 int FindDoubleLessonPartnerSlot(const tdaten2& plan, std::size_t unit, std::size_t slot, bool testBreaks);
 bool IsTeacherGapAtSlot(const tdaten2& plan, std::size_t teacher, std::size_t slot);
 
+// How a period of the teacher's plan counts for his free periods: a rated lesson or a special
+// hour that counts like a lesson occupies it; an unrated lesson, a special hour that counts like
+// a gap, or nothing leaves it free; any other special hour is neither.
+enum class TeacherPeriodKind { Occupied, Free, Neutral };
+TeacherPeriodKind KindOfTeacherPeriod(const tdaten2& plan, std::size_t teacher, std::size_t slot);
+
 struct TeacherGapCounts {
     std::uint8_t single = 0;
     std::uint8_t doubles = 0;
