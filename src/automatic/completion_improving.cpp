@@ -680,6 +680,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     const auto over = [&] { return timeUp() || m_work >= (m_gapsOnly ? gapsUntil() : until); };
     bool sidewaysNext = false;
     int sidewaysRounds = 0;
+    int gapSidewaysRounds = 0;
     FailedSteps failedSteps(m_lessons.size(), m_plan.KlassenZahl, m_plan.LehrerZahl);
     // Sideways steps may end above a plan seen before: the lightest plan is the one kept.
     std::vector<std::uint8_t> lightest(m_lessons.size());
@@ -687,11 +688,14 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         lightest[i] = m_lessons[i].slot;
     m_findingsMoved = 0;
     long lightestCost = 0;
+    long lightestCredit = 0;
     // Back to the lightest plan seen; false when an old slot refused a lesson again.
     const auto backToLightest = [&] {
         if (m_findingsMoved <= lightestCost)
             return true;
         m_findingsMoved = lightestCost;
+        if (m_gapsOnly)
+            m_ratingCredit = lightestCredit;
         return backTo(lightest);
     };
     // Where no step ends a finding more, the rest of the work closes teachers' free periods.
@@ -715,6 +719,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
         for (std::size_t i = 0; i < m_lessons.size(); ++i)
             lightest[i] = m_lessons[i].slot;
         lightestCost = m_findingsMoved;
+        lightestCredit = m_ratingCredit;
         return true;
     };
     for (int round = 0; !m_stopped; ++round) {
@@ -749,6 +754,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
                 ++moved;
                 if (m_findingsMoved < lightestCost) {
                     lightestCost = m_findingsMoved;
+                    lightestCredit = m_ratingCredit;
                     for (std::size_t i = 0; i < m_lessons.size(); ++i)
                         lightest[i] = m_lessons[i].slot;
                 }
@@ -759,8 +765,14 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
                 m_stopped = true;
         }
         if (allowance == 0 && moved == 0) {
-            if (m_gapsOnly)
-                break;
+            // Closing free periods too: where no step closes one more, a few rounds of steps that
+            // cost a little more open the way, and the lightest plan seen is the one kept.
+            if (m_gapsOnly) {
+                if (gapSidewaysRounds++ >= kSidewaysRounds)
+                    break;
+                sidewaysNext = true;
+                continue;
+            }
             if (sidewaysRounds++ >= kSidewaysRounds) {
                 if (!toGaps())
                     return;
