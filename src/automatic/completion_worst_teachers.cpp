@@ -45,7 +45,7 @@ int CompletionSearch::teacherFreePeriods(std::size_t teacher, std::size_t day, s
             if (k == Kind::Free) {
                 ++run;
             } else if (k == Kind::Occupied) {
-                if (run >= 1 && (run <= 2 || run < perDay - 1))
+                if (CountsAsFreeRun(run, perDay))
                     free += run;
                 run = 0;
             }

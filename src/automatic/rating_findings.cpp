@@ -4,6 +4,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
+#include "plandata/teacher_day.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/week_distribution.h"
 
@@ -220,22 +221,11 @@ long RatingFindings::gapCostNow(std::size_t teacher) const
     const auto scan = [&](std::size_t day, int from, int to) {
         int run = perDay;
         for (int p = from; p <= to; ++p) {
-            const std::size_t s = m_plan.slotAt(day, static_cast<std::size_t>(p));
-            const int e = s ? slots::teacherEntryValue(m_plan, teacher, s) : 0;
-            bool lesson = false;
-            bool free = e == 0;
-            if (e > 0 && e <= static_cast<int>(m_plan.EinheitenZahl)) {
-                lesson = m_plan.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0;
-                free = !lesson;
-            } else if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
-                const std::uint16_t flags = m_plan.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
-                lesson = (flags & kSonderU) != 0;
-                free = !lesson && (flags & kSonderH) != 0;
-            }
-            if (free) {
+            const TeacherPeriodKind kind = KindOfTeacherPeriod(m_plan, teacher, m_plan.slotAt(day, static_cast<std::size_t>(p)));
+            if (kind == TeacherPeriodKind::Free) {
                 ++run;
-            } else if (lesson) {
-                if (run >= 1 && (run <= 2 || run < perDay - 1))
+            } else if (kind == TeacherPeriodKind::Occupied) {
+                if (CountsAsFreeRun(run, perDay))
                     weight += run == 1 ? single : longer * run;
                 run = 0;
             }

@@ -21,6 +21,9 @@ bool IsTeacherGapAtSlot(const tdaten2& plan, std::size_t teacher, std::size_t sl
 // a gap, or nothing leaves it free; any other special hour is neither.
 enum class TeacherPeriodKind { Occupied, Free, Neutral };
 TeacherPeriodKind KindOfTeacherPeriod(const tdaten2& plan, std::size_t teacher, std::size_t slot);
+// Whether a run of free periods between two of the teacher's lessons counts as free periods: one
+// or two always, a longer one only below a whole day (`perDay` periods).
+inline bool CountsAsFreeRun(int run, int perDay) { return run >= 1 && (run <= 2 || run < perDay - 1); }
 
 struct TeacherGapCounts {
     std::uint8_t single = 0;
