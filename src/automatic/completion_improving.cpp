@@ -143,6 +143,30 @@ int CompletionSearch::teacherGapChange(const std::vector<std::pair<std::size_t, 
     return change;
 }
 
+std::vector<int> CompletionSearch::teacherGapChangeBySlot(std::size_t id) const
+{
+    const Lesson& l = m_lessons[id];
+    const std::size_t fromDay = m_plan.SlotTag[l.slot];
+    const std::uint32_t held = blockPeriods(l.slot, l.length);
+    const std::vector<std::size_t>& teachers = m_rings[id].teachers;
+    // Its teachers' plans of its own day without it, once for every slot.
+    std::vector<int> left(teachers.size());
+    for (std::size_t i = 0; i < teachers.size(); ++i)
+        left[i] = teacherDayGaps(teachers[i], fromDay, 0, held) - teacherDayGaps(teachers[i], fromDay, 0);
+    std::vector<int> change(kMaxSlots + 1, 0);
+    for (std::size_t s : m_starts) {
+        if (s == l.slot)
+            continue;
+        ++m_work; // about a slot test
+        const std::size_t day = m_plan.SlotTag[s];
+        const std::uint32_t extra = blockPeriods(s, l.length);
+        for (std::size_t i = 0; i < teachers.size(); ++i)
+            change[s] += day == fromDay ? teacherDayGaps(teachers[i], day, extra, held) - teacherDayGaps(teachers[i], day, 0)
+                                        : left[i] + teacherDayGaps(teachers[i], day, extra) - teacherDayGaps(teachers[i], day, 0);
+    }
+    return change;
+}
+
 std::vector<std::size_t> CompletionSearch::gapLessons()
 {
     std::vector<bool> withGaps(m_plan.LehrerZahl + 1u, false);
@@ -244,7 +268,7 @@ int CompletionSearch::classGaps(const std::vector<std::size_t>& ids) const
     for (std::size_t k : classes)
         if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
             for (std::size_t d = 1; d <= days; ++d)
-                gaps += classDayGaps(k, d, 0);
+                gaps += classDayGapsNow(k, d);
     return gaps;
 }
 
@@ -264,9 +288,11 @@ bool CompletionSearch::moveForFindings(std::size_t id, const RatingFindings& fin
     if (m_worstOnly)
         for (std::size_t s : m_starts)
             fewer[s] = s != from && lowersWorst({{id, s}});
-    else if (m_gapsOnly)
+    else if (m_gapsOnly) {
+        const std::vector<int> change = teacherGapChangeBySlot(id);
         for (std::size_t s : m_starts)
-            fewer[s] = s != from && teacherGapChange({{id, s}}) <= 0;
+            fewer[s] = s != from && change[s] <= 0;
+    }
     takeOut(id);
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
     std::size_t bestSlot = 0;

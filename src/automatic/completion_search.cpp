@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -221,6 +222,8 @@ void CompletionSearch::collectLessons(const TAuswahlMenge& units)
     m_changedUnits.assign(m_plan.LeiteinheitenZahl + 1u, true);
     m_changedClassDays.assign(m_plan.KlassenZahl + 1u, ~0u);
     m_changedTeacherDays.assign(m_plan.LehrerZahl + 1u, ~0u);
+    m_classGaps.assign((m_plan.KlassenZahl + 1u) * (kMaxTage + 1), 0);
+    m_classGapsStale.assign(m_plan.KlassenZahl + 1u, ~0u);
     m_keepsFreeDays.assign(m_plan.LehrerZahl + 1u, false);
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
         TAuswahlMenge days;
@@ -270,6 +273,7 @@ bool CompletionSearch::place(std::size_t id, std::size_t slot)
         ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, programState().UndoPosition, kPlacePool, true);
     }
     const std::vector<std::size_t> block = blockSlots(slot, lesson.length);
+    classDaysChanged(id, slot);
     if (!ok) {
         // Without undo records a refused block is not taken back by the placing layer.
         for (std::size_t s : block)
@@ -325,6 +329,7 @@ void CompletionSearch::takeOut(std::size_t id)
             RemoveUnitFromSlot(m_plan, lesson.unit, s);
     }
     markChanged(id, lesson.slot);
+    classDaysChanged(id, lesson.slot);
     if (m_findings)
         m_findings->changed(m_rings[id].teachers, m_rings[id].classes, lesson.unit);
     lesson.slot = 0;
@@ -448,19 +453,52 @@ int CompletionSearch::gapDelta(std::size_t id, std::size_t slot) const
     int delta = 0;
     for (std::size_t k : m_rings[id].classes)
         if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
-            delta += classDayGaps(k, day, extra) - classDayGaps(k, day, 0);
+            delta += classDayGaps(k, day, extra) - classDayGapsNow(k, day);
     return delta;
+}
+
+void CompletionSearch::classDaysChanged(std::size_t id, std::size_t slot)
+{
+    const std::uint32_t day = 1u << m_plan.SlotTag[slot];
+    for (std::size_t k : m_rings[id].classes)
+        m_classGapsStale[k] |= day;
+}
+
+void CompletionSearch::countClassGapsAgain() const
+{
+    std::fill(m_classGapsStale.begin(), m_classGapsStale.end(), ~0u);
+}
+
+int CompletionSearch::classDayGapsNow(std::size_t klasse, std::size_t day) const
+{
+    int& kept = m_classGaps[klasse * (kMaxTage + 1) + day];
+    if (m_classGapsStale[klasse] >> day & 1u) {
+        m_classGapsStale[klasse] &= ~(1u << day);
+        const int now = m_gapFreeMorning[klasse] || m_gapFreeAfternoon[klasse] ? classDayGaps(klasse, day, 0) : 0;
+        m_classGapsSum += now - kept;
+        kept = now;
+    }
+    return kept;
 }
 
 int CompletionSearch::totalGaps() const
 {
-    int gaps = 0;
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+        if (m_classGapsStale[k] != 0) {
+            for (std::size_t d = 1; d <= days; ++d)
+                classDayGapsNow(k, d);
+            m_classGapsStale[k] = 0;
+        }
+#ifndef NDEBUG
+    int counted = 0;
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
         if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
             for (std::size_t d = 1; d <= days; ++d)
-                gaps += classDayGaps(k, d, 0);
-    return gaps;
+                counted += classDayGaps(k, d, 0);
+    assert(counted == m_classGapsSum);
+#endif
+    return m_classGapsSum;
 }
 
 int CompletionSearch::placedHours() const
@@ -561,7 +599,7 @@ void CompletionSearch::closeOneGap()
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
         if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
             for (std::size_t d = 1; d <= days; ++d)
-                if (classDayGaps(k, d, 0) > 0)
+                if (classDayGapsNow(k, d) > 0)
                     gapDays.emplace_back(k, d);
     if (gapDays.empty())
         return;
@@ -580,7 +618,7 @@ void CompletionSearch::closeOneGap()
             continue;
         }
         const std::uint32_t held = blockPeriods(l.slot, l.length);
-        const int before = classDayGaps(klasse, d, 0);
+        const int before = classDayGapsNow(klasse, d);
         const int after = classDayGaps(klasse, d, 0, held);
         if (after <= before)
             candidates.push_back(id);
@@ -619,7 +657,10 @@ bool CompletionSearch::report(bool force)
     p.gaps = totalGaps();
     p.iterations = m_iteration;
     p.seconds = std::chrono::duration<double>(now - m_start).count();
-    return m_settings.progress(p);
+    const bool goOn = m_settings.progress(p);
+    // The window lets the user work while it shows the progress: his changes are counted too.
+    countClassGapsAgain();
+    return goOn;
 }
 
 void CompletionSearch::keepBest()
@@ -1034,6 +1075,7 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
     CompletionResult result;
     result.openHours = m_openHours;
     result.placedHours = placedHours();
+    countClassGapsAgain();
     result.gaps = totalGaps();
     result.iterations = m_iteration;
     result.takenOut = m_takenOut;

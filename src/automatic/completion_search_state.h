@@ -141,6 +141,11 @@ private:
     int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra, std::uint32_t without = 0) const;
     int teacherGapDelta(std::size_t id, std::size_t slot) const;
     int totalGaps() const;
+    // The gaps of the class on the day as they stand, counted again only where a lesson of the
+    // class came or went since.
+    int classDayGapsNow(std::size_t klasse, std::size_t day) const;
+    void classDaysChanged(std::size_t id, std::size_t slot);
+    void countClassGapsAgain() const;
     enum class StepResult { Placed, Refused, NoSlot };
     StepResult step(std::size_t id);
     void closeOneGap();
@@ -217,6 +222,8 @@ private:
     // How many free periods between their lessons the teachers would have more (whole days)
     // with the placed lessons moved to the slots given, each as (lesson, slot).
     int teacherGapChange(const std::vector<std::pair<std::size_t, std::size_t>>& moves) const;
+    // The same for the lesson alone, to each slot (by slot; 0 at its own).
+    std::vector<int> teacherGapChangeBySlot(std::size_t id) const;
     // The placed lessons of the teachers who have free periods between their lessons: those of
     // the day may close them, those of other days may move into them.
     std::vector<std::size_t> gapLessons();
@@ -271,6 +278,9 @@ private:
     std::vector<bool> m_changedUnits;
     std::vector<std::uint32_t> m_changedClassDays;
     std::vector<std::uint32_t> m_changedTeacherDays;
+    mutable std::vector<int> m_classGaps;                // by class * (kMaxTage + 1) + day
+    mutable std::vector<std::uint32_t> m_classGapsStale; // by class: the days to count again
+    mutable int m_classGapsSum = 0;
     std::vector<std::size_t> m_lastBroken; // what the last check found
     std::size_t m_restarts = 0;
     std::deque<std::size_t> m_queue;

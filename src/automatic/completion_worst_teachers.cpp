@@ -161,7 +161,7 @@ int CompletionSearch::freePeriodsMore(std::size_t id, std::size_t slot) const
         for (std::size_t t : m_rings[id].teachers)
             more += teacherFreePeriods(t, day, extra, 0) - teacherFreePeriods(t, day, 0, 0);
     for (std::size_t k : m_rings[id].classes)
-        more += 100 * (classDayGaps(k, day, extra) - classDayGaps(k, day, 0));
+        more += 100 * (classDayGaps(k, day, extra) - classDayGapsNow(k, day));
     return more;
 }
 
