@@ -10,6 +10,7 @@
 #include "plandata/teacher_evaluation.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -149,10 +150,15 @@ std::vector<int> CompletionSearch::teacherGapChangeBySlot(std::size_t id) const
     const std::size_t fromDay = m_plan.SlotTag[l.slot];
     const std::uint32_t held = blockPeriods(l.slot, l.length);
     const std::vector<std::size_t>& teachers = m_rings[id].teachers;
-    // Its teachers' plans of its own day without it, once for every slot.
+    // Its teachers' days as they stand, and its own day without it, once for every slot.
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    std::vector<std::array<int, kMaxTage + 1>> now(teachers.size());
     std::vector<int> left(teachers.size());
-    for (std::size_t i = 0; i < teachers.size(); ++i)
-        left[i] = teacherDayGaps(teachers[i], fromDay, 0, held) - teacherDayGaps(teachers[i], fromDay, 0);
+    for (std::size_t i = 0; i < teachers.size(); ++i) {
+        for (std::size_t d = 1; d <= days; ++d)
+            now[i][d] = teacherDayGaps(teachers[i], d, 0);
+        left[i] = teacherDayGaps(teachers[i], fromDay, 0, held) - now[i][fromDay];
+    }
     std::vector<int> change(kMaxSlots + 1, 0);
     for (std::size_t s : m_starts) {
         if (s == l.slot)
@@ -161,8 +167,8 @@ std::vector<int> CompletionSearch::teacherGapChangeBySlot(std::size_t id) const
         const std::size_t day = m_plan.SlotTag[s];
         const std::uint32_t extra = blockPeriods(s, l.length);
         for (std::size_t i = 0; i < teachers.size(); ++i)
-            change[s] += day == fromDay ? teacherDayGaps(teachers[i], day, extra, held) - teacherDayGaps(teachers[i], day, 0)
-                                        : left[i] + teacherDayGaps(teachers[i], day, extra) - teacherDayGaps(teachers[i], day, 0);
+            change[s] += (day == fromDay ? teacherDayGaps(teachers[i], day, extra, held)
+                                         : left[i] + teacherDayGaps(teachers[i], day, extra)) - now[i][day];
     }
     return change;
 }

@@ -255,9 +255,12 @@ std::vector<std::size_t> CompletionSearch::blockSlots(std::size_t slot, int leng
 
 std::uint32_t CompletionSearch::blockPeriods(std::size_t slot, int length) const
 {
+    // As blockSlots, without a list: it is asked for every slot of every step.
     std::uint32_t periods = 0;
-    for (std::size_t s : blockSlots(slot, length))
-        periods |= 1u << m_plan.SlotStunde[s];
+    const std::size_t day = m_plan.SlotTag[slot];
+    for (int i = 0; i < length; ++i)
+        if (const std::size_t s = slots::slotOf(m_plan, day, m_plan.SlotStunde[slot] + i); s != 0)
+            periods |= 1u << m_plan.SlotStunde[s];
     return periods;
 }
 
