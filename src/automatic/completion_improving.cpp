@@ -702,9 +702,8 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
     // whatever the computer's speed.
     const std::size_t until = m_work + m_work * 2 / 3;
     // Once no step ends a finding more, the teachers' free periods between their lessons and
-    // the teachers with the most of them get together half as much work again as the run did
-    // so far: a step of theirs takes up to one and a half times as long as one of the placing
-    // or of the findings, so the run lasts at most about 1.8 times as long as without them.
+    // the teachers with the most of them get together as much work again as the run did so
+    // far (a step of theirs takes up to one and a half times as long as one of the findings).
     // The free periods get two thirds of it and the teachers with the most the rest, unless no
     // teacher has more than a few: then the free periods get it all.
     std::size_t gapsShare = 3;
@@ -741,7 +740,7 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             return false;
         m_gapsOnly = true;
         m_findingsWork = m_work;
-        m_extraUntil = m_work + m_work / 2;
+        m_extraUntil = m_work + m_work;
         countFreePeriods();
         gapsShare = m_mostFree > kFewFreePeriods ? 2 : 3;
         m_ratingCredit = 0;
