@@ -5,6 +5,7 @@
 #include "automatic/completion_search.h"
 
 #include "plandata/plan_changes.h"
+#include "plandata/plan_entries.h"
 
 #include <vector>
 
@@ -69,4 +70,31 @@ TEST_F(GapFlags, AGapCountsOnlyWhereTheClassMayHaveNone)
         makePlan();
         EXPECT_EQ(gapsFound(c.flags, c.first, c.last), c.gaps);
     }
+}
+
+// The window lets the user work in the plans while it shows the search's progress: a gap he
+// makes then is in the result's count, though the search keeps its counts between its steps.
+TEST_F(GapFlags, AGapMadeWhileTheProgressShowsIsCounted)
+{
+    makePlan();
+    tdaten2& p = f.plan();
+    const std::size_t german = f.unit(f.teacher("Bor"), klasse, f.subject("D"), 1);
+    RecountAllHours(p);
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, maths, f.slot(1, 1), 1));
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, maths, f.slot(1, 2), 1));
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, german, f.slot(1, 3), 1));
+    CompletionSettings settings;
+    settings.maxIterations = 50;
+    settings.tests = CompletionTests();
+    std::vector<int> shown;
+    settings.progress = [&](const CompletionProgress& progress) {
+        shown.push_back(progress.gaps);
+        if (shown.size() == 1)
+            RemoveUnitFromSlot(p, maths, f.slot(1, 2));
+        return true;
+    };
+    const CompletionResult result = SearchCompletion(p, TAuswahlMenge{}, settings);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(result.gaps, 1);
 }
