@@ -246,21 +246,14 @@ void CompletionSearch::collectLessons(const TAuswahlMenge& units)
 std::vector<std::size_t> CompletionSearch::blockSlots(std::size_t slot, int length) const
 {
     std::vector<std::size_t> list;
-    const std::size_t day = m_plan.SlotTag[slot];
-    for (int i = 0; i < length; ++i)
-        if (const std::size_t s = slots::slotOf(m_plan, day, m_plan.SlotStunde[slot] + i); s != 0)
-            list.push_back(s);
+    forEachBlockSlot(slot, length, [&](std::size_t s) { list.push_back(s); });
     return list;
 }
 
 std::uint32_t CompletionSearch::blockPeriods(std::size_t slot, int length) const
 {
-    // As blockSlots, without a list: it is asked for every slot of every step.
     std::uint32_t periods = 0;
-    const std::size_t day = m_plan.SlotTag[slot];
-    for (int i = 0; i < length; ++i)
-        if (const std::size_t s = slots::slotOf(m_plan, day, m_plan.SlotStunde[slot] + i); s != 0)
-            periods |= 1u << m_plan.SlotStunde[s];
+    forEachBlockSlot(slot, length, [&](std::size_t s) { periods |= 1u << m_plan.SlotStunde[s]; });
     return periods;
 }
 
@@ -1078,7 +1071,6 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
     CompletionResult result;
     result.openHours = m_openHours;
     result.placedHours = placedHours();
-    countClassGapsAgain();
     result.gaps = totalGaps();
     result.iterations = m_iteration;
     result.takenOut = m_takenOut;

@@ -8,6 +8,7 @@
 
 #include "placement/slot_test.h"
 #include "plandata/auswahlmenge.h"
+#include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
@@ -129,6 +130,15 @@ private:
     TSetzProbleme test(std::size_t id, std::size_t slot, bool stopAtFirst);
     int& lessonAt(std::size_t lead, std::size_t slot) { return m_at[lead * (kMaxSlots + 1) + slot]; }
     std::vector<std::size_t> blockSlots(std::size_t slot, int length) const;
+    // The block's slots one by one, without a list: asked for every slot of every step.
+    template <class F>
+    void forEachBlockSlot(std::size_t slot, int length, F&& f) const
+    {
+        const std::size_t day = m_plan.SlotTag[slot];
+        for (int i = 0; i < length; ++i)
+            if (const std::size_t s = slots::slotOf(m_plan, day, m_plan.SlotStunde[slot] + i); s != 0)
+                f(s);
+    }
     // The periods of the block's slots, bit p for period p.
     std::uint32_t blockPeriods(std::size_t slot, int length) const;
     bool place(std::size_t id, std::size_t slot);
