@@ -14,5 +14,11 @@ std::string currentHostName();
 std::int64_t currentProcessId();
 // True while a process of that number runs on this computer (also one of another user).
 bool processRunning(std::int64_t processId);
+// When the process started, in clock ticks since the computer booted; 0 when that cannot be
+// told. With the number it tells a run apart from a later process that got the same number.
+std::int64_t processStartTime(std::int64_t processId);
+// True while the process of that number runs and, when `startTime` is not 0, is the one that
+// started then.
+bool processRunning(std::int64_t processId, std::int64_t startTime);
 
 } // namespace platform

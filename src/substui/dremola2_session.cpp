@@ -10,7 +10,6 @@
 #include "plandata/tdaten2.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
-#include "platform/process_identity.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -109,7 +108,7 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     lockHooks.showState = m_env.showLockState;
     lockHooks.dayOpen = [this] { return static_cast<bool>(m_day); };
     lockHooks.reloadAfterTakeover = [this] { reloadAfterTakeover(); };
-    lockHooks.sessionNote = m_env.sessionNote;
+    lockHooks.sessionNotes = m_env.sessionNotes;
     m_lock = std::make_unique<MultiUserLock>(m_ctx.Optionen.vtpfad, m_env.session, lockHooks);
     m_lock->InstallWriteGuard(m_ctx);
     m_lock->Claim();
@@ -130,26 +129,17 @@ Dremola2Session::~Dremola2Session()
         programState().MainIniFile = nullptr;
 }
 
-fs::path DefaultSessionNotePath()
+fs::path DefaultSessionNoteFolder()
 {
-    std::string host = platform::currentHostName();
-    for (char& c : host)
-        if (c == '/' || c == '\\')
-            c = '_';
     // The user's runtime folder is emptied at a reboot, so a noted process number is never
     // mistaken for a later one; without it the user's configuration folder serves.
-    fs::path folder;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        folder = fs::path(runtime) / "dremola2";
-    else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        folder = fs::path(config) / "dremola2";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folder = fs::path(home) / ".config" / "dremola2";
-    else
-        return {};
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return folder / ("sitzung_" + host + ".txt");
+        return fs::path(runtime) / "dremola2";
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return fs::path(config) / "dremola2";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".config" / "dremola2";
+    return {};
 }
 
 std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::chrono::minutes minimumAge)

@@ -64,8 +64,9 @@ struct SessionEnvironment {
     // Called before a takeover reloads the data: the window hands over what is being edited,
     // so that the planner hears about every edit that goes.
     std::function<void()> commitEdits;
-    // The note of this computer's own lock session (DefaultSessionNotePath); none when empty.
-    std::filesystem::path sessionNote;
+    // The folder of the notes of this user's runs and their locks (DefaultSessionNoteFolder);
+    // none when empty.
+    std::filesystem::path sessionNotes;
     // Asked by every save of all data when files could not be written (the failure text
     // given): true when the next pass should run, perhaps in another data folder.
     std::function<bool(const std::string& failureText)> retrySaveElsewhere;
@@ -98,9 +99,9 @@ inline constexpr std::chrono::minutes kStaleTemporaryFileAge{10};
 std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                       std::chrono::minutes minimumAge = kStaleTemporaryFileAge);
 
-// Where this computer notes the session of the lock it holds ("sitzung_<host>.txt" in the
-// user's runtime folder), so that a start after a crash takes its own dead run's lock at once.
-std::filesystem::path DefaultSessionNotePath();
+// Where the runs of this user note the locks they hold, one note a run (the user's runtime
+// folder), so that a start after a crash takes the lock of the run that died at once.
+std::filesystem::path DefaultSessionNoteFolder();
 
 class Dremola2Session {
 public:

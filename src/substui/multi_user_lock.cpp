@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -183,51 +184,119 @@ void MultiUserLock::remember(const LockStamp& stamp)
     m_foreignSeenAt = m_hooks.clock().seconds();
 }
 
-// The note: session, process, host and data folder, one a line.
-bool MultiUserLock::ownDeadRun(const LockStamp& stamp) const
+fs::path SessionNoteFile(const fs::path& notes, std::int32_t session)
 {
-    if (m_hooks.sessionNote.empty() || stamp.session <= 0)
-        return false;
-    const auto text = platform::readWholeFile(m_hooks.sessionNote, kMaxLockFileBytes);
+    std::string host = platform::currentHostName();
+    for (char& c : host)
+        if (c == '/' || c == '\\')
+            c = '_';
+    return notes / ("sitzung_" + host + "_" + std::to_string(session) + ".txt");
+}
+
+namespace {
+
+// A run's note: session, process, host, data folder and the process's start, one a line.
+struct SessionNote {
+    std::int32_t session = 0;
+    std::int64_t process = 0;
+    std::string host;
+    fs::path folder;
+    std::int64_t started = 0;
+};
+
+std::optional<SessionNote> readSessionNote(const fs::path& file)
+{
+    const auto text = platform::readWholeFile(file, kMaxLockFileBytes);
     if (!text)
-        return false;
+        return std::nullopt;
     const std::vector<std::string_view> lines = platform::splitLines(*text, platform::LineEnds::Lf);
+    if (lines.size() < 4)
+        return std::nullopt;
     auto line = [&lines](std::size_t i) {
         std::string l = i < lines.size() ? std::string(lines[i]) : std::string();
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
         return l;
     };
-    const std::string host = platform::currentHostName();
-    if (lines.size() < 4 || parseLine(line(0)) != stamp.session || host.empty() || line(2) != host ||
-        (fs::path(line(3)) / "").lexically_normal() != (m_folder / "").lexically_normal())
+    auto number = [](const std::string& text) {
+        std::int64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc{} && end == text.data() + text.size() ? value : 0;
+    };
+    SessionNote note;
+    note.session = parseLine(line(0));
+    note.process = number(line(1));
+    note.host = line(2);
+    note.folder = line(3);
+    note.started = number(line(4));
+    return note;
+}
+
+// The run that wrote the note has ended: its process is gone, or the number now belongs to a
+// process that started later.
+bool runEnded(const SessionNote& note)
+{
+    return note.process > 0 && note.process != platform::currentProcessId() &&
+           !platform::processRunning(note.process, note.started);
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) { return (a / "").lexically_normal() == (b / "").lexically_normal(); }
+
+} // namespace
+
+bool MultiUserLock::ownDeadRun(const LockStamp& stamp) const
+{
+    if (m_hooks.sessionNotes.empty() || stamp.session <= 0)
         return false;
-    std::int64_t process = 0;
-    const std::string pid = line(1);
-    std::from_chars(pid.data(), pid.data() + pid.size(), process);
-    return process > 0 && process != platform::currentProcessId() && !platform::processRunning(process);
+    const std::optional<SessionNote> note = readSessionNote(SessionNoteFile(m_hooks.sessionNotes, stamp.session));
+    const std::string host = platform::currentHostName();
+    return note && note->session == stamp.session && !host.empty() && note->host == host &&
+           sameFolder(note->folder, m_folder) && runEnded(*note);
+}
+
+void MultiUserLock::removeDeadRunsNotes(const LockStamp& stamp) const
+{
+    // Notes of this folder's runs that ended and no longer hold its lock: nothing will ask for them.
+    if (m_hooks.sessionNotes.empty())
+        return;
+    const std::string prefix = SessionNoteFile(m_hooks.sessionNotes, 0).filename().string();
+    const std::string stem = prefix.substr(0, prefix.size() - std::string_view("0.txt").size());
+    std::error_code ec;
+    std::vector<fs::path> gone;
+    for (fs::directory_iterator it(m_hooks.sessionNotes, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(stem) || !name.ends_with(".txt"))
+            continue;
+        const std::optional<SessionNote> note = readSessionNote(it->path());
+        if (note && note->session != stamp.session && note->session != m_session && sameFolder(note->folder, m_folder) &&
+            runEnded(*note))
+            gone.push_back(it->path());
+    }
+    for (const fs::path& file : gone)
+        fs::remove(file, ec);
 }
 
 void MultiUserLock::writeSessionNote()
 {
-    if (m_hooks.sessionNote.empty() || m_noteWritten)
+    if (m_hooks.sessionNotes.empty() || m_noteWritten)
         return;
     m_noteWritten = true;
-    platform::writeFileAtomically(m_hooks.sessionNote,
-                                  std::to_string(m_session) + "\r\n" + std::to_string(platform::currentProcessId()) +
-                                      "\r\n" + platform::currentHostName() + "\r\n" + m_folder.string() + "\r\n");
+    std::error_code ec;
+    fs::create_directories(m_hooks.sessionNotes, ec);
+    const std::int64_t process = platform::currentProcessId();
+    platform::writeFileAtomically(SessionNoteFile(m_hooks.sessionNotes, m_session),
+                                  std::to_string(m_session) + "\r\n" + std::to_string(process) + "\r\n" +
+                                      platform::currentHostName() + "\r\n" + m_folder.string() + "\r\n" +
+                                      std::to_string(platform::processStartTime(process)) + "\r\n");
 }
 
 void MultiUserLock::removeSessionNote()
 {
-    if (m_hooks.sessionNote.empty() || !m_noteWritten)
+    if (m_hooks.sessionNotes.empty() || !m_noteWritten)
         return;
     m_noteWritten = false;
-    const auto text = platform::readWholeFile(m_hooks.sessionNote, kMaxLockFileBytes);
-    if (text && ParseLockFile(*text).session == m_session) {
-        std::error_code ec;
-        fs::remove(m_hooks.sessionNote, ec);
-    }
+    std::error_code ec;
+    fs::remove(SessionNoteFile(m_hooks.sessionNotes, m_session), ec);
 }
 
 void MultiUserLock::setState(int state, bool show)
@@ -300,6 +369,7 @@ int MultiUserLock::Claim()
     m_takeoverPending = false;
     m_tookOverDeadRun = false;
     const LockStamp stamp = ReadLockFile();
+    removeDeadRunsNotes(stamp);
     std::error_code ec;
     if (!fs::is_directory(m_folder, ec))
         // A folder that is not there is missing; one that cannot even be looked at (a share
@@ -313,6 +383,10 @@ int MultiUserLock::Claim()
         // Nobody else can be writing: the lock was this computer's, and its run is gone.
         const int result = replaceOurs();
         m_tookOverDeadRun = result == LockState::Owner;
+        if (m_tookOverDeadRun) {
+            std::error_code removed;
+            fs::remove(SessionNoteFile(m_hooks.sessionNotes, stamp.session), removed);
+        }
         setState(result, false);
     } else {
         remember(stamp);

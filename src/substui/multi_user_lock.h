@@ -69,6 +69,9 @@ inline constexpr const char* kKeptOwnershipText =
 // Shown when another workstation has taken the lock from this one.
 inline constexpr const char* kLockLostText = "Ein anderer Benutzer greift auf die gleichen Daten zu!";
 
+// The note of one run in the notes folder: "sitzung_<host>_<session>.txt".
+std::filesystem::path SessionNoteFile(const std::filesystem::path& notes, std::int32_t session);
+
 // A random session number 0 .. 2^31 - 2.
 std::int32_t RandomSessionNumber();
 
@@ -87,10 +90,11 @@ public:
         std::function<void(int state)> showState;
         // Tells the user that another workstation took the lock; a plain message by default.
         std::function<void(const std::string&)> tellLost;
-        // Where this computer notes the session, process and folder of the lock it holds (beside
-        // the settings, with the host in its name). A start that finds the folder's lock held by
-        // a session noted there whose process is gone takes it at once: its own run that crashed.
-        std::filesystem::path sessionNote;
+        // The folder where the runs of this user note the lock they hold: one note a run
+        // (SessionNoteFile), naming its session, process, host, folder and the process's start.
+        // A start that finds the folder's lock held by a session noted there whose process is
+        // gone takes it at once: a run of this user on this computer that crashed.
+        std::filesystem::path sessionNotes;
     };
 
     MultiUserLock(std::filesystem::path folder, std::int32_t session, Hooks hooks);
@@ -148,6 +152,7 @@ private:
     void retryAfterError(const LockStamp& stamp);
     void keepOrSet(int result);
     bool ownDeadRun(const LockStamp& stamp) const;
+    void removeDeadRunsNotes(const LockStamp& stamp) const;
     void writeSessionNote();
     void removeSessionNote();
     int replaceOurs();

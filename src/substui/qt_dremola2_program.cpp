@@ -118,7 +118,7 @@ int RunDremola2(int argc, char** argv)
         parsed.programFolder.empty() ? platform::programFolder() : parsed.programFolder;
     SessionEnvironment environment;
     // The note that lets the next start after a crash take this computer's own lock at once.
-    environment.sessionNote = DefaultSessionNotePath();
+    environment.sessionNotes = DefaultSessionNoteFolder();
     TDremola2Haupt form(folder, std::move(environment));
     form.show();
     if (!parsed.screenshotFile.isEmpty()) {

@@ -37,10 +37,12 @@ protected:
         return s;
     }
     fs::path data() const { return folder / "daten"; }
-    std::unique_ptr<Dremola2Session> startNoting(const fs::path& note, std::int32_t session)
+    std::unique_ptr<Dremola2Session> startNoting(const fs::path& notes, std::int32_t session,
+                                                 const fs::path& programFolder = {})
     {
-        SessionEnvironment env = EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock, session);
-        env.sessionNote = note;
+        SessionEnvironment env = EnvironmentFor(programFolder.empty() ? folder.path() : programFolder,
+                                                subst_ui_tests::Date(2026, 12, 14), &clock, session);
+        env.sessionNotes = notes;
         auto s = std::make_unique<Dremola2Session>(std::move(env));
         s->Start();
         return s;
@@ -461,36 +463,59 @@ TEST_F(Dremola2Start, TheLockOfThisComputersOwnCrashedRunIsTakenAtOnceAndItsTemp
     struct Case {
         const char* what;
         std::function<std::string(const std::string& noteOfTheRun)> note; // what the note says at the next start
+        bool anotherRunInBetween; // a run of the same user on another data folder starts and quits
         bool takenAtOnce;
     };
     const std::string here = platform::currentHostName();
-    auto withProcess = [](std::string note, std::int64_t process) {
-        const std::size_t first = note.find("\r\n") + 2;
-        return note.substr(0, first) + std::to_string(process) + note.substr(note.find("\r\n", first));
+    // The note with line `index` (0-based) replaced.
+    auto withLine = [](const std::string& note, std::size_t index, const std::string& value) {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < index; ++i)
+            from = note.find("\r\n", from) + 2;
+        return note.substr(0, from) + value + note.substr(note.find("\r\n", from));
     };
+    auto withProcess = [&](const std::string& note, std::int64_t process) {
+        return withLine(note, 1, std::to_string(process));
+    };
+    const std::int64_t parent = ::getppid();
+    const std::string parentStart = std::to_string(platform::processStartTime(parent));
     const Case cases[] = {
-        {"its process is gone", [&](const std::string& n) { return withProcess(n, endedProcessNumber()); }, true},
-        {"its process still runs", [&](const std::string& n) { return withProcess(n, ::getppid()); }, false},
+        {"its process is gone", [&](const std::string& n) { return withProcess(n, endedProcessNumber()); }, false, true},
+        {"its process is gone and another run came in between",
+         [&](const std::string& n) { return withProcess(n, endedProcessNumber()); }, true, true},
+        {"its process still runs",
+         [&](const std::string& n) { return withLine(withProcess(n, parent), 4, parentStart); }, false, false},
+        {"its process still runs and another run came in between",
+         [&](const std::string& n) { return withLine(withProcess(n, parent), 4, parentStart); }, true, false},
+        {"its number belongs to a process started later",
+         [&](const std::string& n) {
+             return withLine(withProcess(n, parent), 4, std::to_string(platform::processStartTime(parent) - 1));
+         },
+         false, true},
         {"another computer's note",
          [&](const std::string& n) {
              std::string other = withProcess(n, endedProcessNumber());
              return other.replace(other.find(here), here.size(), "anderer-rechner");
          },
-         false},
-        {"no note", [](const std::string&) { return std::string(); }, false},
+         false, false},
+        {"no note", [](const std::string&) { return std::string(); }, false, false},
     };
+    ASSERT_GT(platform::processStartTime(parent), 1) << "the start of a process can be told";
     testing_support::TempDir runtime; // outside the program folder, as the user's runtime folder is
-    const fs::path note = runtime / "sitzung.txt";
+    testing_support::TempDir elsewhere;
+    CopyExampleData(elsewhere.path());
+    const fs::path note = SessionNoteFile(runtime.path(), 1);
     const fs::path young = data() / "yv0141226.vt.0a1b2c3d.tmp";
     for (const Case& c : cases) {
         std::string stamp, noted;
         {
-            auto crashed = startNoting(note, 1);
+            auto crashed = startNoting(runtime.path(), 1);
             ASSERT_EQ(crashed->lock().state(), LockState::Owner) << c.what;
             noted = testing_support::readFile(note);
             stamp = testing_support::readFile(data() / "status.txt");
             crashed->Shutdown();
         }
+        EXPECT_FALSE(fs::exists(note)) << c.what << ": a run that quits takes its note along";
         // As the crash left them: the lock, the note, a save cut off a minute ago.
         testing_support::writeFile(data() / "status.txt", stamp);
         if (const std::string text = c.note(noted); text.empty())
@@ -499,13 +524,23 @@ TEST_F(Dremola2Start, TheLockOfThisComputersOwnCrashedRunIsTakenAtOnceAndItsTemp
             testing_support::writeFile(note, text);
         testing_support::writeFile(young, "halb");
         fs::last_write_time(young, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+        if (c.anotherRunInBetween) {
+            auto between = startNoting(runtime.path(), 3, elsewhere.path());
+            EXPECT_EQ(between->lock().state(), LockState::Owner) << c.what;
+            EXPECT_TRUE(fs::exists(SessionNoteFile(runtime.path(), 3))) << c.what;
+            between->Shutdown();
+        }
 
-        auto next = startNoting(note, 2);
+        auto next = startNoting(runtime.path(), 2);
         EXPECT_EQ(next->lock().state() == LockState::Owner, c.takenAtOnce) << c.what;
         EXPECT_EQ(next->lock().tookOverOwnDeadRun(), c.takenAtOnce) << c.what;
         EXPECT_EQ(fs::exists(young), !c.takenAtOnce) << c.what;
+        if (c.takenAtOnce) {
+            EXPECT_FALSE(fs::exists(note)) << c.what << ": the dead run's note goes with its lock";
+        }
         next->Shutdown();
         fs::remove(young);
+        fs::remove(note);
         fs::remove(data() / "status.txt");
     }
 }

@@ -22,7 +22,7 @@ namespace {
 // One probe process, talked to line by line.
 class Probe {
 public:
-    Probe(const std::filesystem::path& folder, int session)
+    Probe(const std::filesystem::path& folder, int session, const std::filesystem::path& notes = {})
     {
         int in[2];
         int out[2];
@@ -37,8 +37,10 @@ public:
         const std::string program = testing_support::lockProbeProgram();
         const std::string folderText = folder.string();
         const std::string sessionText = std::to_string(session);
+        const std::string notesText = notes.string();
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folderText.c_str()),
-                        const_cast<char*>(sessionText.c_str()), nullptr};
+                        const_cast<char*>(sessionText.c_str()), notes.empty() ? nullptr : const_cast<char*>(notesText.c_str()),
+                        nullptr};
         if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
             throw std::runtime_error("spawn");
         posix_spawn_file_actions_destroy(&actions);
@@ -205,4 +207,32 @@ TEST(LockProcesses, AMissingDataFolderIsReported)
     EXPECT_TRUE(contains(probe.startAnswer(), "zustand -2"));
     EXPECT_TRUE(contains(probe.startAnswer(), "Der angegebene Pfad f\xFCr die Vertretungsdaten existiert nicht."));
     EXPECT_TRUE(contains(probe.send("speichern"), "existiert nicht"));
+}
+
+// A run killed on this computer leaves its lock and its note; the next start of the same user
+// takes the lock back at once, also when another run of that user started and quit in between.
+// A run that still lives keeps it.
+TEST(LockProcesses, AKilledRunsLockIsTakenBackAtOnceOnTheNextStart)
+{
+    testing_support::TempDir folder;
+    testing_support::TempDir otherFolder;
+    testing_support::TempDir notes;
+    Probe killed(folder.path(), 1001, notes.path());
+    ASSERT_TRUE(contains(killed.startAnswer(), "zustand 0"));
+    killed.kill();
+    ASSERT_TRUE(std::filesystem::exists(folder / "status.txt"));
+    {
+        Probe between(otherFolder.path(), 3003, notes.path());
+        EXPECT_TRUE(contains(between.startAnswer(), "zustand 0"));
+        EXPECT_EQ(between.quit(), 0);
+    }
+    Probe next(folder.path(), 2002, notes.path());
+    EXPECT_TRUE(contains(next.startAnswer(), "zustand 0"));
+    EXPECT_TRUE(contains(next.send("speichern"), "gespeichert"));
+
+    Probe alive(otherFolder.path(), 4004, notes.path());
+    ASSERT_TRUE(contains(alive.startAnswer(), "zustand 0"));
+    Probe second(otherFolder.path(), 5005, notes.path());
+    EXPECT_TRUE(contains(second.startAnswer(), "zustand 1"));
+    EXPECT_TRUE(contains(second.send("speichern"), kRefusal));
 }

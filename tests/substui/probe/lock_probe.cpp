@@ -1,7 +1,7 @@
 // A workstation reduced to its lock: the process tests start two of these on one data folder
 // and drive them line by line over standard input. Every answer ends with a line "ok".
 //
-//   lock_probe FOLDER SESSION
+//   lock_probe FOLDER SESSION [NOTES]   (NOTES: the folder of the runs' lock notes)
 //   tick        the heartbeat, with this probe's clock 30 seconds on
 //   zustand     the lock state
 //   speichern   saving the timetable list as "Alles speichern" would
@@ -54,6 +54,8 @@ int main(int argc, char** argv)
     ctx.Optionen.vtpfad = argv[1];
     korva::LockTime now{45000, 8 * 3600};
     korva::MultiUserLock::Hooks hooks;
+    if (argc > 3)
+        hooks.sessionNotes = argv[3];
     hooks.clock = [&now] { return now; };
     hooks.showState = [](int state) {
         std::string text;
