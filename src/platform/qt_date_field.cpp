@@ -1,5 +1,8 @@
 #include "platform/qt_date_field.h"
 
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,6 +53,31 @@ Part partAt(const QString& text, int pos)
     return part;
 }
 
+// Whether keys typed from the start of a part fill that part and the ones after it as the
+// typing does: a dot or a digit past a full day or month goes on to the next part.
+bool runFitsFrom(const QString& keys, int part)
+{
+    int digits = 0;
+    int value = 0;
+    for (const QChar key : keys) {
+        const bool dot = key == QLatin1Char('.');
+        if (dot || digits >= partRoom(part)) {
+            if (part >= 2)
+                return false;
+            ++part;
+            digits = 0;
+            value = 0;
+            if (dot)
+                continue;
+        }
+        ++digits;
+        value = value * 10 + key.digitValue();
+        if (part == 1 && value > 12)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DateField::DateField(QWidget* parent) : QDateEdit(parent) { watchCursor(); }
@@ -58,6 +86,12 @@ DateField::DateField(const QDate& date, QWidget* parent) : QDateEdit(date, paren
 
 void DateField::watchCursor()
 {
+    m_kept = date();
+    // The dates the text passes through while a date is typed are not the field's to keep.
+    connect(this, &QDateEdit::dateChanged, this, [this](const QDate& changed) {
+        if (!m_typing)
+            m_kept = changed;
+    });
     connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this] {
         if (!m_typing)
             m_arrived = true;
@@ -68,6 +102,34 @@ void DateField::focusInEvent(QFocusEvent* event)
 {
     m_arrived = true;
     QDateEdit::focusInEvent(event);
+}
+
+void DateField::focusOutEvent(QFocusEvent* event)
+{
+    // A calendar or menu opening, or another program taken to the front, is no leaving.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        refuseText();
+    QDateEdit::focusOutEvent(event);
+    m_kept = date();
+}
+
+bool DateField::refuseText()
+{
+    const QString text = lineEdit()->text();
+    const QDate typed = parseDayMonthYear(text);
+    if (typed.isValid() ? typed >= minimumDate() && typed <= maximumDate() : text == textFromDateTime(dateTime()))
+        return false;
+    // Left alone, the date edit would go back to its last date without a word.
+    setDate(m_kept);
+    lineEdit()->setText(textFromDateTime(dateTime()));
+    Message box;
+    box.text = fromQString(QStringLiteral("„%1“ ist kein gültiges Datum; das Feld behält das Datum %2.")
+                               .arg(text.trimmed(), date().toString(QStringLiteral("dd.MM.yyyy"))));
+    box.icon = MessageIcon::Warning;
+    box.defaultButton = Button::Ok;
+    dialogs().message(box);
+    return true;
 }
 
 void DateField::hideWeekNumbers()
@@ -138,6 +200,15 @@ void DateField::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A refused text keeps Enter from the window's default button as well.
+        if (refuseText())
+            event->accept();
+        else
+            QDateEdit::keyPressEvent(event);
+        m_kept = date();
+        return;
+    }
     const QString typed = event->text();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!plain || typed.size() != 1 || !(typed[0].isDigit() || typed[0] == QLatin1Char('.'))) {
@@ -150,6 +221,15 @@ void DateField::keyPressEvent(QKeyEvent* event)
     m_typing = false;
     m_arrived = false;
     event->accept();
+}
+
+void DateField::retypeFromDay(QString keys)
+{
+    lineEdit()->selectAll();
+    for (const QChar key : keys) {
+        typeKey(key);
+        m_arrived = false;
+    }
 }
 
 void DateField::typeKey(QChar key)
@@ -173,13 +253,25 @@ void DateField::typeKey(QChar key)
     };
 
     const bool whole = edit->hasSelectedText() && edit->selectedText().size() == text.size();
+    const int cursor = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const Part part = partAt(text, cursor);
+    // A part selected by the typing itself (a dot typed) goes on with the run.
+    if (whole || m_arrived) {
+        m_run.clear();
+        m_runPart = whole ? 0 : part.index;
+    }
+    // A dot first only moves on to the next part; it begins no run.
+    if (!(dot && m_run.isEmpty()))
+        m_run += key;
+    if (m_runPart > 0 && !m_run.isEmpty() && !runFitsFrom(m_run, m_runPart)) {
+        retypeFromDay(m_run);
+        return;
+    }
     if (whole) {
         if (!dot)
             put(0, static_cast<int>(text.size()), QString(key));
         return;
     }
-    const int cursor = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    const Part part = partAt(text, cursor);
     const bool nextPartFollows = part.end < text.size();
     if (edit->hasSelectedText() || m_arrived) {
         // The first key in a part reached by Tab or a click: a digit replaces the part.

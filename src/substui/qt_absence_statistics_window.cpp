@@ -48,9 +48,10 @@ QDate dayToDate(std::int32_t day)
 
 std::int32_t dateToDay(const QDate& d) { return EncodeDayNumber(d.year(), d.month(), d.day()).value_or(0); }
 
-QDateEdit* dateEdit(QWidget* parent, std::int32_t date)
+QDateEdit* dateEdit(QWidget* parent, std::int32_t date, const char* name)
 {
     auto* e = new platform::DateField(dayToDate(date), parent);
+    e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("dd.MM.yy"));
     e->setCalendarPopup(true);
     return e;
@@ -136,8 +137,8 @@ void TFehltagestatistik::buildFilesPage(std::int32_t startDate)
     fl->addWidget(m_info);
     auto* collectBox = new QGroupBox(QStringLiteral("Vertretungsdaten auswerten"), files);
     auto* cl = new QHBoxLayout(collectBox);
-    m_collectFrom = dateEdit(collectBox, startDate);
-    m_collectTo = dateEdit(collectBox, startDate);
+    m_collectFrom = dateEdit(collectBox, startDate, "collectFrom");
+    m_collectTo = dateEdit(collectBox, startDate, "collectTo");
     keepOrdered(m_collectFrom, m_collectTo);
     auto* collectButton = new QPushButton(QStringLiteral("Vertetungsdaten auswerten"), collectBox);
     connect(collectButton, &QPushButton::clicked, this, [this] { collect(); });
@@ -149,8 +150,8 @@ void TFehltagestatistik::buildFilesPage(std::int32_t startDate)
     fl->addWidget(collectBox);
     auto* deleteBox = new QGroupBox(QStringLiteral("Fehltagedaten l\u00F6schen"), files);
     auto* dl = new QHBoxLayout(deleteBox);
-    m_deleteFrom = dateEdit(deleteBox, startDate);
-    m_deleteTo = dateEdit(deleteBox, startDate);
+    m_deleteFrom = dateEdit(deleteBox, startDate, "deleteFrom");
+    m_deleteTo = dateEdit(deleteBox, startDate, "deleteTo");
     keepOrdered(m_deleteFrom, m_deleteTo);
     auto* deleteButton = new QPushButton(QStringLiteral("Fehltagedaten l\u00F6schen"), deleteBox);
     connect(deleteButton, &QPushButton::clicked, this, [this] { deletePeriod(); });
@@ -259,8 +260,8 @@ void TFehltagestatistik::buildEvaluationPage()
     m_surveyPanel = new QGroupBox(QStringLiteral("Neuer Erfassungszeitraum"), eval);
     m_surveyPanel->setObjectName(QStringLiteral("NeuerErfassungszeitraum"));
     auto* change = new QHBoxLayout(m_surveyPanel);
-    m_surveyFrom = dateEdit(m_surveyPanel, m_model.store().survey().Von);
-    m_surveyTo = dateEdit(m_surveyPanel, m_model.store().survey().Bis);
+    m_surveyFrom = dateEdit(m_surveyPanel, m_model.store().survey().Von, "surveyFrom");
+    m_surveyTo = dateEdit(m_surveyPanel, m_model.store().survey().Bis, "surveyTo");
     keepOrdered(m_surveyFrom, m_surveyTo);
     auto* take = new QPushButton(QStringLiteral("\u00DCbernehmen"), m_surveyPanel);
     take->setObjectName(QStringLiteral("Uebernehmenbt"));

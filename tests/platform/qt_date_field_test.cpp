@@ -9,6 +9,7 @@
 
 #include "planviews/qt_gui_events.h"
 #include "support/qt_date_typing.h"
+#include "support/scripted_dialogs.h"
 
 using platform::DateField;
 using testing_support::Arrival;
@@ -107,7 +108,7 @@ TEST(DateFieldTyping, EveryWayOfReachingTheFieldTakesTheWholeDate)
     const QDate expected[] = {QDate(2026, 12, 18), QDate(2026, 12, 18), QDate(2026, 12, 18),
                               QDate(2026, 12, 18), QDate(2027, 2, 1)};
     for (const char* format : {"dd.MM.yy", "dd.MM.yyyy", "d.M.yy"}) {
-        for (Arrival arrival : {Arrival::Tab, Arrival::ClickIntoDay, Arrival::SelectAll}) {
+        for (Arrival arrival : testing_support::kEveryArrival) {
             for (std::size_t i = 0; i < std::size(typings); ++i) {
                 SCOPED_TRACE(std::string(format) + " " + testing_support::arrivalName(arrival) + " " + typings[i]);
                 FieldInWindow w(format);
@@ -154,4 +155,74 @@ TEST(DateFieldTyping, APartTypedAloneChangesOnlyThatPart)
         testing_support::pressKey(w.field, Qt::Key_Return);
         EXPECT_EQ(w.field->date(), c.expected) << "shows " << w.field->text().toStdString();
     }
+}
+
+// A date typed whole after a click into its month or year, or behind its text, is the date
+// typed: the keys that do not fit the parts after the click were meant from the day.
+TEST(DateFieldTyping, AWholeDateTypedAfterAClickIntoALaterPartIsTheDateTyped)
+{
+    struct Case {
+        Arrival arrival;
+        const char* keys;
+        QDate expected;
+    } const cases[] = {
+        {Arrival::ClickIntoYear, "16.12.26", QDate(2026, 12, 16)},
+        {Arrival::ClickAtEnd, "18.12.26", QDate(2026, 12, 18)},
+        {Arrival::ClickIntoMonth, "18.12.26", QDate(2026, 12, 18)},
+        {Arrival::ClickIntoMonth, "1.2.27", QDate(2027, 2, 1)},
+        {Arrival::ClickIntoYear, "161226", QDate(2026, 12, 16)},
+        {Arrival::ClickAtEnd, "18122026", QDate(2026, 12, 18)},
+        {Arrival::ClickIntoMonth, "181226", QDate(2026, 12, 18)},
+        // What fits the parts from the click on stays a change of those parts.
+        {Arrival::ClickIntoMonth, "3.27", QDate(2027, 3, 17)},
+        {Arrival::ClickIntoMonth, "0327", QDate(2027, 3, 17)},
+        {Arrival::ClickIntoYear, "2027", QDate(2027, 12, 17)},
+        {Arrival::ClickAtEnd, "27", QDate(2027, 12, 17)},
+    };
+    for (const char* format : {"dd.MM.yy", "dd.MM.yyyy", "d.M.yy"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + " " + testing_support::arrivalName(c.arrival) + " of 17.12.26, typed " +
+                         c.keys);
+            FieldInWindow w(format);
+            w.field->setDate(QDate(2026, 12, 17));
+            testing_support::arriveAndType(w.before, w.field, c.arrival, c.keys);
+            testing_support::pressKey(w.field, Qt::Key_Return);
+            EXPECT_EQ(w.field->date(), c.expected) << "shows " << w.field->text().toStdString();
+        }
+    }
+}
+
+// A text that is no date is refused with a word when the field is left or Enter is pressed;
+// the field keeps its date and shows it again.
+TEST(DateFieldTyping, ATextThatIsNoDateIsRefusedWithAMessage)
+{
+    struct Case {
+        Arrival arrival;
+        const char* keys;
+        bool byTab; // left by Tab, else Enter
+    } const cases[] = {
+        {Arrival::SelectAll, "31.02.26", false},
+        {Arrival::SelectAll, "18.12.", true},
+        {Arrival::ClickIntoMonth, "13", false},
+        {Arrival::ClickAtEnd, "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(testing_support::arrivalName(c.arrival)) + ", typed " + c.keys);
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "kein g\xFCltiges Datum");
+        FieldInWindow w("dd.MM.yy");
+        const QString before = w.field->text();
+        testing_support::arriveAndType(w.before, w.field, c.arrival, c.keys);
+        testing_support::pressKey(w.field, c.byTab ? Qt::Key_Tab : Qt::Key_Return);
+        EXPECT_EQ(w.field->date(), QDate(2026, 9, 1));
+        EXPECT_EQ(w.field->text(), before);
+        EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    }
+    // A whole date is taken without a word.
+    testing_support::ScriptedDialogs dialogs;
+    FieldInWindow w("dd.MM.yy");
+    testing_support::arriveAndType(w.before, w.field, Arrival::ClickIntoYear, "18.12.26");
+    testing_support::pressKey(w.field, Qt::Key_Tab);
+    EXPECT_EQ(w.field->date(), QDate(2026, 12, 18));
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
 }

@@ -61,7 +61,7 @@ void TypeIntoEveryField(QWidget* window, const std::string& name)
     for (int f = 0; f < fields.size(); ++f) {
         platform::DateField* field = fields[f];
         Reveal(field);
-        for (Arrival arrival : {Arrival::Tab, Arrival::ClickIntoDay, Arrival::SelectAll}) {
+        for (Arrival arrival : testing_support::kEveryArrival) {
             for (const auto& t : typings) {
                 SCOPED_TRACE(name + " field " + std::to_string(f) + " (" + field->objectName().toStdString() +
                              "), " + testing_support::arrivalName(arrival) + ", " + t.keys);
@@ -112,4 +112,48 @@ TEST_F(DateFields, EveryFieldTakesADateTypedInEveryWay)
         statistics.showSurveyPanel(true);
         TypeIntoEveryField(&statistics, "absence statistics");
     }
+}
+
+// The ends of each range of the absence statistics: a whole date typed into one end after a
+// click into any of its parts, or behind its text, is that end's date; the other end stays, and
+// nothing is asked.
+TEST_F(DateFields, TheAbsenceStatisticsRangesTakeADateTypedAfterAClickIntoAnyPart)
+{
+    Dremola2Session& session = form->session();
+    TFehltagestatistik statistics(nullptr, session.context(), session.settingsFile(), session.startDate());
+    statistics.showSurveyPanel(true);
+    statistics.show();
+    QApplication::setActiveWindow(&statistics);
+    const struct {
+        const char* typedInto;
+        const char* other;
+        const char* keys;
+        QDate typed;
+    } ends[] = {
+        {"collectTo", "collectFrom", "18.12.26", QDate(2026, 12, 18)},
+        {"collectFrom", "collectTo", "16.12.26", QDate(2026, 12, 16)},
+        {"deleteTo", "deleteFrom", "18.12.26", QDate(2026, 12, 18)},
+        {"deleteFrom", "deleteTo", "16.12.26", QDate(2026, 12, 16)},
+        {"surveyTo", "surveyFrom", "18.12.26", QDate(2026, 12, 18)},
+        {"surveyFrom", "surveyTo", "16.12.26", QDate(2026, 12, 16)},
+    };
+    for (const auto& end : ends) {
+        auto* field = statistics.findChild<platform::DateField*>(QString::fromLatin1(end.typedInto));
+        auto* other = statistics.findChild<platform::DateField*>(QString::fromLatin1(end.other));
+        ASSERT_TRUE(field && other) << end.typedInto;
+        Reveal(field);
+        const bool isFrom = std::string(end.typedInto).find("From") != std::string::npos;
+        for (Arrival arrival : testing_support::kEveryArrival) {
+            SCOPED_TRACE(std::string(end.typedInto) + ", " + testing_support::arrivalName(arrival) + ", " + end.keys);
+            // von 15.12.26, bis 17.12.26 before each typing
+            (isFrom ? other : field)->setDate(QDate(2026, 12, 17));
+            (isFrom ? field : other)->setDate(QDate(2026, 12, 15));
+            const QDate otherBefore = other->date();
+            testing_support::arriveAndType(nullptr, field, arrival, end.keys);
+            testing_support::pressKey(field, Qt::Key_Tab);
+            EXPECT_EQ(field->date(), end.typed) << "shows " << field->text().toStdString();
+            EXPECT_EQ(other->date(), otherBefore) << "shows " << other->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
 }
