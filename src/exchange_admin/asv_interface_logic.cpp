@@ -500,7 +500,9 @@ AsvConversion ConvertAsvData(tasvdaten& data, int tab, const AsvFiles& files, co
     auto target = std::make_unique<tdaten2>();
     if (!data.Basisplan || !CopyPlanData(*data.Basisplan, *target)) {
         r.warning = "Misserfolg wegen Speichermangel";
-        r.status = ReadAsvFiles(data, tab, files, choices).text + kCrLf + kConversionFailed;
+        const AsvReadResult again = ReadAsvFiles(data, tab, files, choices);
+        r.mainFileRead = again.mainFileRead;
+        r.status = again.text + kCrLf + kConversionFailed;
         return r;
     }
     RemoveNotKept(*target, kept);
@@ -510,8 +512,12 @@ AsvConversion ConvertAsvData(tasvdaten& data, int tab, const AsvFiles& files, co
 
     const AsvReadResult read = ReadAsvFiles(data, tab, files, choices);
     r.status = read.text;
-    if (!read.mainFileRead)
+    r.mainFileRead = read.mainFileRead;
+    if (!read.mainFileRead) {
+        // Nothing to convert: the click says why rather than leave the status as it was.
+        r.warning = read.text + kCrLf + kNothingConverted;
         return r;
+    }
     if (choices.mergeClassGroups || tab == kAsvGradeExportTab)
         for (const ClassGroupEntry& g : groups)
             if (g.checked)

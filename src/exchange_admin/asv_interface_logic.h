@@ -86,6 +86,7 @@ void FillClassGroupList(const tasvdaten& data, bool keepClasses, std::vector<Cla
 
 struct AsvConversion {
     bool converted = false;
+    bool mainFileRead = false; // the lesson distribution (grade export) was read
     std::string status;
     std::string warning; // a box to show, empty for none
 };
@@ -99,6 +100,9 @@ void FillCorrespondenceTables(tasvdaten& data);
 std::string SuccessStatusTail(int tab);
 inline constexpr const char* kConversionFailed =
     "Die Datenintegration aus der ASV ist misslungen. \xDC" "berschreitung der Maximalzahlen oder Speichermangel";
+// The warning of a conversion whose main file (lesson distribution or grade export) was refused.
+inline constexpr const char* kNothingConverted =
+    "Es wurden keine ASV-Daten umgewandelt: w\xE4hlen Sie eine lesbare Exportdatei der ASV.";
 
 // The six comparison lists between the target (ASV) and the base plan.
 enum class AsvComparison {

@@ -550,6 +550,8 @@ void Tasvles::RefreshStatus()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const AsvReadResult read = ReadAsvFiles(*m_data, tab(), m_files, m_choices);
     QApplication::restoreOverrideCursor();
+    m_mainFileRead = read.mainFileRead;
+    updateConvertButton();
     zustand1->setPlainText(q(read.text));
     zustand1->show();
     Vergleichpanel->hide();
@@ -604,7 +606,8 @@ void Tasvles::UpdateExportCommand()
 
 void Tasvles::updateConvertButton()
 {
-    importbt->setEnabled(CanConvert(tab(), m_baseFile, m_files));
+    // A refused main file leaves nothing to convert, whatever an earlier read found.
+    importbt->setEnabled(m_mainFileRead && CanConvert(tab(), m_baseFile, m_files));
 }
 
 void Tasvles::showFileNames()
@@ -647,6 +650,8 @@ void Tasvles::importbtClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const AsvConversion result = ConvertAsvData(*m_data, tab(), m_files, m_choices, m_kept, m_groups);
     QApplication::restoreOverrideCursor();
+    m_mainFileRead = result.mainFileRead;
+    updateConvertButton();
     if (!result.warning.empty())
         ShowWarning(result.warning);
     setResultCommands(result.converted);

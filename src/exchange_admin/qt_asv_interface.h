@@ -193,6 +193,7 @@ private:
     std::vector<std::string> m_protocol;
     QSplitter* m_split = nullptr;
     bool m_creating = true;
+    bool m_mainFileRead = false; // the last read took the lesson distribution (grade export)
     bool m_gradeExport = false;
     bool m_planChanged = false;
     bool m_planReplaced = false;

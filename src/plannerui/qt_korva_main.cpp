@@ -979,16 +979,7 @@ void TForm1::buildRoomsMenu()
     QMenu* raeume = addMenu(nullptr, {}, "&R\xE4ume", kNeedsUsable);
     const QString r = QStringLiteral("R\u00E4ume");
     addItem(raeume, r, "Raumpl\xE4ne anzeigen", kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
-    addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, [this] {
-        // The user chooses the units by teacher; classes and subjects start complete.
-        TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
-        for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-            IncludeSetMember(k, classes);
-        for (std::size_t f = 1; f <= m_plan.FaecherZahl; ++f)
-            IncludeSetMember(f, subjects);
-        if (SelectLessonUnits(m_plan, units, classes, teachers, subjects) && !IsSetEmpty(units))
-            ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, false);
-    });
+    addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, [this] { RoomWindowCommand(); });
     addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, [this] { ShowAutomaticRoomWindow(this, m_plan); });
     addItem(raeume, r, "Raumtabelle", kNeedsUsable, [this] { PlanTableCommand(3); });
 }

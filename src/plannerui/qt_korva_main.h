@@ -139,6 +139,9 @@ public:
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void ClearRoomAssignmentsCommand();
+    // "Räume › Raumvergabefenster": the units chosen by teacher (classes and subjects start
+    // complete) go to the room window; a choice without units says so.
+    void RoomWindowCommand();
     void RemoveSupervisionsCommand();
     void ClearTeacherRemarksCommand();
     void ClearTimeWishesCommand(int kind);

@@ -29,6 +29,8 @@
 #include "distribution/pupil_data.h"
 #include "distribution/qt_pupil_window.h"
 #include "planviews/qt_single_plan_window.h"
+#include "rooms/manual_rooms_logic.h"
+#include "rooms/qt_manual_room_window.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
@@ -290,6 +292,23 @@ void TForm1::ClearRoomAssignmentsCommand()
     ClearRoomAssignments(m_plan, units);
     // The plans show rooms; they are redrawn at once rather than at the next refresh.
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TForm1::RoomWindowCommand()
+{
+    TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+        IncludeSetMember(k, classes);
+    for (std::size_t f = 1; f <= m_plan.FaecherZahl; ++f)
+        IncludeSetMember(f, subjects);
+    if (!SelectLessonUnits(m_plan, units, classes, teachers, subjects))
+        return;
+    // The teachers start empty: an OK without choosing them would otherwise end in silence.
+    if (IsSetEmpty(units)) {
+        ShowPlainMessage(kNoUnitsChosenText);
+        return;
+    }
+    ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, false);
 }
 
 void TForm1::RemoveSupervisionsCommand()

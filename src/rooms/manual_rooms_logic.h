@@ -30,6 +30,12 @@ inline constexpr std::uint16_t kCritNoForeignHomeRoom = 512;
 inline constexpr std::uint16_t kDefaultRoomCriteria = 119;
 
 inline constexpr const char* kNoPlacedHoursText = " F\xFCr die Einheit(en) ist(sind) noch keine Stunde(n) verplant!";
+// The unit filter of the room window starts without teachers; an OK with none chosen says so.
+inline constexpr const char* kNoUnitsChosenText =
+    "Die Auswahl enth\xE4lt keine Unterrichtseinheit.\r"
+    "W\xE4hlen Sie die Lehrkr\xE4" "fte (und bei Bedarf Klassen und F\xE4" "cher), deren Einheiten das "
+    "Raumvergabefenster zeigen soll.";
+inline constexpr const char* kNoUnitsInChoiceText = "Zu dieser Auswahl gibt es keine Unterrichtseinheit.";
 
 struct ManualRoomHour {
     std::size_t slot = 0;

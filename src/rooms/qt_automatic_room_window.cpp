@@ -264,7 +264,11 @@ void TRaumAuto::buildManualPage()
     connect(OpenManualButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const TAuswahlMenge units = chooseManualUnits(ok);
-        if (ok && !IsSetEmpty(units))
+        if (!ok)
+            return;
+        if (IsSetEmpty(units))
+            ShowPlainMessage(kNoUnitsInChoiceText);
+        else
             ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, ManualKind->checkedId() != 0);
     });
     connect(ShowDistributionButton, &QPushButton::clicked, this, [this] {

@@ -591,7 +591,11 @@ void Traum1form::ChooseOtherUnits()
     TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
     FillSet(classes);
     FillSet(subjects);
-    if (choose(m_plan, units, classes, teachers, subjects) && !IsSetEmpty(units)) {
+    if (!choose(m_plan, units, classes, teachers, subjects))
+        return;
+    if (IsSetEmpty(units)) {
+        ShowPlainMessage(kNoUnitsChosenText);
+    } else {
         m_session.setUnitSet(units);
         fillUnitCombo();
         Refresh();

@@ -216,6 +216,43 @@ TEST_F(AsvWindow, TheStatusOfAChosenFileSaysWhatWasReadAndWhy)
     }
 }
 
+// A refused lesson file leaves nothing to convert: the button goes off with the read that
+// refused it, and a file spoilt between the read and the click is named by the click.
+TEST_F(AsvWindow, TheConvertButtonConvertsOrSaysWhyNot)
+{
+    const std::string html = "<html>\n<body>\"a\",\"b\",\"c\"</body>\n</html>\n";
+    const std::filesystem::path refused = dir / "refused";
+    std::filesystem::create_directory(refused);
+    testing_support::writeFile(refused / "stdplan.txt", html);
+    {
+        Tasvles w(open.plan(), "Basis.BAL");
+        ASSERT_TRUE(w.importbt->isEnabled()) << "the good file of the program folder";
+        dialogs.answerModal("AsvDateiOeffnen", chooseAsvFile(refused / "stdplan.txt"));
+        w.AendernClick();
+        EXPECT_NE(status(w).find("kann nicht gelesen werden"), std::string::npos) << status(w);
+        EXPECT_FALSE(w.importbt->isEnabled());
+        // Back to the good file: the button works again.
+        dialogs.answerModal("AsvDateiOeffnen", chooseAsvFile(dir / "stdplan.txt"));
+        w.AendernClick();
+        ASSERT_TRUE(w.importbt->isEnabled());
+        w.importbt->click();
+        EXPECT_NE(status(w).find("erfolgreich integriert"), std::string::npos) << status(w);
+        EXPECT_TRUE(w.okbt->isEnabled());
+    }
+    {
+        Tasvles w(open.plan(), "Basis.BAL");
+        ASSERT_TRUE(w.importbt->isEnabled());
+        testing_support::writeFile(dir / "stdplan.txt", html);
+        dialogs.answer(platform::Button::Ok, kNothingConverted);
+        w.importbt->click();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_NE(dialogs.messages().back().text.find("stdplan.txt"), std::string::npos)
+            << dialogs.messages().back().text;
+        EXPECT_FALSE(w.okbt->isEnabled());
+        EXPECT_FALSE(w.importbt->isEnabled());
+    }
+}
+
 TEST_F(AsvWindow, ExportWritesTheImportFileAndSaysHowManyUnits)
 {
     testing_support::writeFile(dir / "STDFACH.txt", "\"Kennung\"\r\n\"1\",\"0815\",\"GY\",\"M\",\"1\",\"Mathematik\"\r\n");

@@ -38,6 +38,9 @@
 #include "planviews/qt_plan_drag.h"
 #include "planviews/qt_single_plan_window.h"
 
+#include "rooms/manual_rooms_logic.h"
+#include "rooms/qt_manual_room_window.h"
+
 #include "plandata/entity_kinds.h"
 #include "plandata/ini_file.h"
 #include "plandata/form_messages.h"
@@ -89,6 +92,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 using namespace korva;
 using namespace std::chrono_literals;
@@ -1592,6 +1596,46 @@ TEST_F(MainWindowTest, ClearingThePupilEntriesOfTheUnitsAsksFirst)
         EXPECT_EQ(dialogs.pending(), 0u);
         EXPECT_EQ(unitsWithPupils(), left);
     }
+}
+
+// "Räume › Raumvergabefenster": the filter starts without teachers; an OK on that says so, and
+// with the teachers chosen the room window shows their units.
+TEST_F(MainWindowTest, TheRoomWindowCommandShowsTheChosenUnitsOrSaysThereAreNone)
+{
+    start(copyOfExample("Raeume.BAL"));
+    const tdaten2& p = form->plan();
+    QAction* command = form->command(QStringLiteral("R\u00E4ume/Raumvergabefenster"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+
+    dialogs.answerModal(kUnitFilterWindowName, [](void* w) {
+        auto& filter = *static_cast<TUeFilterForm*>(w);
+        filter.OkBtn->click();
+        return filter.result();
+    });
+    dialogs.answer(Button::Ok, kNoUnitsChosenText);
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.modals(), std::vector<std::string>{kUnitFilterWindowName}) << "no room window";
+
+    dialogs.answerModal(kUnitFilterWindowName, [](void* w) {
+        auto& filter = *static_cast<TUeFilterForm*>(w);
+        filter.AlleLehrerBtn->click();
+        filter.OkBtn->click();
+        return filter.result();
+    });
+    std::vector<ManualUnitListEntry> listed;
+    dialogs.answerModal(kManualRoomWindowName, [&listed](void* w) {
+        listed = static_cast<Traum1form*>(w)->session().unitList();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    // The window lists the placed units; the example school has placed units of many teachers.
+    std::set<std::size_t> teachers;
+    for (const ManualUnitListEntry& entry : listed)
+        teachers.insert(p.unit(entry.unit)->Lehrer);
+    EXPECT_GT(teachers.size(), 10u);
 }
 
 // "Raumbelegungen löschen ...": the rooms of the chosen units go after the question.

@@ -231,6 +231,38 @@ TEST_F(RoomWindows, OtherUnitsComeFromTheUnitFilterWithEveryClassAndSubject)
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
+// A filter that ends with OK but holds no unit is named by both buttons that ask it.
+TEST_F(RoomWindows, AUnitFilterWithoutUnitsIsNamed)
+{
+    struct Restore {
+        LessonUnitChooser saved = viewServices().chooseUnits;
+        ~Restore() { viewServices().chooseUnits = saved; }
+    } restore;
+    viewServices().chooseUnits = [](tdaten2&, TAuswahlMenge&, TAuswahlMenge&, TAuswahlMenge&, TAuswahlMenge&) {
+        return true;
+    };
+    dialogs.answerModal(kManualRoomWindowName, [&](void* w) {
+        auto& window = *static_cast<Traum1form*>(w);
+        dialogs.answer(platform::Button::Ok, kNoUnitsChosenText);
+        window.OtherUnitsButton->click();
+        EXPECT_EQ(window.session().unit(), a) << "the units shown stay";
+        window.CancelButton->click();
+        return 0;
+    });
+    ShowManualRoomWindow(nullptr, p, a, 0, 1, {}, false);
+    dialogs.answerModal(kAutomaticRoomWindowName, [&](void* w) {
+        auto& window = *static_cast<TRaumAuto*>(w);
+        window.ManualKind->button(4)->setChecked(true);
+        dialogs.answer(platform::Button::Ok, kNoUnitsInChoiceText);
+        window.OpenManualButton->click();
+        window.CloseButton->click();
+        return 0;
+    });
+    ShowAutomaticRoomWindow(nullptr, p);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{kManualRoomWindowName, kAutomaticRoomWindowName}));
+}
+
 TEST_F(RoomWindows, AutomaticWindowGivesConsultationAndTeacherRooms)
 {
     p.Lehrer[1]->Plan[3] = -4;
