@@ -326,6 +326,42 @@ TEST_F(PlanTestsTest, ASoundPlanHasNoFindingsInTheReadOnlyTests)
 }
 
 } // namespace
+
+// A lesson in any room of its unit's subject-room group, the last one too, is in the group;
+// one in a room outside it is a finding. Groups of one, two and three rooms, the lesson in each.
+TEST_F(PlanTestsTest, ALessonInAnyRoomOfItsSubjectRoomGroupIsInTheGroup)
+{
+    const std::size_t r3 = f.room("R3");
+    const std::size_t outside = f.room("R4");
+    const std::vector<std::vector<std::size_t>> groups = {{r1}, {r1, r2}, {r1, r2, r3}};
+    place(1, 1, 1, r1);
+    for (const std::vector<std::size_t>& rooms : groups) {
+        ASSERT_TRUE(AllocSubjectRoomGroup(plan(), ++plan().FachraumgruppenZahl));
+        TFachraumgruppe& g = *plan().subjectRoomGroup(plan().FachraumgruppenZahl);
+        g.Anzahl = static_cast<std::uint8_t>(rooms.size());
+        for (std::size_t i = 0; i < rooms.size(); ++i)
+            g.Raeume[i + 1] = static_cast<std::uint16_t>(rooms[i]);
+        unit(1).Fachraumgruppe = static_cast<std::uint8_t>(plan().FachraumgruppenZahl);
+        std::string names;
+        for (std::size_t room : rooms)
+            names += (names.empty() ? "" : " ") + plan().room(room)->Kuerzel.str();
+        for (std::size_t i = 0; i <= rooms.size(); ++i) {
+            const bool inGroup = i < rooms.size();
+            const std::size_t room = inGroup ? rooms[i] : outside;
+            SCOPED_TRACE(std::to_string(rooms.size()) + " rooms, lesson in " + plan().room(room)->Kuerzel.str());
+            AssignRoomAtSlot(plan(), room, tA, f.slot(1, 1), 0, 0);
+            const TestResult& found = run(PlanTest::SubjectRoom);
+            if (inGroup) {
+                EXPECT_EQ(found.count, 0u);
+            } else {
+                ASSERT_EQ(found.count, 1u);
+                EXPECT_EQ(found.lines.at(0), "Mo 1: A 7a M belegt R4 statt Fachraum: " + names
+                                                 + ". Im Raumvergabefenster einen Raum der Fachraumgruppe zuweisen oder "
+                                                   "die Fachraumgruppe der Einheit \xE4ndern.");
+            }
+        }
+    }
+}
 } // namespace checks_testing
 
 namespace checks_testing {
