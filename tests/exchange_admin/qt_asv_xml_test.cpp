@@ -50,6 +50,30 @@ TEST_F(AsvXml, TeachersInWindows1252WithRowsNamedKlas)
     EXPECT_EQ(d.Lehrer[1].Sollwochenstunden, 24);
 }
 
+// The class teacher and the deputy each come from their own field, in whatever order the
+// row gives them, and a class with only one of them gets no second from the other field.
+TEST_F(AsvXml, ClassTeacherAndDeputyEachComeFromTheirOwnField)
+{
+    ASSERT_TRUE(d.ReadClasses(kFixtures + "stdklas.xml", true)) << (d.Meldungen.empty() ? "" : d.Meldungen[0]);
+    ASSERT_EQ(d.Klassen.count, 4);
+    struct Expected {
+        const char* name;
+        std::string leader;
+        std::string deputy;
+    };
+    const Expected expected[] = {
+        {"6B", w("Wöhrl"), "Lang"}, {"7A", "Berg", "Kurz"}, {"8C", "", "Lang"}, {"9D", "Berg", ""}};
+    for (int k = 1; k <= 4; ++k) {
+        const tuklasse& c = d.Klassen[k];
+        const Expected& e = expected[k - 1];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(c.Name, e.name);
+        EXPECT_EQ(c.Klassenleitung, e.leader);
+        EXPECT_EQ(c.Stellvertretung, e.deputy);
+        EXPECT_EQ(c.Jahrgang, 5 + k);
+    }
+}
+
 TEST_F(AsvXml, HostileDocumentsAreRefused)
 {
     for (const char* file : {"doctype.xml", "entity.xml"}) {
