@@ -7,6 +7,7 @@
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/statistics.h"
 #include "substdata/timetables.h"
 
 #include <gtest/gtest.h>
@@ -575,4 +576,37 @@ TEST_F(DayFiles, HolidayDaysWithData)
     EXPECT_FALSE(fs::exists(dataFile("yv0120324.vt"))) << "an emptied holiday loses its file";
     text.clear();
     EXPECT_FALSE(ListHolidayDaysWithData(ctx, text));
+}
+
+// The statistics range runs from its first day up to the day before its end mark: a day read
+// on its last day stays inside, the days just outside either end widen it to themselves.
+TEST_F(DayFiles, ADayReadOnTheStatisticsRangesLastDayIsInsideIt)
+{
+    ASSERT_TRUE(ctx.isSubstitutionPlanner());
+    TMehrarbeitsstatistik stat;
+    ctx.Statistik = &stat;
+    const std::int32_t first = kMonday - 7;
+    const std::int32_t last = kMonday;
+    struct Case {
+        const char* what;
+        std::int32_t date;
+        std::int32_t from, to; // the range after reading, to one past its last day
+    };
+    const Case cases[] = {
+        {"the range's last day", last, first, last + 1},
+        {"its first day", first, first, last + 1},
+        {"the day after its last", last + 1, first, last + 2},
+        {"the day before its first", first - 1, first - 1, last + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stat.VonDatum = first;
+        stat.BisDatum = last + 1;
+        auto day = newDay(c.date);
+        EXPECT_EQ(stat.VonDatum, c.from);
+        EXPECT_EQ(stat.BisDatum, c.to);
+        EXPECT_LT(day->Datum, stat.BisDatum) << "the day read is inside the range";
+        EXPECT_GE(day->Datum, stat.VonDatum);
+    }
+    ctx.Statistik = nullptr;
 }
