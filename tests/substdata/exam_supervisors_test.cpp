@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace korva;
 using namespace subst_tests;
@@ -275,6 +276,59 @@ TEST_F(ExamSupervisors, CountsOverTheExamPeriod)
     CountExamSupervisions(ctx, *exams);
     EXPECT_EQ(row("Sch").PruefungAufsichten, 0);
     EXPECT_EQ(row("Mei").PruefungAusfall, 0);
+}
+
+// An exam in the day's last period gets its candidates as one in the first does: on Tuesday,
+// when every teacher is free in both, one position in period 1 and one in the last period.
+TEST_F(ExamSupervisors, AnExamInTheDaysLastPeriodGetsItsCandidatesAsOneInTheFirst)
+{
+    const std::int32_t tuesday = kMonday + 1;
+    const std::size_t last = plan().StundenProTag;
+    ASSERT_GT(last, 6u);
+    auto day = NewExamDay(*exams);
+    day->Datum = tuesday;
+    day->PlanIndex = 0;
+    day->Pruefungsstunden = (1 << 1) | (1 << last);
+    for (std::size_t t = 1; t <= 3; ++t)
+        day->Namenszuordnung[t] = static_cast<std::int32_t>(t);
+    auto exam = NewExamEntry(*day);
+    exam->Raum = 1;
+    exam->Aufsichtszahl = 1;
+    exam->Aufsichten[1][1] = ExamPosition::Exists;
+    exam->Aufsichten[last][1] = ExamPosition::Exists;
+    IncludeSetMember(1, exam->Einheiten);
+    CollectExamTeachersAndSubjects(plan(), *exam);
+    day->Pruefungen.push_back(std::move(exam));
+    exams->Tage.push_back(std::move(day));
+    ApplyExamDayToDayPlan(ctx, *exams, tuesday, nullptr);
+
+    // The teachers offered, and the proposals' periods for the open positions.
+    DayHandle held = GetDayPlan(ctx, tuesday);
+    ASSERT_TRUE(held);
+    std::set<std::size_t> proposed;
+    for (const TPruefungsvorschlag& v : ProposeExamSupervisors(ctx, *exams, 0, kFirst))
+        if (v.Tag == 2)
+            proposed.insert(v.Stunde);
+    EXPECT_EQ(proposed, (std::set<std::size_t>{1, last}));
+    for (const std::size_t period : {std::size_t{1}, last}) {
+        SCOPED_TRACE(period);
+        TVertretungseintrag pattern;
+        ResetDayEntry(ctx, pattern);
+        pattern.Flags = EntryFlag::Exam;
+        pattern.Slot = plan().slotAt(2, period);
+        pattern.Vertretungsraum = 1;
+        pattern.Stundenmaske = 1;
+        const std::size_t entry = FindEntryByPattern(*held, pattern);
+        ASSERT_NE(entry, 0u) << "the exam's supervision entry";
+        std::set<std::uint16_t> offered;
+        const CandidateList list = CollectExamEntryCandidates(ctx, *held, entry, kFirst, exams.get());
+        for (std::size_t c = 1; c < list.size(); ++c)
+            offered.insert(list[c].Lehrer);
+        EXPECT_EQ(offered, (std::set<std::uint16_t>{1, 2})) << "Kra may not supervise";
+        // Mei leads the course: she rates above Sch in either period.
+        ASSERT_GE(list.size(), 3u);
+        EXPECT_EQ(list[1].Lehrer, 1);
+    }
 }
 
 } // namespace
