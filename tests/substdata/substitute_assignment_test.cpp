@@ -687,6 +687,62 @@ TEST_F(Assignment, AnInsteadLessonLeavingAFreePeriodBeforeTheAfternoonIsReported
     }
 }
 
+// A chain of two or three steps carried out: the last moved lesson leaves 5a's Tuesday
+// period 5 free before its afternoon lesson in period 8, and that is reported once, for the
+// last source; a last step of an early period never warns.
+TEST_F(Assignment, AChainsLastMovedLessonLeavingAFreePeriodBeforeTheAfternoonIsReported)
+{
+    tdaten2& p = plan();
+    auto newUnit = [&](std::uint16_t teacher, std::uint16_t subject, std::size_t slot) {
+        const std::uint16_t u = AppendLessonUnit(p);
+        p.Einheiten[u]->Lehrer = teacher;
+        p.Einheiten[u]->Klasse = 1;
+        p.Einheiten[u]->Fach = subject;
+        PlaceUnit(p, u, slot);
+    };
+    // 5a on Tuesday: Mei in period 2 (away), Sch in 3, Kra in 4, Sch in 5, Kra in 8.
+    const std::uint16_t third = p.slotAt(2, 3), fourth = p.slotAt(2, 4), fifth = p.slotAt(2, 5);
+    newUnit(2, 2, third);
+    newUnit(3, 3, fourth);
+    newUnit(2, 2, fifth);
+    newUnit(3, 3, p.slotAt(2, 8));
+    using Step = std::pair<std::uint16_t, std::uint16_t>; // teacher, source slot
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::uint32_t lastFlags;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"two steps", {{3, fourth}, {2, fifth}}, 0, true},
+        {"three steps", {{2, third}, {3, fourth}, {2, fifth}}, 0, true},
+        {"two steps, the last of an early period", {{3, fourth}, {2, fifth}}, F::EarlyPeriod, false},
+        {"three steps, the last of an early period", {{2, third}, {3, fourth}, {2, fifth}}, F::EarlyPeriod, false},
+    };
+    ctx.Optionen.MitNachmittagsWarnung = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        std::size_t index = meiAbsent(*day);
+        TKettenliste chains;
+        chains.Ketten.resize(2);
+        chains.Zahl = 1;
+        TKette& k = chains.Ketten[1];
+        k.Schritte = static_cast<std::uint8_t>(c.steps.size());
+        for (std::size_t i = 1; i <= c.steps.size(); ++i) {
+            k.Schritt[i].Lehrer = c.steps[i - 1].first;
+            k.Schritt[i].Slot = c.steps[i - 1].second;
+            k.Schritt[i].VorLehrer = i == 1 ? 1 : c.steps[i - 2].first;
+        }
+        k.Schritt[c.steps.size()].Flags = c.lastFlags;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1, warnings));
+        ASSERT_EQ(day->entry(index).VerlegtVon, c.steps[0].second) << "the chain was carried out";
+        EXPECT_EQ(warnings.FreeBeforeAfternoon, c.warned ? "5.St. : 5a\r\n" : "");
+    }
+}
+
 TEST(SubstitutionWarningText, OneOrSeveralNames)
 {
     SubstitutionWarnings one;
