@@ -19,6 +19,7 @@
 #include "substdata/day_lessons.h"
 #include "substdialogs/qt_substitute_teacher_choice.h"
 #include "substlayouts/subst_layout_data.h"
+#include "substlayouts/subst_layout_files.h"
 #include "substlayouts/subst_selection_data.h"
 #include "substui/qt_subst_file_choice.h"
 
@@ -261,7 +262,11 @@ void TPrauf::print(bool preview)
     selection.Day = &m_day;
     selection.Exams = &m_model->plan();
     ScopedSelectionData selectionInstalled(&selection);
-    const QString start = QString::fromStdU16String((m_ctx.Programmordner / "_prauf.ft").u16string());
+    // The standard layout where the print commands find theirs: the data folder, then beside the
+    // program; where neither holds it, the choice opens beside the program.
+    const LayoutLookup standard = FindSubstLayoutFile(m_ctx, "_prauf.ft");
+    const std::filesystem::path preset = standard.found ? standard.file : m_ctx.Programmordner / "_prauf.ft";
+    const QString start = QString::fromStdU16String(std::filesystem::absolute(preset).lexically_normal().u16string());
     const QString chosen = ChooseSubstFile(this, "Druckformatdatei", QStringLiteral("Druckformat"),
                                            QStringLiteral("Druckformate (*.ft)"), start, false, "ft", true);
     if (chosen.isEmpty())

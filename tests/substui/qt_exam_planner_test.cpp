@@ -24,7 +24,9 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -372,8 +374,9 @@ TEST_F(ExamPlannerWindow, PrintingGoesThroughAChosenLayoutWithTheExamPlanReadabl
     });
     window->findChild<QAction*>(QStringLiteral("Drucken1"))->trigger();
     printer.setOutputFileName({});
-    EXPECT_EQ(fs::path(offered.toStdString()), fs::absolute(session->context().Programmordner).lexically_normal())
-        << "the dialog opens in the program folder";
+    EXPECT_EQ(fs::path(offered.toStdString()),
+              fs::absolute(session->context().Optionen.vtpfad / "_prauf.ft").lexically_normal().parent_path())
+        << "the dialog opens where the shipped exam layout lies";
     EXPECT_TRUE(examsReadable);
     EXPECT_EQ(CurrentDayDataSource(), before) << "the exam plan is readable only during the command";
     ASSERT_TRUE(fs::exists(pdf));
@@ -386,6 +389,62 @@ TEST_F(ExamPlannerWindow, PrintingGoesThroughAChosenLayoutWithTheExamPlanReadabl
     window->findChild<QAction*>(QStringLiteral("vorschau1"))->trigger();
     EXPECT_EQ(CurrentDayDataSource(), before);
     window->close();
+}
+
+// The layout choice opens where the print commands find "_prauf.ft": the data folder first,
+// then beside the program; taken as offered, it is the layout printed.
+TEST_F(ExamPlannerWindow, TheExamPrintOffersItsLayoutWhereTheProgramFindsIt)
+{
+    const fs::path shipped = fs::absolute(session->context().Optionen.vtpfad / "_prauf.ft").lexically_normal();
+    const fs::path dataFolder = shipped.parent_path();
+    const fs::path programFolder = fs::absolute(session->context().Programmordner / "_prauf.ft").lexically_normal().parent_path();
+    ASSERT_TRUE(fs::exists(shipped)) << "the example data ship the exam layout in the data folder";
+    const fs::path kept = folder.path() / "prauf.kopie";
+    fs::copy_file(shipped, kept);
+    const struct {
+        const char* where;
+        bool inData, inProgram;
+        fs::path offered;
+    } cases[] = {
+        {"data folder (as shipped)", true, false, dataFolder},
+        {"beside the program", false, true, programFolder},
+        {"in both", true, true, dataFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::remove(shipped);
+        fs::remove(programFolder / "_prauf.ft");
+        if (c.inData)
+            fs::copy_file(kept, shipped);
+        if (c.inProgram)
+            fs::copy_file(kept, programFolder / "_prauf.ft");
+        testing_support::ScriptedDialogs dialogs;
+        auto window = open();
+        planWednesday(*window, dialogs);
+        QString offeredFolder, offeredFile;
+        bool openEnabled = false;
+        dialogs.answerModal("Druckformatdatei", [&](void* w) {
+            auto* dialog = static_cast<QFileDialog*>(w);
+            offeredFolder = dialog->directory().absolutePath();
+            offeredFile = dialog->selectedFiles().value(0);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* openButton = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            openEnabled = openButton && openButton->isEnabled();
+            return int(QDialog::Accepted);
+        });
+        bool previewShown = false;
+        dialogs.answerModal("Tdvor", [&](void* w) {
+            previewShown = w != nullptr;
+            return 0;
+        });
+        window->findChild<QAction*>(QStringLiteral("vorschau1"))->trigger();
+        EXPECT_EQ(fs::path(offeredFolder.toStdString()), c.offered);
+        EXPECT_EQ(fs::path(offeredFile.toStdString()), c.offered / "_prauf.ft");
+        EXPECT_TRUE(openEnabled) << "\"\u00D6ffnen\" takes the offered layout";
+        EXPECT_TRUE(previewShown) << dialogs.transcript();
+        EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+        window->close();
+    }
 }
 
 TEST_F(ExamPlannerWindow, AMissingLayoutIsNamedWithItsFolder)
