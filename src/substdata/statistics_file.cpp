@@ -621,8 +621,16 @@ void RecountCurrentMonth(SubstContext& ctx, TMehrarbeitsstatistik& stat, const t
         stat.Lehrer[r].MinusAktuell = 0;
         stat.Lehrer[r].AufsichtenAktuell = 0;
     }
+    // A date no active timetable covers has no day to count; asking for its timetable would
+    // stretch the nearest one's period back to it.
+    auto covered = [&ctx](std::int32_t d) {
+        return std::any_of(ctx.Stundenplaene.begin(), ctx.Stundenplaene.end(),
+                           [d](const tstundenplaninfo& t) { return t.Aktiv && t.Von <= d && d <= t.Bis; });
+    };
     const std::int32_t first = GetFirstOfMonth(ctx.Arbeitsdatum);
     for (std::int32_t d = first; d <= ctx.Arbeitsdatum && d - first < 31; ++d) {
+        if (!covered(d))
+            continue;
         if (const TTagesplan* day = IsDayInCache(ctx, d) ? PeekDayPlan(ctx, d) : nullptr)
             CountCachedDayIntoCurrentMonth(ctx, stat, *day);
         else

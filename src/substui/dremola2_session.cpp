@@ -341,11 +341,10 @@ void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
         ensurePlanLoaded(index);
     }
     const int months = LoadStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile);
-    const char* const deleteOld = "Sie sollten unbedingt unter Extras/Mehrarbeitsstatistik\r\n\xE4ltere Monate l\xF6schen.";
     if (months == -1)
-        ShowPlainMessage(std::string("Die maximale Anzahl an Statistikmonaten wurde \xFC" "berschritten.\r\n") + deleteOld);
+        warnStatisticsMonthsFull(true);
     else if (months == 20)
-        ShowPlainMessage(std::string("Die maximale Anzahl an Statistikmonaten wurde erreicht.\r\n") + deleteOld);
+        warnStatisticsMonthsFull(false);
 
     // A date outside the school year opens its nearest day unless the user sets the year anew.
     std::int32_t& date = m_ctx.Arbeitsdatum;
@@ -361,6 +360,25 @@ void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
     }
 
     offerBackupFolder();
+}
+
+void Dremola2Session::warnStatisticsMonthsFull(bool exceeded)
+{
+    ShowPlainMessage(std::string("Die maximale Anzahl an Statistikmonaten wurde ") +
+                     (exceeded ? "\xFC" "berschritten" : "erreicht") +
+                     ".\r\nSie sollten unbedingt unter Extras/Mehrarbeitsstatistik\r\n\xE4ltere Monate l\xF6schen.");
+}
+
+void Dremola2Session::claimStatisticsMonth()
+{
+    // The new day's month gets its column now, not at its first booking: with all columns in
+    // use that booking would be dropped unseen, so the planner hears of it here.
+    const std::size_t column = GetStatisticsMonthColumn(m_ctx, *m_statistics, m_ctx.Arbeitsdatum, true);
+    if (column == 0)
+        warnStatisticsMonthsFull(true);
+    else if (column == kStatisticsMonths)
+        warnStatisticsMonthsFull(false);
+    RecountCurrentMonth(m_ctx, *m_statistics, *m_statisticsFile);
 }
 
 void Dremola2Session::offerBackupFolder()
@@ -430,6 +448,7 @@ void Dremola2Session::OpenCurrentDay()
     warnIfDayUnreadable();
     RemoveOrphanedRelocations(m_ctx, *m_day);
     LoadWishList(m_ctx, current);
+    RecountCurrentMonth(m_ctx, *m_statistics, *m_statisticsFile);
 }
 
 bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
@@ -474,6 +493,7 @@ bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
                     "Unterrichtsdaten.\r\nZugeh\xF6rige Vertretungsdaten k\xF6nnen deshalb nicht gespeichert werden.");
     else
         LoadWishList(m_ctx, index);
+    claimStatisticsMonth();
     return true;
 }
 

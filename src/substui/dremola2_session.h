@@ -219,6 +219,10 @@ private:
     bool mayOpenDaysOf(std::size_t timetable);
     void askForDataFolder();
     void offerBackupFolder();
+    // "überschritten" (no column is left) or "erreicht" (the last one is in use).
+    void warnStatisticsMonthsFull(bool exceeded);
+    // The working date's month column, made when missing, and the current month recounted.
+    void claimStatisticsMonth();
 
     SessionEnvironment m_env;
     SubstContext m_ctx;

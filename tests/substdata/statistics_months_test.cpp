@@ -115,6 +115,17 @@ TEST_F(CurrentMonth, TheRecountTakesTheWorkingDatesOwnDetails)
     EXPECT_EQ(teacher(2).PlusAktuell, 1) << "the first of the month";
 }
 
+// A timetable that begins within the month: the days before it belong to no timetable, and the
+// recount leaves its period as it is.
+TEST_F(CurrentMonth, TheRecountOfAMonthATimetableBeginsInKeepsTheTimetablesPeriod)
+{
+    ctx.Stundenplaene[0].Von = Date(2024, 3, 11);
+    file.WriteString(section(today), "1", "80|Mei|5a|Di1");
+    RecountCurrentMonth(ctx, stat, file);
+    EXPECT_EQ(ctx.Stundenplaene[0].Von, Date(2024, 3, 11));
+    EXPECT_EQ(teacher(1).PlusAktuell, 1) << "the working date itself still counts";
+}
+
 TEST_F(CurrentMonth, DetailsCountIntoTheirMonthAndBringInUnknownTeachers)
 {
     file.WriteString(section(Date(2024, 2, 5)), "1", "48|Neu|5a|Mo1"); // plus and minus

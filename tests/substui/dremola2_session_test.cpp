@@ -598,3 +598,50 @@ TEST_F(Dremola2Start, AStandingAbsenceIsOnEveryDayItCoversFromTheMomentTheDayIsR
     EXPECT_EQ(standingAbsence(*again->openDay()), "") << "the day of a new start";
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
 }
+
+// Going to a day of a month the statistics have no column for makes that column at once; the
+// last free column is named "erreicht", a table without one "überschritten", and the month
+// counted so far is recounted for the new working date.
+TEST_F(Dremola2Start, ADayOfANewMonthGetsItsStatisticsColumnOrTheFullTableIsSaid)
+{
+    const std::int32_t december = subst_ui_tests::Date(2026, 12, 1);
+    const std::int32_t january = subst_ui_tests::Date(2027, 1, 1);
+    struct Case {
+        const char* what;
+        std::size_t usedMonths; // columns in use before, each with a count, the last one December
+        const char* message;    // the word of the message, or none
+        std::size_t januaryColumn;
+    };
+    const Case cases[] = {
+        {"one month so far", 1, nullptr, 2},
+        {"the new month takes the last column", 19, "wurde erreicht.", 20},
+        {"every column holds counts", 20, "wurde \xFC" "berschritten.", 0},
+    };
+    for (const Case& c : cases) {
+        testing_support::ScriptedDialogs dialogs;
+        auto s = start(subst_ui_tests::Date(2026, 12, 14));
+        ASSERT_NE(s->openDay(), nullptr) << c.what;
+        SubstContext& ctx = s->context();
+        TMehrarbeitsstatistik& stat = s->statistics();
+        const std::size_t row = FindOrAddStatisticsTeacher(stat, "Neu");
+        stat.MonatsZahl = c.usedMonths;
+        std::int32_t month = december;
+        for (std::size_t column = c.usedMonths; column >= 1; --column) {
+            stat.Monate[column] = month;
+            stat.Lehrer[row].Plus[column] = 1; // a month with counts is never given up
+            month = GetFirstOfMonth(month - 1);
+        }
+        // Monday's extra work is known from its detail section only.
+        s->statisticsFile().WriteString(BuildDayFileName(ctx, s->openDay()->PlanIndex, subst_ui_tests::Date(2027, 1, 11)),
+                                        "1", "16|Neu|5a|Mo1");
+        if (c.message)
+            dialogs.answer(platform::Button::Ok, c.message);
+        ASSERT_TRUE(s->GoToDay(DayStep::Given, subst_ui_tests::Date(2027, 1, 12))) << c.what;
+        EXPECT_EQ(dialogs.pending(), 0u) << c.what;
+        EXPECT_EQ(dialogs.messages().size(), c.message ? 1u : 0u) << c.what << ": " << dialogs.transcript();
+        EXPECT_EQ(GetStatisticsMonthColumn(stat, january, false), c.januaryColumn) << c.what;
+        EXPECT_EQ(stat.MonatsZahl, std::max(c.usedMonths, c.januaryColumn)) << c.what;
+        EXPECT_EQ(stat.Lehrer[row].PlusAktuell, 1) << c.what << ": the month so far, recounted";
+        s->Shutdown();
+    }
+}
