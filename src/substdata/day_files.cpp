@@ -618,7 +618,8 @@ void recheckGeneratedEntries(SubstContext& ctx, TTagesplan& day, bool permanent)
 void mergePermanentPlan(SubstContext& ctx, TTagesplan& day, bool count)
 {
     bool rebuild = false;
-    if (ctx.isSubstitutionPlanner() && ctx.Statistik) {
+    // A day read for another day's counts leaves the statistics as they are.
+    if (ctx.isSubstitutionPlanner() && ctx.Statistik && !(day.Zustand & DayState::ReadForCounts)) {
         TMehrarbeitsstatistik& stat = *ctx.Statistik;
         if (day.Datum < stat.VonDatum || day.Datum >= stat.BisDatum) {
             stat.VonDatum = std::min(stat.VonDatum, day.Datum);
@@ -637,8 +638,10 @@ void mergePermanentPlan(SubstContext& ctx, TTagesplan& day, bool count)
 
 } // namespace
 
-bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
+bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex, DayRead read)
 {
+    // What the last read booked and no file holds would be booked a second time.
+    TakeBackLoadBookings(ctx, day);
     emptyRecord(ctx, day);
     // The holders of a record keep it even while it is read again.
     day.PlanIndex = static_cast<std::uint16_t>(planIndex);
@@ -654,6 +657,8 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
             ctx.Aeltester = day.Datum;
     }
     day.Zustand = DayState::NoExtraWorkSection;
+    if (read == DayRead::ForCounts)
+        day.Zustand |= DayState::ReadForCounts;
     day.Nutzung = ++ctx.Tagescache.Nutzungszaehler;
     if (!permanent)
         day.PlanIndex = static_cast<std::uint16_t>(GetPlanIndexForDate(ctx, day.Datum));
@@ -701,9 +706,12 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
     } else {
         if (ctx.Optionen.Alterskontrolle && day.Datum <= ctx.Tagesdatum() - 15)
             day.Zustand |= DayState::Frozen;
-        const bool count = (day.Zustand & DayState::Frozen) == 0;
+        const bool count =
+            (day.Zustand & (DayState::Frozen | DayState::Unreadable | DayState::ReadForCounts)) == 0;
+        day.recordingBookings = true;
         mergePermanentPlan(ctx, day, count);
         ctx.Hooks->FinishLoadedDay(ctx, day, count);
+        day.recordingBookings = false;
     }
     --day.Referenzen;
     if (std::size_t{day.EintragZahl} + 1 < day.Eintraege.size())
@@ -711,6 +719,14 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
     day.loadedText = BuildDayFileText(ctx, day);
     day.loadedFrom = file.string();
     day.readAgainstShortPlan = t->incomplete;
+    if (read == DayRead::ForCounts) {
+        day.Geaendert = 0;
+    } else if (!day.loadBookings.empty()) {
+        // What the permanent plan brought in was booked: the day is written with its records,
+        // so that no later read books them again.
+        day.loadedText.clear();
+        day.Geaendert = 1;
+    }
     return ok;
 }
 
@@ -817,7 +833,7 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
     ClearEntryMarks(day);
     const std::string name = DayFileName(ctx, day);
     const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
-    if (!day.Plan || !t || !t->StatistikVerknuepft)
+    if (!day.Plan || !t || !t->StatistikVerknuepft || (day.Zustand & DayState::ReadForCounts))
         return 0;
     // Over a timetable read short the day lacks what its file holds; nothing of it is written.
     if (t->incomplete && !t->incompleteAccepted)
@@ -863,6 +879,8 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
     } else {
         day.loadedText = text;
         day.loadedFrom = file.string();
+        // The file holds the records now: reading it again books nothing.
+        day.loadBookings.clear();
     }
     if (ctx.Optionen.Mitsicherung && !ctx.Sandkastenmodus &&
         !platform::writeFileAtomically(ctx.Optionen.vtpfadsic / name, text))

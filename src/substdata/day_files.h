@@ -35,7 +35,10 @@ std::string DayFileName(SubstContext& ctx, const TTagesplan& day);
 
 // Empties the record and reads its file; false when the timetable cannot be loaded or the file
 // exists but cannot be read (the record is then marked `DayState::Unreadable`).
-bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex);
+// How a day is read: for the planner's work (the permanent plan's bookings are made, the day
+// is written when they were), or only for what another day counts (nothing booked or written).
+enum class DayRead { ForWork, ForCounts };
+bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex, DayRead read = DayRead::ForWork);
 // Writes the record's file (and the backup copy) while this workstation may write; error bits
 // (DataFolder when it may not).
 // A record whose text is still the one read is not written, nor one of a timetable read

@@ -72,7 +72,17 @@ inline constexpr std::uint16_t NoExtraWorkSection = 4;
 // The day file exists but could not be read: the record is empty, and saving it would wipe
 // the file, so saving is refused until the file reads again.
 inline constexpr std::uint16_t Unreadable = 8;
+// Read only for what another day counts (a candidate's week): nothing of it is booked or
+// written; fetched for work, it is read again.
+inline constexpr std::uint16_t ReadForCounts = 0x10;
 } // namespace DayState
+
+// A month counter step made for a day while it was read (teacher, counter kind, up or down).
+struct DayBooking {
+    std::uint16_t teacher = 0;
+    std::uint8_t kind = 0;
+    bool add = true;
+};
 
 // A relocation reference (`VerlegtVon`, `VerlegtNach`, `TKettenschritt::Slot`): the week slot in
 // the low byte and, signed in the high byte, the school-day offset of the other day.
@@ -169,6 +179,11 @@ struct TTagesplan {
     // Read against a timetable read short: before the first save the file is copied aside, and
     // the planner hears which of its entries and extra-work records the new file lacks.
     bool readAgainstShortPlan = false;
+    // The month counter steps that reading the day made (what the permanent plan brings in),
+    // while no written file holds their records: a second read would make them again, so
+    // they are taken back before the record is read anew or given to another day.
+    mutable std::vector<DayBooking> loadBookings;
+    mutable bool recordingBookings = false;
 
     // Whether the record was allocated as a permanent plan (room for 2400 entries).
     bool allocatedPermanent() const { return Eintraege.size() > kMaxDayEntries + 2; }

@@ -57,7 +57,8 @@ void bookExamSupervision(SubstContext& ctx, const TTagesplan& day, std::size_t t
 {
     TMehrarbeitsstatistik* stat = ctx.Statistik;
     const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
-    if (!stat || !t || !t->StatistikVerknuepft || teacher >= t->Lehrerzeilen.size())
+    if (!stat || !t || !t->StatistikVerknuepft || teacher >= t->Lehrerzeilen.size() ||
+        (day.Zustand & (DayState::Unreadable | DayState::ReadForCounts)))
         return;
     const std::size_t row = t->Lehrerzeilen[teacher];
     if (row >= 1 && row <= stat->LehrerZahl)
@@ -156,7 +157,10 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
 {
     TMehrarbeitsstatistik* stat = ctx.Statistik;
     const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
-    if (!acts(ctx, day) || !stat || !t || !t->StatistikVerknuepft || (day.Zustand & DayState::Frozen))
+    // A day whose file could not be read is never written, and one read for another day's
+    // counts is not the planner's: what they would book would be booked again at each read.
+    if (!acts(ctx, day) || !stat || !t || !t->StatistikVerknuepft ||
+        (day.Zustand & (DayState::Frozen | DayState::Unreadable | DayState::ReadForCounts)))
         return;
     if (teacher >= t->Lehrerzeilen.size())
         return;
@@ -164,6 +168,8 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
     const std::size_t row = t->Lehrerzeilen[teacher];
     if (column == 0 || row == 0 || row > stat->LehrerZahl)
         return;
+    if (day.recordingBookings)
+        day.loadBookings.push_back({static_cast<std::uint16_t>(teacher), static_cast<std::uint8_t>(kind), add});
     TStatistikLehrer& r = stat->Lehrer[row];
     auto& values = kind == MonthCounter::Plus ? r.Plus : kind == MonthCounter::Minus ? r.Minus : r.Aufsichten;
     stepCounter(values[column], add);
@@ -173,6 +179,15 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
         stepCounter(kind == MonthCounter::Plus ? r.PlusAktuell : kind == MonthCounter::Minus ? r.MinusAktuell
                                                                                             : r.AufsichtenAktuell,
                     add);
+}
+
+void TakeBackLoadBookings(SubstContext& ctx, const TTagesplan& day)
+{
+    const std::vector<DayBooking> made = std::move(day.loadBookings);
+    day.loadBookings.clear();
+    day.recordingBookings = false;
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        AdjustTeacherMonthCounter(ctx, day, it->teacher, static_cast<MonthCounter>(it->kind), !it->add);
 }
 
 void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool add, bool count)

@@ -54,6 +54,9 @@ void SortExtraWorkRecords(TTagesplan& day);
 // day's timetable is not linked to the statistics or its counts are frozen.
 void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::size_t teacher, MonthCounter kind,
                                bool add);
+// Takes back the month counter steps that reading the day made (`loadBookings`), before it is
+// read anew: its file does not hold their records, so the next read makes them again.
+void TakeBackLoadBookings(SubstContext& ctx, const TTagesplan& day);
 // Books (add) or takes back what the entry means for its substitute: an extra-work record for
 // paid extra work or a lesson in place of another class, a supervision counter for a duty.
 void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool add, bool count);

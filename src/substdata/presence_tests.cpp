@@ -588,7 +588,7 @@ TTagesplan* otherDay(SubstContext& ctx, const TTagesplan& day, int offset, DayHa
     std::int32_t date = day.Datum;
     ShiftDateBySchoolDays(ctx, *day.Plan, date,
                           static_cast<std::uint16_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(offset)) << 8));
-    held = GetDayPlan(ctx, date);
+    held = GetDayPlanToRead(ctx, date);
     if (!held || !held->Plan || !ArePlansCompatible(ctx, held->PlanIndex, day.PlanIndex))
         return nullptr;
     return held.get();

@@ -703,7 +703,14 @@ void RecountMonthStatistics(SubstContext& ctx, const tnewinifile& file, std::siz
         if (fromDetails ? hasDetails : !hasFile) {
             CountDayDetailsIntoStatistics(ctx, *stat, file, d, false);
         } else if (hasFile) {
+            const bool readHere = !IsDayInCache(ctx, d);
             if (DayHandle day = GetDayPlan(ctx, d)) {
+                // Reading the day booked what its records bring in, and the count below takes
+                // them again: the read's steps go out of the counts, kept for its next read.
+                if (readHere && (fromDetails || d < stat->BisDatum))
+                    for (const DayBooking& b : day->loadBookings)
+                        if (!fromDetails || static_cast<MonthCounter>(b.kind) != MonthCounter::Supervision)
+                            AdjustTeacherMonthCounter(ctx, *day, b.teacher, static_cast<MonthCounter>(b.kind), !b.add);
                 if (fromDetails)
                     CountDayIntoStatistics(ctx, *day, false, false);
                 else if (d < stat->BisDatum)

@@ -137,7 +137,7 @@ int GetTeacherPreviousDayStatus(SubstContext& ctx, const TTagesplan& day, std::s
     }
     std::int32_t date = day.Datum;
     PreviousTimetableWeekday(ctx, plan, date);
-    DayHandle previous = GetDayPlan(ctx, date);
+    DayHandle previous = GetDayPlanToRead(ctx, date);
     if (!previous || !previous->Plan)
         return 0;
     std::size_t who = teacher;
@@ -170,7 +170,7 @@ bool LeavesNoGapAtRelocationSource(SubstContext& ctx, const TTagesplan& day, std
     if (RelocationReference::dayOffsetOf(e.VerlegtVon) != 0 && !IsPermanentPlan(ctx, day)) {
         std::int32_t date = day.Datum;
         ShiftDateBySchoolDays(ctx, *day.Plan, date, e.VerlegtVon);
-        held = GetDayPlan(ctx, date);
+        held = GetDayPlanToRead(ctx, date);
         if (!held || !held->Plan)
             return true;
         source = held.get();

@@ -1081,7 +1081,7 @@ int CountTeacherWeekSubstitutions(SubstContext& ctx, const TTagesplan& day, std:
         return 0;
     int n = CountTeacherDaySubstitutions(day, excluded, teacher, mode);
     auto countOn = [&](std::int32_t date) {
-        DayHandle other = GetDayPlan(ctx, date);
+        DayHandle other = GetDayPlanToRead(ctx, date);
         if (!other || !other->Plan)
             return;
         std::size_t t = teacher;

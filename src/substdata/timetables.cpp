@@ -10,6 +10,7 @@
 #include "planfile/plan_loading.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
+#include "substdata/extra_work.h"
 #include "substdata/day_lessons.h"
 #include "substdata/plan_slots.h"
 #include "substdata/subst_context.h"
@@ -233,7 +234,9 @@ TTagesplan* findCached(SubstContext& ctx, std::int32_t date)
 
 } // namespace
 
-DayHandle GetDayPlan(SubstContext& ctx, std::int32_t date)
+namespace {
+
+DayHandle fetchDayPlan(SubstContext& ctx, std::int32_t date, DayRead read)
 {
     TTagesplan* record = nullptr;
     if (date >= 100) {
@@ -242,6 +245,9 @@ DayHandle GetDayPlan(SubstContext& ctx, std::int32_t date)
         record = findCached(ctx, date);
         if (record) {
             renew(ctx, *record);
+            // Read for another day's counts only, the day is read again for work, with its bookings.
+            if (read == DayRead::ForWork && (record->Zustand & DayState::ReadForCounts))
+                LoadDayPlan(ctx, *record, GetPlanIndexForDate(ctx, date));
         } else {
             std::vector<TTagesplan*> kept; // changed records whose writing failed
             for (;;) {
@@ -269,10 +275,12 @@ DayHandle GetDayPlan(SubstContext& ctx, std::int32_t date)
                 record = victim;
                 break;
             }
+            // Bookings of its read that no written file holds go with the day it held.
+            TakeBackLoadBookings(ctx, *record);
             record->Freitext.reset();
             record->Freitext2.reset();
             record->Datum = date;
-            LoadDayPlan(ctx, *record, GetPlanIndexForDate(ctx, date));
+            LoadDayPlan(ctx, *record, GetPlanIndexForDate(ctx, date), read);
         }
     } else {
         tstundenplaninfo* t = date >= 0 ? ctx.timetable(static_cast<std::size_t>(date)) : nullptr;
@@ -294,6 +302,12 @@ DayHandle GetDayPlan(SubstContext& ctx, std::int32_t date)
     ++record->Referenzen;
     return DayHandle(ctx, record);
 }
+
+} // namespace
+
+DayHandle GetDayPlan(SubstContext& ctx, std::int32_t date) { return fetchDayPlan(ctx, date, DayRead::ForWork); }
+
+DayHandle GetDayPlanToRead(SubstContext& ctx, std::int32_t date) { return fetchDayPlan(ctx, date, DayRead::ForCounts); }
 
 void ReleaseDayPlan(SubstContext& ctx, TTagesplan* day, bool changed)
 {
@@ -341,7 +355,8 @@ void ReloadAllDayPlans(SubstContext& ctx)
             LoadDayPlan(ctx, *ctx.Stundenplaene[i].Dauerplan, i);
     for (auto& day : ctx.Tagescache.Tage)
         if (day->Datum > ctx.PlanZahlGrenze())
-            LoadDayPlan(ctx, *day, day->PlanIndex);
+            LoadDayPlan(ctx, *day, day->PlanIndex,
+                        (day->Zustand & DayState::ReadForCounts) ? DayRead::ForCounts : DayRead::ForWork);
 }
 
 // --- calendar ---

@@ -128,6 +128,10 @@ bool IsAutoCancelClass(const SubstContext& ctx, std::size_t timetable, std::size
 // A value below 100 asks for the permanent plan of that timetable. An empty handle when every
 // cache record is held ("Speicherprobleme?").
 DayHandle GetDayPlan(SubstContext& ctx, std::int32_t date);
+// The same for a day that is only looked into for another day's counts or checks (a
+// candidate's week, the day before): read, it books nothing and is never written. A cached
+// day is given as it is. Only read through the handle; GetDayPlan reads it again for work.
+DayHandle GetDayPlanToRead(SubstContext& ctx, std::int32_t date);
 void ReleaseDayPlan(SubstContext& ctx, TTagesplan* day, bool changed);
 bool IsDayInCache(const SubstContext& ctx, std::int32_t date);
 TTagesplan* PeekDayPlan(SubstContext& ctx, std::int32_t date);

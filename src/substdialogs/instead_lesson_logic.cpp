@@ -32,7 +32,7 @@ TTagesplan* sourceDay(SubstContext& ctx, TTagesplan& day, int offset, DayHandle&
         return &day;
     std::int32_t date = day.Datum;
     ShiftDateBySchoolDays(ctx, *day.Plan, date, referenceOf(offset, 0));
-    held = GetDayPlan(ctx, date);
+    held = GetDayPlanToRead(ctx, date);
     if (!held || !held->Plan || !ArePlansCompatible(ctx, held->PlanIndex, day.PlanIndex))
         return nullptr;
     return held.get();

@@ -64,7 +64,7 @@ std::string FormatPlanWeek(SubstContext& ctx, const TTagesplan& day, std::int32_
                                                           std::chrono::day(static_cast<unsigned>(civil->day))});
     };
     std::string text = dayMonth(weekStart) + " bis " + dayMonth(last);
-    if (const DayHandle first = GetDayPlan(ctx, weekStart)) {
+    if (const DayHandle first = GetDayPlanToRead(ctx, weekStart)) {
         const std::string letters = GetActivePhaseLetters(ctx, *first);
         if (!letters.empty())
             text += " " + letters;

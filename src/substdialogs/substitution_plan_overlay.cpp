@@ -367,7 +367,7 @@ void FillPlanGridWithSubstitutions(SubstContext& ctx, const TTagesplan& referenc
             continue;
         }
         // A day outside the school year or of another timetable keeps the plain timetable.
-        held[d] = GetDayPlan(ctx, date);
+        held[d] = GetDayPlanToRead(ctx, date);
         if (held[d] && held[d]->Plan && ArePlansCompatible(ctx, held[d]->PlanIndex, reference.PlanIndex))
             days[d] = held[d].get();
     }
