@@ -848,6 +848,21 @@ bool Dremola2Session::hasUnsavedChanges()
     return false;
 }
 
+bool Dremola2Session::hasUnsavedEdits()
+{
+    // A record is marked changed also by what opening a page derives again from its absences;
+    // an edit is what its file would lose.
+    for (const auto& day : m_ctx.Tagescache.Tage)
+        if (day && day->Geaendert && day->Datum > m_ctx.PlanZahlGrenze() && day->Plan &&
+            BuildDayFileText(m_ctx, *day) != day->loadedText)
+            return true;
+    for (const auto& timetable : m_ctx.Stundenplaene)
+        if (timetable.Dauerplan && timetable.Dauerplan->Geaendert && timetable.Dauerplan->Plan &&
+            BuildDayFileText(m_ctx, *timetable.Dauerplan) != timetable.Dauerplan->loadedText)
+            return true;
+    return false;
+}
+
 void Dremola2Session::saveBeforeQuit()
 {
     for (;;) {
@@ -860,10 +875,18 @@ void Dremola2Session::saveBeforeQuit()
             });
             if (!hasUnsavedChanges())
                 return;
-        } else {
-            if (!m_lock->keepsOwnership() || !hasUnsavedChanges())
-                return; // read-only beside another workstation: its data is not this one's to save
+        } else if (m_lock->keepsOwnership()) {
+            if (!hasUnsavedChanges())
+                return;
             failure = m_lock->RefusalText();
+            if (m_env.retrySaveElsewhere && m_env.retrySaveElsewhere(failure))
+                continue;
+        } else {
+            // Read-only beside another workstation, or without the write right: the folder is not
+            // this one's to write, yet what the planner typed is not dropped without a word.
+            if (!hasUnsavedEdits())
+                return;
+            failure = m_lock->RefusalText() + "\r\n" + kEditsNotSavableHereText;
             if (m_env.retrySaveElsewhere && m_env.retrySaveElsewhere(failure))
                 continue;
         }

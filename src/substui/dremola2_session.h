@@ -42,6 +42,10 @@ inline constexpr const char* kTakeoverDiscardedEditsText =
     "Sie haben jetzt die Schreibrechte f\xFCr die Vertretungsdaten; sie wurden neu geladen.\r\n"
     "Die \xC4nderungen, die Sie ohne Schreibrechte vorgenommen haben, wurden verworfen.";
 
+// Told at the end of a run without the write right that holds edits, after the reason.
+inline constexpr const char* kEditsNotSavableHereText =
+    "Ihre \xC4nderungen k\xF6nnen in diesem Ordner nicht gespeichert werden.";
+
 // Asked at the end while edits could not be saved; "Nein" tries to save once more.
 inline constexpr const char* kQuitWithoutSavingQuestion =
     "Wollen Sie Dremola2 beenden, ohne zu speichern?\r\n"
@@ -138,8 +142,9 @@ public:
     // The window caption for the open day.
     std::string Caption() const;
     // Saves everything (when this workstation may), writes the settings, frees the data and
-    // gives up the lock. Edits that could not be saved while the lock is this workstation's
-    // are not dropped without a question: another folder, once more, or quit without saving. Safe to call once; the destructor calls it when nobody did.
+    // gives up the lock. Edits that could not be saved are not dropped without a question
+    // (another folder, once more, or quit without saving), also those of a workstation that
+    // works read-only. Safe to call once; the destructor calls it when nobody did.
     void Shutdown();
     // The lock's heartbeat.
     void LockTick();
@@ -209,6 +214,7 @@ private:
     void ensurePlanLoaded(std::size_t index);
     bool saveAll(const std::function<bool(const std::string&)>& retry);
     bool hasUnsavedChanges();
+    bool hasUnsavedEdits();
     void saveBeforeQuit();
     void openStatisticsFile();
     void warnIfStatisticsDamaged();

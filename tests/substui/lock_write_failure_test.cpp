@@ -160,7 +160,12 @@ TEST_F(LockWriteFailure, AKeptLockThatAnotherWorkstationTookOverIsLostWithTheMes
     heartbeat(*s);
     EXPECT_EQ(s->lock().state(), LockState::ReadOnly);
     EXPECT_FALSE(s->lock().keepsOwnership());
-    s->Shutdown(); // the other workstation's data: no question
+    // The other workstation's folder now: the edits cannot go there, and quitting says so
+    // before they are dropped.
+    dialogs.answer(Button::Yes, kQuitWithoutSavingQuestion);
+    s->Shutdown();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    EXPECT_NE(dialogs.transcript().find(kEditsNotSavableHereText), std::string::npos) << dialogs.transcript();
     EXPECT_EQ(ParseLockFile(testing_support::readFile(folder / "daten" / kLockFileName)).session, 99);
 }
 

@@ -507,6 +507,77 @@ TEST_F(MainWindow, ClosingWhileTheOwnLockFileCannotBeWrittenAsksBeforeTheEditsGo
     EXPECT_EQ(testing_support::readFile(day).find("Aushang am Montag"), std::string::npos) << "quit without saving";
 }
 
+// A workstation that works read-only beside another one cannot save its edits in the folder:
+// quitting says so and offers another folder; a day only looked at asks nothing.
+TEST_F(MainWindow, QuittingAReadOnlyWorkstationWithEditsSaysTheyCannotBeSavedAndOffersAnotherFolder)
+{
+    enum class Answer { NothingTyped, QuitWithoutSaving, AnotherFolder };
+    struct Case {
+        const char* what;
+        Answer answer;
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {"a day only looked at", Answer::NothingTyped, 0},
+        {"edits given up", Answer::QuitWithoutSaving, 2},
+        {"edits saved in another folder", Answer::AnotherFolder, 1},
+    };
+    const std::string refusal = "da ein anderer Benutzer gegenw\xE4rtig die Schreibrechte besitzt.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir dir;
+        CopyExampleData(dir.path());
+        const auto start = [&](std::int32_t session) {
+            auto form = std::make_unique<TDremola2Haupt>(dir.path(),
+                                                         EnvironmentFor(dir.path(), subst_ui_tests::Date(2026, 12, 14), &clock, session));
+            form->RunStartStep();
+            return form;
+        };
+        auto owner = start(1);
+        auto second = start(2);
+        ASSERT_EQ(second->session().lock().state(), LockState::ReadOnly);
+        const fs::path file = dir / "daten" / "yv0141226.vt";
+        const std::string before = testing_support::readFile(file);
+        const std::string lock = testing_support::readFile(dir / "daten" / "status.txt");
+        const fs::path other = dir / "anderswo";
+        fs::create_directory(other);
+        second->pages()->setCurrentIndex(MainPage::FreeText);
+        second->nextDayAction()->trigger();
+        second->previousDayAction()->trigger();
+        if (c.answer != Answer::NothingTyped)
+            second->freeTextEdit()->setPlainText(QStringLiteral("nur am zweiten Platz"));
+
+        testing_support::ScriptedDialogs dialogs;
+        if (c.answer == Answer::QuitWithoutSaving) {
+            dialogs.answer(platform::Button::No, "Wollen Sie die Speicherung auf einem anderen Pfad versuchen?");
+            dialogs.answer(platform::Button::Yes, "Wollen Sie Dremola2 beenden, ohne zu speichern?");
+        } else if (c.answer == Answer::AnotherFolder) {
+            dialogs.answer(platform::Button::Yes, "Wollen Sie die Speicherung auf einem anderen Pfad versuchen?");
+            dialogs.answerModal("Ordnerauswahl", [&](void* window) {
+                static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(other.string()));
+                return int(QDialog::Accepted);
+            });
+        }
+        second->close();
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        ASSERT_EQ(dialogs.messages().size(), c.questions) << dialogs.transcript();
+        if (c.questions > 0) {
+            const std::string& first = dialogs.messages()[0].text;
+            EXPECT_NE(first.find(refusal), std::string::npos) << first;
+            EXPECT_NE(first.find(kEditsNotSavableHereText), std::string::npos) << first;
+        }
+        // The owner's folder and lock stay as they were.
+        EXPECT_EQ(testing_support::readFile(file), before);
+        EXPECT_EQ(testing_support::readFile(dir / "daten" / "status.txt"), lock);
+        EXPECT_EQ(fs::exists(other / "yv0141226.vt"), c.answer == Answer::AnotherFolder);
+        if (c.answer == Answer::AnotherFolder) {
+            EXPECT_NE(testing_support::readFile(other / "yv0141226.vt").find("nur am zweiten Platz"), std::string::npos);
+            EXPECT_FALSE(fs::exists(other / "status.txt")) << "the lock of the other folder went with the run";
+        }
+        owner->close();
+    }
+}
+
 TEST_F(MainWindow, WhileReadOnlyTheCommandsThatRewriteTheDataAreDisabledWithSavingAll)
 {
     auto first = open(1);
