@@ -8,6 +8,7 @@
 
 #include "plandata/display_colors.h"
 #include "plandata/program_settings.h"
+#include "platform/qt_text.h"
 #include "substui/dremola2_session.h"
 
 #include "support/scripted_dialogs.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -23,6 +26,26 @@
 
 using namespace korva;
 using namespace subst_ui_tests;
+
+namespace {
+
+// A face this machine really shows under its own name, whose letters differ in width (so no
+// fixed-pitch stand-in can pass for it): DejaVu Serif, which the setup installs, where it is.
+QString InstalledProportionalFace()
+{
+    QStringList candidates{QStringLiteral("DejaVu Serif")};
+    candidates += QFontDatabase::families();
+    for (const QString& family : candidates) {
+        const QFont font(family, 12);
+        const QFontMetrics metrics(font);
+        if (QFontInfo(font).family() == family
+            && metrics.horizontalAdvance(QStringLiteral("iiii")) != metrics.horizontalAdvance(QStringLiteral("WWWW")))
+            return family;
+    }
+    return QString();
+}
+
+} // namespace
 
 TEST(FreeTextFont, TheFreeTextShowsInItsScreenFontAndItsReportLinesUp)
 {
@@ -34,15 +57,17 @@ TEST(FreeTextFont, TheFreeTextShowsInItsScreenFontAndItsReportLinesUp)
     form->RunStartStep();
     form->show();
     QApplication::processEvents();
+    const QString installed = InstalledProportionalFace();
+    ASSERT_FALSE(installed.isEmpty()) << "no proportional face is installed";
     struct Case {
         const char* what;
         DisplayFont font;
-        QString family; // empty: the face may be a stand-in, judged by its columns
+        QString family; // the face shown; empty: it may be a stand-in, judged by its columns
         int pointSize;
     } const cases[] = {
         {"the default face", {"Courier New", 10}, QString(), 10},
         {"a face the machine lacks", {"Keine solche Schrift", 10}, QString(), 10},
-        {"a face the machine has", {"DejaVu Serif", 12}, QStringLiteral("DejaVu Serif"), 12},
+        {"a face the machine has", {platform::fromQString(installed), 12}, installed, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,7 +102,10 @@ TEST(FreeTextFont, TheFreeTextShowsInItsScreenFontAndItsReportLinesUp)
             EXPECT_EQ(metrics.horizontalAdvance(QString(8, QLatin1Char(' '))),
                       metrics.horizontalAdvance(QStringLiteral("WWWWiiii")));
         } else {
-            EXPECT_EQ(memo.font().family(), c.family);
+            // The face on the screen is the one chosen, not a stand-in of one width.
+            EXPECT_EQ(QFontInfo(memo.font()).family().toStdString(), c.family.toStdString());
+            const QFontMetrics metrics(memo.font());
+            EXPECT_NE(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
         }
     }
     programState().Fonts.freitextF = saved;
