@@ -5,6 +5,8 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include "plantool/auto_run.h"
+
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_writer.h"
 #include "plandata/plan_lifecycle.h"
@@ -571,4 +573,34 @@ TEST_F(PlanToolProgramTest, AutoGivesTheSameFileForTheSameSeed)
     const std::string text = readFile(first);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(readFile(second), text);
+}
+
+// One seed, one plan: the example school placed twice in this process and once more in a
+// process of its own gives the same file byte for byte, so nothing a run leaves behind in the
+// program (caches, settings, the undo ring) and nothing of the machine steers the search.
+TEST_F(PlanToolProgramTest, AutoGivesTheSamePlanForTheSameSeedInOneProcessAndInAnother)
+{
+    const std::string school = (fs::path(testing_support::examplesDir()) / "Lindenpark.BAL").string();
+    std::vector<std::string> plans;
+    for (const char* name : {"first.BAL", "second.BAL"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = dir / name;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(korva::plantool::RunAutomatic({school, file.string(), "--seed", "29"}, out, err), 0) << err.str();
+        int placed = -1;
+        int wanted = -2;
+        ASSERT_EQ(std::sscanf(out.str().c_str(), "%d von %d offenen Stunden gesetzt", &placed, &wanted), 2) << out.str();
+        EXPECT_GT(wanted, 50);
+        EXPECT_EQ(placed, wanted);
+        plans.push_back(readFile(file));
+    }
+    const fs::path third = dir / "third.BAL";
+    const ToolRun r = run({"auto", school, third.string(), "--seed", "29"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    plans.push_back(readFile(third));
+    ASSERT_FALSE(plans[0].empty());
+    EXPECT_NE(plans[0], readFile(school)) << "the run placed lessons";
+    EXPECT_TRUE(plans[1] == plans[0]) << "the second run in the same process gave another plan";
+    EXPECT_TRUE(plans[2] == plans[0]) << "the run in another process gave another plan";
 }
