@@ -23,6 +23,7 @@
 #include "printing/text_expansion.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/selection_statistics.h"
 #include "substui/dremola2_session.h"
 #include "substui/exam_planner_model.h"
 #include "substui/qt_day_print.h"
@@ -587,4 +588,70 @@ TEST_F(PrintCommands, TheDayPrintHoldsTheStandingAbsenceOfThePermanentPlan)
     // Schneider among the absent teachers, and his three lessons without him.
     EXPECT_NE(page->find("Schneider"), std::string::npos) << *page;
     EXPECT_EQ(Occurrences(*page, "Sch</td>"), 3u) << *page;
+}
+
+// A layout sorted by absence reason or by kind of substitution counts the class losses of the
+// days chosen for it before it prints, even where the sorting is its last element and another
+// period was collected before (the ministry statistics' window leaves its own): the counts
+// printed are the chosen day's.
+TEST_F(PrintCommands, ALayoutSortedByReasonOrKindPrintsTheClassLossesOfTheChosenDays)
+{
+    SubstContext& ctx = form->session().context();
+    const TTagesplan& open = *form->session().openDay();
+    const std::int32_t monday = open.Datum;
+    const std::size_t timetable = open.PlanIndex;
+    for (const char sort : {'A', 'E', 'e'}) {
+        SCOPED_TRACE(std::string(1, sort));
+        tdruckformat2 layout;
+        ASSERT_TRUE(LoadPrintLayout(*plan, layout, folder / "vert_st.ft"));
+        for (int i = 1; i <= layout.Count; ++i)
+            if (layout.element(i)->Art == kArtTextfeld) {
+                layout.element(i)->Inhalt = "KM {yMvx} bis {yMbx}: {yMz} Stunden " + layout.element(i)->Inhalt;
+                break;
+            }
+        const int last = layout.Count + 1;
+        ASSERT_TRUE(NewFormatElement(layout, last, kArtSortierung));
+        layout.Count = last;
+        layout.element(last)->Sort = sort;
+        layout.element(last)->Mutter = 0;
+        ASSERT_TRUE(SavePrintLayout(*plan, layout, folder / "fehl.ft"));
+        FreePrintLayout(layout);
+
+        // The week before, as another window collected it.
+        ASSERT_TRUE(CollectClassLossStatistics(ctx, form->session().statisticsFile(), timetable, monday - 7, monday - 3,
+                                               nullptr, nullptr, nullptr)
+                    || GetClassLossStatistics(ctx, false));
+        GetClassLossStatistics(ctx, false)->Tage[0].Stunden = 9999;
+        dialogs.answerModal("TKLR_ein", [&](void* w) {
+            auto& window = *static_cast<TKLR_ein*>(w);
+            const SubstitutionSelectionData* days = CurrentSubstitutionSelectionData();
+            EXPECT_NE(days, nullptr);
+            const int wanted = days ? monday - days->FirstDayOfDateRange() + 1 : 0;
+            window.KeineBtnClick();
+            const TAuswahl& grid = *window.FirstGrid();
+            for (int p = 1; p <= grid.MemberCount(); ++p)
+                if (grid.Member(p) == wanted)
+                    window.DragPositions(p, p);
+            window.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return window.result();
+        });
+        const fs::path file = folder / (std::string("fehl_") + sort + ".txt");
+        dialogs.answerModal("DruckinDateiDialog", [&](void* w) {
+            static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+        std::string lastLayout;
+        PrintByLayout(form.get(), form->session(), DayOutput::File, "fehl.ft~V", {}, lastLayout);
+        const std::optional<std::string> page = platform::readWholeFile(file, 1 << 24);
+        ASSERT_TRUE(page) << dialogs.transcript();
+
+        // The chosen day's own counts, collected for that day alone.
+        ASSERT_TRUE(CollectClassLossStatistics(ctx, form->session().statisticsFile(), timetable, monday, monday, nullptr,
+                                               nullptr, nullptr)
+                    || GetClassLossStatistics(ctx, false));
+        const int hours = GetClassLossStatistics(ctx, false)->Tage[0].Stunden;
+        EXPECT_NE(hours, 9999);
+        const std::string expected = "KM 14.12.2026 bis 14.12.2026: " + std::to_string(hours) + " Stunden";
+        EXPECT_NE(page->find(expected), std::string::npos) << expected << "\n" << *page;
+    }
 }
