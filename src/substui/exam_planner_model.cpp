@@ -6,6 +6,8 @@
 #include "plandata/basic_helpers.h"
 #include "plandata/message_boxes.h"
 #include "plandata/selection_sets.h"
+#include "substdata/day_lessons.h"
+#include "substdata/day_numbers.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/exam_days.h"
 #include "substdata/exam_period.h"
@@ -82,6 +84,63 @@ int ExamPlannerModel::periodLimit() const
     return 301 / days;
 }
 
+std::vector<std::int32_t> ExamPlannerModel::ExamDaysDroppedBy(std::int32_t oldFrom, std::int32_t oldTo) const
+{
+    // The days the change of the period deletes: from the old start up to the new one, and
+    // after the new end up to the old one.
+    std::vector<std::int32_t> dates;
+    for (const auto& day : m_plan->Tage) {
+        const std::int32_t d = day->Datum;
+        if ((oldFrom != 0 && d >= oldFrom && d < m_plan->Von) || (oldTo != 0 && d > m_plan->Bis && d <= oldTo))
+            dates.push_back(d);
+    }
+    return dates;
+}
+
+std::string ExamPlannerModel::DroppedExamDaysQuestion(const std::vector<std::int32_t>& dates)
+{
+    std::string text = "Diese Pr\xFC" "fungstage liegen nicht mehr im Pr\xFC" "fungszeitraum und werden mit ihren "
+                       "Aufsichten, freigehaltenen Klassen und Raum\xE4nderungen gel\xF6scht:";
+    for (std::int32_t date : dates) {
+        std::vector<std::string> supervisors;
+        std::size_t open = 0;
+        if (DayHandle record = GetDayPlanToRead(m_ctx, date); record && record->Plan)
+            for (std::size_t i = 1; i <= record->EintragZahl; ++i) {
+                const TVertretungseintrag& e = record->Eintraege[i];
+                if (!exam_planner::isSupervision(e))
+                    continue;
+                if (const TLehrer* t = e.Vertreter ? record->Plan->teacher(e.Vertreter) : nullptr)
+                    supervisors.push_back(t->Kuerzel.str());
+                else
+                    ++open;
+            }
+        text += "\r\n" + FormatDateWithWeekday(date, DayOfWeek(date)) + ": ";
+        if (supervisors.empty()) {
+            text += "keine besetzte Aufsicht";
+        } else {
+            text += std::to_string(supervisors.size()) + (supervisors.size() == 1 ? " Aufsicht (" : " Aufsichten (");
+            for (std::size_t k = 0; k < supervisors.size(); ++k)
+                text += (k ? ", " : "") + supervisors[k];
+            text += ")";
+        }
+        if (open > 0)
+            text += ", " + std::to_string(open) + (open == 1 ? " offene Aufsicht" : " offene Aufsichten");
+    }
+    return text + "\r\nSoll der Pr\xFC" "fungszeitraum trotzdem ge\xE4ndert werden?";
+}
+
+bool ExamPlannerModel::confirmDroppedExamDays(std::int32_t oldFrom, std::int32_t oldTo)
+{
+    // Exam days are planned work: none goes with a changed period unless the planner says so.
+    tpruefung& p = *m_plan;
+    const std::vector<std::int32_t> dropped = ExamDaysDroppedBy(oldFrom, oldTo);
+    if (dropped.empty() || ConfirmYesNoDefaultNo(DroppedExamDaysQuestion(dropped)))
+        return true;
+    p.Von = oldFrom;
+    p.Bis = oldTo;
+    return false;
+}
+
 void ExamPlannerModel::SetFrom(std::int32_t from, std::vector<std::string>& messages)
 {
     tpruefung& p = *m_plan;
@@ -99,6 +158,8 @@ void ExamPlannerModel::SetFrom(std::int32_t from, std::vector<std::string>& mess
     }
     if (p.Bis < p.Von)
         p.Bis = p.Von;
+    if (!confirmDroppedExamDays(oldFrom, oldTo))
+        return;
     if (oldFrom != 0)
         for (std::int32_t d = oldFrom; d < p.Von; ++d)
             DeleteExamDay(m_ctx, p, d);
@@ -125,6 +186,8 @@ void ExamPlannerModel::SetTo(std::int32_t to, std::vector<std::string>& messages
     }
     if (p.Von > p.Bis)
         p.Von = p.Bis;
+    if (!confirmDroppedExamDays(oldFrom, oldTo))
+        return;
     if (oldFrom != 0)
         for (std::int32_t d = oldFrom; d < p.Von; ++d)
             DeleteExamDay(m_ctx, p, d);

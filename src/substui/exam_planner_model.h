@@ -111,10 +111,15 @@ public:
     // 301 days divided by the school days of a week (60 for five days).
     int periodLimit() const;
     // Sets the first (last) day of the period; a span beyond the limit with exam days beyond it
-    // is confirmed first. Exam days that fall outside are deleted with their day records'
-    // entries. Messages of the corrections go to `messages`.
+    // is confirmed first. Exam days that would fall outside are named with their supervisions
+    // and deleted with their day records' entries only on Yes; on No the period stays as it
+    // was. Messages of the corrections go to `messages`.
     void SetFrom(std::int32_t from, std::vector<std::string>& messages);
     void SetTo(std::int32_t to, std::vector<std::string>& messages);
+    // The exam days that moving the period from oldFrom .. oldTo to the present one deletes,
+    // and the question that names them with their supervisors before they go.
+    std::vector<std::int32_t> ExamDaysDroppedBy(std::int32_t oldFrom, std::int32_t oldTo) const;
+    std::string DroppedExamDaysQuestion(const std::vector<std::int32_t>& dates);
     // The school days of the period ("d.m.yy"), at most 2047.
     std::vector<std::int32_t> SchoolDays() const;
     // Makes the chosen dates the exam days (at most 43, in list order). A date whose timetable
@@ -219,6 +224,7 @@ public:
     bool Save(std::string& error) const;
 
 private:
+    bool confirmDroppedExamDays(std::int32_t oldFrom, std::int32_t oldTo);
     void refreshPlanSets();
     std::size_t teacherInDay(std::size_t day, std::size_t name) const;
     void applyDay(std::size_t day, std::vector<std::string>* messages);

@@ -491,7 +491,8 @@ TEST_F(ExamPlannerTimetables, TheLongPeriodAsksBeforeExamDaysAreLost)
     model.SetFrom(subst_tests::kMonday + 1 - 60, messages);
     EXPECT_EQ(model.plan().Von, subst_tests::kMonday - 59);
     ASSERT_EQ(model.plan().Tage.size(), 1u);
-    // Moving the first day past the exam day deletes it.
+    // Moving the first day past the exam day deletes it once the planner agrees.
+    dialogs.answer(platform::Button::Yes, "Soll der Pr\xFC" "fungszeitraum trotzdem ge\xE4ndert werden?");
     model.SetFrom(subst_tests::kMonday + 2, messages);
     EXPECT_TRUE(model.plan().Tage.empty());
 }

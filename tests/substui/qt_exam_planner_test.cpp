@@ -6,7 +6,9 @@
 #include "plandata/ini_file.h"
 #include "plandata/tdaten2.h"
 #include "platform/qt_text.h"
+#include "substdata/day_records.h"
 #include "substdata/exam_file.h"
+#include "substdata/timetables.h"
 #include "substui/dremola2_session.h"
 #include "substui/qt_substitution_main_window.h"
 #include "planviews/qt_week_plan_grid.h"
@@ -43,6 +45,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 using namespace korva;
@@ -182,6 +185,82 @@ TEST_F(ExamPlannerWindow, AnExamDayIsPlannedThroughTheWindowAndSavedOnClosing)
     ASSERT_TRUE(LoadExamFile(session->context(), *plan, session->context().Optionen.vtpfad / "pruefung.vt"));
     ASSERT_EQ(plan->Tage.size(), 1u);
     EXPECT_EQ(plan->Tage[0]->Pruefungen.size(), 1u);
+}
+
+// Moving the period so that a planned exam day falls out names the day and its supervisors
+// first; No keeps the period and the day as they were, Yes deletes the day with its entries.
+TEST_F(ExamPlannerWindow, APeriodThatDropsAnExamDayAsksFirstNamingItsSupervisions)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    planWednesday(*window, dialogs);
+    window->showProposals();
+    window->applyProposal(0);
+    const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+    const auto examEntries = [&] {
+        DayHandle day = GetDayPlanToRead(session->context(), wednesday);
+        std::size_t n = 0;
+        for (std::size_t i = 1; day && i <= day->EintragZahl; ++i)
+            n += day->Eintraege[i].has(EntryFlag::Exam) ? 1 : 0;
+        return n;
+    };
+    const std::size_t planned = examEntries();
+    ASSERT_GE(planned, 4u) << "two periods of two supervisors";
+    std::vector<std::string> supervisors;
+    {
+        DayHandle day = GetDayPlanToRead(session->context(), wednesday);
+        for (std::size_t i = 1; i <= day->EintragZahl; ++i)
+            if (const TVertretungseintrag& e = day->Eintraege[i]; e.has(EntryFlag::Exam) && !e.isAbsence() && e.Vertreter)
+                supervisors.push_back(day->Plan->teacher(e.Vertreter)->Kuerzel.str());
+    }
+    ASSERT_EQ(supervisors.size(), 2u) << "the proposal filled one period";
+
+    struct Case {
+        const char* what;
+        bool fromField;
+        QDate date;
+        std::optional<platform::Button> answer; // none: nothing to ask
+        bool dayStays;
+    };
+    const Case cases[] = {
+        {"the start moves up to the exam day: nothing goes", true, QDate(2026, 12, 16), std::nullopt, true},
+        {"the start moves past it, No", true, QDate(2026, 12, 17), platform::Button::No, true},
+        {"the end moves before it, No", false, QDate(2026, 12, 15), platform::Button::No, true},
+        {"the end moves before it, Yes", false, QDate(2026, 12, 15), platform::Button::Yes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t from = window->model().plan().Von;
+        const std::int32_t to = window->model().plan().Bis;
+        const std::size_t asked = dialogs.messages().size();
+        if (c.answer)
+            dialogs.answer(*c.answer, "Soll der Pr\xFC" "fungszeitraum trotzdem ge\xE4ndert werden?");
+        QDateEdit* field = c.fromField ? window->fromEdit() : window->toEdit();
+        field->setDate(c.date);
+        window->periodEdited(c.fromField);
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        ASSERT_EQ(dialogs.messages().size(), asked + (c.answer ? 1 : 0)) << dialogs.transcript();
+        if (c.answer) {
+            const std::string& question = dialogs.messages().back().text;
+            EXPECT_NE(question.find("Mi 16.12.26: 2 Aufsichten (" + supervisors[0] + ", " + supervisors[1] + ")"),
+                      std::string::npos)
+                << question;
+            EXPECT_NE(question.find("2 offene Aufsichten"), std::string::npos) << question;
+        }
+        EXPECT_EQ(FindExamDay(window->model().plan(), wednesday) != 0, c.dayStays);
+        EXPECT_EQ(examEntries(), c.dayStays ? planned : 0u);
+        if (c.answer == platform::Button::No) {
+            EXPECT_EQ(window->model().plan().Von, from);
+            EXPECT_EQ(window->model().plan().Bis, to);
+            const QDate monday(2026, 12, 14);
+            EXPECT_EQ(field->date(), monday.addDays((c.fromField ? from : to) - subst_ui_tests::Date(2026, 12, 14)))
+                << "the picker shows the period kept";
+        } else {
+            EXPECT_EQ(c.fromField ? window->model().plan().Von : window->model().plan().Bis,
+                      subst_ui_tests::Date(c.date.year(), c.date.month(), c.date.day()));
+        }
+    }
+    EXPECT_FALSE(window->pages()->isTabVisible(1)) << "no exam day is left";
 }
 
 TEST_F(ExamPlannerWindow, ADoubleClickedCellTakesItsTeacherFromTheSubstituteChoice)
