@@ -452,6 +452,36 @@ void FitElementHeight(tdruckformat2& layout, int index, int height) { fit(layout
 void ConstrainElementWidths(tdruckformat2& layout, int index) { constrain(layout, index, kWidths, 0); }
 void ConstrainElementHeights(tdruckformat2& layout, int index) { constrain(layout, index, kHeights, 0); }
 
+ElementWithoutRoom FindElementWithoutRoom(const tdruckformat2& layout, int from)
+{
+    for (int i = std::max(from, 1); i <= layout.Count; ++i) {
+        const tvformatelement2* e = layout.element(i);
+        if (e == nullptr || ignoresLimits(*e) || e->Art < kArtSeite || e->Art > kArtTextfeld)
+            continue;
+        // Lists, tables and row heads may be 0 wide, lists, tables and column heads 0 high:
+        // their grid gives them their extent. A cell is as large as its minimum.
+        const bool cell = e->Art == kArtTabellenfeld;
+        const int width = cell ? e->XSizeMin : e->XSizeMax;
+        const int height = cell ? e->YSizeMin : e->YSizeMax;
+        const bool widthFromGrid = e->Art == kArtListe || e->Art == kArtTabelle || e->Art == kArtZeilenkopf;
+        const bool heightFromGrid = e->Art == kArtListe || e->Art == kArtTabelle || e->Art == kArtSpaltenkopf;
+        const bool holds = !e->Inhalt.empty() || !daughters(layout, i).empty();
+        if (!holds)
+            continue;
+        if (width <= 0 && !widthFromGrid && e->XBezug != kBezugGesamt)
+            return {i, false};
+        if (height <= 0 && !heightFromGrid && e->YBezug != kBezugGesamt)
+            return {i, true};
+    }
+    return {};
+}
+
+std::string QuotedElementName(const tdruckformat2& layout, int index)
+{
+    const tvformatelement2* e = layout.element(index);
+    return "\x84" + ElementKindName(e != nullptr ? e->Art : 0) + " (" + std::to_string(index) + ")\x93";
+}
+
 void ConstrainRelatedHeights(tdruckformat2& layout, int index)
 {
     const tvformatelement2* e = layout.element(index);

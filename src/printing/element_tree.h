@@ -6,6 +6,7 @@
 
 #include "printing/print_layout.h"
 
+#include <string>
 #include <vector>
 
 namespace korva {
@@ -51,6 +52,17 @@ void ConstrainElementWidths(tdruckformat2& layout, int index);
 void ConstrainElementHeights(tdruckformat2& layout, int index);
 // For a cell under a list's column head: the first cell of every column head of that list.
 void ConstrainRelatedHeights(tdruckformat2& layout, int index);
+
+// An element whose width or height leaves its text or its daughters no room: a box of extent
+// 0 where its kind takes no extent from what it holds. Such a box prints nothing, or the same
+// sheet again and again. The first one from `from` on (with `vertical` the axis), else 0.
+struct ElementWithoutRoom {
+    int index = 0;
+    bool vertical = false;
+};
+ElementWithoutRoom FindElementWithoutRoom(const tdruckformat2& layout, int from = 1);
+// "„Textfeld (12)“", as the editor heads the element.
+std::string QuotedElementName(const tdruckformat2& layout, int index);
 
 // Editor diagram: box geometry in the elements' `Bild*` words, relative to the mother's box.
 void LayoutDiagramSubtree(tdruckformat2& layout, int index, int& right, int& bottom);

@@ -112,6 +112,9 @@ bool SheetGridOutput::renderCell(const RenderCall& call)
     const int n = records.Count;
     if (e.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
         FitCellGrid(e, call.mother.width(), call.mother.height(), columns, sx, sy, n, lines);
+    // A cell of no extent fits no entry side by side: one column and line, never a division by 0.
+    columns = std::max(1, columns);
+    lines = std::max(1, lines);
     const int nCentre = (e.W_art & kWartEintraegeUeberlagern) ? 1 : n;
     const int w = Scale(e.XSizeMin, sx);
     int hgt = Scale(e.YSizeMin, sy);

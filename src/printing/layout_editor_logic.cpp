@@ -1,5 +1,6 @@
 #include "printing/layout_editor_logic.h"
 
+#include "plandata/message_boxes.h"
 #include "plandata/program_settings.h"
 #include "printing/element_tree.h"
 #include "printing/field_codes.h"
@@ -377,64 +378,84 @@ bool LayoutEditorLogic::saveAs(const std::filesystem::path& file)
     return true;
 }
 
-void LayoutEditorLogic::SetMinWidth(int value)
+void LayoutEditorLogic::changeSize(bool vertical, const std::function<void(tvformatelement2&)>& change)
 {
     tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
     if (e == nullptr)
         return;
-    const std::int16_t v = Clamp16(std::max(value, 0));
-    if (e->XSizeMin == v)
+    const tdruckformat2 before = m_layout;
+    change(*e);
+    if (m_layout == before)
         return;
-    e->XSizeMin = v;
-    if (e->XSizeMax < v || !SizeFieldsOf(m_layout, m_current).maxWidth)
-        e->XSizeMax = v;
-    m_modified = true;
-}
-
-void LayoutEditorLogic::SetMinHeight(int value)
-{
-    tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
-    if (e == nullptr)
+    // The daughters are fitted into the new size when the edit is committed: try that on a copy.
+    tdruckformat2 trial = m_layout;
+    ConstrainElementWidths(trial, m_current);
+    ConstrainRelatedHeights(trial, m_current);
+    for (ElementWithoutRoom cramped = FindElementWithoutRoom(trial, m_current + 1); cramped.index > 0;
+         cramped = FindElementWithoutRoom(trial, cramped.index + 1)) {
+        if (!IsElementDescendant(trial, m_current, cramped.index))
+            continue;
+        const tvformatelement2& old = *before.element(cramped.index);
+        const bool hadNoRoom = cramped.vertical ? (old.Art == kArtTabellenfeld ? old.YSizeMin : old.YSizeMax) <= 0
+                                                : (old.Art == kArtTabellenfeld ? old.XSizeMin : old.XSizeMax) <= 0;
+        if (hadNoRoom)
+            continue;
+        // Put back in place: the window and the diagram hold the elements' addresses.
+        for (int i = 0; i <= m_layout.Count; ++i)
+            if (tvformatelement2* element = m_layout.element(i); element && before.element(i))
+                *element = *before.element(i);
+        ShowWarning(std::string(vertical ? "Diese H\xF6he" : "Diese Breite") + " lie\xDF" "e dem Element "
+                    + QuotedElementName(m_layout, cramped.index)
+                    + " keinen Platz f\xFCr seinen Inhalt; sie wurde nicht \xFC" "bernommen.");
         return;
-    const std::int16_t v = Clamp16(std::max(value, 0));
-    if (e->YSizeMin == v)
-        return;
-    e->YSizeMin = v;
-    if (e->YSizeMax < v || !SizeFieldsOf(m_layout, m_current).maxHeight)
-        e->YSizeMax = v;
-    for (int cell : RowCellsOfList(m_layout, m_current)) {
-        m_layout.element(cell)->YSizeMin = v;
-        m_layout.element(cell)->YSizeMax = v;
     }
     m_modified = true;
 }
 
+void LayoutEditorLogic::SetMinWidth(int value)
+{
+    const std::int16_t v = Clamp16(std::max(value, 0));
+    const bool maxShown = SizeFieldsOf(m_layout, m_current).maxWidth;
+    changeSize(false, [&](tvformatelement2& e) {
+        e.XSizeMin = v;
+        if (e.XSizeMax < v || !maxShown)
+            e.XSizeMax = v;
+    });
+}
+
+void LayoutEditorLogic::SetMinHeight(int value)
+{
+    const std::int16_t v = Clamp16(std::max(value, 0));
+    const bool maxShown = SizeFieldsOf(m_layout, m_current).maxHeight;
+    changeSize(true, [&](tvformatelement2& e) {
+        e.YSizeMin = v;
+        if (e.YSizeMax < v || !maxShown)
+            e.YSizeMax = v;
+        for (int cell : RowCellsOfList(m_layout, m_current)) {
+            m_layout.element(cell)->YSizeMin = v;
+            m_layout.element(cell)->YSizeMax = v;
+        }
+    });
+}
+
 void LayoutEditorLogic::SetMaxWidth(int value)
 {
-    tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
-    if (e == nullptr)
-        return;
     const std::int16_t v = Clamp16(std::max(value, 0));
-    if (e->XSizeMax == v)
-        return;
-    e->XSizeMax = v;
-    if (v < e->XSizeMin)
-        e->XSizeMin = v;
-    m_modified = true;
+    changeSize(false, [&](tvformatelement2& e) {
+        e.XSizeMax = v;
+        if (v < e.XSizeMin)
+            e.XSizeMin = v;
+    });
 }
 
 void LayoutEditorLogic::SetMaxHeight(int value)
 {
-    tvformatelement2* e = m_current > 0 ? currentElement() : nullptr;
-    if (e == nullptr)
-        return;
     const std::int16_t v = Clamp16(std::max(value, 0));
-    if (e->YSizeMax == v)
-        return;
-    e->YSizeMax = v;
-    if (v < e->YSizeMin)
-        e->YSizeMin = v;
-    m_modified = true;
+    changeSize(true, [&](tvformatelement2& e) {
+        e.YSizeMax = v;
+        if (v < e.YSizeMin)
+            e.YSizeMin = v;
+    });
 }
 
 #define KORVA_SIMPLE_SETTER(name, field)                                                                                \

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +144,9 @@ public:
 
 private:
     bool pasteAt(int mother, int position);
+    // Runs a size change of the current element; one that would leave a daughter without
+    // room is taken back with a warning.
+    void changeSize(bool vertical, const std::function<void(tvformatelement2&)>& change);
 
     const tdaten2& m_plan;
     bool m_dayData;

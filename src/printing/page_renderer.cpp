@@ -1,6 +1,7 @@
 #include "printing/page_renderer.h"
 
 #include "printing/day_data_source.h"
+#include "printing/element_tree.h"
 
 #include "plandata/tdaten2.h"
 #include "printing/grid_measuring.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -623,8 +625,14 @@ bool PageRenderer::DrawElementText(int index, const CanvasRect& box, const std::
             font.Color = highlight & 0xFFFFFF;
     }
     canvas_.SetFont(font);
-    CanvasSize size = canvas_.TextExtent(text);
     const int bw = box.width(), bh = box.height();
+    // A box of no extent shows nothing of its text: counted for the message after the output.
+    if (draw && !text.empty() && (bw <= 0 || bh <= 0)) {
+        if (textsWithoutRoom++ == 0)
+            firstTextWithoutRoom = index;
+        return true;
+    }
+    CanvasSize size = canvas_.TextExtent(text);
     if (size.Width > bw || size.Height > bh) {
         if ((e.W_art & kWartTextgroesseVerringern) && size.Width > 0 && size.Height > 0) {
             const double factor = static_cast<double>(bh) * size.Width < static_cast<double>(bw) * size.Height
@@ -729,18 +737,93 @@ void PrepareLayoutForOutput(tdruckformat2& layout, bool raiseMaxima)
         }
 }
 
-SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout, int maxSheets,
+namespace {
+
+// Passes every call on and keeps a fingerprint of what the current sheet draws, so that a
+// sheet that only repeats the one before is noticed.
+class SheetFingerprintCanvas final : public PrintCanvas {
+public:
+    explicit SheetFingerprintCanvas(PrintCanvas& inner) : m_inner(inner) {}
+    void SetMapping(const OutputMappingRecord& mapping) override { m_inner.SetMapping(mapping); }
+    void SetFont(const CanvasFont& font) override
+    {
+        add(font.Size, font.Style, static_cast<std::int32_t>(font.Color), 1);
+        m_hash = mix(m_hash, std::hash<std::string>{}(font.Name));
+        m_inner.SetFont(font);
+    }
+    CanvasSize TextExtent(const std::string& text) override { return m_inner.TextExtent(text); }
+    void DrawText(std::int32_t x, std::int32_t y, const std::string& text, const CanvasRect& clip) override
+    {
+        add(x, y, clip.Left, clip.Top, clip.Right, clip.Bottom);
+        m_hash = mix(m_hash, std::hash<std::string>{}(text));
+        ++m_drawn;
+        m_inner.DrawText(x, y, text, clip);
+    }
+    void FillRect(const CanvasRect& rect, std::uint32_t color, BrushStyle style) override
+    {
+        add(rect.Left, rect.Top, rect.Right, rect.Bottom, static_cast<std::int32_t>(color), static_cast<int>(style));
+        ++m_drawn;
+        m_inner.FillRect(rect, color, style);
+    }
+    void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t width,
+                  std::uint32_t color, PenStyle style) override
+    {
+        add(x1, y1, x2, y2, width, static_cast<std::int32_t>(color) ^ static_cast<int>(style));
+        ++m_drawn;
+        m_inner.DrawLine(x1, y1, x2, y2, width, color, style);
+    }
+    bool NewPage() override { return m_inner.NewPage(); }
+
+    void startSheet()
+    {
+        m_hash = 0x9E3779B97F4A7C15ull;
+        m_drawn = 0;
+    }
+    std::size_t fingerprint() const { return m_hash; }
+    int drawn() const { return m_drawn; }
+
+private:
+    static std::size_t mix(std::size_t h, std::size_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
+    template <class... T>
+    void add(T... values)
+    {
+        ((m_hash = mix(m_hash, static_cast<std::size_t>(static_cast<std::int64_t>(values)))), ...);
+    }
+    PrintCanvas& m_inner;
+    std::size_t m_hash = 0;
+    int m_drawn = 0;
+};
+
+std::string NoRoomMessage(const tdruckformat2& layout, const ElementWithoutRoom& cramped)
+{
+    return "Das Element " + QuotedElementName(layout, cramped.index) + " des Druckformats ist 0 cm "
+           + (cramped.vertical ? "hoch" : "breit")
+           + " und l\xE4sst seinem Inhalt keinen Platz. Die Ausgabe wurde nicht begonnen. "
+             "Das Druckformat im Druckformateditor pr\xFC" "fen.";
+}
+
+} // namespace
+
+SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& target, tdruckformat2& layout, int maxSheets,
                                      const std::function<void(int)>& beforeSheet)
 {
     SheetOutputResult result;
     if (!layout.element(0))
         return result;
     PrepareLayoutForOutput(layout, true);
+    // A box without room would print nothing of what it holds, or the same sheet without end.
+    FitLayoutSizes(run.plan, layout);
+    if (const ElementWithoutRoom cramped = FindElementWithoutRoom(layout); cramped.index > 0) {
+        result.message = NoRoomMessage(layout, cramped);
+        return result;
+    }
     run.grid = GridMeasure{};
     run.abort = false;
+    SheetFingerprintCanvas canvas(target);
     PageRenderer renderer(run, canvas, layout);
     renderer.pageOffsetX = printingServices().PageMetrics.OffsetX;
     renderer.pageOffsetY = printingServices().PageMetrics.OffsetY;
+    std::size_t previous = 0;
     while (result.sheets < maxSheets) {
         if (result.sheets > 0 && !canvas.NewPage()) {
             result.aborted = true;
@@ -754,6 +837,7 @@ SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckf
                 break;
             }
         }
+        canvas.startSheet();
         bool finished = false;
         renderer.RenderFormatPage(finished);
         if (renderer.oversizedGrid) {
@@ -768,7 +852,18 @@ SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckf
             result.finished = true;
             break;
         }
+        // Nothing drawn, or the sheet before once more: the next sheets would be the same.
+        if (canvas.drawn() == 0 || (result.sheets > 1 && canvas.fingerprint() == previous)) {
+            result.message = kRepeatedSheetMessage;
+            break;
+        }
+        previous = canvas.fingerprint();
     }
+    if (result.message.empty() && renderer.textsWithoutRoom > 0)
+        result.message = "Das Element " + QuotedElementName(layout, renderer.firstTextWithoutRoom)
+                         + " des Druckformats ist zu klein f\xFCr seinen Text; " + std::to_string(renderer.textsWithoutRoom)
+                         + (renderer.textsWithoutRoom == 1 ? " Eintrag fehlt" : " Eintr\xE4ge fehlen")
+                         + " in der Ausgabe. Das Druckformat im Druckformateditor pr\xFC" "fen.";
     return result;
 }
 

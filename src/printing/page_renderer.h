@@ -60,6 +60,12 @@ std::unique_ptr<GridOutput> MakeSheetGridOutput();
 inline constexpr const char* kGridTooLargeMessage =
     "Eine Zeile oder Spalte der Liste passt nicht auf eine leere Seite. Die Ausgabe wurde beendet.";
 
+// Shown when a sheet drew nothing or only the sheet before once more, so that the output
+// would never end.
+inline constexpr const char* kRepeatedSheetMessage =
+    "Die Seite gleicht der Seite davor: ein Element des Druckformats ist zu klein f\xFCr seinen Inhalt "
+    "und w\xFCrde ohne Ende wiederholt. Die Ausgabe wurde beendet. Das Druckformat im Druckformateditor pr\xFC" "fen.";
+
 class PageRenderer {
 public:
     PageRenderer(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout);
@@ -80,6 +86,9 @@ public:
     // (`RenderFormatPage` reports it finished) instead of running on with blank sheets, and the
     // caller shows `kGridTooLargeMessage`.
     int oversizedGrid = 0;
+    // Texts drawn into a box of no width or height, and the first element that had one.
+    int textsWithoutRoom = 0;
+    int firstTextWithoutRoom = 0;
 
     void SetGridOutput(GridOutput* grids) { grids_ = grids; }
 

@@ -249,7 +249,7 @@ TEST_F(LayoutFileTest, HostileIniFilesGiveAWellFormedTree)
     }
 }
 
-TEST_F(LayoutFileTest, NegativeSizesAreRaisedWithAMessageAndPrintOneSheet)
+TEST_F(LayoutFileTest, NegativeSizesAreRaisedWithAMessageAndTheOutputNamesTheField)
 {
     struct Case {
         std::vector<const char*> sizes; // of the text field, which repeats when too small
@@ -260,7 +260,7 @@ TEST_F(LayoutFileTest, NegativeSizesAreRaisedWithAMessageAndPrintOneSheet)
     const Case cases[] = {
         {{"XSizeMin=-200", "XSizeMax=-200", "YSizeMin=60", "YSizeMax=60"}, true, 0, 60, "a width dragged past the left edge"},
         {{"XSizeMin=0", "XSizeMax=-5", "YSizeMin=-1", "YSizeMax=-32768"}, true, 0, 0, "neither"},
-        {{"XSizeMin=200", "XSizeMax=200", "YSizeMin=0", "YSizeMax=0"}, false, 200, 0, "no height: the size of its text"},
+        {{"XSizeMin=200", "XSizeMax=200", "YSizeMin=0", "YSizeMax=0"}, false, 200, 0, "no height: nothing of its text would show"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> lines = {"[Format]", "Zahl=2",
@@ -290,9 +290,11 @@ TEST_F(LayoutFileTest, NegativeSizesAreRaisedWithAMessageAndPrintOneSheet)
         PrintRun run{plan};
         RecordingCanvas canvas;
         const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 50);
-        EXPECT_TRUE(result.finished) << c.what;
-        EXPECT_EQ(result.sheets, 1) << c.what;
-        EXPECT_EQ(canvas.texts().size(), 1u) << c.what;
+        // A text field left without extent shows nothing of its text: the output does not
+        // begin and names the field, instead of a sheet that looks whole.
+        EXPECT_LE(result.sheets, 1) << c.what;
+        EXPECT_NE(result.message.find("Textfeld (2)"), std::string::npos) << c.what << ": " << result.message;
+        EXPECT_TRUE(canvas.texts().empty()) << c.what;
     }
 }
 
@@ -307,8 +309,8 @@ TEST_F(LayoutFileTest, OutputOfABoxWithoutExtentEnds)
     PrintRun run{plan};
     RecordingCanvas canvas;
     const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 50);
-    EXPECT_TRUE(result.finished);
-    EXPECT_EQ(result.sheets, 1);
+    EXPECT_LE(result.sheets, 1);
+    EXPECT_NE(result.message.find("Textfeld (2)"), std::string::npos) << result.message;
 }
 
 TEST_F(LayoutFileTest, TextFilesOfAnotherKindAreNoLayout)

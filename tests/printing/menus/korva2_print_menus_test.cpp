@@ -22,6 +22,7 @@
 #include "printing/qt_print_preview.h"
 #include "printing/qt_print.h"
 #include "printing/selection_types.h"
+#include "printing/standard_layouts.h"
 #include "substdata/day_numbers.h"
 #include "substlayouts/planner_day_data.h"
 #include "support/scripted_dialogs.h"
@@ -328,6 +329,91 @@ TEST_F(KorvaSubstitutionPrint, ASubstitutionLayoutPrintsTheDaysRecords)
     // Q12's course shows the class designation of its lesson, as in the mails.
     for (const char* text : {"14.12.", "Abwesende Lehrkr\xC3\xA4""fte:\nBauer\nWeber", "7d", "2D4", "entf\xC3\xA4llt"})
         EXPECT_NE(facts.text.find(text), std::string::npos) << "\"" << text << "\" missing:\n" << facts.text;
+}
+
+using ShrunkLayoutPrint = DefaultPrintMenu;
+
+// The layout file with one element's widths set as an older editor stored them: the first page
+// element, or the first element that holds a text. False when the layout has no such element.
+bool ShrinkElement(const fs::path& file, bool textBearing, int width)
+{
+    std::istringstream in(FileText(file));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::size_t section = lines.size();
+    for (std::size_t i = 0; i < lines.size() && section == lines.size(); ++i) {
+        if (lines[i].rfind("[DElem", 0) != 0 || lines[i].rfind("[DElem0]", 0) == 0)
+            continue;
+        for (std::size_t j = i + 1; j < lines.size() && lines[j].rfind("[", 0) != 0; ++j)
+            if (textBearing ? lines[j].rfind("Inhalt=\"", 0) == 0 && lines[j].rfind("Inhalt=\"\"", 0) != 0
+                            : lines[j].rfind("Art=1", 0) == 0 && lines[j].size() <= 6)
+                section = i;
+    }
+    if (section == lines.size())
+        return false;
+    for (std::size_t j = section + 1; j < lines.size() && lines[j].rfind("[", 0) != 0; ++j)
+        if (lines[j].rfind("XSizeMin=", 0) == 0 || lines[j].rfind("XSizeMax=", 0) == 0)
+            lines[j] = lines[j].substr(0, 9) + std::to_string(width) + "\r";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << "\n";
+    return true;
+}
+
+// Every shipped layout with its first page element or its first text at the width -200 (what an
+// older editor stored) or 0, printed through "Datei › Drucken" into a PDF: the job ends with no
+// more sheets than the unchanged layout gives, and either the sheet shows every text the plan
+// holds for the picked class, teacher or room, or the planner is told why not.
+TEST_F(ShrunkLayoutPrint, EveryShippedLayoutEndsAndPrintsThePlanOrSaysWhy)
+{
+    ASSERT_EQ(ShippedLayouts().size(), std::size(kMenuCases));
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; }, {});
+    const auto print = [&](const MenuCase& c, const fs::path& pdf) {
+        answerSelection(c);
+        dialogs.answerModal(kPdfPrintFileDialogName, [&](void* w) {
+            static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+        run("Datei/Drucken", c.caption);
+        return ReadPdf(pdf);
+    };
+    for (std::size_t i = 0; i < std::size(kMenuCases); ++i) {
+        const MenuCase& c = kMenuCases[i];
+        const fs::path file = dir / ShippedLayouts()[i].menuFile;
+        const std::string original = FileText(file);
+        const std::size_t before = dialogs.messages().size();
+        const int unchanged = print(c, dir / (std::string(c.picture) + "-unveraendert.pdf")).pages;
+        ASSERT_GE(unchanged, 1) << c.caption;
+        ASSERT_EQ(dialogs.messages().size(), before) << dialogs.transcript();
+        for (const bool textBearing : {false, true})
+            for (const int width : {-200, 0}) {
+                SCOPED_TRACE(std::string(c.picture) + (textBearing ? " text" : " page") + " width " + std::to_string(width));
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+                if (!ShrinkElement(file, textBearing, width))
+                    continue;
+                const std::size_t said = dialogs.messages().size();
+                const fs::path pdf = dir / (std::string(c.picture) + (textBearing ? "-text" : "-seite") + std::to_string(width) + ".pdf");
+                const PdfFacts facts = print(c, pdf);
+                EXPECT_LE(facts.pages, unchanged);
+                // The older editor's negative width is named when the layout is read.
+                std::string words;
+                for (std::size_t m = said; m < dialogs.messages().size(); ++m)
+                    words += dialogs.messages()[m].text + "\n";
+                if (width < 0) {
+                    EXPECT_NE(words.find("negativer Gr\xF6\xDF" "e"), std::string::npos) << words;
+                }
+                const bool toldWhy = words.find("keinen Platz") != std::string::npos || words.find("zu klein") != std::string::npos;
+                if (toldWhy)
+                    continue;
+                ASSERT_GE(facts.pages, 1) << words;
+                for (const std::string& text : expectedTexts(c))
+                    EXPECT_NE(facts.pageTexts.front().find(text), std::string::npos)
+                        << "\"" << text << "\" missing without a word:\n" << facts.pageTexts.front();
+            }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, DefaultPrintMenu, ::testing::ValuesIn(kMenuCases),

@@ -18,6 +18,7 @@
 #include "printing/qt_line_style_box.h"
 #include "printing/qt_line_dialog.h"
 #include "printing/qt_print_canvas.h"
+#include "printing/recording_canvas.h"
 #include "printing/selection_types.h"
 #include "planviews/qt_colour_controls.h"
 #include "support/scripted_dialogs.h"
@@ -383,4 +384,69 @@ TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
     const std::string pdfText = PdfText(pdfFile);
     EXPECT_NE(pdfText.find("Neuer Vermerk 5a"), std::string::npos) << pdfText;
     EXPECT_NE(pdfText.find("Klasse 5a"), std::string::npos) << pdfText;
+}
+
+// A width typed into a cell that would leave its text field no room is refused with a word:
+// the cell and its text keep their widths, and the class plans keep their lessons. A cell
+// typed narrower that still holds its text is taken.
+TEST_F(LayoutEditorWindow, ACellWidthThatLeavesItsTextNoRoomIsRefused)
+{
+    const fs::path file = dir / "Kplan.ft";
+    fs::copy_file(Examples() / "Klassenplan.ft", file);
+    Tdedit w(nullptr, *plan, false);
+    w.show();
+    dialogs.answerModal("OpenDialog1", ChooseFile(file));
+    w.Open();
+    const tvformatelement2& cell = *w.logic().layout().element(8);
+    const tvformatelement2& text = *w.logic().layout().element(12);
+    ASSERT_EQ(cell.Art, kArtTabellenfeld);
+    ASSERT_EQ(text.Mutter, 8);
+    const int textX = text.XPos, textWidth = text.XSizeMax;
+    struct Case {
+        const char* typed;
+        int cellWidth;        // after leaving the field and the element
+        bool refused;
+    } const cases[] = {
+        {"0", 500, true},
+        {"0,00", 500, true},
+        {"3", 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.SelectElement(8);
+        w.Eigenschaften1->setCurrentIndex(0);
+        ASSERT_TRUE(w.breite->isVisibleTo(&w));
+        const std::size_t before = dialogs.messages().size();
+        if (c.refused)
+            dialogs.answer(platform::Button::Ok, "keinen Platz");
+        w.breite->setFocus();
+        w.breite->selectAll();
+        for (const QChar ch : QString::fromLatin1(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w.breite, &press);
+        }
+        w.xpo1->setFocus();
+        emit w.breite->editingFinished();
+        if (c.refused) {
+            EXPECT_EQ(w.breite->Text(), "5,00") << "the field shows the width kept";
+        }
+        w.SelectElement(9);
+        EXPECT_EQ(cell.XSizeMin, c.cellWidth);
+        ASSERT_EQ(dialogs.messages().size(), before + (c.refused ? 1u : 0u)) << dialogs.transcript();
+        if (c.refused) {
+            EXPECT_NE(dialogs.messages().back().text.find("Textfeld (12)"), std::string::npos) << dialogs.messages().back().text;
+            EXPECT_EQ(text.XPos, textX);
+            EXPECT_EQ(text.XSizeMax, textWidth);
+        } else {
+            EXPECT_GT(text.XSizeMax, 0);
+            EXPECT_LE(text.XPos + text.XSizeMax, 300);
+        }
+    }
+    // Printed as it stands: no field is left without room, so nothing is said.
+    PrintRun run{*plan};
+    RecordingCanvas canvas;
+    tdruckformat2 layout = w.logic().layout();
+    const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 100);
+    EXPECT_TRUE(result.finished);
+    EXPECT_TRUE(result.message.empty()) << result.message;
 }
