@@ -343,9 +343,13 @@ void UpdateDayStatistics(SubstContext& ctx, TTagesplan& day, tnewinifile& statis
                 const TVertretungseintrag& a = day.Eintraege[i];
                 if (a.Lehrer != t || (a.Fehlgrund == 0 && !IsFullDayMask(plan, a.Stundenmaske)))
                     continue;
+                // The readers take the first character as the reason (a blank for none) and
+                // the rest after the bar as a period list: a whole day is its list of periods,
+                // as the day file keeps it, so the line reads the same after the day is read back.
+                const char letter = AbsenceReasonLetter(ctx, a.Fehlgrund);
                 statistics.WriteString(section, key,
-                                       std::string(1, AbsenceReasonLetter(ctx, a.Fehlgrund)) + "|" +
-                                           FormatPeriodMaskText(ctx, day, a.Stundenmaske, false));
+                                       std::string(1, letter ? letter : ' ') + "|" +
+                                           FormatPeriodMaskText(ctx, day, a.Stundenmaske, true));
                 key += "__+";
             }
         }

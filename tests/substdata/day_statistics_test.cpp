@@ -167,7 +167,7 @@ TEST_F(DayStatistics, SavingADayRewritesItsDetailsAndMovesTheClassMonthCounts)
     EXPECT_EQ(file.ReadString(section, "1", ""), FormatExtraWorkLine(*d, 1));
     EXPECT_EQ(file.ReadString(section, "99", "gone"), "gone") << "the section is written anew";
     EXPECT_EQ(file.ReadString(section, "AMei", ""),
-              std::string(1, AbsenceReasonLetter(ctx, 1)) + "|" + FormatPeriodMaskText(ctx, *d, 0xFFFFFFFFu, false));
+              std::string(1, AbsenceReasonLetter(ctx, 1)) + "|" + FormatPeriodMaskText(ctx, *d, 0xFFFFFFFFu, true));
     EXPECT_EQ(file.ReadString(section, "Fehlgrundx", ""), "k1|") << "the statistics window's values stay";
     EXPECT_EQ(file.ReadString(section, "Stundenzahl", ""), "p9|w0|") << "the first lesson count stays";
     EXPECT_EQ(file.ReadString(section, "Vertretungsartl", ""), "v1|");
@@ -219,6 +219,63 @@ TEST_F(DayStatistics, ADayReadBackAndSavedAgainLeavesTheClassMonthCountsAlone)
     file.EraseSection(section);
     auto fresh = newDay();
     EXPECT_EQ(fresh->KlassenZaehler[1], Counters{});
+    ctx.Hooks = before;
+    ctx.Statistik = nullptr;
+}
+
+TEST_F(DayStatistics, AnAbsenceLineReadsTheSameAfterTheDayIsReadBack)
+{
+    TMehrarbeitsstatistik stat;
+    ResetStatisticsTable(ctx, stat);
+    ctx.Statistik = &stat;
+    tnewinifile file(dataFile("mehr.vt"));
+    file.ForgetFileName();
+    LoadStatistics(ctx, stat, file, 0);
+    ExtraWorkHooks hooks;
+    hooks.StatisticsFile = &file;
+    SubstDataHooks* const before = ctx.Hooks;
+    ctx.Hooks = &hooks;
+
+    struct Case {
+        const char* key;
+        std::uint16_t teacher;
+        std::uint32_t mask;
+        std::uint16_t reason;
+    };
+    const Case cases[] = {
+        {"AMei", 1, 0xFFFFFFFFu, 0}, // the whole day as typed, without a reason
+        {"ASch", 2, 0xFFFFFFFFu, 1}, // the whole day with a reason
+        {"AKra", 3, 0x6u, 1},        // periods 1 and 2
+    };
+    auto d = newDay();
+    for (const Case& c : cases)
+        away(*d, c.teacher, 0, 0, c.mask, c.reason);
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    const std::string section = DayFileName(ctx, *d).substr(1);
+    std::vector<std::string> written;
+    for (const Case& c : cases) {
+        const std::string line = file.ReadString(section, c.key, "");
+        SCOPED_TRACE(c.key + std::string("=") + line);
+        // A blank stands for no reason; the periods are a list that reads back to the mask.
+        ASSERT_GE(line.size(), 3u);
+        EXPECT_EQ(line[0], c.reason ? AbsenceReasonLetter(ctx, c.reason) : ' ');
+        EXPECT_EQ(line[1], '|');
+        std::uint32_t mask = 0;
+        ASSERT_TRUE(ParsePeriodMaskText(plan(), std::string_view(line).substr(2), mask));
+        if (c.mask == 0xFFFFFFFFu)
+            EXPECT_TRUE(IsFullDayMask(plan(), mask));
+        else
+            EXPECT_EQ(mask, c.mask);
+        written.push_back(line);
+    }
+    d.reset();
+
+    // Read back from its file (the whole day is a list of periods there) and saved again.
+    auto back = newDay();
+    back->Geaendert = 1;
+    ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(file.ReadString(section, cases[i].key, ""), written[i]) << cases[i].key;
     ctx.Hooks = before;
     ctx.Statistik = nullptr;
 }
