@@ -8,6 +8,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
+#include "planfile/plan_text_encoding.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "substdata/absence_processing.h"
@@ -141,6 +142,7 @@ void emptyRecord(const SubstContext& ctx, TTagesplan& day)
     day.loadedFrom.clear();
     day.droppedLines = 0;
     day.cutShort = false;
+    day.unmappableCharacters = 0;
     day.readAgainstShortPlan = false;
 }
 
@@ -682,11 +684,15 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex, DayR
     const fs::path file = dataFile(ctx, DayFileName(ctx, day));
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        const auto text = platform::readWholeFile(file, kMaxDayFileBytes);
-        if (text) {
-            day.droppedLines = ParseDayFileText(ctx, day, *text);
+        const auto bytes = platform::readWholeFile(file, kMaxDayFileBytes);
+        if (bytes) {
+            // Written in Windows-1252; an editor may have saved it as UTF-8, perhaps with a mark.
+            PlanTextDecoding decoded = DecodePlanText(*bytes);
+            const std::string text = decoded.refusal.empty() ? std::move(decoded.text) : *bytes;
+            day.unmappableCharacters = decoded.refusal.empty() ? decoded.unmappable : 0;
+            day.droppedLines = ParseDayFileText(ctx, day, text);
             // Every day file this program writes has its section line and ends with a line break.
-            day.cutShort = text->empty() || (text->back() != '\n' && text->back() != '\r');
+            day.cutShort = text.empty() || (text.back() != '\n' && text.back() != '\r');
             day.Zustand |= DayState::Loaded;
         } else {
             day.Zustand |= DayState::Unreadable;
@@ -743,6 +749,10 @@ std::string damageDescription(const TTagesplan& day)
         text += "war leer oder abgeschnitten";
     else if (day.cutShort)
         text += std::string(text.empty() ? "" : " und ") + "endete mitten in einer Zeile";
+    if (day.unmappableCharacters > 0)
+        text += std::string(text.empty() ? "" : " und ") + "ist in UTF-8 gespeichert: " +
+                std::to_string(day.unmappableCharacters) +
+                " Zeichen ohne Entsprechung in Windows-1252 wurden als \"?\" gelesen";
     return text;
 }
 
@@ -769,6 +779,7 @@ bool keepCopyBeforeReplacing(SubstContext& ctx, TTagesplan& day, const fs::path&
     auto done = [&day] {
         day.droppedLines = 0;
         day.cutShort = false;
+        day.unmappableCharacters = 0;
         day.readAgainstShortPlan = false;
         return true;
     };

@@ -175,7 +175,9 @@ struct TTagesplan {
     // empty (cut short): either way the file is copied aside before it is replaced.
     std::size_t droppedLines = 0;
     bool cutShort = false;
-    bool readDamaged() const { return droppedLines > 0 || cutShort; }
+    // Characters of a UTF-8 file that Windows-1252 has no byte for, read as "?".
+    std::size_t unmappableCharacters = 0;
+    bool readDamaged() const { return droppedLines > 0 || cutShort || unmappableCharacters > 0; }
     // Read against a timetable read short: before the first save the file is copied aside, and
     // the planner hears which of its entries and extra-work records the new file lacks.
     bool readAgainstShortPlan = false;

@@ -4,6 +4,7 @@
 #include "plandata/program_state.h"
 #include "plandata/plan_lifecycle.h"
 #include "planfile/plan_loading.h"
+#include "platform/cp1252.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -185,6 +186,53 @@ TEST_F(DayFiles, ADayRoundTripsByteIdentically)
     fs::remove(dataFile(mondayFile()));
     ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
     EXPECT_EQ(readFile(dataFile(mondayFile())), first);
+}
+
+// Day files are Windows-1252; one an editor saved as UTF-8, with or without the mark, reads the
+// same, and is kept as it is while the day is only looked at.
+TEST_F(DayFiles, ADayFileSavedAsUtf8ReadsAsItsText)
+{
+    auto d = newDay();
+    fillRichDay(*d);
+    d->Freitext2 = std::vector<std::string>{"Zweiter Text f\xFCr \xC4rzte"};
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    const std::string ansi = readFile(dataFile(mondayFile()));
+    const std::string utf8 = platform::cp1252::toUtf8(ansi);
+    ASSERT_NE(utf8, ansi);
+    std::string foreign = utf8;
+    foreign.replace(foreign.find("Zweiter Text"), 1, "\xC5\x81"); // a letter Windows-1252 lacks
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"Windows-1252", ansi, false},
+        {"UTF-8 with its byte order mark", std::string(platform::cp1252::kUtf8Bom) + utf8, false},
+        {"UTF-8 without the mark", utf8, false},
+        {"UTF-8 with a letter Windows-1252 lacks", foreign, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dataFile(mondayFile()), c.bytes);
+        ScriptedDialogs dialogs;
+        auto back = newDay();
+        EXPECT_EQ(back->EintragZahl, d->EintragZahl);
+        EXPECT_EQ(back->MehrarbeitZahl, d->MehrarbeitZahl);
+        EXPECT_EQ(back->entry(3).Kommentar, "Raum\xE4nderung");
+        ASSERT_TRUE(back->Freitext2.has_value());
+        EXPECT_EQ(back->readDamaged(), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(back->Freitext2->at(0), "?weiter Text f\xFCr \xC4rzte");
+            EXPECT_NE(DamagedDayFileText(ctx, *back).find("UTF-8"), std::string::npos);
+        } else {
+            EXPECT_EQ(*back->Freitext2, *d->Freitext2);
+        }
+        back->Geaendert = 1;
+        ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
+        EXPECT_EQ(readFile(dataFile(mondayFile())), c.bytes) << "a day only looked at keeps its file";
+    }
 }
 
 // Entries the planner makes that name no absent teacher or no moved-to slot: an additional
