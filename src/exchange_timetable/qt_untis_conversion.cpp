@@ -157,24 +157,36 @@ void TgpUntisform::Button1Click()
     std::vector<std::string> protocol;
     const QString file = ChooseExchangeFile(this, "UntisOeffnen", "UNTIS-Datei", {untisQ(choice.filter)}, {}, false,
                                             choice.suffix.c_str());
+    // No file chosen: what an earlier read brought stays as it was.
+    if (file.isEmpty() && m_read)
+        return;
+    std::vector<std::string> counts;
     if (!file.isEmpty()) {
+        // The file read now replaces whatever was read before, also when it cannot be taken over.
+        m_read = true;
+        Button2->setEnabled(false);
         UntisImport im;
         im.pseudoUnits = m_pseudo;
         im.supervisionChoice = AufGroup->checkedId();
         im.sourcePlan = &m_open;
         im.xmlLoader = LoadXmlDocument;
         std::string box;
-        const bool ok = im.run(*m_target, platform::fromQString(file), &protocol, choice.format, utf8cb->isChecked(),
-                               CheckBox1->isChecked(), &box);
+        const std::string name = platform::fromQString(file);
+        const bool ok = im.run(*m_target, name, &protocol, choice.format, utf8cb->isChecked(), CheckBox1->isChecked(), &box);
+        if (ok && !im.incomplete().empty()) {
+            protocol.push_back("!!! FEHLER !!!   " + im.incomplete());
+            box = im.incomplete();
+        }
         if (!box.empty())
             ShowWarning(box);
-        if (ok) {
-            Button2->setEnabled(true);
-            Button1->setEnabled(false);
-        }
+        Button2->setEnabled(ok && im.incomplete().empty());
+        if (ok)
+            counts = UntisReadCounts(*m_target, name);
     }
     ListBox1->clear();
     for (const std::string& line : UntisProtocolView(protocol))
+        ListBox1->addItem(untisQ(line));
+    for (const std::string& line : counts)
         ListBox1->addItem(untisQ(line));
 }
 

@@ -72,6 +72,7 @@ private:
     std::unique_ptr<tdaten2> m_target;
     bool m_adopted = false;
     bool m_pseudo = false;
+    bool m_read = false; // a file was read in this window
 };
 
 // Shows the window modally, with its export page in front when asked; true when the converted

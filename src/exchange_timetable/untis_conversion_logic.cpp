@@ -4,6 +4,7 @@
 
 #include "exchange_timetable/untis_import.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
@@ -24,6 +25,16 @@ std::vector<std::string> UntisProtocolView(const std::vector<std::string>& proto
     if (protocol.empty())
         return {"Keinen Fehler gefunden"};
     return protocol;
+}
+
+std::vector<std::string> UntisReadCounts(const tdaten2& plan, const std::string& fileName)
+{
+    return {SettingsTextFromPath(PathFromSettingsText(fileName).filename()) + " enth\xE4lt",
+            std::to_string(plan.KlassenZahl) + " Klassen",
+            std::to_string(plan.LehrerZahl) + " Lehrkr\xE4" "fte",
+            std::to_string(plan.FaecherZahl) + " F\xE4" "cher",
+            std::to_string(plan.RaeumeZahl) + " R\xE4ume",
+            std::to_string(plan.EinheitenZahl) + " Unterrichtseinheiten"};
 }
 
 std::string UntisLinesFileText(const std::vector<std::string>& lines)

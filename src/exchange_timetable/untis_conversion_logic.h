@@ -23,6 +23,9 @@ UntisFileChoice UntisFileChoiceOf(int item);
 
 // The lines of the protocol view: "Keinen Fehler gefunden" when the import said nothing.
 std::vector<std::string> UntisProtocolView(const std::vector<std::string>& protocol);
+// What a read brought in, as the other exchange windows count it: "plan.gpn enth\xE4lt", then one
+// line each for classes, teachers, subjects, rooms and lesson units.
+std::vector<std::string> UntisReadCounts(const tdaten2& plan, const std::string& fileName);
 
 // The text of a saved protocol or GPN list: one line each, CR LF.
 std::string UntisLinesFileText(const std::vector<std::string>& lines);

@@ -629,6 +629,13 @@ bool UntisImport::copySupervisions(bool withTeachers)
     return true;
 }
 
+namespace {
+
+constexpr const char* kCutFileAdvice = " Vermutlich wurde sie beim Kopieren oder Speichern abgeschnitten. "
+                                       "Die GPN-Datei in UNTIS neu exportieren und unver\xE4ndert einlesen.";
+
+} // namespace
+
 bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<std::string>* protocol, int format,
                       bool utf8, bool classGroups, std::string* messageBox)
 {
@@ -645,6 +652,7 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
     m_xml = XmlElement{};
     m_xmlLoaded = false;
     m_fileName = fileName;
+    m_incomplete.clear();
 
     FreePlanData(plan);
     InitPlanData(plan);
@@ -669,6 +677,12 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
         addLine(kUntisError, 0, 0, text);
         return false;
     };
+    const auto failIncomplete = [&](std::string text) {
+        text += kCutFileAdvice;
+        if (messageBox)
+            *messageBox = text;
+        return fail(text);
+    };
     if (format == kUntisFormatGpn && !holdsGpnRecords()) {
         const std::string text =
             "Die Datei " + SettingsTextFromPath(std::filesystem::path(fileName).filename()) +
@@ -677,6 +691,18 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
         if (messageBox)
             *messageBox = text;
         return fail(text);
+    }
+    if (format == kUntisFormatGpn) {
+        // A file cut off while copying or saving would give a school without its lessons (or
+        // with half a name) that looks whole: it is named and nothing is built on it.
+        const std::string name = SettingsTextFromPath(std::filesystem::path(fileName).filename());
+        std::string incomplete;
+        for (std::size_t i = 0; i < m_lines.size() && incomplete.empty(); ++i)
+            if (std::count(m_lines[i].begin(), m_lines[i].end(), '"') % 2 != 0)
+                incomplete = "Die Datei " + name + " ist unvollst\xE4ndig: in Zeile " + std::to_string(i + 1)
+                             + " wird ein Anf\xFChrungszeichen nicht geschlossen.";
+        if (!incomplete.empty())
+            return failIncomplete(incomplete);
     }
     if (!readTimeGrid())
         return fail("Fehler beim Einlesen des Zeitrasters");
@@ -702,6 +728,11 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
         for (std::size_t g = 1; g <= m_classGroups.size(); ++g)
             convertClassGroup(g);
     }
+    // The lessons stand at the end of the file: without any, the file was cut before them. The
+    // base data read stay to be looked at; the window offers nothing for adoption.
+    if (format == kUntisFormatGpn && findLine("0U", 0) < 0)
+        m_incomplete = "Die Datei " + SettingsTextFromPath(std::filesystem::path(fileName).filename())
+                       + " ist unvollst\xE4ndig: sie enth\xE4lt keinen Unterricht (0U)." + kCutFileAdvice;
     m_lines.clear();
     if (format == kUntisFormatXml || format == kUntisFormatXmlCsv)
         removeUnusedPlaceholders();

@@ -162,6 +162,9 @@ public:
     // was read up to there.
     bool run(tdaten2& plan, const std::string& fileName, std::vector<std::string>* protocol, int format, bool utf8,
              bool classGroups, std::string* messageBox = nullptr);
+    // After a run that read a GPN file without any lesson: why the file is incomplete. The plan
+    // holds its base data but is no school to take over. Empty otherwise.
+    const std::string& incomplete() const { return m_incomplete; }
 
     // Protocol.
     void addLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text);
@@ -285,6 +288,7 @@ private:
     std::vector<std::string>* m_protocol = nullptr;
     std::vector<std::string> m_lines;
     std::string m_fileName;
+    std::string m_incomplete;
     std::string m_folder;
     std::string m_readError;
     int m_format = 0;

@@ -69,3 +69,43 @@ TEST(GpnReaders, LostLinesAndRefusedShortNamesAreInTheProtocol)
             EXPECT_EQ(plan->teacher(t)->Kuerzel.view().find_first_of("\x01"s + '\0'), std::string_view::npos);
     }
 }
+
+// A GPN file cut short is named as incomplete: cut inside a quoted name the import stops,
+// cut before the lessons its base data are read but the file is said to be no whole school.
+TEST(GpnReaders, AFileCutShortIsNamedIncomplete)
+{
+    const std::string teachers = kGpnWeek + "00L  ,AB,\"Abel\",,AB,,,,,,\n00L  ,CD,\"Cedel\",,CD,,,,,,\n";
+    const std::string lesson = "0U ,1,\nUN02000001\nUf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        bool ok;
+        const char* named; // in the protocol or in `incomplete()`; empty: whole
+    } const cases[] = {
+        {"ends inside a quoted class name", teachers + "00K  ,5a,\"Klas", false, "in Zeile 6 wird ein Anf\xFChrungszeichen nicht geschlossen"},
+        {"a quote left open in the middle", teachers + "00K  ,5a,\"Klasse 5a,,5a,,,,,,\n00F  ,D,\"Deutsch\",,D,,,,,,\n" + lesson, false,
+         "in Zeile 6 wird ein Anf\xFChrungszeichen nicht geschlossen"},
+        {"no lesson records", teachers + "00K  ,5a,\"Klasse 5a\",,5a,,,,,,\n", true, "sie enth\xE4lt keinen Unterricht (0U)"},
+        {"whole", teachers + "00K  ,5a,\"Klasse 5a\",,5a,,,,,,\n00F  ,D,\"Deutsch\",,D,,,,,,\n" + lesson, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plan = std::make_unique<tdaten2>();
+        UntisImport im;
+        im.fileSource = [&](const std::string&, std::string& out) {
+            out = c.file;
+            return true;
+        };
+        std::vector<std::string> protocol;
+        std::string box;
+        EXPECT_EQ(im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, false, false, &box), c.ok) << protocolText(protocol);
+        const std::string said = protocolText(protocol) + im.incomplete() + box;
+        if (*c.named == '\0') {
+            EXPECT_TRUE(im.incomplete().empty()) << im.incomplete();
+            EXPECT_EQ(plan->EinheitenZahl, 1);
+        } else {
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+            EXPECT_NE(said.find("plan.gpn ist unvollst\xE4ndig"), std::string::npos) << said;
+        }
+    }
+}

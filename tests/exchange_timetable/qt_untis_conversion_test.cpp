@@ -114,6 +114,7 @@ TEST_F(ConversionWindow, ClassGroupChoiceReachesTheImport)
     w.FormatGroup->button(0)->setChecked(true);
     w.CheckBox1->setChecked(true);
     chooseFile("plan.gpn");
+    dialogs.answer(platform::Button::Ok, "keinen Unterricht (0U)");
     w.Button1Click();
     const auto lines = listLines(*w.ListBox1);
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), "  Gruppe 1  [5a/1]  , [5b/2]  , ") != lines.end());
@@ -153,25 +154,66 @@ TEST_F(ConversionWindow, OversizedExportIsReportedInTheBoxAndTheProtocolAlike)
     EXPECT_FALSE(w.Button2->isEnabled());
 }
 
+// A whole file is read, counted and taken over; the window reads again as often as the planner
+// picks a file, and a file cut short, inside a quoted name or before its lessons, is named and
+// never offered for adoption, also after a whole one was read.
 TEST_F(ConversionWindow, GpnImportAndAdoptionReplaceTheOpenPlan)
 {
-    writeFile(dir / "plan.gpn", "AA11   06\n00L  ,AB,\"Abel\",,AB,,,,,,\n00L  ,AB,\"Abel 2\",,AB,,,,,,\n");
+    const std::string teachers = "AA11   06\n00L  ,AB,\"Abel\",,AB,,,,,,\n00L  ,AB,\"Abel 2\",,AB,,,,,,\n";
+    const std::string whole = teachers + "00F  ,D,\"Deutsch\",,D,,,,,,\n00K  ,5a,\"Klasse 5a\",,5a,,,,,,\n"
+                                         "0U ,1,\nUN02000001\nUf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\n";
+    const std::string duplicate = "   Warnung: Zeile 3 :   Doppeltes Lehrerk\xFCrzel AB wird ersetzt durch AB?1. K\xFCrzel "
+                                  "z\xE4hlen bis zum 5. Zeichen: die K\xFCrzel in UNTIS in den ersten 5 "
+                                  "Zeichen verschieden machen oder den Eintrag nach dem Einlesen in den "
+                                  "Stammdaten umbenennen.";
+    const std::string advice = " Vermutlich wurde sie beim Kopieren oder Speichern abgeschnitten. Die GPN-Datei in UNTIS neu "
+                               "exportieren und unver\xE4ndert einlesen.";
+    struct Step {
+        const char* what;
+        std::string file;
+        std::vector<std::string> list;
+        bool adoptable;
+    } const steps[] = {
+        {"whole", whole,
+         {duplicate, "plan.gpn enth\xE4lt", "1 Klassen", "2 Lehrkr\xE4" "fte", "1 F\xE4" "cher", "0 R\xE4ume", "1 Unterrichtseinheiten"},
+         true},
+        {"cut inside a quoted class name", teachers + "00K  ,5a,\"Klas",
+         {"!!! FEHLER !!!   Die Datei plan.gpn ist unvollst\xE4ndig: in Zeile 4 wird ein Anf\xFChrungszeichen nicht "
+          "geschlossen." + advice},
+         false},
+        {"cut before the lessons", teachers + "00K  ,5a,\"Klasse 5a\",,5a,,,,,,\n",
+         {duplicate, "!!! FEHLER !!!   Die Datei plan.gpn ist unvollst\xE4ndig: sie enth\xE4lt keinen Unterricht (0U)." + advice,
+          "plan.gpn enth\xE4lt", "1 Klassen", "2 Lehrkr\xE4" "fte", "0 F\xE4" "cher", "0 R\xE4ume", "0 Unterrichtseinheiten"},
+         false},
+        {"whole again", whole,
+         {duplicate, "plan.gpn enth\xE4lt", "1 Klassen", "2 Lehrkr\xE4" "fte", "1 F\xE4" "cher", "0 R\xE4ume", "1 Unterrichtseinheiten"},
+         true},
+    };
     TgpUntisform w(open);
     w.FormatGroup->button(0)->setChecked(true);
-    chooseFile("plan.gpn");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        writeFile(dir / "plan.gpn", step.file);
+        ASSERT_TRUE(w.Button1->isEnabled()) << "the window reads again";
+        chooseFile("plan.gpn");
+        if (!step.adoptable)
+            dialogs.answer(platform::Button::Ok, "ist unvollst\xE4ndig");
+        w.Button1Click();
+        EXPECT_EQ(listLines(*w.ListBox1), step.list);
+        EXPECT_EQ(w.Button2->isEnabled(), step.adoptable);
+        EXPECT_EQ(open.LehrerZahl, 1); // untouched until adopted
+    }
+    // No file picked: the last read stays as it was.
+    dialogs.answerModal("UntisOeffnen", [](void*) { return int(QDialog::Rejected); });
     w.Button1Click();
-    EXPECT_EQ(listLines(*w.ListBox1), (std::vector<std::string>{"   Warnung: Zeile 3 :   Doppeltes Lehrerk\xFCrzel AB wird ersetzt durch AB?1. K\xFCrzel "
-                                                            "z\xE4hlen bis zum 5. Zeichen: die K\xFCrzel in UNTIS in den ersten 5 "
-                                                            "Zeichen verschieden machen oder den Eintrag nach dem Einlesen in den "
-                                                            "Stammdaten umbenennen."}));
     EXPECT_TRUE(w.Button2->isEnabled());
-    EXPECT_FALSE(w.Button1->isEnabled());
-    EXPECT_EQ(open.LehrerZahl, 1); // untouched until adopted
+    EXPECT_EQ(listLines(*w.ListBox1), steps[3].list);
     dialogs.answer(platform::Button::Ok, "TEST/PLAN TESTEN");
     w.Button2Click();
     EXPECT_TRUE(w.adopted());
     ASSERT_EQ(open.LehrerZahl, 2);
     EXPECT_EQ(open.teacher(2)->Kuerzel.view(), "AB?1");
+    EXPECT_EQ(open.EinheitenZahl, 1);
 }
 
 TEST_F(ConversionWindow, SavedProtocolHasOneLinePerEntry)
@@ -281,6 +323,24 @@ TEST(UntisXmlDocument, AttributesAndNamespaceReachTheReaders)
     ASSERT_EQ(plan.EinheitenZahl, 2);
     EXPECT_EQ(plan.unit(1)->Wochenstunden, 3);
     EXPECT_NE(plan.unit(1)->Kopplung, 0);
+}
+
+// The XML export read in the window ends with what it brought, counted as the GPN read and the
+// other exchange windows count it, and may be taken over.
+TEST_F(ConversionWindow, XmlReadIsCountedInTheProtocol)
+{
+    writeFile(dir / "export.xml", kExport);
+    TgpUntisform w(open);
+    w.FormatGroup->button(1)->setChecked(true);
+    chooseFile("export.xml");
+    w.Button1Click();
+    const std::vector<std::string> lines = listLines(*w.ListBox1);
+    const std::vector<std::string> counts = {"export.xml enth\xE4lt", "2 Klassen", "1 Lehrkr\xE4" "fte", "1 F\xE4" "cher",
+                                             "0 R\xE4ume", "2 Unterrichtseinheiten"};
+    ASSERT_GE(lines.size(), counts.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(counts.size()), lines.end()), counts);
+    EXPECT_TRUE(w.Button2->isEnabled());
+    EXPECT_TRUE(w.Button1->isEnabled());
 }
 
 TEST(UntisXmlDocument, DocumentTypeDeclarationIsRefused)
