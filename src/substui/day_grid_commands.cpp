@@ -1,4 +1,5 @@
 #include "substui/day_grid_commands.h"
+#include "substui/day_grids_model_parts.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -786,7 +787,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                 if (ok && e.kind() == 5) {
                     int balance = 0;
                     if (FindFreedLessonOfTeacher(ctx, day, i, t, balance, false) == 0) {
-                        ShowWarning(FormatSlotLabel(plan, e.Slot) + ". Std.: Lehrkraft " +
+                        ShowWarning(day_grids::periodName(plan, e.Slot) + ". Std.: Lehrkraft " +
                                     shortNameOf(&plan, EntityKind::Teachers, t) + " sollte " +
                                     std::string(e.Kommentar.view()) + " vertreten." + "\r\n" +
                                     "Wird in Mehrarbeitsstunde umgewandelt.");
@@ -866,7 +867,7 @@ std::string SubstituteWarningsSummary(SubstContext& ctx, const TTagesplan& day)
         if (e.isAbsence() || e.has(EntryFlag::WholeSchool) || !t || t == e.Lehrer)
             continue;
         const std::string name = teacherNameOf(&plan, t);
-        if (e.Slot && HasNoLessonBeforeSlot(ctx, day, t, e.Slot, e.VonDatum, e.BisDatum)) {
+        if (HasNoLessonBeforeEntry(ctx, day, i, t)) {
             a += name + "\r\n";
             ++na;
         }

@@ -43,19 +43,6 @@ int MatchCommentKind(const SubstContext& ctx, std::string_view text)
 
 namespace {
 
-// Puts a substitute back after his entry lost the kind that tied him to it; a busy one goes
-// through the conflict question, and without anyone to ask he stays out.
-void putSubstituteBack(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher, SubstituteAsk* ask)
-{
-    std::size_t other = 0;
-    if (TeacherStateForEntry(ctx, day, entry, teacher, other) == 0) {
-        PutInSubstitute(ctx, day, entry, teacher);
-        return;
-    }
-    if (ask)
-        ResolveTeacherConflict(ctx, day, entry, teacher, *ask);
-}
-
 bool typeIs(const TVertretungseintrag& e, char letter)
 {
     return e.Art < Vertretungsarten.size() && Vertretungsarten[e.Art].Zeichen == letter;
@@ -99,11 +86,24 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 return false;
             }
             entry = index;
-            // Before he is put back: a conflict solution may describe the entry anew.
+            // Before he is put back as a plain substitute (a busy one through the conflict
+            // question): a solution may describe the entry anew, with a kind of its own.
             day.Eintraege[entry].Kommentar = text.substr(0, 60);
+            day.Eintraege[entry].Flags &= ~EntryFlag::KindMask;
             textStored = true;
             if (teacher)
-                putSubstituteBack(ctx, day, entry, teacher, ask);
+                SetEntrySubstituteTeacher(ctx, day, entry, teacher, ask);
+            if (!valid(day, entry)) {
+                if (ctx.Journal)
+                    ctx.Journal->CloseUndoGroup();
+                return false;
+            }
+            // Held together with his own lesson again, or covered in it: the row keeps the
+            // comment it shows, and its kind.
+            if (day.Eintraege[entry].kind() != 0) {
+                journal(ctx, day, previous, entry);
+                return true;
+            }
         } else if (oldKind == 5 && newKind != oldKind) {
             const TVertretungseintrag& e = day.Eintraege[entry];
             if (ctx.Optionen.MitMeMinus && e.Vertreter) {

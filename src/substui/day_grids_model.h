@@ -186,7 +186,8 @@ struct TeacherConflict {
     // The caption of the solutions: the teacher's name.
     std::string caption;
 };
-// The teacher's state for the entry; 0 when he is free for it.
+// The teacher's state for the entry; 0 when he is free for it. This is the test a chosen
+// solution of the conflict dialog has to pass.
 int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,
                          std::size_t& otherEntry);
 // Text and solutions of the conflict dialog "Konflikt bei Lehrkraftauswahl".
@@ -202,5 +203,17 @@ bool ResolveTeacherConflict(SubstContext& ctx, TTagesplan& day, std::size_t entr
 // Puts the teacher in as substitute of a lesson entry with the marks of a plain substitution
 // (extra work, type 'm'), booking the extra work and journalling the change.
 void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher);
+// Whether the substitute has to be told that he has no lesson before the entry: not when he
+// holds the entry together with his own lesson of that period.
+bool HasNoLessonBeforeEntry(SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher);
+// Whether a teacher newly named as substitute is free for the entry: free, in a special hour
+// he may be called from (unless it is one to be covered), or supervising a unit of his.
+bool IsFreeAsNewSubstitute(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher);
+// The substitute typed into an entry: a free one is put in with the marks of a plain
+// substitution, a busy one goes through the conflict question of `ask` (declined without one);
+// 0 takes the substitute out, and a swap entry goes with him. `entry` follows the entry, 0 when
+// it is gone.
+void SetEntrySubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::size_t teacher,
+                               SubstituteAsk* ask);
 
 } // namespace korva

@@ -16,6 +16,7 @@
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
+#include "substdata/exam_days.h"
 #include "substdata/extra_work.h"
 #include "substdata/grid_columns.h"
 #include "substdata/day_lessons.h"
@@ -194,6 +195,99 @@ void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std:
     BookEntryExtraWork(ctx, day, entry, true, true);
     DeriveSubstituteCategory(ctx, day, entry, false);
     journal(ctx, day, previous, entry);
+}
+
+namespace {
+
+// Kinds that describe how the lesson was handled before and give way to a new substitute.
+bool givesWayToSubstitute(F kind) { return (kind >= 4 && kind <= 7) || kind == 9 || kind == 10 || (kind >= 12 && kind <= 15); }
+
+// The free substitute put in: a lesson becomes his extra work, a supervision or special hour
+// counts as what it is, an exam supervision stays one.
+void putInFreeSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher)
+{
+    const TVertretungseintrag previous = day.Eintraege[entry];
+    TVertretungseintrag& e = day.Eintraege[entry];
+    e.Vertreter = static_cast<std::uint16_t>(teacher);
+    e.Flags = (e.Flags & ~(EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent)) | EntryFlag::Nachtrag;
+    const F kind = e.kind();
+    if (e.has(EntryFlag::Exam)) {
+        e.Flags = (e.Flags & ~EntryFlag::KindMask) | 15u;
+        e.Kommentar = "Pr\xFC" "fung";
+    } else if (givesWayToSubstitute(kind)) {
+        e.Flags &= ~EntryFlag::KindMask;
+        e.Kommentar = "";
+        // A written test stays one, whoever supervises it.
+        if (kind == EntryKind::Schulaufgabe) {
+            e.Flags |= EntryKind::Schulaufgabe;
+            e.Kommentar = "Schulaufgabe";
+        }
+    }
+    if (!(e.Flags & (EntryFlag::Exam | EntryFlag::SpecialHour | EntryFlag::Supervision)) && e.Lehrer != teacher) {
+        e.Flags |= EntryFlag::ExtraWork;
+        SetEntrySubstitutionType(day, entry, 'm', false);
+    }
+    BookEntryExtraWork(ctx, day, entry, true, true);
+    DeriveSubstituteCategory(ctx, day, entry, false);
+    journal(ctx, day, previous, entry);
+}
+
+} // namespace
+
+bool HasNoLessonBeforeEntry(SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher)
+{
+    if (!valid(day, entry) || teacher == 0)
+        return false;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (e.Slot == 0)
+        return false;
+    if (e.kind() == EntryKind::ZusammenMit && FindTeacherLessonInSlot(ctx, day, teacher, e.Slot) > 0)
+        return false;
+    return HasNoLessonBeforeSlot(ctx, day, teacher, e.Slot, e.VonDatum, e.BisDatum);
+}
+
+void SetEntrySubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::size_t teacher,
+                               SubstituteAsk* ask)
+{
+    if (!valid(day, entry) || day.Eintraege[entry].Vertreter == teacher)
+        return;
+    if (teacher != 0 && !IsFreeAsNewSubstitute(ctx, day, entry, teacher)) {
+        // The solutions may add, move or remove entries: the entry is found again by its lesson.
+        TVertretungseintrag pattern = day.Eintraege[entry];
+        pattern.Vertreter = 0;
+        pattern.Vertretungsraum = 0;
+        if (ask)
+            ResolveTeacherConflict(ctx, day, entry, teacher, *ask);
+        entry = FindEntryByPattern(day, pattern);
+        return;
+    }
+    // Half a swap is no swap: its row goes with its substitute, unless it is the lesson of an
+    // absent teacher, which stays to be covered.
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const bool swapRow = teacher == 0 &&
+                         (e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap &&
+                         !e.has(EntryFlag::TeacherAbsent);
+    // The substitute before goes with what hangs on him: the lesson moved here for him
+    // ("statt ") goes back, his own lesson given away for this entry is his again.
+    if (e.Vertreter != 0)
+        RemoveSubstituteTeacher(ctx, day, entry, true);
+    if (!valid(day, entry)) {
+        entry = 0;
+        return;
+    }
+    if (teacher != 0) {
+        putInFreeSubstitute(ctx, day, entry, teacher);
+        return;
+    }
+    if (swapRow) {
+        if (ctx.Journal)
+            ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[entry], 1);
+        RemoveDayEntry(ctx, day, entry);
+        entry = 0;
+    }
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    day.Geaendert = 1;
 }
 
 namespace {
@@ -430,38 +524,16 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
     case 'l': {
         if (!lookUp(plan, EntityKind::Teachers, text, found, &ask) || found == e.Vertreter)
             return;
-        if (found == 0) {
-            // Half a swap is no swap: its row goes with its substitute, unless it is the lesson
-            // of an absent teacher, which stays to be covered.
-            const bool swapRow = (e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap &&
-                                 !e.has(EntryFlag::TeacherAbsent);
-            std::size_t index = entry;
-            RemoveSubstituteTeacher(ctx, day, index, true);
-            if (swapRow && valid(day, index)) {
-                if (ctx.Journal)
-                    ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[index], 1);
-                RemoveDayEntry(ctx, day, index);
-            }
-            if (ctx.Journal)
-                ctx.Journal->CloseUndoGroup();
-            day.Geaendert = 1;
-            return;
-        }
-        if (!IsTeacherAllowedForEntryClass(day, entry, found) &&
+        if (found != 0 && !IsTeacherAllowedForEntryClass(day, entry, found) &&
             !ConfirmYesNo("Lehrkraft " + teacherName(&plan, found) + " unterrichtet nicht an der betreffenden Schule." +
                           "\r\n" + "Dennoch einsetzen?"))
             return;
-        std::size_t other = 0;
-        if (TeacherStateForEntry(ctx, day, entry, found, other) == 0) {
-            PutInSubstitute(ctx, day, entry, found);
-        } else {
-            if (!ResolveTeacherConflict(ctx, day, entry, found, ask))
-                return;
-        }
+        SetEntrySubstituteTeacher(ctx, day, entry, found, &ask);
+        if (found == 0)
+            return;
         // Whoever has nothing before, or was away the day before, may need telling.
         if (valid(day, entry) && day.Eintraege[entry].Vertreter == found && day.Eintraege[entry].Slot) {
-            const TVertretungseintrag& now = day.Eintraege[entry];
-            const bool noneBefore = HasNoLessonBeforeSlot(ctx, day, found, now.Slot, now.VonDatum, now.BisDatum);
+            const bool noneBefore = HasNoLessonBeforeEntry(ctx, day, entry, found);
             const bool awayBefore = GetTeacherPreviousDayStatus(ctx, day, entry, found) > 2;
             const char* text = noneBefore && awayBefore
                                    ? "ist am Vortag abwesend und hat vor der Vertretung keinen Unterricht."

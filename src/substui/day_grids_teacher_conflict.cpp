@@ -3,6 +3,7 @@
 #include "substui/day_grids_model.h"
 #include "substui/day_grids_model_parts.h"
 
+#include "plandata/auswahlmenge.h"
 #include "plandata/entity_texts.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/message_boxes.h"
@@ -38,6 +39,43 @@ int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::si
     const int status = GetTeacherStatusForEntry(ctx, day, GetEntryTimeGrid(day, entry), entry, otherEntry, teacher);
     d.Eintraege[entry].Vertreter = kept;
     return status == TeacherStatus::SupervisingUnit || status == 13 || status == 14 ? 0 : status;
+}
+
+namespace {
+
+// A special hour that the timetable names as one to be covered (hour n is member n + 1 of the set).
+bool isSpecialHourToCover(const SubstContext& ctx, const TTagesplan& day, int own)
+{
+    const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
+    return t && own < 0 && IsSetMember(static_cast<std::size_t>(-own) + 1, t->Listen[ListSet::Sonderstunden]);
+}
+
+// The status for the entry before any mapping; his own substitution of the entry is no conflict.
+int rawStatusForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,
+                      std::size_t& otherEntry)
+{
+    TTagesplan& d = const_cast<TTagesplan&>(day);
+    const std::uint16_t kept = d.Eintraege[entry].Vertreter;
+    d.Eintraege[entry].Vertreter = 0;
+    const int status = GetTeacherStatusForEntry(ctx, day, GetEntryTimeGrid(day, entry), entry, otherEntry, teacher);
+    d.Eintraege[entry].Vertreter = kept;
+    return status;
+}
+
+} // namespace
+
+bool IsFreeAsNewSubstitute(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher)
+{
+    if (!valid(day, entry) || teacher == 0)
+        return true;
+    std::size_t other = 0;
+    const int status = rawStatusForEntry(ctx, day, entry, teacher, other);
+    if (status > TeacherStatus::CallableSpecialHour && status != TeacherStatus::SupervisingUnit)
+        return false;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (e.has(EntryFlag::Supervision) || e.Slot == 0)
+        return true;
+    return !isSpecialHourToCover(ctx, day, FindTeacherLessonInSlot(ctx, day, teacher, e.Slot));
 }
 
 namespace {
@@ -164,7 +202,8 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     TeacherConflict c;
     c.entry = entry;
     c.teacher = teacher;
-    c.status = TeacherStateForEntry(ctx, day, entry, teacher, c.otherEntry);
+    // The dialog names what keeps him, also where a solution of it may count him as free.
+    c.status = valid(day, entry) ? rawStatusForEntry(ctx, day, entry, teacher, c.otherEntry) : 0;
     const std::string name = teacherName(day.Plan, teacher);
     std::string reason;
     const char* const anyway = "soll die Vertretung dennoch halten.";
@@ -175,8 +214,16 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     const bool exam = e.has(EntryFlag::Exam);
     const int own = day.Plan && e.Slot ? FindTeacherLessonInSlot(ctx, day, teacher, e.Slot) : 0;
     c.ownLesson = own;
+    // A special hour of his that is itself to be covered can be handed over, whatever kind of
+    // special hour it is, as long as the entry's slot is where he holds it.
+    if (c.status != 0 && c.status != TeacherStatus::ExamSupervision && isSpecialHourToCover(ctx, day, own)) {
+        std::size_t slotOther = 0;
+        if (slotStateForEntry(ctx, day, entry, teacher, slotOther) == c.status)
+            c.status = TeacherStatus::SpecialHourToSubstitute;
+    }
     switch (c.status) {
     case TeacherStatus::SpecialHour:
+    case TeacherStatus::SpecialHour2:
     case TeacherStatus::SpecialHourToSubstitute: {
         const std::string hour = own < 0 && day.Plan ? specialHourName(*day.Plan, static_cast<std::size_t>(-own))
                                                      : std::string("eine Sonderstunde");

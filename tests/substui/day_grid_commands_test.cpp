@@ -453,6 +453,43 @@ TEST_F(GridCommands, TheCheckAfterTheAbsencesTakesOutASubstituteWhoIsBusyAgain)
     s->Shutdown();
 }
 
+// "anstelle Klasse" with no lesson of the substitute given up that day any more: the check names
+// the period by its name, and the lesson becomes his extra work.
+TEST_F(GridCommands, AnInsteadOfClassWhoseFreedLessonIsGoneBecomesExtraWorkNamingThePeriod)
+{
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    ctx.Optionen.MitWarnungen = false;
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::vector<Lesson> lessons = lessonsInPeriod(ctx, day, 3);
+    ASSERT_FALSE(lessons.empty());
+    ScriptedAsk ask;
+    const std::size_t e = typeLesson(*s, lessons[0], 3, ask);
+    std::uint16_t free = 0;
+    for (std::uint16_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0);
+    CommitSubstitutionCell(ctx, day, e, 'l', GetEntityShortName(*day.Plan, EntityKind::Teachers, free), ask);
+    ASSERT_EQ(day.Eintraege[e].Vertreter, free);
+    // As an older day file may hold it: his lesson of the second period was given up for it.
+    day.Eintraege[e].Flags = (day.Eintraege[e].Flags & ~EntryFlag::KindMask) | 5u;
+    day.Eintraege[e].Kommentar = "anstelle Klasse 5a (2. Std.)";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "3. Std.: Lehrkraft " + GetEntityShortName(*day.Plan, EntityKind::Teachers, free) +
+                                             " sollte anstelle Klasse 5a (2. Std.) vertreten.\r\n"
+                                             "Wird in Mehrarbeitsstunde umgewandelt.");
+    CheckSubstituteConflicts(ctx, day, ask);
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    EXPECT_EQ(day.Eintraege[e].kind(), 0u);
+    EXPECT_EQ(day.Eintraege[e].Kommentar.str(), "");
+    EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+    s->Shutdown();
+}
+
 TEST_F(GridCommands, TheWarningSummaryOfADayWithoutSubstitutesSaysAllIsWell)
 {
     auto s = start(subst_ui_tests::Date(2026, 12, 17));

@@ -12,6 +12,12 @@
 #include "substdata/option_lists.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/relocation_chains.h"
+#include "substdata/entry_tests.h"
+#include "substdata/extra_work.h"
+#include "substdata/slot_status.h"
+#include "substdata/statistics.h"
+#include "substdata/timetables.h"
+#include "plandata/auswahlmenge.h"
 #include "plandata/entity_texts.h"
 #include "substui/absence_copy_logic.h"
 
@@ -256,6 +262,146 @@ TEST_F(DayGrids, AFreeSubstituteIsStoredAsExtraWork)
     CommitSubstitutionCell(ctx, day, e, 'l', "", ask);
     EXPECT_EQ(day.Eintraege[e].Vertreter, 0);
     s->Shutdown();
+}
+
+// A substitute typed into the "Vertr." cell over the teacher's states for the entry. Free (0), in a
+// special hour he may be called from (1) and supervising a unit of his (6) he is put in at once:
+// a lesson becomes his extra work, an old "entfällt" gives way, a break duty counts as a
+// supervision. A special hour of the second list (13), a period of the whole school's absence
+// (14) and a callable special hour that is itself to be covered go through the conflict question:
+// held anyway, the lesson is no extra work; his special hour covered in turn, it is.
+TEST_F(DayGrids, ATypedSubstituteIsTakenOrQuestionedByHisStateForTheEntry)
+{
+    enum class Row { Lesson, Cancelled, BreakDuty };
+    enum class Make { Free, CallableHour, CallableHourToCover, SupervisingUnit, SecondListHour, WholeSchoolAway };
+    struct Case {
+        const char* what;
+        Row row;
+        Make make;
+        int status;      // his state for the entry before he is typed
+        const char* solution; // the conflict question's second solution, chosen; none: not asked
+        std::uint32_t kind; // comment kind afterwards
+        char type;       // substitution type letter afterwards, 0 for "as before"
+        bool extraWork;  // flag 0x200
+        int plus;        // extra-work records booked for him
+        int supervisions; // supervisions counted for him this month
+    };
+    const char* const anyway = "soll die Vertretung dennoch halten.";
+    const Case cases[] = {
+        {"free", Row::Lesson, Make::Free, 0, nullptr, 0, 'm', true, 1, 0},
+        {"a callable special hour", Row::Lesson, Make::CallableHour, 1, nullptr, 0, 'm', true, 1, 0},
+        {"supervising a unit of his", Row::Lesson, Make::SupervisingUnit, 6, nullptr, 0, 'm', true, 1, 0},
+        {"a special hour of the second list", Row::Lesson, Make::SecondListHour, 13, anyway, 0, 0, false, 0, 0},
+        {"the whole school away", Row::Lesson, Make::WholeSchoolAway, 14, anyway, 0, 0, false, 0, 0},
+        {"a callable special hour to be covered", Row::Lesson, Make::CallableHourToCover, 1,
+         "wird in Sprechstunde vertreten.", 0, 'm', true, 1, 0},
+        {"free, over \"entf\xE4llt\"", Row::Cancelled, Make::Free, 0, nullptr, 0, 'm', true, 1, 0},
+        {"free, for a break duty", Row::BreakDuty, Make::Free, 0, nullptr, 0, 0, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every case on the example data as shipped: the one before saved its day.
+        testing_support::TempDir own;
+        CopyExampleData(own.path());
+        auto s = std::make_unique<Dremola2Session>(EnvironmentFor(own.path(), subst_ui_tests::Date(2026, 12, 17), &clock));
+        s->Start();
+        SubstContext& ctx = s->context();
+        ctx.Optionen.MitWarnungen = false; // the hints about his day are tested on their own
+        TTagesplan& day = *s->openDay();
+        tdaten2& plan = *ctx.Stundenplaene[day.PlanIndex].Plan;
+        // The teacher of a Thursday break duty, with lessons that day, is away.
+        auto teachesThatDay = [&](std::size_t t) {
+            for (std::size_t p = 1; p <= plan.StundenProTag; ++p)
+                if (const std::size_t slot = plan.slotAt(day.Wochentag, p); slot && plan.teacher(t)->Plan[slot] > 0)
+                    return true;
+            return false;
+        };
+        std::size_t duty = 0;
+        for (std::size_t k = 1; k <= plan.AufsichtenZahl && !duty; ++k) {
+            const TAufsicht& a = plan.Aufsichten[k];
+            if (a.Lehrer && plan.SlotTag[a.Slot] == day.Wochentag && teachesThatDay(a.Lehrer) &&
+                !HasAbsence(day, a.Lehrer))
+                duty = k;
+        }
+        const std::uint16_t away = duty ? plan.Aufsichten[duty].Lehrer : std::uint16_t{0};
+        ASSERT_NE(duty, 0u);
+        {
+            const std::vector<std::size_t> rows = AbsenceRows(ctx, day);
+            CommitAbsenceCell(ctx, day, rows.back(), 'E', GetEntityShortName(plan, EntityKind::Teachers, away));
+        }
+        TakeOverAbsences(ctx, day);
+        std::size_t e = 0;
+        for (std::size_t i = 1; i <= day.EintragZahl && !e; ++i) {
+            const TVertretungseintrag& x = day.Eintraege[i];
+            const bool wanted = c.row == Row::BreakDuty ? x.has(EntryFlag::Supervision) && x.Klasse == duty
+                                                        : !x.has(EntryFlag::Supervision) && x.Einheit != 0;
+            if (!x.isAbsence() && x.Lehrer == away && x.Slot && wanted)
+                e = i;
+        }
+        ASSERT_NE(e, 0u);
+        NoConflictExpected none;
+        if (c.row == Row::Cancelled)
+            CommitSubstitutionCell(ctx, day, e, 'T', "entf\xE4llt", none);
+        const std::size_t slot = day.Eintraege[e].Slot;
+        std::size_t other = 0;
+        auto status = [&](std::size_t t) { return GetTeacherStatusForEntry(ctx, day, GetEntryTimeGrid(day, e), e, other, t); };
+        // The teacher: free, or teaching a single lesson then (for the supervised unit).
+        const int wanted = c.make == Make::SupervisingUnit ? TeacherStatus::Teaches : TeacherStatus::Free;
+        std::size_t t = 0;
+        for (std::size_t i = 1; i <= plan.LehrerZahl && !t; ++i)
+            if (i != away && status(i) == wanted && (wanted == 0 || FindTeacherLessonInSlot(ctx, day, i, slot) > 0))
+                t = i;
+        ASSERT_NE(t, 0u);
+        tstundenplaninfo& info = ctx.Stundenplaene[day.PlanIndex];
+        switch (c.make) {
+        case Make::Free:
+            break;
+        case Make::CallableHourToCover:
+            IncludeSetMember(4 + 1, info.Listen[ListSet::Sonderstunden]);
+            [[fallthrough]];
+        case Make::CallableHour:
+            plan.teacher(t)->Plan[slot] = -4;
+            break;
+        case Make::SecondListHour:
+            IncludeSetMember(2 + 1, info.Listen[ListSet::Sonderstunden2]);
+            plan.teacher(t)->Plan[slot] = -2;
+            break;
+        case Make::SupervisingUnit:
+            plan.unit(static_cast<std::size_t>(FindTeacherLessonInSlot(ctx, day, t, slot)))->Flags |= UnitFlag::SupervisedFirst;
+            break;
+        case Make::WholeSchoolAway: {
+            ASSERT_TRUE(AppendDayEntry(ctx, day));
+            TVertretungseintrag& all = day.Eintraege[day.EintragZahl];
+            all.Flags = EntryFlag::Absence | EntryFlag::WholeSchool;
+            all.Stundenmaske = 1u << plan.SlotStunde[slot];
+            break;
+        }
+        }
+        ASSERT_EQ(status(t), c.status);
+        const std::string typeBefore = SubstitutionCellText(ctx, day, e, 'a');
+        const TMehrarbeitsstatistik& stat = s->statistics();
+        const std::size_t row = info.Lehrerzeilen[t];
+        const std::size_t month = GetStatisticsMonthColumn(s->statistics(), day.Datum, true);
+        const int supervisionsBefore = stat.Lehrer[row].Aufsichten[month];
+
+        Choose second(1);
+        CommitSubstitutionCell(ctx, day, e, 'l', GetEntityShortName(plan, EntityKind::Teachers, t), second);
+        EXPECT_EQ(second.seen.items.size() > 1 ? second.seen.items[1] : std::string(),
+                  c.solution ? c.solution : "") << second.seen.text;
+        ASSERT_EQ(day.Eintraege[e].Vertreter, t);
+        const TVertretungseintrag& x = day.Eintraege[e];
+        EXPECT_EQ(x.kind(), c.kind);
+        EXPECT_EQ(x.Kommentar.str(), "");
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), c.type ? std::string(1, c.type) : typeBefore);
+        EXPECT_EQ(x.has(EntryFlag::ExtraWork), c.extraWork);
+        int plus = 0;
+        for (std::size_t i = 1; i <= day.MehrarbeitZahl; ++i)
+            if (day.Mehrarbeit[i].Lehrer == t && (day.Mehrarbeit[i].Flags & ExtraWorkFlag::Plus))
+                ++plus;
+        EXPECT_EQ(plus, c.plus);
+        EXPECT_EQ(stat.Lehrer[row].Aufsichten[month] - supervisionsBefore, c.supervisions);
+        s->Shutdown();
+    }
 }
 
 TEST_F(DayGrids, AnAbsentSubstituteRaisesTheConflictWithBothDefaultSolutions)
@@ -1169,5 +1315,41 @@ TEST_F(DayGrids, UndoOfAChangeOnAnotherDayOpensThatDay)
     EXPECT_EQ(s->openDay()->Eintraege[back].Vertreter, 0);
     EXPECT_EQ(s->openDay()->Eintraege[back].Slot, before.Slot);
     EXPECT_EQ(s->openDay()->Eintraege[back].Lehrer, before.Lehrer);
+    s->Shutdown();
+}
+
+// A substitute who takes the class along into his own lesson of that period is at school for it:
+// neither the typed cell nor the warning summary tells him to come early, though he has no
+// lesson before.
+TEST_F(DayGrids, ASubstituteHoldingTheClassTogetherWithHisOwnNeedsNoNoticeOfNoLessonBefore)
+{
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    ASSERT_TRUE(ctx.Optionen.MitWarnungen);
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const tdaten2& plan = *day.Plan;
+    std::size_t e = 0, t = 0;
+    for (std::size_t x : lessonsOf(*s, teacher(day, "Bau")))
+        for (std::size_t i = 1; i <= plan.LehrerZahl && !t; ++i) {
+            std::size_t other = 0;
+            const TVertretungseintrag& w = day.Eintraege[x];
+            if (i != w.Lehrer && TeacherStateForEntry(ctx, day, x, i, other) == TeacherStatus::Teaches &&
+                plan.SlotStunde[w.Slot] > 1 && HasNoLessonBeforeSlot(ctx, day, i, w.Slot, w.VonDatum, w.BisDatum)) {
+                e = x;
+                t = i;
+            }
+        }
+    ASSERT_NE(t, 0u) << "a teacher who begins his day in a period of Bau's";
+    testing_support::ScriptedDialogs dialogs; // no message expected
+    Choose together(1);
+    CommitSubstitutionCell(ctx, day, e, 'l', GetEntityShortName(plan, EntityKind::Teachers, t), together);
+    ASSERT_NE(together.seen.items[1].find("zusammen mit Klasse"), std::string::npos) << together.seen.items[1];
+    ASSERT_EQ(day.Eintraege[e].Vertreter, t);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+    EXPECT_TRUE(SubstituteWarningsSummary(ctx, day).starts_with("Alle Lehrkr\xE4" "fte haben vor der Vertretung bereits Unterricht."))
+        << SubstituteWarningsSummary(ctx, day);
     s->Shutdown();
 }

@@ -372,6 +372,61 @@ TEST_F(DayGridWindow, ACommentPickedOverAZusammenMitAsksAsATypedOneDoes)
     }
 }
 
+// "Raumänderung" picked over a "zusammen mit" row whose substitute teaches his own class then:
+// answered with "zusammen mit" again, the row is what it shows, kind and type included.
+TEST_F(DayGridWindow, ARoomChangePickedOverAZusammenMitAnsweredTogetherKeepsTheZusammenMit)
+{
+    auto form = openWithAbsent("Bau");
+    form->session().context().Optionen.MitWarnungen = false;
+    DayGrid* grid = form->substitutionGrid();
+    SubstContext& ctx = form->session().context();
+    TTagesplan& day = *form->session().openDay();
+    const int row = rowsOf(grid, "Bau").front();
+    const std::size_t e = grid->entryOfRow(row);
+    std::uint16_t busy = 0;
+    for (std::uint16_t t = 1; t <= day.Plan->LehrerZahl && !busy; ++t)
+        if (t != day.Eintraege[e].Lehrer && FindTeacherLessonInSlot(ctx, day, t, day.Eintraege[e].Slot) > 0)
+            busy = t;
+    ASSERT_NE(busy, 0);
+    day.Eintraege[e].Vertreter = busy;
+    ASSERT_TRUE(StoreComment(ctx, day, e, "zusammen mit ", 'T'));
+    ASSERT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
+    const QString joinedText = platform::toQString(day.Eintraege[e].Kommentar.str());
+    grid->rebuild();
+    const TVertretungseintrag joined = day.Eintraege[e];
+
+    testing_support::ScriptedDialogs dialogs;
+    QStringList items;
+    dialogs.answerModal("Tvertkonflikt", [&](void* window) {
+        auto* dialog = static_cast<Tvertkonflikt*>(window);
+        items = dialog->items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].contains(QStringLiteral("zusammen mit")))
+                dialog->choose(i);
+        return int(QDialog::Accepted);
+    });
+    grid->showCommentPickList(row, 'T');
+    QListWidget* list = grid->commentPickList();
+    ASSERT_NE(list, nullptr);
+    const auto found = list->findItems(QString::fromUtf8("Raumänderung"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.front());
+    emit list->itemActivated(found.front());
+    ASSERT_FALSE(items.isEmpty()) << "the busy substitute goes through the conflict dialog";
+
+    const std::size_t now = FindMatchingEntry(day, joined);
+    ASSERT_NE(now, 0u);
+    const int shown = grid->rowOfEntry(now);
+    EXPECT_EQ(day.Eintraege[now].Vertreter, busy);
+    // The dialog names his classes without the subject the typed comment added.
+    EXPECT_TRUE(cell(grid, shown, 'T').startsWith(joinedText.left(joinedText.indexOf('('))))
+        << cell(grid, shown, 'T').toStdString();
+    EXPECT_EQ(cell(grid, shown, 'T'), platform::toQString(day.Eintraege[now].Kommentar.str()));
+    EXPECT_EQ(day.Eintraege[now].kind(), EntryKind::ZusammenMit) << "the kind the row shows, not the picked one";
+    EXPECT_EQ(cell(grid, shown, 'a'), "z");
+    form->close();
+}
+
 TEST_F(DayGridWindow, AnEmptyRowBecomesTheWholeSchoolAndRowsAreInsertedAbove)
 {
     auto form = open();
