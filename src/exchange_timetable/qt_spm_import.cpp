@@ -150,8 +150,18 @@ void Tspmform::weiterbtClick()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     Infomemo->clear();
+    const bool ran = im.run(memo);
+    // Names read with the wrong code would come in as "M\xC3\xBC" "ller": the box that reads them right is offered.
+    if (im.utf8Suspected() && !utf8cb->isChecked()
+        && ConfirmYesNo("Die SPM-Dateien sind UTF-8-codiert, wurden aber ohne die Option \"SPM-Daten UTF8-codiert\" "
+                        "gelesen: jeder Umlaut ist zu zwei Zeichen geworden (aus \"\xFC\" wird \"\xC3\xBC\"). Die Option "
+                        "setzen und die SPM-Daten neu einlesen?")) {
+        utf8cb->setChecked(true);
+        weiterbtClick();
+        return;
+    }
     // A refused folder leaves nothing to take over: only the abort button closes the window.
-    if (!im.run(memo))
+    if (!ran)
         return;
     const std::vector<std::string> problems = im.reportProblems();
     if (!problems.empty())

@@ -136,8 +136,12 @@ public:
     std::function<void()> progress;
 
     // Lines of a file of the folder (its name in any case); nothing when it does not exist or
-    // cannot be read. Lines that are no UTF-8 under the UTF-8 option are named in `messages`.
+    // cannot be read. Lines that are no UTF-8 under the UTF-8 option, a UTF-8 file read without
+    // it and a last line cut off in the middle are named in `messages`.
     std::optional<std::vector<std::string>> readLines(const std::string& name);
+    // Set when a file read without the UTF-8 option is UTF-8 with letters beyond ASCII: its
+    // umlauts came in as two characters each.
+    bool utf8Suspected() const { return m_utf8Suspected; }
     bool fileExists(const std::string& name) const;
 
     // The readers, in calling order.
@@ -242,6 +246,7 @@ private:
     std::set<std::string> m_fullTables; // tables already reported full
     // A file of the folder that is plainly no SPM file (a web page, a picture): why, else empty.
     std::string m_refusal;
+    bool m_utf8Suspected = false;
     // Slots by their labels, built per run: a lesson line looks one up for each token.
     std::map<std::string, int, std::less<>> m_slotLabels;
     mutable std::map<std::string, std::vector<int>, std::less<>> m_unitIds;

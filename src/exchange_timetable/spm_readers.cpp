@@ -13,6 +13,7 @@
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -273,6 +274,21 @@ std::optional<std::vector<std::string>> SpmImport::readLines(const std::string& 
     if (!undecodable.empty())
         messages.push_back(UndecodableLinesMessage(name, undecodable, TextEncoding::Utf8) +
                            " Lesen Sie die SPM-Dateien ohne die Option UTF-8 ein.");
+    // Read as ANSI, a UTF-8 file gives "M\xC3\xBCller" for "M\xFCller": said once, with the box that helps.
+    if (!utf8 && !m_utf8Suspected && std::any_of(bytes->begin(), bytes->end(), [](char c) { return (c & 0x80) != 0; })
+        && platform::cp1252::isValidUtf8(*bytes)) {
+        m_utf8Suspected = true;
+        messages.push_back("Die Datei " + name + " ist UTF-8-codiert, die Option \"SPM-Daten UTF8-codiert\" ist aber aus: "
+                           "Umlaute kommen als zwei Zeichen an (aus \"\xFC\" wird \"\xC3\xBC\"). Setzen Sie das H\xE4kchen bei "
+                           "\"SPM-Daten UTF8-codiert\" und lesen Sie die SPM-Daten neu ein.");
+    }
+    // A file cut while it was copied ends in the middle of a line: that line is read as it
+    // stands, and named.
+    if (!bytes->empty() && bytes->back() != '\n' && !lines.empty()
+        && lines.back().find_first_not_of(" \t\r\x1A") != std::string::npos)
+        messages.push_back(name + ", Zeile " + std::to_string(lines.size()) + ": die Zeile \"" + lines.back()
+                           + "\" endet ohne Zeilenende; die Datei ist vermutlich mitten in dieser Zeile abgeschnitten. "
+                             "Die Zeile wird gelesen, wie sie steht. Die SPM-Daten vollst\xE4ndig neu exportieren.");
     m_readingFile = name;
     m_readingLine = 0;
     return lines;

@@ -317,6 +317,7 @@ bool SpmImport::run(std::vector<std::string>& memo)
     messages.clear();
     m_fullTables.clear();
     m_refusal.clear();
+    m_utf8Suspected = false;
     memo.clear();
     // What a reading step lost or refused follows its count.
     const auto addReadMessages = [&] {

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,3 +160,35 @@ TEST_F(SpmWindow, AWebPageAsClassFileIsRefusedAndTheOpenPlanStays)
 }
 
 } // namespace
+
+// A folder written in UTF-8, read with the box "SPM-Daten UTF8-codiert" unticked: the window
+// says so and offers the box; taken, the names come in whole, declined, the memo keeps the word.
+TEST_F(SpmWindow, AUtf8FolderReadWithoutTheBoxOffersIt)
+{
+    writeFile(dir / "spm" / "Lehrer.spm", "M\xC3\xBC // M\xC3\xBCller\n");
+    writeFile(dir / "spm" / "Klasse.spm", "5\xC3\xA4\n5b\n");
+    writeFile(dir / "spm" / "Unter.spm", "U1 1 M\xC3\xBC 5\xC3\xA4 D\n");
+    writeFile(dir / "spm" / "Zuord7.spm", "U1 Mo 1\n");
+    ini->WriteString(kSpmSection, "pfad", "spm/");
+    ini->WriteString(kSpmSection, "zuorddatei", "Zuord7.spm");
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "declined");
+        Tspmform w(open);
+        ASSERT_TRUE(w.weiterbt->isEnabled());
+        ASSERT_FALSE(w.utf8cb->isChecked());
+        dialogs.answer(taken ? platform::Button::Yes : platform::Button::No, "SPM-Daten UTF8-codiert");
+        dialogs.otherwise({}, [](const platform::ModalRequest&) { return int(QDialog::Accepted); });
+        w.weiterbtClick();
+        EXPECT_EQ(w.utf8cb->isChecked(), taken);
+        ASSERT_TRUE(w.okbt->isEnabled());
+        if (!taken) {
+            EXPECT_NE(memo(w).find("Die Datei Klasse.spm ist UTF-8-codiert"), std::string::npos) << memo(w);
+            continue;
+        }
+        EXPECT_EQ(memo(w).find("UTF-8-codiert"), std::string::npos) << memo(w);
+        w.okbtClick();
+        ASSERT_EQ(open.LehrerZahl, 1);
+        EXPECT_EQ(open.teacher(1)->Kuerzel.view(), "M\xFC");
+        EXPECT_EQ(open.schoolClass(1)->Kuerzel.view(), "5\xE4");
+    }
+}

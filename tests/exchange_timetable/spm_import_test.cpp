@@ -427,6 +427,19 @@ TEST(SpmReaders, LostLinesAndRefusedNamesAreInTheMemo)
          "Fach.spm, Zeile 2: Fach \"M?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 127) und wird nicht "
          "\xFC" "bernommen. Den Namen in den SPM-Daten berichtigen und neu einlesen.",
          4},
+        {"UTF-8 read as Windows-1252", "Lehrer.spm", "AB // Abel\nM\xC3\xBC // M\xC3\xBCller\nCD\n", false,
+         "Die Datei Lehrer.spm ist UTF-8-codiert, die Option \"SPM-Daten UTF8-codiert\" ist aber aus: Umlaute kommen als "
+         "zwei Zeichen an (aus \"\xFC\" wird \"\xC3\xBC\"). Setzen Sie das H\xE4kchen bei \"SPM-Daten UTF8-codiert\" und "
+         "lesen Sie die SPM-Daten neu ein.",
+         3},
+        {"a teacher line cut in the middle", "Lehrer.spm", "AB // Abel\nCD // Ced", false,
+         "Lehrer.spm, Zeile 2: die Zeile \"CD // Ced\" endet ohne Zeilenende; die Datei ist vermutlich mitten in dieser "
+         "Zeile abgeschnitten. Die Zeile wird gelesen, wie sie steht. Die SPM-Daten vollst\xE4ndig neu exportieren.",
+         2},
+        {"a lesson line cut in the middle", "Unter.spm", "U1 1 AB 5a D\nU2 1 C", false,
+         "Unter.spm, Zeile 2: die Zeile \"U2 1 C\" endet ohne Zeilenende; die Datei ist vermutlich mitten in dieser "
+         "Zeile abgeschnitten. Die Zeile wird gelesen, wie sie steht. Die SPM-Daten vollst\xE4ndig neu exportieren.",
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
