@@ -20,7 +20,11 @@ struct Fingerprint {
 
 Fingerprint fingerprintOf(const tdaten2& plan)
 {
-    const std::string text = BuildPlanText(plan, CurrentPlanFileSettings());
+    // Veiled names and remarks come out different at every writing; the plan is compared by
+    // what it holds, so the fingerprint is taken of their plain form.
+    PlanFileSettings settings = CurrentPlanFileSettings();
+    settings.scrambleRemarks = settings.scramblePupilNames = false;
+    const std::string text = BuildPlanText(plan, settings);
     return {text.size(), std::hash<std::string>{}(text)};
 }
 

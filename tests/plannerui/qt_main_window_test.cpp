@@ -53,6 +53,8 @@
 #include "plandata/program_state.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/tdaten2.h"
+#include "plandata/pupils.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/undo_ring.h"
 
 #include "platform/files.h"
@@ -1568,6 +1570,42 @@ TEST_F(MainWindowTest, ThePupilImportsOpenThePupilWindow)
         });
         command->trigger();
         EXPECT_TRUE(shown);
+    }
+}
+
+// Opening a plan changes nothing: a plan with pupils, as the program writes it, closes without
+// the save question, also after a save.
+TEST_F(MainWindowTest, APlanWithPupilsClosesWithoutTheSaveQuestion)
+{
+    const std::string path = copyOfExample("Schueler.BAL");
+    {
+        auto withPupils = std::make_unique<tdaten2>();
+        InitPlanData(*withPupils);
+        ASSERT_TRUE(ReadPlanFile(*withPupils, path, nullptr));
+        const char* const names[][3] = {{"M\xFCller", "J\xF6rg", "5a"}, {"Beck", "Ann", "6b"}, {"Stra\xDF" "er", "Ida", "10a"}};
+        for (std::size_t n = 1; n <= 3; ++n) {
+            ASSERT_TRUE(NewPupil(*withPupils, n));
+            TSchueler& pupil = *withPupils->Schueler[n];
+            pupil.Name = names[n - 1][0];
+            pupil.Vorname = names[n - 1][1];
+            pupil.Klasse = names[n - 1][2];
+            pupil.Jahrgang = static_cast<std::uint8_t>(4 + n);
+            pupil.Geschlecht = n == 2 ? 2 : 1;
+            pupil.Kurse[5] = "E1";
+        }
+        withPupils->SchuelerZahl = 3;
+        ASSERT_TRUE(SavePlanFile(*withPupils, path));
+    }
+    for (const bool saveFirst : {false, true}) {
+        SCOPED_TRACE(saveFirst ? "saved first" : "opened only");
+        start(path);
+        ASSERT_EQ(form->plan().SchuelerZahl, 3);
+        if (saveFirst) {
+            ASSERT_TRUE(form->SaveCommand(true)) << dialogs.transcript();
+        }
+        EXPECT_TRUE(form->close());
+        EXPECT_EQ(dialogs.transcript(), "");
+        form.reset();
     }
 }
 
