@@ -324,6 +324,21 @@ std::string FormatShortDate(const std::chrono::year_month_day& date)
     return FormatDayMonth(date) + (yy < 10 ? "0" : "") + std::to_string(yy);
 }
 
+int GetWeekNumber(int32_t date)
+{
+    using namespace std::chrono;
+    constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
+    constexpr int32_t kLastDay = (sys_days{year{9999} / December / 31} - kDayZero).count();
+    if (date < 1 || date > kLastDay)
+        return 0;
+    const auto mondayOf = [](int32_t day) { return day - (((day + 5) % 7 + 7) % 7); };
+    const year_month_day ymd{kDayZero + days{date}};
+    const int32_t fourth = (sys_days{ymd.year() / January / 4} - kDayZero).count();
+    const int32_t first = mondayOf(fourth);
+    const int32_t monday = mondayOf(date);
+    return monday < first ? 0 : (monday - first) / 7 + 1;
+}
+
 namespace {
 
 bool isDrivePath(std::string_view p)

@@ -74,6 +74,10 @@ bool IsValidClockTime(std::string_view text);
 std::string FormatDayMonth(const std::chrono::year_month_day& date);
 // "d.m.yy".
 std::string FormatShortDate(const std::chrono::year_month_day& date);
+// The week of a day number (whole days from 30.12.1899): the week holding 4 January is week 1,
+// counted on from its Monday; the days before it in January give 0, as does a day number
+// outside 31.12.1899 .. 31.12.9999.
+int GetWeekNumber(int32_t date);
 
 // --- paths ---
 // `path` relative to the folder `base` when both lie on the same drive ("C:\..."; compared

@@ -662,16 +662,7 @@ private:
             go(kWeekday, iso);
             break;
         }
-        case 'w': {
-            using namespace std::chrono;
-            const sys_days day = sys_days{year{1899} / December / 30} + days{number_};
-            const std::chrono::weekday wd{day};
-            const sys_days thursday = day - days{(wd.iso_encoding() - 1)} + days{3};
-            const year_month_day ymd{thursday};
-            const sys_days first{ymd.year() / January / 1};
-            formatN((thursday - first).count() / 7 + 1);
-            break;
-        }
+        case 'w': formatN(GetWeekNumber(static_cast<std::int32_t>(number_))); break;
         default: empty(); break; // "p" reads the teaching phases of the substitution planner
         }
     }

@@ -394,21 +394,6 @@ std::uint16_t CountSchoolDaysBetween(const SubstContext& ctx, const tdaten2& pla
 
 std::int32_t GetWeekMonday(std::int32_t date) { return date - (DayOfWeek(date) - 1); }
 
-int GetWeekNumber(std::int32_t date)
-{
-    const auto c = DecodeDayNumber(date);
-    if (!c)
-        return 0;
-    const auto jan4 = EncodeDayNumber(c->year, 1, 4);
-    if (!jan4)
-        return 0;
-    const std::int32_t first = GetWeekMonday(*jan4);
-    const std::int32_t monday = GetWeekMonday(date);
-    if (monday < first)
-        return 0;
-    return (monday - first) / 7 + 1;
-}
-
 std::int32_t ParseDateText(const SubstContext& ctx, std::string_view text)
 {
     const std::string trimmed = TrimBlanks(text);

@@ -70,7 +70,7 @@ void ShiftDateBySchoolDays(const SubstContext& ctx, const tdaten2& plan, std::in
 // Timetable-weekday steps from `from` to `to` as a byte in the high byte (the slot-reference form).
 std::uint16_t CountSchoolDaysBetween(const SubstContext& ctx, const tdaten2& plan, std::int32_t from, std::int32_t to);
 std::int32_t GetWeekMonday(std::int32_t date);
-int GetWeekNumber(std::int32_t date);
+// The week number of a date, `GetWeekNumber`, lives with the date helpers in plandata/basic_helpers.
 // -1 when the text is no date.
 std::int32_t ParseDateText(const SubstContext& ctx, std::string_view text);
 

@@ -3,12 +3,14 @@
 
 #include "layout_fixture.h"
 #include "planfile/plan_loading.h"
+#include "plandata/basic_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -171,6 +173,35 @@ TEST_F(SmallPlanFields, SystemDateAndClock)
     run.today = 99999999;
     for (const char* code : {"yzd", "yzm", "yzj", "yzx", "yztk"})
         EXPECT_EQ(Eval(run, r, code), "") << code;
+}
+
+// The calendar week counts from the week of 4 January: the days of January before it are week
+// 0, and the last days of December stay in the old year's count.
+TEST_F(SmallPlanFields, TheCalendarWeekAtBothEndsOfTheYear)
+{
+    using namespace std::chrono;
+    const auto dayNumber = [](int y, unsigned m, unsigned d) {
+        return static_cast<std::int32_t>((sys_days{year{y} / month{m} / day{d}} - sys_days{year{1899} / December / 30}).count());
+    };
+    struct Case {
+        int y;
+        unsigned m, d;
+        const char* week;
+    };
+    const Case cases[] = {
+        {2026, 12, 31, "53"}, // a Thursday: 2026 has 53 weeks
+        {2027, 1, 1, "0"},    // Friday before the week of 4 January
+        {2027, 1, 3, "0"},    {2027, 1, 4, "1"}, {2027, 12, 31, "52"},
+        {2024, 1, 1, "1"},    // the Monday of the week of 4 January
+        {2024, 12, 31, "53"}, {2021, 1, 3, "0"}, {2020, 12, 31, "53"},
+    };
+    const TLoopRecord r;
+    for (const Case& c : cases) {
+        run.today = dayNumber(c.y, c.m, c.d);
+        EXPECT_EQ(Eval(run, r, "yzw"), c.week) << c.d << "." << c.m << "." << c.y;
+        EXPECT_EQ(std::to_string(GetWeekNumber(static_cast<std::int32_t>(run.today))), c.week);
+    }
+    EXPECT_EQ(GetWeekNumber(0), 0);
 }
 
 TEST_F(SmallPlanFields, MemberRecordsOfCouplingAndYearLevelLoops)

@@ -1,5 +1,6 @@
 #include "subst_fixture.h"
 
+#include "plandata/basic_helpers.h"
 #include "plandata/entity_texts.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
