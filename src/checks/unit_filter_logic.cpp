@@ -57,15 +57,4 @@ WishMeasure ReadWishMeasure(bool ticked, int comparison, int value)
     return m;
 }
 
-bool MeetsWishMeasure(const WishMeasure& measure, int wish)
-{
-    if (!measure.use)
-        return true;
-    switch (measure.comparison) {
-    case 0: return wish == measure.value;
-    case 1: return wish < measure.value;
-    default: return wish > measure.value;
-    }
-}
-
 } // namespace korva

@@ -3,6 +3,7 @@
 // filters (and, when narrowed, a range of weekly hours), the single-choice preset and the
 // wish-measure choice read back from the dialog.
 
+#include "distribution/teacher_wishes.h"
 #include "plandata/auswahlmenge.h"
 
 #include <cstddef>
@@ -34,15 +35,9 @@ void PresetSingleChoice(const tdaten2& plan, std::size_t unit, UnitFilterChoice&
 // The lowest unit of the set, 0 when it holds none.
 std::size_t LowestUnitOf(const tdaten2& plan, const TAuswahlMenge& units);
 
-// The wish measure as the dialog's controls leave it: used only when the box is ticked and both
-// a comparison (0 equal, 1 less, 2 greater) and a value (0..3) are chosen; -1 means none chosen.
-struct WishMeasure {
-    bool use = false;
-    int comparison = 0;
-    int value = 0;
-};
+// The wish measure (`WishMeasure`, distribution/teacher_wishes) as the dialog's controls leave it:
+// used only when the box is ticked and both a comparison (0 equal, 1 less, 2 greater) and a value
+// (0..3) are chosen; -1 means none chosen.
 WishMeasure ReadWishMeasure(bool ticked, int comparison, int value);
-// Whether a wish value meets the measure (true when it is not used).
-bool MeetsWishMeasure(const WishMeasure& measure, int wish);
 
 } // namespace korva

@@ -17,22 +17,6 @@ namespace {
 
 bool wantsFixed(int mode) { return mode == fixmode::UnfixAll || mode == fixmode::UnfixChosen; }
 
-bool measureHolds(const tdaten2& plan, std::size_t unit, const FixChoice& choice)
-{
-    if (!choice.useMeasure)
-        return true;
-    std::size_t index = 0;
-    const int value = FindWishForUnit(plan, unit, index);
-    switch (choice.comparison) {
-    case 1:
-        return value < choice.value;
-    case 2:
-        return value > choice.value;
-    default:
-        return value == choice.value;
-    }
-}
-
 std::string assignmentShortName(const tdaten2& plan, TKLRArt kind, std::size_t index)
 {
     return GetEntityShortName(plan, kind, index);
@@ -67,7 +51,9 @@ std::vector<std::size_t> CollectFixModeUnits(const tdaten2& plan, int mode, cons
                 (!IsSetMember(e.Lehrer, choice.teachers) || !IsSetMember(e.Klasse, choice.classes) ||
                  !IsSetMember(e.Fach, choice.subjects)))
                 continue;
-            if (!measureHolds(plan, u, choice))
+            std::size_t wish = 0;
+            if (choice.useMeasure
+                && !MeetsWishMeasure({true, choice.comparison, choice.value}, FindWishForUnit(plan, u, wish)))
                 continue;
         }
         units.push_back(u);

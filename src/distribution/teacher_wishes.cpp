@@ -364,6 +364,17 @@ int FindWishForUnit(const tdaten2& plan, std::size_t unit, std::size_t& index)
                                           plan.subject(e.Fach)->Kuerzel.view());
 }
 
+bool MeetsWishMeasure(const WishMeasure& measure, int wish)
+{
+    if (!measure.use)
+        return true;
+    switch (measure.comparison) {
+    case 1: return wish < measure.value;
+    case 2: return wish > measure.value;
+    default: return wish == measure.value;
+    }
+}
+
 std::size_t FindUnitForWish(const tdaten2& plan, std::size_t i, std::size_t from)
 {
     if (i < 1 || i > WunschZahl())

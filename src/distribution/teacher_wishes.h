@@ -62,6 +62,15 @@ int EvaluateWish(const tdaten2& plan, std::size_t i, bool strict);
 inline constexpr std::uint32_t kWishWindowColour = 0xFFFFFFFFu;
 std::uint32_t GetWishStatusColour(const tdaten2& plan, std::size_t i, bool strict, int& outcome);
 int FindWishForUnit(const tdaten2& plan, std::size_t unit, std::size_t& index);
+// A choice of units by their wish value: with `use`, only units whose wish is equal to
+// (comparison 0), less than (1) or greater than (2) `value`.
+struct WishMeasure {
+    bool use = false;
+    int comparison = 0;
+    int value = 0;
+};
+// Whether a wish value meets the measure (true when it is not used).
+bool MeetsWishMeasure(const WishMeasure& measure, int wish);
 int FindWishForTeacherSubjectClass(const tdaten2& plan, std::string_view className, std::string_view teacherName,
                                    std::size_t& index, std::string_view subjectName);
 std::size_t FindUnitForWish(const tdaten2& plan, std::size_t i, std::size_t from);
