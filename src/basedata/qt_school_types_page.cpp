@@ -4,6 +4,7 @@
 #include "basedata/base_data_columns.h"
 #include "basedata/base_data_operations.h"
 #include "basedata/qt_base_data_grid.h"
+#include "basedata/qt_school_type_prompt.h"
 #include "basedata/school_types_logic.h"
 
 #include "planviews/qt_grid_export.h"
@@ -197,7 +198,10 @@ void SchoolTypesPage::insertTypeAt(std::size_t position)
         return;
     }
     std::string name;
-    if (!AskForText("Schultyp", "Geben Sie den gew\xFCnschten Schultyp ein:", name))
+    std::uint16_t number = 0;
+    bool answered = false;
+    AskSchoolTypeName(m_plan, name, number, &answered);
+    if (!answered)
         return;
     if (const std::string refusal = InsertSchoolType(m_plan, position, name); !refusal.empty()) {
         ShowWarning(refusal);
@@ -307,7 +311,10 @@ void SchoolTypesPage::newType()
         return;
     }
     std::string name;
-    if (!AskForText("Schultyp", "Geben Sie den gew\xFCnschten Schultyp ein:", name))
+    std::uint16_t number = 0;
+    bool answered = false;
+    AskSchoolTypeName(m_plan, name, number, &answered);
+    if (!answered)
         return;
     if (const std::string refusal = AddSchoolType(m_plan, name); !refusal.empty()) {
         ShowWarning(refusal);
@@ -351,7 +358,10 @@ void SchoolTypesPage::copyTable()
     if (!m_plan.schoolType(m_current))
         return;
     std::string name;
-    if (!AskForText("Schultyp", "Geben Sie den gew\xFCnschten Schultyp ein:", name))
+    std::uint16_t number = 0;
+    bool answered = false;
+    AskSchoolTypeName(m_plan, name, number, &answered);
+    if (!answered)
         return;
     if (const std::string refusal = CopyCurriculum(m_plan, m_current, name); !refusal.empty())
         ShowWarning(refusal);

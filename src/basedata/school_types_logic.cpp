@@ -193,6 +193,17 @@ std::string NormaliseSchoolTypeName(std::string_view text)
     return UpperCaseGerman(TrimBlanks(TrimBlanks(text).substr(0, 10)));
 }
 
+bool SchoolTypeOfAnswer(const tdaten2& plan, std::string_view answer, std::string& name, std::uint16_t& number)
+{
+    name.clear();
+    number = 0;
+    if (std::all_of(answer.begin(), answer.end(), [](char c) { return c == ' '; }))
+        return false;
+    name = UpperCaseGerman(answer.substr(0, 10));
+    number = FindSchoolTypeByName(plan, name);
+    return number != 0;
+}
+
 std::string AddSchoolType(tdaten2& plan, std::string_view text)
 {
     if (plan.SchultypenZahl >= kMaxSchultypen)

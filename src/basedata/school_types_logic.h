@@ -21,6 +21,11 @@ struct tdaten2;
 // Names are trimmed, cut to 10 characters and kept in upper case.
 std::string NormaliseSchoolTypeName(std::string_view text);
 
+// The school type a typed answer names: an answer that is empty without its blanks gives an
+// empty name and false; otherwise the name is its first 10 characters in upper case and the
+// result says whether the plan has a school type of that name (`number`, else 0).
+bool SchoolTypeOfAnswer(const tdaten2& plan, std::string_view answer, std::string& name, std::uint16_t& number);
+
 // "Neuer Schultyp": appended at the end.
 std::string AddSchoolType(tdaten2& plan, std::string_view name);
 // "Schultyp einfügen": at position (1..count; beyond: at the end), the later ones move up with

@@ -9,6 +9,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/files.h"
+#include "platform/qt_text.h"
 #include "printing/qt_print.h"
 
 #include "support/temp_dir.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,6 +130,53 @@ TEST_F(SchoolTypesPageTest, TheTableOfTheChosenTypeIsShownAndEditedInPlace)
     ASSERT_EQ(page->typeList()->count(), 2);
     EXPECT_EQ(page->currentType(), 2u);
     EXPECT_EQ(cell("M", "5")->text(), QString());
+}
+
+// The three commands that ask for a school type ask the one question: a cancel leaves the
+// page without a word, an empty or unknown answer is named, a name is taken in upper case.
+TEST_F(SchoolTypesPageTest, TheCommandsThatAskForASchoolTypeAskTheOneQuestion)
+{
+    struct Case {
+        const char* command;
+        const char* answer; // nullptr: "Abbrechen"
+        const char* message; // nullptr: none
+        int types;
+    };
+    const Case cases[] = {
+        {"NeuerTyp_btn", nullptr, nullptr, 1},
+        {"NeuerTyp_btn", "   ", "Der Schultypbezeichner darf nicht leer sein", 1},
+        {"NeuerTyp_btn", "gym", "Der Schultyp GYM exitistiert bereits", 1},
+        {"popup", nullptr, nullptr, 1},
+        {"popup", " ", "Ung\xFCltige Eingabe f\xFCr den Schultyp", 1},
+        {"Tafelspeichern2btn", nullptr, nullptr, 1},
+        {"Tafelspeichern2btn", "", "Ung\xFCltiger Schultyp", 1},
+        {"Tafelspeichern2btn", "real", "Ung\xFCltiger Schultyp", 1},
+        {"Tafelspeichern2btn", "gym", nullptr, 1},
+        {"NeuerTyp_btn", "real", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " / " + (c.answer ? c.answer : "Abbrechen"));
+        std::string prompt;
+        dialogs.answerModal("TEingabeform", [&c, &prompt](void* w) {
+            auto& form = *static_cast<TEingabeform*>(w);
+            prompt = platform::fromQString(form.Label1()->text());
+            form.Edit1()->setText(QString::fromLatin1(c.answer ? c.answer : "gym"));
+            (c.answer ? form.OkButton() : form.CancelButton())->click();
+            return form.result();
+        });
+        if (c.message)
+            dialogs.answer(Button::Ok, c.message);
+        const std::size_t shown = dialogs.messages().size();
+        if (std::string(c.command) == "popup")
+            page->prepareListPopup(0)->actions().value(0)->trigger();
+        else
+            click(c.command);
+        EXPECT_EQ(prompt, "Geben Sie den gew\xFCnschten Schultyp ein:");
+        EXPECT_EQ(dialogs.messages().size(), shown + (c.message ? 1u : 0u)) << dialogs.transcript();
+        EXPECT_EQ(page->typeList()->count(), c.types);
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    EXPECT_EQ(plan().schoolType(2)->Name.str(), "REAL");
 }
 
 TEST_F(SchoolTypesPageTest, ExportAndImportGoThroughTheCurriculumFile)

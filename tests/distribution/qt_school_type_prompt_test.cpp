@@ -1,7 +1,7 @@
 #include "distribution_fixture.h"
 
 #include "distribution/school_type_operations.h"
-#include "distribution/qt_school_type_prompt.h"
+#include "basedata/qt_school_type_prompt.h"
 
 #include "planviews/qt_text_input_dialog.h"
 
