@@ -4,6 +4,7 @@
 #include "plandata/basic_helpers.h"
 #include "plandata/message_boxes.h"
 #include "platform/dialog_service.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "substdata/day_files.h"
@@ -172,8 +173,10 @@ std::string shiftDdMmYy(std::string_view text, std::int32_t offset)
 
 } // namespace
 
-std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& failures)
+std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& failures, bool storedOnly,
+                                BackupContents* contents)
 {
+    BackupContents counted;
     std::string out = "---Inidaten---\r\nVersion=1\r\n";
     std::uint32_t active = 0;
     for (std::size_t d = 0; d < kPlanDigits && d < ctx.Stundenplaene.size(); ++d)
@@ -212,6 +215,7 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
     out += "---Statistik---\r\n";
     std::error_code ec;
     if (fs::exists(statisticsFile(ctx), ec)) {
+        counted.statistics = true;
         tnewinifile stat(statisticsFile(ctx));
         out += "VonDatum=" + std::to_string(stat.ReadInteger("Statistik", "VonDatum", 0)) + "\r\n";
         out += "BisDatum=" + std::to_string(stat.ReadInteger("Statistik", "BisDatum", 0)) + "\r\n";
@@ -233,21 +237,25 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
     const fs::path exam = ExamFilePath(ctx);
     if (fs::exists(exam, ec)) {
         out += "---Pr\xFC" "fung---\r\n";
-        if (const auto text = platform::readWholeFile(exam, kMaxBackupBytes))
+        if (const auto text = platform::readWholeFile(exam, kMaxBackupBytes)) {
             appendLines(out, *text);
+            counted.exam = true;
+        }
         else
             failures.push_back("Pr\xFC" "fungsdatei konnte nicht gelesen werden.");
     }
 
-    for (std::size_t d = 0; d < kPlanDigits && d < ctx.Stundenplaene.size(); ++d)
+    for (std::size_t d = 0; !storedOnly && d < kPlanDigits && d < ctx.Stundenplaene.size(); ++d)
         if (TTagesplan* p = ctx.Stundenplaene[d].Dauerplan.get()) {
             out += std::string("---Dauerplan") + EncodePlanDigit(static_cast<int>(d)) + "---\r\n";
             appendLines(out, BuildDayFileText(ctx, *p));
+            ++counted.permanentPlans;
         }
     for (auto& day : ctx.Tagescache.Tage)
-        if (day && day->Datum > 30000 && day->Plan) {
+        if (!storedOnly && day && day->Datum > 30000 && day->Plan) {
             out += "---Tagesplan" + FormatDdMmYy(day->Datum) + "---\r\n";
             appendLines(out, BuildDayFileText(ctx, *day));
+            ++counted.days;
         }
 
     std::vector<std::string> names;
@@ -257,7 +265,7 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
     for (const std::string& name : names) {
         const BackupDayFile f = decodeDayFile(name);
         const tstundenplaninfo* t = f.plan >= 0 ? ctx.timetable(static_cast<std::size_t>(f.plan)) : nullptr;
-        if (!t || !t->Aktiv || isInMemory(ctx, f))
+        if (!t || !t->Aktiv || (!storedOnly && isInMemory(ctx, f)))
             continue;
         if (!f.permanent && (f.date < t->Von || f.date > t->Bis))
             continue;
@@ -270,14 +278,38 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
         out += f.permanent ? std::string("---Dauerplan") + name[2] + "---\r\n"
                            : "---Tagesplan" + FormatDdMmYy(f.date) + "---\r\n";
         appendLines(out, *text);
+        ++(f.permanent ? counted.permanentPlans : counted.days);
     }
+    if (contents)
+        *contents = counted;
     return out;
 }
 
-bool ExportDataBackup(SubstContext& ctx, const fs::path& file, std::string* failures, bool show)
+std::string BackupWrittenText(const fs::path& file, const BackupContents& contents, bool storedOnly)
+{
+    auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string held = "die Stundenplanliste und das Schuljahr";
+    if (contents.statistics)
+        held += ", die Mehrarbeitsstatistik";
+    if (contents.exam)
+        held += ", die Pr\xFC" "fungsaufsichten";
+    held += ", " + count(contents.permanentPlans, "Dauerplan", "Dauerpl\xE4ne") + " und " +
+            count(contents.days, "Tagesplan", "Tagespl\xE4ne");
+    std::string text = "Die Sicherung wurde in die Datei\r\n" + platform::cp1252::fromUtf8(file.string()) +
+                       "\r\ngeschrieben. Sie enth\xE4lt " + held + ".";
+    if (storedOnly)
+        text += "\r\nSie enth\xE4lt die gespeicherten Vertretungsdaten: \xC4nderungen, die an diesem Arbeitsplatz "
+                "ohne Schreibrechte vorgenommen wurden, sind nicht darin.";
+    return text;
+}
+
+bool ExportDataBackup(SubstContext& ctx, const fs::path& file, std::string* failures, bool show, bool storedOnly,
+                      BackupContents* contents)
 {
     std::vector<std::string> problems;
-    const std::string text = BuildDataBackupText(ctx, problems);
+    const std::string text = BuildDataBackupText(ctx, problems, storedOnly, contents);
     if (!platform::writeFileAtomically(file, text))
         problems.insert(problems.begin(), "Sicherungsdatei konnte nicht geschrieben werden.");
     if (problems.empty())

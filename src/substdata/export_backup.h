@@ -18,13 +18,28 @@ struct TSchuljahr;
 struct tstundenplaninfo;
 class SubstContext;
 
+// What a backup holds besides the settings: the day plans and permanent plans, whether the
+// statistics file and the exam file were there.
+struct BackupContents {
+    std::size_t days = 0;
+    std::size_t permanentPlans = 0;
+    bool statistics = false;
+    bool exam = false;
+};
+
 // Writes the backup; every failure is listed in `failures` ("Fehler:" and one line each) and,
-// when `show`, shown as a warning. False when anything failed.
+// when `show`, shown as a warning. False when anything failed. With `storedOnly` the days and
+// permanent plans come from their files alone, never from the records in memory (a
+// workstation without the write right backs up what is stored, not its unsaved view).
 bool ExportDataBackup(SubstContext& ctx, const std::filesystem::path& file, std::string* failures = nullptr,
-                      bool show = true);
-// The text of the backup, built from memory and the data folder; `failures` collects what
-// could not be read.
-std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& failures);
+                      bool show = true, bool storedOnly = false, BackupContents* contents = nullptr);
+// The text of the backup, built from memory (unless `storedOnly`) and the data folder;
+// `failures` collects what could not be read.
+std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& failures, bool storedOnly = false,
+                                BackupContents* contents = nullptr);
+// Said when the backup is written: the file and what it holds; with `storedOnly`, that the
+// edits made here without the write right are not in it.
+std::string BackupWrittenText(const std::filesystem::path& file, const BackupContents& contents, bool storedOnly);
 
 struct BackupImportResult {
     int version = -1; // the format version read; -1 when the import stopped early

@@ -701,12 +701,18 @@ TimetableChangeResult Dremola2Session::ChangeTimetable(std::int32_t date, const 
     return result;
 }
 
-bool Dremola2Session::ExportBackup(const fs::path& file, std::string* failures)
+bool Dremola2Session::ExportBackup(const fs::path& file, std::string* failures, std::string* written)
 {
     m_settings.exportFile = fs::absolute(file).lexically_normal();
-    if (m_day)
+    // Without the write right nothing can be saved first: the backup holds what is stored, not
+    // this workstation's unsaved view beside the data another workstation writes.
+    const bool storedOnly = !m_ctx.MayWriteSharedData() && !m_lock->keepsOwnership();
+    if (m_day && !storedOnly)
         SaveAll();
-    const bool ok = ExportDataBackup(m_ctx, file, failures, false);
+    BackupContents contents;
+    const bool ok = ExportDataBackup(m_ctx, file, failures, false, storedOnly, &contents);
+    if (ok && written)
+        *written = BackupWrittenText(file, contents, storedOnly);
     if (m_day) {
         // The day record is fetched again, unchanged.
         const std::int32_t date = m_day->Datum;

@@ -167,8 +167,10 @@ public:
     TimetableChangeResult ChangeTimetable(std::int32_t date, const std::string& newFile,
                                           const FileRename& rename = RenameFile);
     // "Sicherung zum Export": saves everything and writes the backup; the file becomes the
-    // export path. False when it could not be written.
-    bool ExportBackup(const std::filesystem::path& file, std::string* failures = nullptr);
+    // export path. Without the write right nothing is saved and the backup holds the stored
+    // data only. False when it could not be written; `written` gets what to tell on success.
+    bool ExportBackup(const std::filesystem::path& file, std::string* failures = nullptr,
+                      std::string* written = nullptr);
     // "Sicherung importieren" (into the data folder) and "Sicherung in separaten Ordner
     // importieren (Sandkasten)": saves and closes everything, gives the lock up and claims the
     // folder written into on the lock's normal path; an open sandbox is closed first. Afterwards

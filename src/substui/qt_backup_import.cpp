@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/ini_file.h"
 #include "plandata/message_boxes.h"
+#include "plandata/plain_message.h"
 #include "planviews/qt_manual_key.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
@@ -118,9 +119,11 @@ void RunBackupExport(QWidget* owner, Dremola2Session& session)
                                          QStringLiteral("Textdateien (*.txt)"), startFile(session), true, "txt");
     if (file.isEmpty())
         return;
-    std::string failures;
-    if (!session.ExportBackup(pathOf(file), &failures))
+    std::string failures, written;
+    if (!session.ExportBackup(pathOf(file), &failures, &written))
         ShowWarning(failures.empty() ? std::string("Die Sicherung konnte nicht geschrieben werden.") : failures);
+    else
+        ShowPlainMessage(written);
 }
 
 bool RunBackupImport(QWidget* owner, Dremola2Session& session, bool sandbox)

@@ -337,3 +337,56 @@ TEST(BackupIntoAFreshInstallation, TheSettingsFileNamesTheImportedTimetableAtOnc
     EXPECT_GT(again.openDay()->EintragZahl, 0u) << "with the imported day";
     again.Shutdown();
 }
+
+// "Sicherung zum Export" says which file it wrote with what. A workstation that works read-only
+// saves nothing first (and so refuses nothing) and backs up what is stored: the owner's saved
+// day, not its own stale copy of it nor its unsaved edit.
+TEST_F(BackupAndSandbox, TheBackupHoldsWhatIsStoredAndSaysWhatItWrote)
+{
+    auto second = std::make_unique<Dremola2Session>(
+        EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock, 4712));
+    second->Start();
+    ASSERT_EQ(second->lock().state(), LockState::ReadOnly);
+    // The second one has read Tuesday before the owner changes and saves it.
+    ASSERT_TRUE(second->GoToDay(DayStep::Next));
+    ASSERT_TRUE(second->GoToDay(DayStep::Previous));
+    ASSERT_TRUE(session->GoToDay(DayStep::Next));
+    session->openDay()->Freitext = std::vector<std::string>{"vom Besitzer gespeichert"};
+    session->openDay()->Geaendert = 1;
+    ASSERT_TRUE(session->SaveAll());
+    second->openDay()->Freitext = std::vector<std::string>{"nur am zweiten Platz"};
+    second->openDay()->Geaendert = 1;
+
+    struct Case {
+        const char* what;
+        Dremola2Session* from;
+        bool storedOnly;
+    };
+    const Case cases[] = {
+        {"the owner", session.get(), false},
+        {"the read-only workstation", second.get(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path backup = folder / (std::string(c.storedOnly ? "zweiter" : "besitzer") + ".txt");
+        testing_support::ScriptedDialogs dialogs; // no question, no refusal
+        std::string failures, written;
+        ASSERT_TRUE(c.from->ExportBackup(backup, &failures, &written)) << failures;
+        EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+        const std::string text = testing_support::readFile(backup);
+        EXPECT_NE(text.find("vom Besitzer gespeichert"), std::string::npos);
+        EXPECT_EQ(text.find("nur am zweiten Platz"), std::string::npos);
+        std::size_t days = 0;
+        for (std::size_t at = text.find("---Tagesplan"); at != std::string::npos; at = text.find("---Tagesplan", at + 1))
+            ++days;
+        EXPECT_NE(written.find("Die Sicherung wurde in die Datei\r\n" + backup.string() + "\r\ngeschrieben."),
+                  std::string::npos)
+            << written;
+        EXPECT_NE(written.find("die Mehrarbeitsstatistik"), std::string::npos) << written;
+        EXPECT_NE(written.find(std::to_string(days) + " Tagespl\xE4ne"), std::string::npos) << written;
+        EXPECT_EQ(written.find("ohne Schreibrechte") != std::string::npos, c.storedOnly) << written;
+    }
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Yes, kQuitWithoutSavingQuestion);
+    second->Shutdown();
+}

@@ -645,3 +645,45 @@ TEST_F(Dremola2Start, ADayOfANewMonthGetsItsStatisticsColumnOrTheFullTableIsSaid
         s->Shutdown();
     }
 }
+
+// The planner's name of the plan file in the settings file comes back as he gave it, whatever
+// folder the program runs in, after a start, a day changed and saved, and the quit.
+TEST_F(Dremola2Start, ThePlanFileNameOfTheSettingsFileIsWrittenBackAsGiven)
+{
+    struct Case {
+        const char* given;
+        const char* planAt; // relative to the program folder
+    };
+    const Case cases[] = {
+        {"Lindenpark.BAL", "Lindenpark.BAL"},
+        {"plaene/Lindenpark.BAL", "plaene/Lindenpark.BAL"},
+        {"../Lindenpark.BAL", "../Lindenpark.BAL"},
+    };
+    testing_support::TempDir outer;
+    const fs::path program = outer / "programm";
+    const fs::path previous = fs::current_path();
+    fs::current_path(outer.path()); // not the program folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        fs::remove_all(program);
+        CopyExampleData(program);
+        fs::create_directories((program / c.planAt).parent_path());
+        fs::rename(program / "Lindenpark.BAL", program / c.planAt);
+        {
+            tnewinifile ini(program / "vertret0.ini");
+            ini.WriteString("Stundenplaene", "0", c.given);
+            ASSERT_TRUE(ini.Save());
+        }
+        for (int run = 0; run < 2; ++run) {
+            auto s = std::make_unique<Dremola2Session>(
+                EnvironmentFor(program, subst_ui_tests::Date(2026, 12, 14), &clock, 4711 + run));
+            s->Start();
+            ASSERT_TRUE(s->timetableLoaded());
+            s->GoToDay(DayStep::Next);
+            s->SaveAll();
+            s->Shutdown();
+            EXPECT_EQ(tnewinifile(program / "vertret0.ini").ReadString("Stundenplaene", "0", ""), c.given) << run;
+        }
+    }
+    fs::current_path(previous);
+}

@@ -116,6 +116,19 @@ TEST_F(OrganisationCommands, TimetableChangeOffersOkOnlyForADateInsideTheOldVali
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("14.12.26"))) << "the working day is shown again";
 }
 
+TEST_F(OrganisationCommands, TheBackupExportSaysWhichFileItWroteWithWhat)
+{
+    const fs::path backup = folder / "export.txt";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("Exportdatei", choose(backup));
+    dialogs.answer(platform::Button::Ok, "Die Sicherung wurde in die Datei\r\n" + backup.string() + "\r\ngeschrieben.");
+    form->backupExportAction()->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    EXPECT_NE(dialogs.messages()[0].text.find("Tagespl\xE4ne"), std::string::npos) << dialogs.messages()[0].text;
+    EXPECT_NE(testing_support::readFile(backup).find("---Tagesplan"), std::string::npos);
+}
+
 TEST_F(OrganisationCommands, TheSandboxIsOpenedAndClosedFromTheMenu)
 {
     const fs::path backup = folder / "sicherung.txt";
