@@ -160,6 +160,31 @@ bool tasvdaten::LoadXml(const std::string& path, XmlElement& root)
 
 namespace {
 
+// A file cut while it was copied ends in the middle of its last row: without a line end, with a
+// quote left open or fewer fields than the row before. That row is named and left out.
+void dropCutLastLine(const std::string& path, const std::string& data, std::vector<std::string>& lines,
+                     std::vector<std::string>& messages)
+{
+    if (data.empty() || data.back() == '\n' || lines.empty() || lines.back().empty())
+        return;
+    const std::string& last = lines.back();
+    const int have = Fields(last).count;
+    int before = 0;
+    for (std::size_t i = lines.size() - 1; i-- > 0 && before == 0;)
+        if (!lines[i].empty())
+            before = Fields(lines[i]).count;
+    const bool openQuote = std::count(last.begin(), last.end(), '"') % 2 != 0;
+    if (!openQuote && have >= before)
+        return;
+    messages.push_back("Die Datei " + shownFileName(path) + ", Zeile " + std::to_string(lines.size())
+                       + ": die Zeile endet ohne Zeilenende mitten in ihren Feldern ("
+                       + (openQuote ? std::string("ein Anf\xFChrungszeichen wird nicht geschlossen")
+                                    : std::to_string(have) + " statt " + std::to_string(before) + " Felder")
+                       + "); die Datei ist vermutlich abgeschnitten. Die Zeile wird nicht \xFC" "bernommen; exportieren "
+                         "Sie die Datei aus der ASV erneut.");
+    lines.pop_back();
+}
+
 // Reads a text export: the lines decoded from UTF-8 (a byte-order mark is skipped). Lines that
 // are no UTF-8 read as empty and are named, since they are lost rows.
 bool readLines(const std::string& path, std::vector<std::string>& lines, std::vector<std::string>& messages)
@@ -189,8 +214,10 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::ve
             continue;
         if (first == lines.size())
             first = i;
-        if (Fields(lines[i]).count >= kExpectedFields)
+        if (Fields(lines[i]).count >= kExpectedFields) {
+            dropCutLastLine(path, *data, lines, messages);
             return true;
+        }
     }
     if (first == lines.size())
         return true;

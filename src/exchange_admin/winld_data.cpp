@@ -109,6 +109,17 @@ bool isWinLdRecordLine(std::string_view line)
     return first != std::string_view::npos && line[first] == '"' && line.find("\",\"", first) != std::string_view::npos;
 }
 
+// A file cut while it was copied ends inside a quoted field: the fields before the cut are read
+// as they stand, and the line is named.
+void nameCutLines(TWinLdDaten& d, const std::vector<std::string>& lines)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (std::count(lines[i].begin(), lines[i].end(), '"') % 2 != 0)
+            d.Meldungen.push_back(lineRef(i + 1) + "die Zeile ist mitten in einem Feld abgeschnitten (ein "
+                                  "Anf\xFChrungszeichen wird nicht geschlossen); die Datei ist vermutlich unvollst\xE4ndig. "
+                                  "Gelesen werden nur die Felder davor. Die Dateien in WinLD vollst\xE4ndig neu exportieren.");
+}
+
 std::optional<std::vector<std::string>> readExportLines(TWinLdDaten& d, const std::filesystem::path& path,
                                                         const char* expected)
 {
@@ -397,6 +408,7 @@ bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path)
         return false;
     const std::size_t first = 0;
     ReadWinLdPlanLines(d, *lines);
+    nameCutLines(d, *lines);
     nameFileInMessages(d, first, path);
     return true;
 }
@@ -408,6 +420,7 @@ bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, boo
         return false;
     const std::size_t first = d.Meldungen.size();
     ReadWinLdTeacherLines(d, *lines, addNew);
+    nameCutLines(d, *lines);
     nameFileInMessages(d, first, path);
     return true;
 }
@@ -419,6 +432,7 @@ bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, boo
         return false;
     const std::size_t first = d.Meldungen.size();
     ReadWinLdSubjectLines(d, *lines, addNew);
+    nameCutLines(d, *lines);
     nameFileInMessages(d, first, path);
     return true;
 }
@@ -430,6 +444,7 @@ bool ReadWinLdClassFile(TWinLdDaten& d, const std::filesystem::path& path, bool 
         return false;
     const std::size_t first = d.Meldungen.size();
     ReadWinLdClassLines(d, *lines, addNew);
+    nameCutLines(d, *lines);
     nameFileInMessages(d, first, path);
     return true;
 }

@@ -332,3 +332,45 @@ TEST_F(AsvTextRead, AFileCutByAnotherSeparatorIsRefusedWithItsLineAndTheFieldsEx
                                                      "mit Kommas getrennt.");
     }
 }
+
+// An export cut while it was copied ends in the middle of its last row: that row is named with
+// its file and line and left out, the rows before it are read; a whole file says nothing.
+TEST(AsvTextFiles, ARowCutInTheMiddleIsNamedAndLeftOut)
+{
+    const std::string plan = testing_support::readFile(kFixtures + "stdplan.txt");
+    const std::string teachers = testing_support::readFile(kFixtures + "stdlehr.txt");
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+        const char* said; // empty: nothing of the kind
+        int rows;
+    } const cases[] = {
+        {"a lesson row cut after a field", "stdplan.txt", plan.substr(0, plan.size() - 20), "Zeile 8: die Zeile endet ohne "
+         "Zeilenende mitten in ihren Feldern (", 6},
+        {"a lesson row cut inside a quoted field", "stdplan.txt", plan.substr(0, plan.size() - 4), "Zeile 8: die Zeile endet "
+         "ohne Zeilenende mitten in ihren Feldern (ein Anf\xFChrungszeichen wird nicht geschlossen)", 6},
+        {"a teacher row cut", "stdlehr.txt", teachers.substr(0, teachers.size() - 12), "Zeile 5: die Zeile endet ohne "
+         "Zeilenende mitten in ihren Feldern (", 2},
+        {"the lessons whole", "stdplan.txt", plan, "", 7},
+        {"the teachers whole", "stdlehr.txt", teachers, "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir dir;
+        testing_support::writeFile(dir / c.file, c.text);
+        tdaten2 base;
+        tasvdaten d{&base};
+        const bool lessons = std::string(c.file) == "stdplan.txt";
+        ASSERT_TRUE(lessons ? d.ReadPlan((dir / c.file).string()) : d.ReadTeachers((dir / c.file).string(), true));
+        EXPECT_EQ(lessons ? d.Elemente.count : d.Lehrer.count, c.rows);
+        std::string all;
+        for (const std::string& m : d.Meldungen)
+            all += m + "\n";
+        if (*c.said == '\0') {
+            EXPECT_EQ(all.find("ohne Zeilenende"), std::string::npos) << all;
+        } else {
+            EXPECT_NE(all.find(std::string("Die Datei ") + c.file + ", " + c.said), std::string::npos) << all;
+        }
+    }
+}

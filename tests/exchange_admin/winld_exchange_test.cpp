@@ -334,6 +334,42 @@ TEST_F(WinLd, FilesThatCannotBeReadReturnFalse)
     EXPECT_EQ(teacherOf(1), "M\xFC");
 }
 
+// A file cut while it was copied ends inside a quoted field: the line is named with its file,
+// whichever of the four files it is, and the whole lines before it are read as they stand.
+TEST_F(WinLd, ALineCutInAFieldIsNamedWithItsFile)
+{
+    TempDir dir;
+    const std::string cutPlan = assignment("5b", "D", "Cd").substr(0, 14); // ends after the quote opening field 4
+    struct Case {
+        const char* file;
+        std::string text;
+        std::function<bool(TWinLdDaten&, const std::filesystem::path&)> read;
+        int line;
+    } const cases[] = {
+        {"stdplan.txt", assignment("5a", "M", "Ab") + "\r\n" + cutPlan, [](auto& data, auto& p) { return ReadWinLdPlanFile(data, p); }, 2},
+        {"stdlehr.txt", "\"Ab\",\"Eva\",\"Abel\"\r\n\"Cd\",\"Cle", [](auto& data, auto& p) { return ReadWinLdTeacherFile(data, p, true); }, 2},
+        {"stdfach.txt", "\"M\",\"Mathemat", [](auto& data, auto& p) { return ReadWinLdSubjectFile(data, p, true); }, 1},
+        {"stdklas.txt", "\"5a\",\"5\"\r\n\"5b\",\"5\"\r\n\"5c", [](auto& data, auto& p) { return ReadWinLdClassFile(data, p, true); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto data = std::make_unique<TWinLdDaten>();
+        testing_support::writeFile(dir / c.file, c.text);
+        ASSERT_TRUE(c.read(*data, dir / c.file));
+        const std::string named = std::string(c.file) + ", Zeile " + std::to_string(c.line) + ": die Zeile ist mitten in "
+                                  "einem Feld abgeschnitten";
+        EXPECT_TRUE(std::any_of(data->Meldungen.begin(), data->Meldungen.end(),
+                                [&](const std::string& m) { return m.starts_with(named); }))
+            << (data->Meldungen.empty() ? std::string("(nothing said)") : data->Meldungen.front());
+    }
+    // A whole file says nothing of the kind.
+    auto whole = std::make_unique<TWinLdDaten>();
+    testing_support::writeFile(dir / "stdplan.txt", assignment("5a", "M", "Ab") + "\r\n" + assignment("5b", "D", "Cd") + "\r\n");
+    ASSERT_TRUE(ReadWinLdPlanFile(*whole, dir / "stdplan.txt"));
+    EXPECT_EQ(whole->Zeilen.count, 2);
+    EXPECT_TRUE(whole->Meldungen.empty());
+}
+
 TEST_F(WinLd, RepeatedLinesWithoutAFreeNameStopWithAMessage)
 {
     // Four-letter subjects are renamed Inf2 .. Inf99; the 101st equal line has no name left.
