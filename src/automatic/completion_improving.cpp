@@ -751,6 +751,8 @@ void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
             lightest[i] = m_lessons[i].slot;
         lightestCost = m_findingsMoved;
         lightestCredit = m_ratingCredit;
+        if (!report(true))
+            m_stopped = true;
         return true;
     };
     for (int round = 0; !m_stopped; ++round) {

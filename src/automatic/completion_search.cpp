@@ -653,6 +653,7 @@ bool CompletionSearch::report(bool force)
     p.gaps = totalGaps();
     p.iterations = m_iteration;
     p.seconds = std::chrono::duration<double>(now - m_start).count();
+    p.closingFreePeriods = m_gapsOnly;
     const bool goOn = m_settings.progress(p);
     // The window lets the user work while it shows the progress: his changes are counted too.
     countClassGapsAgain();

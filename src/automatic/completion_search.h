@@ -36,6 +36,9 @@ struct CompletionProgress {
     int gaps = 0;            // gaps now in the plans of classes that must have none
     std::size_t iterations = 0;
     double seconds = 0;
+    // While the run closes teachers' free periods once the findings' work is over; reported
+    // as soon as that work ends, on the plan it ends with.
+    bool closingFreePeriods = false;
 };
 
 struct CompletionSettings {
