@@ -5,6 +5,7 @@
 
 #include "automatic/completion_search.h"
 #include "automatic/automatic_run.h"
+#include "automatic/rating_findings.h"
 
 #include "plantool/placed_plan_check.h"
 
@@ -24,7 +25,9 @@
 #include "plandata/slot_access.h"
 #include "plandata/teacher_evaluation.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 using namespace korva;
@@ -737,4 +740,69 @@ TEST_F(SmallSchool, TheTeacherWithTheMostFreePeriodsGivesOneToAnotherWithNoneMor
         for (auto it = result.placements.rbegin(); it != result.placements.rend(); ++it)
             TakeOutCompletionPlacement(p, *it);
     }
+}
+
+namespace {
+
+// The plan tests' findings as the improving weighs them: every teacher's and every ring's.
+long FindingsCost(const tdaten2& p)
+{
+    const RatingFindings findings(p, programState().Settings.ZweiTage >= 5 ? RatingFindings::kFinding
+                                                                           : RatingFindings::kFinding / 4);
+    long cost = 0;
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        cost += findings.teacherCost(t);
+    for (std::size_t ring : findings.rings())
+        cost += findings.ringCost(ring, true);
+    return cost;
+}
+
+} // namespace
+
+// Where no step ends a finding more, the improving takes sideways steps that may cost a little
+// more; when the findings' work ends above the lightest plan it saw, that plan comes back before
+// the free periods are closed. The progress report, held a little each time, sees the plan after
+// every step, and once more as the findings' work ends. Dre needs a free day: with seed 1 the
+// findings' work ends heavier than its lightest plan.
+TEST_F(SmallSchool, TheFindingsWorkEndsOnTheLightestPlanItSaw)
+{
+    tdaten2& p = f.plan();
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        if (p.Lehrer[t]->Kuerzel.str() == "Dre")
+            p.Lehrer[t]->FreieTage = 1;
+    TAuswahlMenge units;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        IncludeSetMember(u, units);
+    int endedHeavier = 0;
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        CompletionSettings settings;
+        settings.tests = CompletionTests();
+        settings.seed = seed;
+        settings.keepInPlan = true;
+        settings.progressInterval = std::chrono::milliseconds(1);
+        long lightest = -1; // of the complete plans the findings' work went through
+        long last = -1;
+        long atEnd = -1;    // the plan the findings' work ends with
+        settings.progress = [&](const CompletionProgress& now) {
+            if (now.closingFreePeriods) {
+                if (atEnd < 0)
+                    atEnd = FindingsCost(p);
+            } else if (atEnd < 0 && now.placedHours == now.openHours && now.gaps == 0) {
+                last = FindingsCost(p);
+                lightest = lightest < 0 ? last : std::min(lightest, last);
+                std::this_thread::sleep_for(std::chrono::microseconds(1100));
+            }
+            return true;
+        };
+        const CompletionResult result = SearchCompletion(p, units, settings);
+        ASSERT_EQ(result.placedHours, result.openHours);
+        ASSERT_GE(lightest, 0);
+        ASSERT_GE(atEnd, 0) << "the findings' work never ended";
+        EXPECT_EQ(atEnd, lightest);
+        endedHeavier += last > lightest;
+        for (auto it = result.placements.rbegin(); it != result.placements.rend(); ++it)
+            TakeOutCompletionPlacement(p, *it);
+    }
+    EXPECT_GT(endedHeavier, 0) << "no run ended its findings' work above its lightest plan";
 }
