@@ -208,10 +208,12 @@ std::string PlanTableModel::lessonText(const PlanTableRow& row, int slot, int en
         return base;
     if (m_symbolMode == 3)
         return base + separator + subject;
+    // A lesson without a room ends with its subject, not with a separator before nothing.
     const std::string rooms = FormatTeacherRoomsAtSlot(p, u->Lehrer, s, false);
+    const std::string roomPart = rooms.empty() ? std::string() : separator + rooms;
     if (row.kind == ClassRowKind)
-        return base + separator + subject + separator + rooms;
-    return own + separator + GetUnitSubjectPrintName(p, static_cast<std::size_t>(entry)) + separator + rooms;
+        return base + separator + subject + roomPart;
+    return own + separator + GetUnitSubjectPrintName(p, static_cast<std::size_t>(entry)) + roomPart;
 }
 
 std::string PlanTableModel::roomText(int room, int slot, int occupant, char separator) const

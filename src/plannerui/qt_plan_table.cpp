@@ -534,24 +534,10 @@ void TPlanTabForm::MorePeriodsCommand()
         fillCells(true);
 }
 
-// The workbook holds every period of the school's day, also those the window does not show;
-// the window shows its periods again afterwards.
+// The workbook holds the table as the window shows it.
 void TPlanTabForm::exportTable()
 {
-    const int shown = m_model.PeriodsPerDay();
-    bool more = false;
-    while (m_model.MorePeriods())
-        more = true;
-    if (more) {
-        m_model.ClearRowMark();
-        fillCells(true);
-    }
-    ExportGridToExcel(this, *raumgrid, "Plantabelle", "Plantabelle.xlsx");
-    if (more) {
-        while (m_model.PeriodsPerDay() > shown && m_model.FewerPeriods()) {
-        }
-        fillCells(true);
-    }
+    ExportGridToExcel(this, *raumgrid, "Tabelle", "Plantabelle.xlsx");
 }
 
 void TPlanTabForm::FewerPeriodsCommand()

@@ -115,8 +115,11 @@ bool ExportGridToExcel(QWidget* parent, const platform::GridSnapshot& grid, cons
         platform::dialogs().message({"Fehler beim Speichern\r" + written.error, {}, platform::MessageIcon::Information});
         return false;
     }
-    if (openAfterwards)
-        platform::openAddress(QUrl::fromLocalFile(chosen).toString(QUrl::FullyEncoded).toStdString());
+    // The workbook is shown; where no program opens it, the user is told where it went.
+    if (openAfterwards && !platform::openAddress(QUrl::fromLocalFile(chosen).toString(QUrl::FullyEncoded).toStdString()))
+        platform::dialogs().message({"Die Tabelle wurde in die Datei\r" + platform::fromQString(chosen) +
+                                         "\rgeschrieben. Kein Programm konnte sie \xF6" "ffnen.",
+                                     {}, platform::MessageIcon::Information});
     return true;
 }
 

@@ -18,7 +18,8 @@ platform::GridSnapshot SnapshotOfGrid(const TFarbGrid_dyn& grid, bool withColour
 platform::GridSnapshot SnapshotOfTable(const QTableWidget& table);
 
 // Asks for the file ("ExcelExportDatei" to a scripted test), writes the workbook and opens it
-// with the desktop's program (unless told not to). True when the file was written.
+// with the desktop's program (unless told not to), naming the file when no program opens it. True
+// when the file was written.
 bool ExportGridToExcel(QWidget* parent, const platform::GridSnapshot& grid, const std::string& sheetName,
                        const std::string& suggestedFile, bool openAfterwards = true);
 bool ExportGridToExcel(QWidget* parent, const TFarbGrid_dyn& grid, const std::string& sheetName,

@@ -466,8 +466,11 @@ QAction* actionNamed(QWidget& window, const char* text)
 
 TEST_F(PlanTableWindowTest, TheTableGoesToAWorkbookAndToThePrinter)
 {
-    // A lesson in the last period of the day, which the window does not show at first.
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(slot(5, 8)), true, 1));
+    // Lessons without a room in the first and the last period shown, and one in the last period
+    // of the day, which the window does not show.
+    for (const auto& [day, period] : {std::pair{1, 1}, std::pair{5, 6}, std::pair{5, 8}})
+        ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(slot(day, period)), true, 1));
+    table->SetSymbolModeCommand(4);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     ASSERT_EQ(table->Model().PeriodsPerDay(), 6);
     testing_support::TempDir dir;
@@ -477,8 +480,12 @@ TEST_F(PlanTableWindowTest, TheTableGoesToAWorkbookAndToThePrinter)
         opened.push_back(a);
         return true;
     });
+    std::string suggested;
     dialogs.answerModal("ExcelExportDatei", [&](void* w) {
-        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(workbook.string()));
+        auto* dialog = static_cast<QFileDialog*>(w);
+        if (!dialog->selectedFiles().isEmpty())
+            suggested = platform::fromQString(dialog->selectedFiles().first());
+        dialog->selectFile(QString::fromStdString(workbook.string()));
         return static_cast<int>(QDialog::Accepted);
     });
     QAction* excel = actionNamed(*table, "Tabelle nach Excel exportieren");
@@ -487,18 +494,38 @@ TEST_F(PlanTableWindowTest, TheTableGoesToAWorkbookAndToThePrinter)
     excel->trigger();
     platform::setAddressOpener(previous);
     ASSERT_TRUE(fs::exists(workbook)) << dialogs.transcript();
+    EXPECT_NE(suggested.find("Plantabelle.xlsx"), std::string::npos) << suggested;
+    EXPECT_NE(commandOutput("unzip -p '" + workbook.string() + "' xl/workbook.xml").find("<sheet name=\"Tabelle\""),
+              std::string::npos);
     const std::string strings = commandOutput("unzip -p '" + workbook.string() + "' xl/sharedStrings.xml");
-    for (const char* text : {"<t>Mo</t>", "<t>Di</t>", "<t>5a</t>", "<t>6a</t>", "<t>Mei</t>"})
-        EXPECT_NE(strings.find(text), std::string::npos) << text;
-    // Every period of every day is a column: 40 slots after the names.
+    for (const char* text : {"<t>Mo</t>", "<t>Fr</t>", "<t>5a</t>", "<t>6a</t>", "<t>Mei Ma</t>"})
+        EXPECT_NE(strings.find(text), std::string::npos) << text << "\n" << strings;
+    EXPECT_EQ(strings.find("Mei Ma </t>"), std::string::npos) << "a lesson without room ends with its subject";
+    // The periods the window shows are the columns: 30 slots after the names, Friday's period 6
+    // the last, with 5a's lesson in it.
     const std::string sheet = commandOutput("unzip -p '" + workbook.string() + "' xl/worksheets/sheet1.xml");
-    EXPECT_NE(sheet.find("r=\"AO2\""), std::string::npos) << "the column of Friday's period 8";
-    EXPECT_EQ(sheet.find("r=\"AP2\""), std::string::npos);
-    // The window keeps showing what it showed.
+    EXPECT_NE(sheet.find("r=\"AE2\""), std::string::npos) << "the column of Friday's period 6";
+    EXPECT_NE(sheet.find("<c r=\"AE3\""), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"B3\""), std::string::npos);
+    EXPECT_EQ(sheet.find("r=\"AF2\""), std::string::npos) << "no column for the periods not shown";
     EXPECT_EQ(table->Model().PeriodsPerDay(), 6);
     EXPECT_EQ(table->raumgrid->GetColCount(), 31);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("tabelle.xlsx"), std::string::npos);
+    EXPECT_TRUE(dialogs.messages().empty()) << "the workbook shown says enough: " << dialogs.transcript();
+
+    // Where no program opens the workbook, the user is told where it went.
+    const auto none = platform::setAddressOpener([](const std::string&) { return false; });
+    fs::remove(workbook);
+    dialogs.answerModal("ExcelExportDatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(workbook.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    dialogs.answer(Button::Ok, "Die Tabelle wurde in die Datei\r" + workbook.string() + "\rgeschrieben.");
+    excel->trigger();
+    platform::setAddressOpener(none);
+    EXPECT_TRUE(fs::exists(workbook));
+    EXPECT_EQ(dialogs.pending(), 0u);
 
     // A workbook that cannot be written is said so in German.
     dialogs.answerModal("ExcelExportDatei", [&](void* w) {
