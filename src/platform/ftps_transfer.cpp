@@ -72,8 +72,46 @@ int Progress(void* data, curl_off_t downTotal, curl_off_t down, curl_off_t upTot
     return go ? 0 : 1;
 }
 
+// How far a transfer got, read from the commands libcurl sends and the replies it gets: the
+// failure text names the step, and a file the server began to write is known.
+struct FtpSteps {
+    bool loggedIn = false;
+    bool dataRequested = false; // PASV, EPSV, PORT or EPRT sent
+    bool storeSent = false;
+    void clear() { *this = {}; }
+};
+
+int WatchSteps(CURL*, curl_infotype type, char* data, std::size_t size, void* target)
+{
+    auto* steps = static_cast<FtpSteps*>(target);
+    const std::string_view line(data, size);
+    // Only the command word is looked at: the line of PASS holds the password.
+    if (type == CURLINFO_HEADER_OUT) {
+        const std::string word = Lower(line.substr(0, line.find_first_of(" \r\n")));
+        if (word == "pasv" || word == "epsv" || word == "port" || word == "eprt")
+            steps->dataRequested = true;
+        else if (word == "stor")
+            steps->storeSent = true;
+    } else if (type == CURLINFO_HEADER_IN && line.substr(0, 4) == "230 ") {
+        steps->loggedIn = true;
+    }
+    return 0;
+}
+
+// What the planner can check when the data connection fails, by the mode in use.
+std::string DataConnectionHint(const FtpsAccount& account)
+{
+    return account.passive
+               ? "Pr\xFC" "fen Sie, ob der Server passive Datenverbindungen zul\xE4sst und eine Firewall sie nicht "
+                 "sperrt, oder schalten Sie \"Passives FTP\" aus."
+               : "Pr\xFC" "fen Sie, ob eine Firewall die Verbindung vom Server zu diesem Rechner sperrt, oder schalten "
+                 "Sie \"Passives FTP\" ein.";
+}
+
+std::string ModeText(const FtpsAccount& account) { return account.passive ? "passives FTP" : "aktives FTP"; }
+
 std::string FtpExplain(CURLcode code, const FtpsAccount& account, long reply, const curl_tls::PeerCheck& peer,
-                       const curl_tls::TcpConnect* tcp)
+                       const curl_tls::TcpConnect* tcp, const FtpSteps& steps)
 {
     const std::string server = "\"" + account.host + "\"";
     // Said wholly in German: the user decides on it by the fingerprint.
@@ -82,6 +120,35 @@ std::string FtpExplain(CURLcode code, const FtpsAccount& account, long reply, co
     // The server's reply says more than libcurl's code for a refused login or folder.
     if (reply == 530 || code == CURLE_LOGIN_DENIED)
         return "Der FTP-Server " + server + " hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
+    // After the login the data connection is its own step, with its own TLS handshake.
+    if (steps.dataRequested && code != CURLE_ABORTED_BY_CALLBACK) {
+        // A positive reply (a 1xx or 2xx the server gave last) tells nothing about the failure.
+        const std::string reason =
+            " (" + ModeText(account) + (reply >= 400 ? ", Antwort des Servers " + std::to_string(reply) : "") + ").\r\n";
+        if (reply == 522 || code == CURLE_SSL_CONNECT_ERROR)
+            return "Die Datenverbindung zum FTP-Server " + server + " kam nicht zustande: ihre Verschl\xFCsselung "
+                   "(TLS) scheiterte" + reason +
+                   "Pr\xFC" "fen Sie, ob der Server TLS auch auf der Datenverbindung zul\xE4sst (manche verlangen dort "
+                   "die TLS-Sitzung der Anmeldung), oder schalten Sie \"Passives FTP\" " +
+                   (account.passive ? "aus." : "ein.");
+        switch (code) {
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+        case CURLE_FTP_WEIRD_227_FORMAT:
+        case CURLE_FTP_CANT_GET_HOST:
+        case CURLE_FTP_PORT_FAILED:
+        case CURLE_FTP_ACCEPT_FAILED:
+        case CURLE_FTP_ACCEPT_TIMEOUT:
+        case CURLE_COULDNT_CONNECT:
+            return "Die Datenverbindung zum FTP-Server " + server + " kam nicht zustande" + reason +
+                   DataConnectionHint(account);
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            return "Die Datenverbindung zum FTP-Server " + server + " brach w\xE4hrend der \xDC" "bertragung ab" +
+                   reason + DataConnectionHint(account);
+        default: break;
+        }
+    }
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST: return "Der FTP-Server " + server + " wurde nicht gefunden.";
     case CURLE_COULDNT_CONNECT:
@@ -116,7 +183,12 @@ std::string FtpExplain(CURLcode code, const FtpsAccount& account, long reply, co
     default: break;
     }
     // The numbers let a technician look the case up; libcurl's own English words stay out.
-    std::string text = "Die FTP-\xDC" "bertragung schlug fehl (Fehler " + std::to_string(static_cast<int>(code));
+    const char* step = steps.storeSent       ? " beim Schreiben der Datei"
+                       : steps.dataRequested ? " beim \xD6" "ffnen der Datenverbindung"
+                       : steps.loggedIn      ? " nach der Anmeldung"
+                                             : " beim Verbinden und Anmelden";
+    std::string text = "Die FTP-\xDC" "bertragung schlug" + std::string(step) + " fehl (Fehler " +
+                       std::to_string(static_cast<int>(code));
     if (reply > 0)
         text += ", Antwort des Servers " + std::to_string(reply);
     return text + ").";
@@ -125,12 +197,12 @@ std::string FtpExplain(CURLcode code, const FtpsAccount& account, long reply, co
 FtpResult FtpRefused(std::string text) { return {false, std::move(text), false, false, {}}; }
 
 FtpResult Failed(CURLcode code, const FtpsAccount& account, CURL* c, const curl_tls::PeerCheck& peer,
-                 const curl_tls::TcpConnect* tcp)
+                 const curl_tls::TcpConnect* tcp, const FtpSteps& steps)
 {
     long reply = 0;
     if (c)
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    FtpResult r = FtpRefused(FtpExplain(code, account, reply, peer, tcp));
+    FtpResult r = FtpRefused(FtpExplain(code, account, reply, peer, tcp, steps));
     r.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
     if (curl_tls::IsCertificateRefusal(code))
         r.peerFingerprint = peer.fingerprint;
@@ -275,6 +347,7 @@ struct FtpsConnection::Impl {
     // Lives with the handle: a kept connection's TLS state may still point here.
     curl_tls::PeerCheck peer;
     curl_tls::TcpConnect tcp;
+    FtpSteps steps;
 
     CURL* prepare(const FtpsAccount& account, const std::string& url, char* errors, const FtpProgress* progress)
     {
@@ -298,6 +371,10 @@ struct FtpsConnection::Impl {
         curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
         if (!account.passive)
             curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+        steps.clear();
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchSteps);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &steps);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<FtpProgress*>(progress));
@@ -338,9 +415,40 @@ FtpResult FtpsConnection::Upload(const FtpsAccount& account, std::string_view fo
     if (!ec)
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK)
-        return Failed(code, account, c, m_impl->peer, account.passive ? &m_impl->tcp : nullptr);
+    if (code != CURLE_OK) {
+        FtpResult failed = Failed(code, account, c, m_impl->peer, account.passive ? &m_impl->tcp : nullptr, m_impl->steps);
+        // Once the server began to write the file, what it holds is cut short (often empty): a
+        // page that half arrived must not stay published.
+        if (m_impl->steps.storeSent)
+            failed.error += removePartialFile(account, folder, name)
+                                ? "\r\nDie unvollst\xE4ndige Datei " + std::string(name) + " wurde auf dem Server gel\xF6scht."
+                                : "\r\nDie unvollst\xE4ndige Datei " + std::string(name) +
+                                      " auf dem Server konnte nicht gel\xF6scht werden.";
+        return failed;
+    }
     return {true, {}, false, false, {}};
+}
+
+bool FtpsConnection::removePartialFile(const FtpsAccount& account, std::string_view folder, std::string_view name)
+{
+    // The name was checked as one path component (no CR, LF or NUL): it cannot add a command.
+    const std::string url = FtpUrl(account, folder);
+    if (url.empty() || !IsSafePathComponent(name))
+        return false;
+    char errors[CURL_ERROR_SIZE] = {};
+    CURL* c = m_impl->prepare(account, url, errors, nullptr);
+    if (!c)
+        return false;
+    const std::string command = "DELE " + cp1252::toUtf8(std::string(name));
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> commands(curl_slist_append(nullptr, command.c_str()),
+                                                                         curl_slist_free_all);
+    if (!commands)
+        return false;
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, commands.get());
+    const bool deleted = curl_easy_perform(c) == CURLE_OK;
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    return deleted;
 }
 
 FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_view folder,
@@ -374,7 +482,7 @@ FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_vi
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
         // Only "command not known" (500, 502) is worth the second try.
         if (!mlsd || (response != 500 && response != 502))
-            return Failed(code, account, c, m_impl->peer, account.passive ? &m_impl->tcp : nullptr);
+            return Failed(code, account, c, m_impl->peer, account.passive ? &m_impl->tcp : nullptr, m_impl->steps);
     }
     return FtpRefused("Die FTP-\xDC" "bertragung schlug fehl.");
 }

@@ -76,6 +76,7 @@ public:
     FtpsConnection& operator=(const FtpsConnection&) = delete;
 
     // Stores the local file as `name` in `folder` on the server, replacing a file of that name.
+    // A transfer that fails after the server began to write the file deletes what arrived.
     FtpResult Upload(const FtpsAccount& account, std::string_view folder, std::string_view name,
                      const std::filesystem::path& local, const FtpProgress& progress = {});
     // The subfolders of `folder`, read with MLSD, or with LIST when the server does not know
@@ -86,6 +87,9 @@ public:
     void Close();
 
 private:
+    // After an upload that failed once the server began to write: deletes what it wrote.
+    bool removePartialFile(const FtpsAccount& account, std::string_view folder, std::string_view name);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -3,6 +3,7 @@
 // TLS, a certificate of another authority or a wrong password are refused. Names that could
 // leave their folder never reach a URL.
 #include "platform/ftps_transfer.h"
+#include "platform/cp1252.h"
 
 #include "support/ftps_loopback.h"
 #include "support/german_text.h"
@@ -249,3 +250,49 @@ TEST(FtpNames, ListingsGiveWholeSafeFolderNames)
 }
 
 } // namespace
+
+// An upload that fails once the server began to write the file leaves nothing half written
+// there; one that fails before (a refused login) leaves the old file alone. The failure names
+// the step in words and what to check.
+TEST_F(FtpsTransferTest, AFailedUploadLeavesNoPartialFileAndNamesTheStep)
+{
+    struct Case {
+        const char* what;
+        bool cutUploads;
+        const char* password;
+        bool oldFileStays;
+        std::vector<const char*> told;
+    };
+    const Case cases[] = {
+        {"the data connection breaks off", true, "geheim", false,
+         {"Die Datenverbindung zum FTP-Server \"127.0.0.1\" brach w\xE4hrend der \xDC" "bertragung ab (passives FTP",
+          "oder schalten Sie \"Passives FTP\" aus.",
+          "Die unvollst\xE4ndige Datei heute.html wurde auf dem Server gel\xF6scht."}},
+        {"login refused", false, "falsch", true, {"hat die Anmeldung abgelehnt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        LoopbackFtpServer::Options options;
+        options.cutUploads = c.cutUploads;
+        LoopbackFtpServer server(here / "srv", options);
+        ASSERT_GT(server.port(), 0);
+        std::filesystem::create_directories(server.root() / "plan");
+        testing_support::writeFile(server.root() / "plan" / "heute.html", "gestern");
+        testing_support::writeFile(here / "heute.html", std::string(2000000, 'x'));
+        FtpsAccount a = account(server);
+        a.passive = true;
+        a.password = c.password;
+        FtpsConnection connection;
+        const FtpResult r = connection.Upload(a, "plan", "heute.html", here / "heute.html");
+        ASSERT_FALSE(r);
+        for (const char* part : c.told)
+            EXPECT_NE(r.error.find(part), std::string::npos) << platform::cp1252::toUtf8(r.error);
+        EXPECT_EQ(r.error.find("Fehler"), std::string::npos) << platform::cp1252::toUtf8(r.error);
+        const std::filesystem::path there = server.root() / "plan" / "heute.html";
+        if (c.oldFileStays)
+            EXPECT_EQ(testing_support::readFile(there), "gestern");
+        else
+            EXPECT_FALSE(std::filesystem::exists(there)) << testing_support::readFile(there).size() << " bytes left";
+    }
+}

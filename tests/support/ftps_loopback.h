@@ -20,6 +20,7 @@ public:
     struct Options {
         bool plain = false; // no TLS offered
         bool mlsd = true;   // false: MLSD answered as unknown
+        bool cutUploads = false; // every upload breaks off after its first piece (TLS only)
         std::string user = "planer";
         std::string password = "geheim";
         double loginDelay = 0; // seconds before a refused login is answered
@@ -45,6 +46,8 @@ public:
             args.insert(args.end(), {"--cert", certificate().string(), "--key", (m_folder / "ftpserver.key").string()});
         if (!options.mlsd)
             args.push_back("--no-mlsd");
+        if (options.cutUploads)
+            args.push_back("--cut-uploads");
         if (options.loginDelay > 0)
             args.insert(args.end(), {"--login-delay", std::to_string(options.loginDelay)});
         m_process.start("ftps_loopback_server.py", std::move(args), m_folder / "ftpready", "the FTP server");

@@ -26,10 +26,23 @@ class DataHandler(TLS_DTPHandler):
         return super().readable()
 
 
+class CuttingDataHandler(DataHandler):
+    """Breaks every upload off after its first piece has been written, as a server does whose
+    data connection dies half way: the file holds what arrived, and the client hears 426."""
+
+    def handle_read_event(self):
+        super().handle_read_event()
+        if self.receive and self.file_obj is not None and self.tot_bytes_received > 0 \
+                and not self.transfer_finished and not self._closed:
+            self._resp = ("426 Connection closed; transfer aborted.", logging.getLogger("pyftpdlib").debug)
+            self.close()
+
+
 def main():
     p = loopback_common.parser()
     p.add_argument("--root", required=True)
     p.add_argument("--no-mlsd", action="store_true")
+    p.add_argument("--cut-uploads", action="store_true")
     a = p.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -48,7 +61,7 @@ def main():
         handler.keyfile = a.key
         handler.tls_control_required = True
         handler.tls_data_required = True
-        handler.dtp_handler = DataHandler
+        handler.dtp_handler = CuttingDataHandler if a.cut_uploads else DataHandler
     handler.authorizer = authorizer
     handler.auth_failed_timeout = a.login_delay
     handler.passive_ports = None
