@@ -414,14 +414,39 @@ void MultiUserLock::retryAfterError(const LockStamp& stamp)
         setState(result, true);
 }
 
+std::vector<std::string> LockStateLines(int state, int errorNumber)
+{
+    if (state >= 0 || errorNumber == 0)
+        return LockStateLines(state);
+    // A problem without a state of its own is named by its cause, not called unknown.
+    if (state == LockState::Unknown) {
+        std::vector<std::string> lines{"Die Datei status.txt konnte nicht geschrieben werden: " +
+                                       platform::describeErrno(errorNumber) + "."};
+        if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+            lines.push_back("Geben Sie auf dem Laufwerk der Vertretungsdaten Platz frei.");
+        return lines;
+    }
+    std::vector<std::string> lines = LockStateLines(state);
+    lines.push_back("Ursache: " + platform::describeErrno(errorNumber) + ".");
+    return lines;
+}
+
 std::vector<std::string> MultiUserLock::StateLines() const
 {
-    std::vector<std::string> lines = LockStateLines(m_state);
-    if (m_state < 0 && m_lastError != 0)
-        lines.push_back("Ursache: " + platform::describeErrno(m_lastError) + ".");
+    std::vector<std::string> lines = LockStateLines(m_state, m_lastError);
     if (m_keptOwnership)
         lines.push_back(kKeptOwnershipText);
     return lines;
+}
+
+std::string MultiUserLock::ClaimRefusalText(int state) const
+{
+    if (state > 0)
+        return SaveRefusalText(state);
+    std::string text = "Die Vertretungsdaten wurden nicht gespeichert.";
+    for (const std::string& line : LockStateLines(state, m_lastError))
+        text += "\r\n" + line;
+    return text;
 }
 
 std::string MultiUserLock::RefusalText() const

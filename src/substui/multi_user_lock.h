@@ -59,6 +59,9 @@ LockStamp ParseLockFile(const std::string& text);
 
 // The lines of the read-only panel for a state; none for the owner.
 std::vector<std::string> LockStateLines(int state);
+// The same with the errno value of the failed write of the lock file that led to it (0: none
+// known): the cause is named, and a problem without a state of its own by its cause alone.
+std::vector<std::string> LockStateLines(int state, int errorNumber);
 // Why "Alles speichern" wrote nothing in that state.
 std::string SaveRefusalText(int state);
 // Added to the lines of an error state while this workstation still holds the lock: only its
@@ -114,6 +117,8 @@ public:
     std::vector<std::string> StateLines() const;
     // Why saving wrote nothing, with the same cause.
     std::string RefusalText() const;
+    // Why a claim of another folder (MoveToFolder) that ended in `state` lets nothing be saved there.
+    std::string ClaimRefusalText(int state) const;
     // The claim at start found the lock of this computer's own run that ended without releasing it.
     bool tookOverOwnDeadRun() const { return m_tookOverDeadRun; }
     // A takeover was due while a modal dialog was open; RetryTakeover carries it out.

@@ -520,7 +520,7 @@ bool TDremola2Haupt::retrySaveElsewhere(const std::string& failureText)
     // The lock moves with the data: the other folder is claimed before this one is left.
     const int state = m_session->lock().MoveToFolder(target);
     if (state != LockState::Owner) {
-        ShowWarning(SaveRefusalText(state));
+        ShowWarning(m_session->lock().ClaimRefusalText(state));
         return true;
     }
     m_session->settings().configuredDataFolder = target;

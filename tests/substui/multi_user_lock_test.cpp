@@ -4,6 +4,7 @@
 #include "substdata/subst_context.h"
 #include "substdata/timetable_settings.h"
 #include "substui/save_all.h"
+#include "platform/files.h"
 
 #include "support/failing_file_steps.h"
 #include "support/scripted_dialogs.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +82,33 @@ TEST(LockFile, StateTexts)
     EXPECT_NE(SaveRefusalText(2).find("da ein anderer Benutzer gegenw\xE4rtig die Schreibrechte besitzt."),
               std::string::npos);
     EXPECT_NE(SaveRefusalText(-2).find("existiert nicht"), std::string::npos);
+}
+
+// With the cause of the failed write known, the panel names it; a problem without a state of
+// its own is never called unknown then.
+TEST(LockFile, StateTextsNameAKnownCause)
+{
+    struct Case {
+        int state;
+        int errorNumber;
+        std::vector<std::string> lines;
+    };
+    const std::string full = platform::describeErrno(ENOSPC);
+    const Case cases[] = {
+        {LockState::Unknown, 0, {"Unbekanntes Problem beim Schreiben von status.txt"}},
+        {LockState::Unknown, ENOSPC,
+         {"Die Datei status.txt konnte nicht geschrieben werden: " + full + ".",
+          "Geben Sie auf dem Laufwerk der Vertretungsdaten Platz frei."}},
+        {LockState::Unknown, EMFILE,
+         {"Die Datei status.txt konnte nicht geschrieben werden: " + platform::describeErrno(EMFILE) + "."}},
+        {LockState::NoWriteRight, EACCES,
+         {LockStateLines(LockState::NoWriteRight)[0], LockStateLines(LockState::NoWriteRight)[1],
+          "Ursache: " + platform::describeErrno(EACCES) + "."}},
+        {LockState::Owner, ENOSPC, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LockStateLines(c.state, c.errorNumber), c.lines) << c.state << " " << c.errorNumber;
+    EXPECT_NE(full.find("Kein Platz mehr"), std::string::npos) << full;
 }
 
 TEST_F(Lock, TheFirstClaimsTheSecondWorksReadOnly)
@@ -271,12 +300,18 @@ TEST_F(Lock, AnOwnerWhoseLockFileFailsKeepsTheLockAndNamesTheCause)
             EXPECT_TRUE(a.keepsOwnership()) << c.cause;
             const std::vector<std::string> lines = a.StateLines();
             EXPECT_EQ(lines, [&] {
-                std::vector<std::string> expected = LockStateLines(c.state);
-                expected.push_back(c.cause);
+                std::vector<std::string> expected = LockStateLines(c.state, c.err);
                 expected.push_back(kKeptOwnershipText);
                 return expected;
             }());
-            EXPECT_NE(a.RefusalText().find(c.cause), std::string::npos);
+            // The cause is named; a full disk is not called an unknown problem.
+            const std::string cause = std::string(c.cause).substr(std::string_view("Ursache: ").size());
+            std::string joined;
+            for (const std::string& line : lines)
+                joined += line + "\n";
+            EXPECT_NE(joined.find(cause), std::string::npos) << joined;
+            EXPECT_EQ(joined.find("Unbekanntes Problem"), std::string::npos) << joined;
+            EXPECT_NE(a.RefusalText().find(cause), std::string::npos);
             EXPECT_FALSE(a.MayWrite()) << "tried again and still failing";
         }
         EXPECT_TRUE(a.MayWrite()) << "a save tries the lock file again: " << c.cause;

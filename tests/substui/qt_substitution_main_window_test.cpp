@@ -476,6 +476,9 @@ TEST_F(MainWindow, AFullDiskUnderTheLockFileIsNamedInThePanelUntilTheHeartbeatWr
     const QString panel = form->readOnlyPanel()->toPlainText();
     EXPECT_TRUE(panel.contains(QString::fromUtf8("Kein Platz mehr auf dem Datenträger"))) << panel.toStdString();
     EXPECT_TRUE(panel.contains(QString::fromUtf8("Ihre Änderungen bleiben erhalten"))) << panel.toStdString();
+    EXPECT_FALSE(panel.contains(QStringLiteral("Unbekanntes Problem"))) << "the cause is known" << panel.toStdString();
+    EXPECT_TRUE(panel.contains(QStringLiteral("Geben Sie auf dem Laufwerk der Vertretungsdaten Platz frei.")))
+        << panel.toStdString();
     EXPECT_FALSE(form->saveAllAction()->isEnabled());
 
     full = false;
