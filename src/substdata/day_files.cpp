@@ -143,6 +143,7 @@ void emptyRecord(const SubstContext& ctx, TTagesplan& day)
     day.droppedLines = 0;
     day.cutShort = false;
     day.unmappableCharacters = 0;
+    day.missingSection.clear();
     day.readAgainstShortPlan = false;
 }
 
@@ -527,6 +528,38 @@ std::string BuildDayFileText(const SubstContext& ctx, TTagesplan& day)
     return text;
 }
 
+std::string MissingDayFileSection(std::string_view text, bool permanent)
+{
+    // The sections as the reader switches them; after "-Freitext2-" every line is text.
+    bool entries = false, extraWork = false, records = false;
+    int freeText = -1, freeText2 = -1; // lines of each free text, -1 before its section line
+    for (const std::string_view line : platform::splitLines(text, platform::LineEnds::Lf)) {
+        if (freeText2 >= 0) {
+            ++freeText2;
+        } else if (line == kFreeText2Section && (records || freeText >= 0)) {
+            freeText2 = 0;
+        } else if (freeText >= 0) {
+            ++freeText;
+        } else if (line == kEntriesSection) {
+            entries = records = true;
+        } else if (line == kExtraWorkSection && records) {
+            extraWork = true;
+        } else if (line == kFreeTextSection && records) {
+            freeText = 0;
+        }
+    }
+    if (!entries)
+        return kEntriesSection;
+    if (!permanent && !extraWork)
+        return kExtraWorkSection;
+    // A free text is written only with its lines.
+    if (freeText == 0)
+        return kFreeTextSection;
+    if (freeText2 == 0)
+        return kFreeText2Section;
+    return {};
+}
+
 std::size_t ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text)
 {
     if (!day.Plan)
@@ -693,6 +726,9 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex, DayR
             day.droppedLines = ParseDayFileText(ctx, day, text);
             // Every day file this program writes has its section line and ends with a line break.
             day.cutShort = text.empty() || (text.back() != '\n' && text.back() != '\r');
+            // Cut at a line end, the file lacks a section line or the text after one.
+            if (!text.empty() && !day.cutShort)
+                day.missingSection = MissingDayFileSection(text, permanent);
             day.Zustand |= DayState::Loaded;
         } else {
             day.Zustand |= DayState::Unreadable;
@@ -749,6 +785,11 @@ std::string damageDescription(const TTagesplan& day)
         text += "war leer oder abgeschnitten";
     else if (day.cutShort)
         text += std::string(text.empty() ? "" : " und ") + "endete mitten in einer Zeile";
+    if (!day.missingSection.empty())
+        text += std::string(text.empty() ? "" : " und ") + "war unvollst\xE4ndig: " +
+                (day.missingSection == kFreeTextSection || day.missingSection == kFreeText2Section
+                     ? "nach der Zeile \"" + day.missingSection + "\" fehlte ihr Text"
+                     : "ihr fehlte die Zeile \"" + day.missingSection + "\", die jede Tagesdatei hat");
     if (day.unmappableCharacters > 0)
         text += std::string(text.empty() ? "" : " und ") + "ist in UTF-8 gespeichert: " +
                 std::to_string(day.unmappableCharacters) +
@@ -780,6 +821,7 @@ bool keepCopyBeforeReplacing(SubstContext& ctx, TTagesplan& day, const fs::path&
         day.droppedLines = 0;
         day.cutShort = false;
         day.unmappableCharacters = 0;
+        day.missingSection.clear();
         day.readAgainstShortPlan = false;
         return true;
     };

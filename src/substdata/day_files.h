@@ -62,6 +62,10 @@ std::string BuildDayFileText(const SubstContext& ctx, TTagesplan& day);
 // Reads the sections of a file text into an emptied record whose plan is set; the number of
 // non-empty lines it dropped or read without a name the timetable lacks.
 std::size_t ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text);
+// The section line that a file written by this program always holds and the text lacks
+// ("-Mehrarbeit-" only in a day), or a free-text section line followed by no text (written
+// only with text); empty when none is missing. Such a file was cut at a line end.
+std::string MissingDayFileSection(std::string_view text, bool permanent);
 std::string FormatEntryLine(const SubstContext& ctx, const TTagesplan& day, std::size_t index);
 // Parses a line into entry `index` (already appended); false when the line is refused.
 // `namesLost` is set when the line names a teacher, class, room or subject the timetable lacks.

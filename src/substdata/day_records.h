@@ -177,7 +177,13 @@ struct TTagesplan {
     bool cutShort = false;
     // Characters of a UTF-8 file that Windows-1252 has no byte for, read as "?".
     std::size_t unmappableCharacters = 0;
-    bool readDamaged() const { return droppedLines > 0 || cutShort || unmappableCharacters > 0; }
+    // The section line every file of this program has that the file lacked, or a free-text
+    // section line without its text: the file was cut at a line end.
+    std::string missingSection;
+    bool readDamaged() const
+    {
+        return droppedLines > 0 || cutShort || unmappableCharacters > 0 || !missingSection.empty();
+    }
     // Read against a timetable read short: before the first save the file is copied aside, and
     // the planner hears which of its entries and extra-work records the new file lacks.
     bool readAgainstShortPlan = false;

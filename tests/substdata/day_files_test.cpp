@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace korva;
@@ -186,6 +187,97 @@ TEST_F(DayFiles, ADayRoundTripsByteIdentically)
     fs::remove(dataFile(mondayFile()));
     ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
     EXPECT_EQ(readFile(dataFile(mondayFile())), first);
+}
+
+// A file cut at a line end, anywhere in a day holding every kind of record: where the cut file
+// is not one this program writes (its "-Mehrarbeit-" line is missing, a free-text section line
+// has no text after it), it is named and copied aside before the day is saved; elsewhere it
+// reads as a whole file. Either way, saving writes back every line the cut file held.
+TEST_F(DayFiles, AFileCutAtEachLineEndIsNamedOrReadWhole)
+{
+    auto d = newDay();
+    fillRichDay(*d);
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    const std::string whole = readFile(dataFile(mondayFile()));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = whole.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(whole.substr(at, end - at));
+    const std::size_t extraWork = std::find(lines.begin(), lines.end(), "-Mehrarbeit-") - lines.begin();
+    ASSERT_LT(extraWork, lines.size());
+    ASSERT_EQ(lines.size(), 19u) << whole;
+
+    const fs::path copies = folder.path() / "mehrsic";
+    std::size_t named = 0;
+    for (std::size_t kept = 0; kept <= lines.size(); ++kept) {
+        std::string cut;
+        for (std::size_t i = 0; i < kept; ++i)
+            cut += lines[i] + "\r\n";
+        const bool cutBeforeExtraWork = kept <= extraWork;
+        const bool cutAfterFreeTextLine =
+            kept > 0 && (lines[kept - 1] == "-Freitext-" || lines[kept - 1] == "-Freitext2-");
+        const bool toBeNamed = cutBeforeExtraWork || cutAfterFreeTextLine;
+        SCOPED_TRACE("the first " + std::to_string(kept) + " lines");
+        fs::remove_all(copies);
+        writeFile(dataFile(mondayFile()), cut);
+
+        ScriptedDialogs dialogs;
+        auto back = newDay();
+        EXPECT_EQ(back->readDamaged(), toBeNamed);
+        // Reading derives the records of the substitutes and of lessons moved away again.
+        const std::string read = BuildDayFileText(ctx, *back);
+        for (std::size_t i = 0; i < kept; ++i) {
+            if (!(i + 1 == kept && cutAfterFreeTextLine)) {
+                EXPECT_NE(read.find(lines[i] + "\r\n"), std::string::npos) << "not read: " << lines[i];
+            }
+        }
+        if (!toBeNamed) {
+            EXPECT_EQ(read.substr(0, cut.size()), cut) << "read whole";
+        } else {
+            const std::string told = DamagedDayFileText(ctx, *back);
+            EXPECT_NE(told.find(mondayFile()), std::string::npos) << told;
+            EXPECT_NE(told.find("\"mehrsic\""), std::string::npos) << told;
+            ++named;
+            dialogs.answer(Button::Ok, "Die Tagesdatei " + mondayFile());
+        }
+        // The planner adds a line; the day is saved over the cut file.
+        back->Freitext2 = back->Freitext2.value_or(std::vector<std::string>{});
+        back->Freitext2->push_back("Nachtrag");
+        back->Geaendert = 1;
+        ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
+        const std::string written = readFile(dataFile(mondayFile()));
+        // Every line of the cut file is written back, but a free-text section line without text.
+        for (std::size_t i = 0; i < kept; ++i) {
+            if (!(i + 1 == kept && cutAfterFreeTextLine)) {
+                EXPECT_NE(written.find(lines[i] + "\r\n"), std::string::npos) << "lost: " << lines[i];
+            }
+        }
+        std::error_code ec;
+        std::vector<fs::path> kept_copies;
+        for (fs::directory_iterator it(copies, ec), end; !ec && it != end; it.increment(ec))
+            kept_copies.push_back(it->path());
+        ASSERT_EQ(kept_copies.size(), toBeNamed ? 1u : 0u);
+        if (toBeNamed) {
+            EXPECT_EQ(readFile(kept_copies[0]), cut);
+            ASSERT_EQ(dialogs.messages().size(), 1u);
+            EXPECT_NE(dialogs.messages()[0].text.find(kept_copies[0].string()), std::string::npos);
+        } else {
+            EXPECT_TRUE(dialogs.messages().empty());
+        }
+    }
+    // The empty file, the seven entries without "-Mehrarbeit-", and both free-text lines alone.
+    EXPECT_EQ(named, 1u + 8u + 2u);
+}
+
+TEST_F(DayFiles, APermanentPlanHasNoExtraWorkSectionToMiss)
+{
+    auto p = newPermanentPlan(0);
+    ASSERT_TRUE(p);
+    writeFile(dataFile("yv0000000.vt"), "-Vertretungen-\r\n");
+    auto back = newPermanentPlan(0);
+    EXPECT_FALSE(back->readDamaged());
+    writeFile(dataFile("yv0000000.vt"), "-Freitext-\r\n");
+    auto cut = newPermanentPlan(0);
+    EXPECT_TRUE(cut->readDamaged()) << "no entries section";
 }
 
 // Day files are Windows-1252; one an editor saved as UTF-8, with or without the mark, reads the
@@ -435,7 +527,7 @@ TEST_F(DayFiles, EmptyDaysAreWrittenOnSchoolDaysAndDeletedOtherwise)
     EXPECT_EQ(readFile(dataFile(mondayFile())), "-Vertretungen-\r\n-Mehrarbeit-\r\n");
 
     const std::int32_t saturday = kMonday + 5;
-    writeFile(dataFile("yv0160324.vt"), "-Vertretungen-\r\n");
+    writeFile(dataFile("yv0160324.vt"), "-Vertretungen-\r\n-Mehrarbeit-\r\n");
     auto sat = newDay(saturday);
     ASSERT_EQ(SaveDayPlan(ctx, *sat), 0);
     EXPECT_FALSE(fs::exists(dataFile("yv0160324.vt")));

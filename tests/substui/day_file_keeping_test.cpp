@@ -84,6 +84,11 @@ std::vector<DroppedLinesCase> droppedLinesCases(const fs::path& data)
     const std::size_t third = monday.find("1120|Mo 1|Bau");
     const std::size_t fifth = monday.find("1120|Mo 5|Bau");
     const std::string garbage = monday.substr(0, third) + "\xA7$%&/()=?\r\n~~~~|||||\x01\r\n" + monday.substr(fifth);
+    // Wednesday's file keeping its first five lines, cut at a line end before "-Mehrarbeit-".
+    const std::string wednesday = readBytes(data / "yv0161226.vt");
+    std::size_t fiveLines = 0;
+    for (int i = 0; i < 5; ++i)
+        fiveLines = wednesday.find("\r\n", fiveLines) + 2;
     return {
         {"random bytes", "yv0151226.vt", subst_ui_tests::Date(2026, 12, 15),
          std::string("\x8F\x01\xC3(\xFF|\x12\r\n\x9A\x00\x7F~|x\n\xE4\xF6\xFC\xDF", 20), " 3 Zeilen,"},
@@ -94,6 +99,8 @@ std::vector<DroppedLinesCase> droppedLinesCases(const fs::path& data)
         {"a file cut inside an entry line", "yv0141226.vt", subst_ui_tests::Date(2026, 12, 14),
          monday.substr(0, fifth + 7), "endete mitten in einer Zeile"},
         {"a file of 0 bytes", "yv0141226.vt", subst_ui_tests::Date(2026, 12, 14), "", "war leer oder abgeschnitten"},
+        {"a file cut at a line end", "yv0161226.vt", subst_ui_tests::Date(2026, 12, 16), wednesday.substr(0, fiveLines),
+         "war unvollst\xE4ndig: ihr fehlte die Zeile \"-Mehrarbeit-\""},
     };
 }
 
