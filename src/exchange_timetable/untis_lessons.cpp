@@ -296,7 +296,7 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
             const std::uint16_t replacement = name.empty() ? 0 : findSubject(name);
             if (replacement == 0) {
                 addLine(kUntisError, 0, nr,
-                        "Doppelte Unterrichtseinheit; Korrektur gescheitert. " + tripleText(el) + " gibt es schon in Unterricht "
+                        "Doppelte Unterrichtseinheit;Korrektur gescheitert. " + tripleText(el) + " gibt es schon in Unterricht "
                             + std::to_string(lessonOf(el)) + ", und ein "
                         "Ersatzfach kann nicht angelegt werden; diese und die folgenden Zuordnungen des Unterrichts werden "
                         "nicht \xFC" "bernommen. In UNTIS die beiden Unterrichte zusammenlegen oder ihnen verschiedene "

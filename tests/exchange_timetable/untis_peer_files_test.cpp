@@ -430,6 +430,7 @@ TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
     };
     const std::string fullClasses = filled("00K", "K", kMaxKlassen - 2);
     const std::string fullTeachers = filled("00L", "T", kMaxLehrer - 2);
+    const std::string fullSubjects = filled("00F", "F", kMaxFaecher - 1);
     std::string places = base;
     for (std::size_t n = 1; n <= kMaxAufsichtsorte + 1; ++n)
         places += "00H  ,G" + std::to_string(n) + ",\"Gang\"\n";
@@ -442,6 +443,9 @@ TEST(UntisProtocolTexts, TheLessonLinesOfAGpnFileBeginWithTheConversionsTexts)
     const Case cases[] = {
         {"the same teacher, class and subject twice", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "AB", "5a", "1/2"), false,
          "   Warnung: Unterricht 2  Doppelte Unterrichtseinheit. Das Fach D wird durch D?1 ersetzt. "},
+        {"the same teacher, class and subject twice and no room for a replacement subject",
+         fullSubjects + lesson(1, "AB", "5a", "1/1") + lesson(2, "AB", "5a", "1/2"), false,
+         "!!! FEHLER !!!  Unterricht 2  Doppelte Unterrichtseinheit;Korrektur gescheitert. "},
         {"a room taken at that time", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "CD", "5b", "1/1"), false,
          "   Warnung: Unterricht 2  Zeit: 1/1 Raumplan R1 ist schon belegt! Wird ohne Raum verplant. "},
         {"a teacher taken at that time", base + lesson(1, "AB", "5a", "1/1") + lesson(2, "AB", "5b", "1/1"), false,
