@@ -122,6 +122,19 @@ std::string FormatPupilCourses(const tdaten2& plan, std::size_t pupil, bool with
     return text;
 }
 
+std::string PupilListText(const tdaten2& plan)
+{
+    std::string text;
+    for (std::size_t p = 1; p <= plan.SchuelerZahl; ++p) {
+        const TSchueler* s = plan.pupil(p);
+        if (!s)
+            continue;
+        text += "#S," + s->Name + "," + s->Vorname + "," + s->Klasse.str() + "," + std::to_string(s->Jahrgang) + "\r\n";
+        text += "#U," + FormatPupilCourses(plan, p, false) + "\r\n";
+    }
+    return text;
+}
+
 bool IsPupilInUnit(const tdaten2& plan, std::size_t pupil, std::size_t unit)
 {
     const TPersonenliste* l = pupilList(plan, unit);

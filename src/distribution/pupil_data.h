@@ -34,6 +34,9 @@ std::string FormatPupilName(const tdaten2& plan, std::size_t pupil, int mode);
 // "class/teacher/subject," for every unit of the pupil; with labels each entry ends with the
 // unit's three print labels ("/" for an empty one) and ";".
 std::string FormatPupilCourses(const tdaten2& plan, std::size_t pupil, bool withLabels);
+// The main window's pupil list: per pupil "#S,name,first names,class,grade" and "#U," with
+// its courses, lines ended by CR LF. Not the layout the pupil file reader takes.
+std::string PupilListText(const tdaten2& plan);
 
 bool IsPupilInUnit(const tdaten2& plan, std::size_t pupil, std::size_t unit);
 // The unit's pupil list, made (empty) when it has none; 0 when 2047 lists exist or memory ran out.

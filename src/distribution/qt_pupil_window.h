@@ -36,6 +36,7 @@ struct tdaten2;
 
 inline constexpr const char* kPupilWindowName = "TSchuelerform";
 inline constexpr const char* kGradeExportDialogName = "SchuelerNotenexport";
+inline constexpr const char* kPupilFileDialogName = "SchuelerDatei";
 inline constexpr const char* kPupilLayoutDialogName = "SchuelerDruckformat";
 inline constexpr const char* kPupilOutputDialogName = "SchuelerDruckInDatei";
 
@@ -70,6 +71,7 @@ public:
     QListWidget* DetailsList = nullptr;
     QLabel* GradesLabel = nullptr;
     QPushButton* ImportButton = nullptr;
+    QPushButton* PupilFileButton = nullptr;
     QPushButton* NextButton = nullptr;
 
     // Pupil data page.
@@ -153,6 +155,7 @@ public:
     void deletePupilsOfGrades();
     void clearListsOfGrades();
     void importGradeExport();
+    void loadPupilFile();
 
     void testCouplingCollisions();
     void testSlotCollisions();

@@ -11,7 +11,12 @@
 
 #include "printing/print_layout.h"
 
+#include "planfile/pupil_file.h"
+
 #include "plandata/entity_kinds.h"
+#include "plandata/plain_message.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/entity_texts.h"
 #include "plandata/tdaten2.h"
 
@@ -314,6 +319,32 @@ void TSchuelerform::importGradeExport()
     QApplication::restoreOverrideCursor();
     if (!error.empty())
         warn(error);
+    relistPupils();
+    refreshImportStatus();
+    MainPages->setCurrentWidget(ImportPage);
+}
+
+void TSchuelerform::loadPupilFile()
+{
+    if (!m_copy)
+        return;
+    QFileDialog dialog(this, pupilsQ("Sch\xFClerdatei laden"));
+    dialog.setObjectName(QString::fromLatin1(kPupilFileDialogName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Textdateien (*.txt)"), QStringLiteral("Alle Dateien (*)")});
+    const std::string& last = programState().Settings.Schuelerdatei;
+    if (!last.empty())
+        dialog.setDirectory(pupilsQ(SettingsTextFromPath(PathFromSettingsText(last).parent_path())));
+    const int answer = platform::dialogs().modal({kPupilFileDialogName, &dialog, [&dialog] { return dialog.exec(); }});
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string file = platform::fromQString(dialog.selectedFiles().first());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string result = LoadChosenPupilFile(*m_copy, PathFromSettingsText(file));
+    QApplication::restoreOverrideCursor();
+    ShowPlainMessage(result);
     relistPupils();
     refreshImportStatus();
     MainPages->setCurrentWidget(ImportPage);

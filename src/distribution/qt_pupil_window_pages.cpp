@@ -142,6 +142,17 @@ void TSchuelerform::buildImportPage()
     note->setWordWrap(true);
     gradesLayout->addWidget(note);
     left->addWidget(grades);
+    auto* pupilFile = new QGroupBox(pupilsQ("Sch\xFClerdatei"), ImportPage);
+    auto* pupilFileLayout = new QVBoxLayout(pupilFile);
+    PupilFileButton = button(pupilFile, "Sch\xFClerdatei laden", pupilFileLayout);
+    auto* pupilFileNote = new QLabel(pupilsQ("F\xFCgt die Sch\xFClerInnen einer Sch\xFClerdatei (Zeilen \"#S0\" einer "
+                                             "Schulverwaltung oder Sch\xFClerzeilen einer Stundenplandatei) unter ihren "
+                                             "Nummern hinzu; \"Sch\xFClerdatei neu laden\" im Men\xFC \"Sch\xFCler\" "
+                                             "liest diese Datei sp\xE4ter erneut."),
+                                     pupilFile);
+    pupilFileNote->setWordWrap(true);
+    pupilFileLayout->addWidget(pupilFileNote);
+    left->addWidget(pupilFile);
     left->addStretch(1);
     layout->addLayout(left, 1);
     DetailsList = new QListWidget(ImportPage);
@@ -151,6 +162,7 @@ void TSchuelerform::buildImportPage()
     connect(del, &QPushButton::clicked, this, &TSchuelerform::deletePupilsOfGrades);
     connect(clear, &QPushButton::clicked, this, &TSchuelerform::clearListsOfGrades);
     connect(ImportButton, &QPushButton::clicked, this, &TSchuelerform::importGradeExport);
+    connect(PupilFileButton, &QPushButton::clicked, this, &TSchuelerform::loadPupilFile);
 }
 
 void TSchuelerform::buildEditPage()

@@ -197,7 +197,6 @@ const FixedSubject kFixedSubjects[FixedSubjectNamePairs] = {
 };
 
 constexpr std::size_t kSubjectNameLength = 7;
-constexpr std::size_t kPupilFileLength = 250;
 
 const ProgramSettings& defaults()
 {
@@ -308,7 +307,7 @@ void LoadParameterSettings(const tnewinifile& ini)
     }
     programState().Settings.Wunschdatei = ini.ReadString("Dateien", "Wunschdatei", "");
     programState().Settings.Backupordner = ini.ReadString("Dateien", "Backupordner", "");
-    programState().Settings.Schuelerdatei = cutIniValue(ini.ReadString("Dateien", "Schuelerdatei", ""), kPupilFileLength);
+    programState().Settings.Schuelerdatei = cutIniValue(ini.ReadString("Dateien", "Schuelerdatei", ""), kPupilFileNameLength);
 
     for (int i = 0; i < FixedSubjectNamePairs; ++i) {
         const FixedSubject& f = kFixedSubjects[i];

@@ -23,6 +23,7 @@ struct SubjectNamePair {
 inline constexpr int MaxSubjectNamePairs = 200;
 inline constexpr int FixedSubjectNamePairs = 15;
 inline constexpr int RecentFileCount = 10;
+inline constexpr std::size_t kPupilFileNameLength = 250; // `Schuelerdatei`
 
 // Grossklein, Def_KlStaerke and Def_Raumgr of section "Parameter" are members of the program
 // state itself (program_state.h), where the plan operations read them; they are loaded and saved

@@ -199,6 +199,31 @@ void ReadPupilFile(tdaten2& plan, const std::filesystem::path& file, std::vector
     ClosePupilNumberGaps(plan);
 }
 
+namespace {
+
+std::string loadedPupilsText(std::size_t count, const std::vector<std::string>& messages)
+{
+    std::string text = "Es wurden " + std::to_string(count) + " Sch\xFCler geladen.";
+    for (const std::string& m : messages)
+        text += "\r\n" + m;
+    return text;
+}
+
+} // namespace
+
+std::string LoadChosenPupilFile(tdaten2& plan, const std::filesystem::path& file)
+{
+    const std::size_t before = plan.SchuelerZahl;
+    std::vector<std::string> messages;
+    ReadPupilFile(plan, file, &messages);
+    std::error_code ec;
+    const std::string name = SettingsTextFromPath(file);
+    // A name the setting cannot hold whole is not kept: a cut name would reload another file.
+    if (std::filesystem::is_regular_file(file, ec) && name.size() <= kPupilFileNameLength)
+        programState().Settings.Schuelerdatei = name;
+    return loadedPupilsText(plan.SchuelerZahl - before, messages);
+}
+
 std::string ReloadPupilFile(tdaten2& plan, bool showResult)
 {
     if (plan.SchuelerZahl > 0 &&
@@ -216,9 +241,7 @@ std::string ReloadPupilFile(tdaten2& plan, bool showResult)
         std::vector<std::string> messages;
         FreeAllPupils(plan);
         ReadPupilFile(plan, file, &messages);
-        result = "Es wurden " + std::to_string(plan.SchuelerZahl) + " Sch\xFCler geladen.";
-        for (const std::string& m : messages)
-            result += "\r\n" + m;
+        result = loadedPupilsText(plan.SchuelerZahl, messages);
         BroadcastFormMessage(MsgSchuelerVorhanden, plan.SchuelerZahl > 0 ? 1 : 0, 0);
     }
     if (showResult)

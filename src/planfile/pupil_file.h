@@ -33,6 +33,11 @@ void ReadPupilFile(tdaten2& plan, const std::filesystem::path& file, std::vector
 // (empty when the user declined), which is shown in a message box with `showResult`.
 std::string ReloadPupilFile(tdaten2& plan, bool showResult);
 
+// The pupil window's load: adds the pupils of the chosen file and makes it the file that the
+// menu command reloads (`Schuelerdatei`). Returns the text to show: the count of pupils added
+// and the problems, one a line.
+std::string LoadChosenPupilFile(tdaten2& plan, const std::filesystem::path& file);
+
 // Moves pupils down into gaps of the numbering (the pupil lists follow them) and sets
 // `SchuelerZahl` to the number of pupils.
 void ClosePupilNumberGaps(tdaten2& plan);

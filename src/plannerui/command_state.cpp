@@ -16,6 +16,8 @@ bool IsCommandEnabled(CommandRule rule, const CommandInputs& in)
         return false;
     if ((rule & kNotOverview) && in.overview)
         return false;
+    if ((rule & kNeedsPupils) && !in.pupils)
+        return false;
     return true;
 }
 

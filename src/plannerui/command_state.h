@@ -14,6 +14,7 @@ struct CommandInputs {
     bool pool = false;
     bool automatic = false;
     bool overview = false;
+    bool pupils = false; // the plan holds pupils (form message 1051)
 };
 
 // A conjunction of conditions; 0 is "always".
@@ -25,6 +26,7 @@ enum CommandCondition : std::uint8_t {
     kNeedsPool = 8,     // O
     kNotAutomatic = 16, // not A
     kNotOverview = 32,  // no overview window open
+    kNeedsPupils = 64,  // the plan holds pupils
 };
 using CommandRule = std::uint8_t;
 

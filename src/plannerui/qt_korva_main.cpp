@@ -617,6 +617,7 @@ void TForm1::SortPlanEntriesCommand()
 void TForm1::UpdateCommandState(bool usable, bool search, bool pool)
 {
     m_inputs = MakeCommandInputs(usable, search, pool, PoolAutomaticRunning());
+    m_pupilsPresent = m_plan.SchuelerZahl > 0;
     // An overview freed without closing (another plan opened) never keeps its button disabled.
     m_overviewOpen = m_overviewOpen && CurrentPoolOverview() != nullptr;
     applyCommandState();
@@ -628,6 +629,7 @@ void TForm1::applyCommandState()
 {
     CommandInputs inputs = m_inputs;
     inputs.overview = m_overviewOpen;
+    inputs.pupils = m_pupilsPresent;
     for (const CommandEntry& entry : m_commands) {
         const bool enabled = entry.available && IsCommandEnabled(entry.rule, inputs);
         if (entry.action)
@@ -669,6 +671,10 @@ void TForm1::connectFormMessages()
     onFormMessage(MsgToolbarAus, [this](platform::FormMessage&) { ToolBar1->setEnabled(false); });
     onFormMessage(MsgBefehlszustand, [this](platform::FormMessage& m) {
         m_inputs = CommandInputsFromMessage(m.wparam, PoolAutomaticRunning());
+        applyCommandState();
+    });
+    onFormMessage(MsgSchuelerVorhanden, [this](platform::FormMessage& m) {
+        m_pupilsPresent = m.wparam == 1;
         applyCommandState();
     });
     onFormMessage(MsgAutosaveErlaubt, [this](platform::FormMessage& m) { SetAutosaveAllowed(m.wparam > 0); });
@@ -1070,8 +1076,13 @@ void TForm1::buildPupilsAndHelpMenus()
     QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);
     addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", kAlways,
             [this] { PupilWindowCommand(0); });
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "datei neu laden", kNotSearch | kNotPool,
+            [this] { ReloadPupilFileCommand(); });
     addItem(schueler, QStringLiteral("Sch\u00FCler"), "Alle Sch\xFCler" "eintr\xE4ge aus den Einheiten l\xF6schen", planRule,
             [this] { ClearUnitPupilListsCommand(); });
+    // Works while the plan holds pupils (form message 1051).
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste speichern", kNeedsPupils,
+            [this] { SavePupilListCommand(); });
 
     // Hilfe
     QMenu* hilfe = addMenu(nullptr, {}, "&Hilfe", kAlways);

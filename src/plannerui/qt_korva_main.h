@@ -39,6 +39,8 @@ class THauptplan;
 class Thintergrund;
 class Tpool;
 
+inline constexpr const char* kPupilListDialogName = "SchuelerlisteSpeichern";
+
 // What "Privat > Anonymisieren" says in a program started without --entwickler.
 inline constexpr const char* kDeveloperToolsOffText =
     "Das Anonymisieren ist ein Werkzeug f\xFCr die Entwicklung.\r"
@@ -136,6 +138,11 @@ public:
     void PupilWindowCommand(int mode);
     // "Alle Schülereinträge aus den Einheiten löschen": every unit's pupil list goes, after the question.
     void ClearUnitPupilListsCommand();
+    // "Schülerdatei neu laden": the pupils of the file the setting `Schuelerdatei` names replace
+    // the plan's, after the question and with the result shown.
+    void ReloadPupilFileCommand();
+    // "Schülerliste speichern": the plan's pupils with their courses into a text file.
+    void SavePupilListCommand();
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void ClearRoomAssignmentsCommand();
@@ -242,6 +249,7 @@ private:
     std::vector<PrintMenuItem> m_printItems;
     CommandInputs m_inputs;
     bool m_overviewOpen = false; // form message 1042
+    bool m_pupilsPresent = false; // form message 1051, and the plan's count after each change of state
     bool m_started = false;
     bool m_closing = false;
     bool m_closeQuestionOpen = false;

@@ -28,6 +28,7 @@
 
 #include "distribution/pupil_data.h"
 #include "distribution/qt_pupil_window.h"
+#include "planfile/pupil_file.h"
 #include "planviews/qt_single_plan_window.h"
 #include "rooms/manual_rooms_logic.h"
 #include "rooms/qt_manual_room_window.h"
@@ -45,6 +46,11 @@
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
+#include "platform/dialog_service.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+
+#include <QFileDialog>
 #include <QTimer>
 
 namespace korva {
@@ -259,6 +265,37 @@ void TForm1::PupilWindowCommand(int mode)
         ClearUndoRing();
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     }
+    // The window told of its copy's pupils when it opened; the plan's own count holds now.
+    m_pupilsPresent = m_plan.SchuelerZahl > 0;
+    applyCommandState();
+}
+
+void TForm1::ReloadPupilFileCommand()
+{
+    // The reload tells the pupil commands through form message 1051; an empty result is a No.
+    if (!ReloadPupilFile(m_plan, true).empty())
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TForm1::SavePupilListCommand()
+{
+    QFileDialog dialog(this, QStringLiteral("Sch\u00FClerliste speichern"));
+    dialog.setObjectName(QString::fromLatin1(kPupilListDialogName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Textdatei (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    const int answer = platform::dialogs().modal({kPupilListDialogName, &dialog, [&dialog] { return dialog.exec(); }});
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string name = platform::fromQString(dialog.selectedFiles().first());
+    const platform::FileResult written = platform::writeFileAtomically(PathFromSettingsText(name), PupilListText(m_plan));
+    if (!written.ok) {
+        ShowWarning("Die Datei " + name + " konnte nicht gespeichert werden:\r" + written.error);
+        return;
+    }
+    ShowPlainMessage("Die Sch\xFClerliste (" + std::to_string(m_plan.SchuelerZahl) + " Sch\xFCler) wurde in " + name +
+                     " gespeichert.");
 }
 
 void TForm1::ClearUnitPupilListsCommand()

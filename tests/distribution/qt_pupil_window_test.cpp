@@ -10,6 +10,8 @@
 #include "printing/print_layout.h"
 
 #include "plandata/entity_texts.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/pupils.h"
 
 #include "platform/cp1252.h"
@@ -344,6 +346,30 @@ TEST_F(PupilWindowTest, ImportOfASmallPupilFile)
     });
     EXPECT_EQ(plan().SchuelerZahl, 0) << "nothing taken over";
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// "Schülerdatei laden" adds the pupils of the chosen file to the copy, says how many, and makes
+// the file the one the planner's menu command reloads.
+TEST_F(PupilWindowTest, LoadingAPupilFileAddsItsPupilsAndRemembersTheFile)
+{
+    const std::filesystem::path file = std::filesystem::path(testing_support::fixturesDir()) / "planfile" / "pupil_file_export.txt";
+    const ProgramSettings saved = programState().Settings;
+    programState().Settings.Schuelerdatei.clear();
+    pupil("Vorhanden", "7a");
+    open([&](TSchuelerform& w) {
+        dialogs.answerModal(kPupilFileDialogName, [&file](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+        dialogs.answer(Button::Ok, "Es wurden 2 Sch\xFCler geladen.\r\nDoppelte Sch\xFCler Nr. #S0;1;");
+        w.PupilFileButton->click();
+        EXPECT_EQ(w.copy()->SchuelerZahl, 3) << dialogs.transcript();
+        EXPECT_TRUE(w.StatusMemo->toPlainText().startsWith(q("Es sind bereits 3 Sch\xFClerInnen vorhanden!")));
+    });
+    EXPECT_EQ(programState().Settings.Schuelerdatei, SettingsTextFromPath(file));
+    EXPECT_EQ(plan().SchuelerZahl, 1) << "nothing taken over";
+    EXPECT_EQ(dialogs.pending(), 0u);
+    programState().Settings = saved;
 }
 
 // Units 5 (teacher E, 7a) and 6 (teacher G, 7b) form the fixture's coupling.

@@ -170,6 +170,23 @@ TEST_F(PupilFileTest, ReloadingAsksFirstAndReplacesThePupils)
     EXPECT_EQ(plan->pupil(1)->Name, "Jkbc");
 }
 
+// The pupil window's load adds to the pupils there and names the file for the next reload; a
+// file that cannot be read is never remembered.
+TEST_F(PupilFileTest, AChosenPupilFileIsAddedAndBecomesTheFileToReload)
+{
+    TempDir dir;
+    addPupils(1);
+    EXPECT_EQ(LoadChosenPupilFile(*plan, dir / "fehlt.txt"),
+              "Es wurden 0 Sch\xFCler geladen.\r\n" + SettingsTextFromPath(dir / "fehlt.txt") + ": Datei nicht gefunden");
+    EXPECT_EQ(programState().Settings.Schuelerdatei, "");
+    const fs::path file = kFixtures / "pupil_file_export.txt";
+    // Number 1 is taken: the file's pupils 3 and 2 come in, its pupil 1 is named.
+    const std::string result = LoadChosenPupilFile(*plan, file);
+    EXPECT_EQ(result.rfind("Es wurden 2 Sch\xFCler geladen.\r\nDoppelte Sch\xFCler Nr. #S0;1;Schmidt;", 0), 0u) << result;
+    EXPECT_EQ(plan->SchuelerZahl, 3);
+    EXPECT_EQ(programState().Settings.Schuelerdatei, SettingsTextFromPath(file));
+}
+
 TEST_F(PupilFileTest, AMissingPupilFileRemovesNoPupilAndGivesTheHints)
 {
     TempDir dir;

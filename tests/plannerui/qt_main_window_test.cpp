@@ -1636,6 +1636,71 @@ TEST_F(MainWindowTest, ClearingThePupilEntriesOfTheUnitsAsksFirst)
     }
 }
 
+// "Schüler › Schülerdatei neu laden": the file the setting names replaces the plan's pupils, after
+// the question when the plan holds some, and the pupil-list command follows what the plan then
+// holds (form message 1051).
+TEST_F(MainWindowTest, ThePupilFileIsReloadedByItsCommand)
+{
+    start(copyOfExample("Schueler.BAL"));
+    const tdaten2& p = form->plan();
+    ASSERT_EQ(p.SchuelerZahl, 0u) << "the example school keeps no pupils";
+    const char* saving = "Sch\u00FCler/Sch\u00FClerliste speichern";
+    EXPECT_FALSE(commandEnabled(saving));
+    QAction* reload = form->command(QStringLiteral("Sch\u00FCler/Sch\u00FClerdatei neu laden"));
+    ASSERT_NE(reload, nullptr);
+    ASSERT_TRUE(reload->isEnabled());
+
+    const fs::path file = fs::path(testing_support::fixturesDir()) / "planfile" / "pupil_file_export.txt";
+    const fs::path empty = dir / "leer.txt";
+    testing_support::writeFile(empty, "Keine Sch\xFClerzeilen\r\n");
+    struct Case {
+        fs::path file;
+        std::string question, result; // no question for a plan without pupils
+        std::size_t pupils;
+    };
+    const Case cases[] = {
+        {file, "", "Es wurden 3 Sch\xFCler geladen.", 3},
+        {empty, "Es sind bereits 3 Sch\xFCler geladen.", "Es wurden 0 Sch\xFCler geladen.", 0},
+        {dir / "fehlt.txt", "", "wurde nicht gefunden!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        programState().Settings.Schuelerdatei = SettingsTextFromPath(c.file);
+        if (!c.question.empty())
+            dialogs.answer(Button::Yes, c.question);
+        dialogs.answer(Button::Ok, c.result);
+        reload->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(p.SchuelerZahl, c.pupils);
+        EXPECT_EQ(commandEnabled(saving), c.pupils > 0);
+    }
+    EXPECT_EQ(dialogs.messages().size(), 4u);
+}
+
+// The pupil list is written with each pupil's line and course line.
+TEST_F(MainWindowTest, ThePupilListIsSavedWithEveryPupil)
+{
+    start(copyOfExample("Schueler.BAL"));
+    programState().Settings.Schuelerdatei =
+        SettingsTextFromPath(fs::path(testing_support::fixturesDir()) / "planfile" / "pupil_file_export.txt");
+    dialogs.answer(Button::Ok, "Es wurden 3 Sch\xFCler geladen.");
+    form->command(QStringLiteral("Sch\u00FCler/Sch\u00FClerdatei neu laden"))->trigger();
+    QAction* saving = form->command(QStringLiteral("Sch\u00FCler/Sch\u00FClerliste speichern"));
+    ASSERT_TRUE(saving->isEnabled());
+    const fs::path target = dir / "liste.txt";
+    dialogs.answerModal(kPupilListDialogName, [&target](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(target.string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(Button::Ok, "(3 Sch\xFCler) wurde in");
+    saving->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    const std::string text = testing_support::readFile(target);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+    EXPECT_EQ(text.rfind("#S,Schmidt,Jonas,", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\n#U,"), std::string::npos) << text;
+}
+
 // "Räume › Raumvergabefenster": the filter starts without teachers; an OK on that says so, and
 // with the teachers chosen the room window shows their units.
 TEST_F(MainWindowTest, TheRoomWindowCommandShowsTheChosenUnitsOrSaysThereAreNone)
