@@ -46,6 +46,7 @@ const Entry kEntries[] = {
     KEY("Parameter", "Def_Koppl", Def_Koppl),
     KEY("Parameter", "Doppelstundenmodell", Doppelstundenmodell),
     KEY("Parameter", "Showhint", Showhint),
+    KEY("Parameter", "ProblemeAnzeigen", ProblemeAnzeigen),
     KEY("Parameter", "Zuoft", Zuoft),
     KEY("Parameter", "Stapelsofort", Stapelsofort),
     KEY("Parameter", "Testanpassung", Testanpassung),

@@ -35,6 +35,7 @@ struct ProgramSettings {
     std::uint8_t Def_Koppl = 12;
     std::uint8_t Doppelstundenmodell = 0; // 0..2
     bool Showhint = true;
+    bool ProblemeAnzeigen = false; // the plan window's box "Probleme"
     bool Zuoft = false;
     bool Stapelsofort = false;
     bool Testanpassung = true;

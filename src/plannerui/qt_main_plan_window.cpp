@@ -613,14 +613,19 @@ void THauptplan::connectControls()
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { FixActiveLesson(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { LockActiveSlot(); });
     connect(kltestcb, &QCheckBox::toggled, this, [this](bool on) { TestCheckToggled(on); });
-    connect(DragKontrolleCB, &QCheckBox::toggled, this, [](bool on) {
+    auto showProblems = [](bool on) {
+        // Kept in the settings, so that the next start begins with the planner's choice.
+        programState().Settings.ProblemeAnzeigen = on;
         plannerServices().ProblemeAnzeigen = on;
         plannerServices().LetzteProbleme = 0;
         // Placing by hand then checks the unit's weekly rules and sends MsgDringendRefresh,
         // on which the lower list shows what the placement broke.
         placementServices().RegelnNachSetzen = on;
         placementServices().RegelMeldung = 0;
-    });
+    };
+    DragKontrolleCB->setChecked(programState().Settings.ProblemeAnzeigen);
+    showProblems(DragKontrolleCB->isChecked());
+    connect(DragKontrolleCB, &QCheckBox::toggled, this, showProblems);
     connect(klokbitbtn, &QPushButton::clicked, this, [this] { StoreRemark(false); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { StoreRemark(true); });
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { ClassTabChanged(index); });

@@ -31,6 +31,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/ini_file.h"
 #include "plandata/plan_changes.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -44,6 +45,7 @@
 #include "coupled_plan_fixture.h"
 #include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 #include "support/temp_dir.h"
 
 #include "platform/open_address.h"
@@ -410,6 +412,31 @@ TEST_F(MainPlanWindowTest, WithProblemeTickedAHandPlacementBeyondTheDaysMaximumI
     dropOn(*window->kplan1, target, window->vbox1, PlanDragSourceKind::UnitList);
     ASSERT_EQ(classEntry(k5a, target), maMei5a);
     EXPECT_TRUE(window->DringendLB->Texts().empty());
+}
+
+// The box "Probleme" starts as the planner left it: the choice goes into the settings file and a
+// window of the next start, which reads that file, shows it again and checks placements with it.
+TEST_F(MainPlanWindowTest, TheProblemsBoxIsKeptOverARestart)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir / "korva0.ini";
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        window->findChild<QCheckBox*>(QStringLiteral("DragKontrolleCB"))->setChecked(on);
+        window.reset();
+        {
+            tnewinifile ini(file);
+            SaveParameterSettings(ini);
+        } // written as the program's end writes it
+        programState().Settings = ProgramSettings{};
+        ResetPlannerState();
+        ResetPlacementServices();
+        LoadParameterSettings(tnewinifile(file));
+        window = std::make_unique<THauptplan>(nullptr, plan());
+        EXPECT_EQ(window->findChild<QCheckBox*>(QStringLiteral("DragKontrolleCB"))->isChecked(), on);
+        EXPECT_EQ(plannerServices().ProblemeAnzeigen, on);
+        EXPECT_EQ(placementServices().RegelnNachSetzen, on);
+    }
 }
 
 TEST_F(MainPlanWindowTest, EachPlanTakesOnlyTheListKindsMeantForIt)
