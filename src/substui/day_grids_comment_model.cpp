@@ -189,7 +189,11 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 x.Kommentar = "";
             }
         }
-        if (newKind == 3 || newKind == 8 || newKind == 10 || newKind == 12 || newKind == 14) {
+        // A lesson that does not take place here has nobody covering it. "verlegt auf " is one
+        // of them, with or without its target: kept beside a substitute, the row printed as
+        // covered and moved at once, while his extra work went.
+        if (newKind == 3 || newKind == EntryKind::VerlegtAuf || newKind == 8 || newKind == 10 || newKind == 12 ||
+            newKind == 14) {
             std::size_t index = entry;
             RemoveSubstituteRoom(ctx, day, index, true);
             RemoveSubstituteTeacher(ctx, day, index, true);

@@ -674,6 +674,64 @@ TEST_F(DayGrids, DroppingALessonByCommentRemovesItsSubstitute)
     s->Shutdown();
 }
 
+// A lesson moved away ("verlegt auf ", typed without its target) or dropped does not take place
+// here: its substitute goes with his extra work, and the row says so in every column.
+TEST_F(DayGrids, ACommentThatTakesTheLessonAwayTakesItsSubstituteAndHisExtraWork)
+{
+    struct Case {
+        const char* typed;
+        std::uint32_t kind;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"verlegt auf ", EntryKind::VerlegtAuf, "verlegt auf "},
+        {"verlegt auf Donnerstag", EntryKind::VerlegtAuf, "verlegt auf Donnerstag"},
+        {"entf\xE4llt", EntryKind::Entfaellt, "entf\xE4llt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        testing_support::TempDir own;
+        CopyExampleData(own.path());
+        auto s = std::make_unique<Dremola2Session>(EnvironmentFor(own.path(), subst_ui_tests::Date(2026, 12, 17), &clock));
+        s->Start();
+        SubstContext& ctx = s->context();
+        ctx.Optionen.MitWarnungen = false;
+        enterAbsentTeacher(*s, "Bau");
+        TTagesplan& day = *s->openDay();
+        TakeOverAbsences(ctx, day);
+        const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+        std::size_t free = 0;
+        for (std::size_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+            std::size_t other = 0;
+            if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+                free = t;
+        }
+        ASSERT_NE(free, 0u);
+        NoConflictExpected ask;
+        CommitSubstitutionCell(ctx, day, e, 'l', GetEntityShortName(*day.Plan, EntityKind::Teachers, free), ask);
+        auto records = [&] {
+            int n = 0;
+            for (std::size_t i = 1; i <= day.MehrarbeitZahl; ++i)
+                n += day.Mehrarbeit[i].Lehrer == free;
+            return n;
+        };
+        ASSERT_EQ(records(), 1);
+        ASSERT_EQ(SubstitutionCellText(ctx, day, e, 'm'), "M");
+
+        CommitSubstitutionCell(ctx, day, e, 'T', c.typed, ask);
+        const TVertretungseintrag& x = day.Eintraege[e];
+        EXPECT_EQ(x.kind(), c.kind);
+        EXPECT_EQ(x.Kommentar.str(), c.stored);
+        EXPECT_EQ(x.Vertreter, 0);
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'l'), "");
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'm'), "");
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "e");
+        EXPECT_FALSE(x.has(EntryFlag::ExtraWork));
+        EXPECT_EQ(records(), 0);
+        s->Shutdown();
+    }
+}
+
 TEST_F(DayGrids, YesterdaysWholeDayAbsencesAreOfferedOnceAndCopied)
 {
     auto s = start(subst_ui_tests::Date(2026, 12, 17));
