@@ -1,5 +1,7 @@
 #include "substdialogs/diagnosis_logic.h"
 
+#include "plandata/supervision_duties.h"
+
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -129,15 +131,36 @@ void DayDiagnosis::proposeRoom(TDiagnosezeile& row)
     if (!unit)
         unit = FindEntryLessonUnit(m_ctx, m_day, row.Eintrag);
     const TEinheit* u = unit ? plan.unit(unit) : nullptr;
-    if (!(row.Mangel & P::NoSubstituteRoom) && !(u && u->Fachraumgruppe))
+    if (!(row.Mangel & (P::NoSubstituteRoom | P::RoomTooSmall)) && !(u && u->Fachraumgruppe))
         return;
     std::size_t total = 0;
     std::size_t freeCount = 0;
     row.Raeume.clear();
+    row.ZuKleineRaeume = 0;
     CollectRoomCandidates(m_ctx, m_day, row.Eintrag, unit, total, freeCount, row.Raeume);
+    // A room the diagnosis would call too small, or the one the entry has already, remedies
+    // nothing: proposed, it came back as "Raum zu klein" after every "Übernehmen".
+    std::erase_if(row.Raeume, [&](const RoomCandidate& c) {
+        const bool useless = c.room == e.Vertretungsraum ||
+                             GetRoomStatusForEntry(m_ctx, m_day, c.room, row.Eintrag) != RoomStatus::Free ||
+                             tooSmallFor(row.Eintrag, c.room);
+        if (useless && c.room != e.Vertretungsraum)
+            ++row.ZuKleineRaeume;
+        return useless;
+    });
     if (row.Raeume.size() > kMaxHeldCandidates)
         row.Raeume.resize(kMaxHeldCandidates);
     row.FreieRaeume = static_cast<std::uint16_t>(freeCount);
+}
+
+bool DayDiagnosis::tooSmallFor(std::size_t entry, std::uint16_t room)
+{
+    TVertretungseintrag& e = m_day.Eintraege[entry];
+    const std::uint16_t kept = e.Vertretungsraum;
+    e.Vertretungsraum = room;
+    const bool small = (GetEntryProblemFlags(m_ctx, m_day, entry) & P::RoomTooSmall) != 0;
+    e.Vertretungsraum = kept;
+    return small;
 }
 
 void DayDiagnosis::resolveProposals()
@@ -186,7 +209,8 @@ void DayDiagnosis::resolveProposals()
     }
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         TDiagnosezeile& row = m_rows[r];
-        if (!(row.Mangel & (P::NoSubstitute | P::NoSubstituteRoom)) || row.cancels() || row.Raeume.empty())
+        if (!(row.Mangel & (P::NoSubstitute | P::NoSubstituteRoom | P::RoomTooSmall)) || row.cancels() ||
+            row.Raeume.empty())
             continue;
         std::size_t take = 0;
         for (; take < row.Raeume.size(); ++take) {
@@ -287,9 +311,14 @@ std::vector<std::string> DayDiagnosis::rowTexts(std::size_t r) const
     if (e.has(F::Supervision) || exam) {
         cells[0] = period;
         cells[1] = exam ? "Pr\xFC" "fungsaufs." : "Aufsicht";
-        // An exam position keeps its exam room as its substitute room.
-        if (exam)
+        // An exam position keeps its exam room as its substitute room; a break duty is named by
+        // its break and its place.
+        if (exam) {
             cells[3] = shortName(plan, EntityKind::Rooms, e.Vertretungsraum);
+        } else if (e.Klasse >= 1 && e.Klasse <= plan.AufsichtenZahl && e.Klasse < plan.Aufsichten.size()) {
+            cells[0] = GetSupervisionPositionText(plan.Aufsichten[e.Klasse].Lage) + " " + period;
+            cells[3] = GetSupervisionPlaceName(plan, e.Klasse);
+        }
     } else {
         cells[0] = period;
         const std::size_t unit = FindEntryLessonUnit(m_ctx, m_day, row.Eintrag);
@@ -322,6 +351,9 @@ std::vector<std::string> DayDiagnosis::rowTexts(std::size_t r) const
             cells[5] += "(" + shortName(plan, EntityKind::Rooms, room) + " zu klein)";
         else
             cells[5] += shortName(plan, EntityKind::Rooms, room);
+    } else if ((row.Mangel & (P::NoSubstituteRoom | P::RoomTooSmall)) && !exam && !e.has(F::Supervision)) {
+        // What the row lacks cannot be proposed: said once, instead of a proposal that fails.
+        cells[5] += row.ZuKleineRaeume ? "kein freier Raum mit genug Pl\xE4tzen" : "kein Raum frei";
     }
     return cells;
 }

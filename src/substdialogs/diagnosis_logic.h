@@ -39,6 +39,8 @@ struct TDiagnosezeile {
     std::uint16_t Ordnung = 0; // DiagnosisOrder bits, urgency in the low byte
     std::uint16_t Konkurrenten = 0;
     std::uint16_t FreieRaeume = 0;
+    // Free rooms left out because the group would not fit in them.
+    std::uint16_t ZuKleineRaeume = 0;
     bool Markiert = false;
     std::vector<RoomCandidate> Raeume; // the first is the proposed room
     std::vector<TVertretungskandidat> Kandidaten; // the first is the proposed teacher
@@ -81,6 +83,8 @@ public:
 
 private:
     void proposeRoom(TDiagnosezeile& row);
+    // Whether the diagnosis would call the room too small for the entry's group.
+    bool tooSmallFor(std::size_t entry, std::uint16_t room);
     void resolveProposals();
     void computeUrgency();
     bool less(const TDiagnosezeile& a, const TDiagnosezeile& b) const;

@@ -9,6 +9,7 @@
 #include "plandata/basic_helpers.h"
 #include "plandata/message_boxes.h"
 #include "plandata/rooms_at_slots.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "substdata/absence_processing.h"
@@ -63,11 +64,17 @@ std::string SubstitutionCellText(const SubstContext& ctx, const TTagesplan& day,
     const TVertretungseintrag& e = day.Eintraege[entry];
     const tdaten2& plan = *day.Plan;
     const bool supervision = e.has(EntryFlag::Supervision);
+    // A break duty is named by its break: before, in or after the period.
+    const TAufsicht* duty = supervision && e.Klasse >= 1 && e.Klasse <= plan.AufsichtenZahl &&
+                                    e.Klasse < plan.Aufsichten.size()
+                                ? &plan.Aufsichten[e.Klasse]
+                                : nullptr;
+    const std::string position = duty ? GetSupervisionPositionText(duty->Lage) + " " : std::string();
     switch (code) {
     case 's':
-        return e.Slot ? periodName(plan, e.Slot) : std::string();
+        return e.Slot ? position + periodName(plan, e.Slot) : std::string();
     case 't':
-        return e.Slot ? FormatSlotLabel(plan, e.Slot) : std::string();
+        return e.Slot ? position + FormatSlotLabel(plan, e.Slot) : std::string();
     case 'K':
     case 'k': {
         if (supervision)
@@ -98,7 +105,7 @@ std::string SubstitutionCellText(const SubstContext& ctx, const TTagesplan& day,
     case 'm':
         return e.has(EntryFlag::ExtraWork) ? "M" : "";
     case 'T':
-        return FormatEntryComment(ctx, day, entry);
+        return duty ? GetSupervisionPlaceName(plan, e.Klasse) : FormatEntryComment(ctx, day, entry);
     case 'Z':
         return std::string(e.Kommentar2.view());
     case 'n':

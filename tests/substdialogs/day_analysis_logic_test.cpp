@@ -15,6 +15,8 @@
 #include "substdata/substitute_assignment.h"
 #include "substdata/timetables.h"
 #include "plandata/tdaten2.h"
+#include "plandata/supervision_duties.h"
+#include "plandata/entity_texts.h"
 #include "substui/day_grids_model.h"
 #include "substui/exam_planner_model.h"
 
@@ -584,4 +586,37 @@ TEST_F(DayAnalysis, ChainAndSwapSettingsOutlastTheRun)
         }
         EXPECT_EQ(session->settings().value(c.section, "Nachtage"), c.set.daysAfter);
     }
+}
+
+// A break duty's row names its break and its place, as the substitution grid does.
+TEST_F(DayAnalysis, ASupervisionRowNamesItsBreakAndPlace)
+{
+    const tdaten2& plan = *day().Plan;
+    // The teacher of a Monday break duty is away too.
+    std::size_t duty = 0;
+    for (std::size_t k = 1; k <= plan.AufsichtenZahl && !duty; ++k)
+        if (plan.Aufsichten[k].Lehrer && plan.SlotTag[plan.Aufsichten[k].Slot] == day().Wochentag &&
+            plan.Aufsichten[k].Lehrer != teacher("Bau") && plan.Aufsichten[k].Lehrer != teacher("Web"))
+            duty = k;
+    ASSERT_NE(duty, 0u);
+    CommitAbsenceCell(ctx(), day(), AbsenceRows(ctx(), day()).back(), 'E',
+                      GetEntityShortName(plan, EntityKind::Teachers, plan.Aufsichten[duty].Lehrer));
+    TakeOverAbsences(ctx(), day());
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    std::size_t seen = 0;
+    for (std::size_t r = 1; r <= diagnosis.count(); ++r) {
+        const TVertretungseintrag& e = day().Eintraege[diagnosis.row(r).Eintrag];
+        if (!e.has(EntryFlag::Supervision) || e.has(EntryFlag::Exam))
+            continue;
+        ++seen;
+        const auto cells = diagnosis.rowTexts(r);
+        const std::string period(plan.Stunden[plan.SlotStunde[e.Slot]].Kuerzel);
+        EXPECT_EQ(cells[0], GetSupervisionPositionText(plan.Aufsichten[e.Klasse].Lage) + " " + period);
+        EXPECT_EQ(cells[1], "Aufsicht");
+        EXPECT_EQ(cells[3], GetSupervisionPlaceName(plan, e.Klasse));
+        EXPECT_FALSE(cells[3].empty());
+        EXPECT_EQ(SubstitutionCellText(ctx(), day(), diagnosis.row(r).Eintrag, 's'), cells[0]);
+        EXPECT_EQ(SubstitutionCellText(ctx(), day(), diagnosis.row(r).Eintrag, 'T'), cells[3]);
+    }
+    EXPECT_GT(seen, 0u) << "the break duty of the teacher away";
 }

@@ -18,6 +18,8 @@
 #include "substdialogs/diagnosis_logic.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
+#include "substdata/day_lessons.h"
+#include "substdata/slot_status.h"
 #include "substui/day_grids_model.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_substitution_main_window.h"
@@ -301,6 +303,72 @@ TEST_F(DayAnalysisWindows, TheDiagnosisWindowListsAndRemediesTheDaysProblems)
     });
     form->Diagnose1Click();
     EXPECT_GT(rows, 0);
+}
+
+// The ethics group 6abcd of Friday's first period loses the Aula. Its best free room by the
+// candidates' order is Ku1 (32 seats; the unit names it as its room here), too small for the
+// group's 92 pupils: the diagnosis never proposes a room it would then call too small, says once
+// that no free room is large enough, and "Übernehmen" leaves the row as it is.
+TEST_F(DayAnalysisWindows, TheDiagnosisProposesNoRoomItWouldCallTooSmallAndSaysWhy)
+{
+    for (int step = 0; step < 4; ++step)
+        form->nextDayAction()->trigger();
+    ASSERT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Fr 18.12.26")));
+    SubstContext& c = ctx();
+    TTagesplan& d = day();
+    tdaten2& plan = *c.Stundenplaene[d.PlanIndex].Plan;
+    CommitAbsenceCell(c, d, AbsenceRows(c, d).back(), 'U', "Aula");
+    TakeOverAbsences(c, d);
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    const std::uint16_t aula = FindEntityByShortName(plan, EntityKind::Rooms, "Aula");
+    const std::uint16_t ku1 = FindEntityByShortName(plan, EntityKind::Rooms, "Ku1");
+    std::size_t ethics = 0;
+    for (std::size_t i = 1; i <= d.EintragZahl && !ethics; ++i)
+        if (!d.Eintraege[i].isAbsence() && d.Eintraege[i].Raum == aula && d.Eintraege[i].Slot == plan.slotAt(d.Wochentag, 1))
+            ethics = i;
+    ASSERT_NE(ethics, 0u);
+    const std::size_t unit = FindEntryLessonUnit(c, d, ethics);
+    ASSERT_NE(unit, 0u);
+    plan.unit(unit)->Raum = ku1;
+    {
+        std::vector<RoomCandidate> rooms;
+        std::size_t total = 0, free = 0;
+        CollectRoomCandidates(c, d, ethics, unit, total, free, rooms);
+        ASSERT_FALSE(rooms.empty());
+        ASSERT_EQ(rooms.front().room, ku1) << "the case: Ku1 comes first";
+        ASSERT_EQ(plan.room(ku1)->Platzzahl, 32);
+    }
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; }, {});
+    dialogs.answerModal("TDiagnose", [&](void* w) {
+        auto* window = static_cast<TDiagnose*>(w);
+        auto rowOfGroup = [&] {
+            for (int r = 0; r < window->grid()->rowCount(); ++r)
+                if (window->grid()->item(r, 1)->text() == QStringLiteral("6abcd") &&
+                    window->grid()->item(r, 3)->text().startsWith(QStringLiteral("Aula")))
+                    return r;
+            return -1;
+        };
+        for (int click = 0; click < 3; ++click) {
+            SCOPED_TRACE(click);
+            const int r = rowOfGroup();
+            if (r < 0) {
+                ADD_FAILURE() << "the group's row is gone";
+                break;
+            }
+            EXPECT_EQ(window->grid()->item(r, 4)->text(), QStringLiteral("kein Vertretungsraum "));
+            EXPECT_EQ(window->grid()->item(r, 5)->text(), QString::fromUtf8("kein freier Raum mit genug Plätzen"));
+            window->grid()->clearSelection();
+            window->grid()->selectRow(r);
+            window->applyClick();
+            EXPECT_EQ(d.Eintraege[ethics].Vertretungsraum, 0) << "no room was given that the group does not fit";
+        }
+        return int(QDialog::Accepted);
+    });
+    form->Diagnose1Click();
 }
 
 // "Übernehmen" shows the day as it now is at once: a second click with nothing selected
