@@ -98,14 +98,14 @@ int WatchSteps(CURL*, curl_infotype type, char* data, std::size_t size, void* ta
     return 0;
 }
 
-// What the planner can check when the data connection fails, by the mode in use.
+// What the planner can check when the data connection fails, by the mode in use. A server
+// that refuses the data connection's TLS often shows only as a data connection that failed.
 std::string DataConnectionHint(const FtpsAccount& account)
 {
-    return account.passive
-               ? "Pr\xFC" "fen Sie, ob der Server passive Datenverbindungen zul\xE4sst und eine Firewall sie nicht "
-                 "sperrt, oder schalten Sie \"Passives FTP\" aus."
-               : "Pr\xFC" "fen Sie, ob eine Firewall die Verbindung vom Server zu diesem Rechner sperrt, oder schalten "
-                 "Sie \"Passives FTP\" ein.";
+    return std::string("Pr\xFC" "fen Sie, ob der Server TLS auch auf der Datenverbindung zul\xE4sst (manche verlangen "
+                       "dort die TLS-Sitzung der Anmeldung) und ob eine Firewall ") +
+           (account.passive ? "die Verbindung zum Server sperrt, oder schalten Sie \"Passives FTP\" aus."
+                            : "die Verbindung vom Server zu diesem Rechner sperrt, oder schalten Sie \"Passives FTP\" ein.");
 }
 
 std::string ModeText(const FtpsAccount& account) { return account.passive ? "passives FTP" : "aktives FTP"; }
@@ -127,10 +127,7 @@ std::string FtpExplain(CURLcode code, const FtpsAccount& account, long reply, co
             " (" + ModeText(account) + (reply >= 400 ? ", Antwort des Servers " + std::to_string(reply) : "") + ").\r\n";
         if (reply == 522 || code == CURLE_SSL_CONNECT_ERROR)
             return "Die Datenverbindung zum FTP-Server " + server + " kam nicht zustande: ihre Verschl\xFCsselung "
-                   "(TLS) scheiterte" + reason +
-                   "Pr\xFC" "fen Sie, ob der Server TLS auch auf der Datenverbindung zul\xE4sst (manche verlangen dort "
-                   "die TLS-Sitzung der Anmeldung), oder schalten Sie \"Passives FTP\" " +
-                   (account.passive ? "aus." : "ein.");
+                   "(TLS) scheiterte" + reason + DataConnectionHint(account);
         switch (code) {
         case CURLE_FTP_WEIRD_PASV_REPLY:
         case CURLE_FTP_WEIRD_227_FORMAT:

@@ -259,22 +259,30 @@ TEST_F(FtpsTransferTest, AFailedUploadLeavesNoPartialFileAndNamesTheStep)
     struct Case {
         const char* what;
         bool cutUploads;
+        bool refuseDataTls;
         const char* password;
         bool oldFileStays;
         std::vector<const char*> told;
     };
     const Case cases[] = {
-        {"the data connection breaks off", true, "geheim", false,
+        {"the data connection breaks off", true, false, "geheim", false,
          {"Die Datenverbindung zum FTP-Server \"127.0.0.1\" brach w\xE4hrend der \xDC" "bertragung ab (passives FTP",
           "oder schalten Sie \"Passives FTP\" aus.",
           "Die unvollst\xE4ndige Datei heute.html wurde auf dem Server gel\xF6scht."}},
-        {"login refused", false, "falsch", true, {"hat die Anmeldung abgelehnt"}},
+        // libcurl tells this one as a passive reply it did not understand (13) after a 200.
+        {"the data connection's TLS refused", false, true, "geheim", true,
+         {"Die Datenverbindung zum FTP-Server \"127.0.0.1\" kam nicht zustande",
+          "Pr\xFC" "fen Sie, ob der Server TLS auch auf der Datenverbindung zul\xE4sst (manche verlangen dort die "
+          "TLS-Sitzung der Anmeldung) und ob eine Firewall die Verbindung zum Server sperrt, oder schalten Sie "
+          "\"Passives FTP\" aus."}},
+        {"login refused", false, false, "falsch", true, {"hat die Anmeldung abgelehnt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir here;
         LoopbackFtpServer::Options options;
         options.cutUploads = c.cutUploads;
+        options.refuseDataTls = c.refuseDataTls;
         LoopbackFtpServer server(here / "srv", options);
         ASSERT_GT(server.port(), 0);
         std::filesystem::create_directories(server.root() / "plan");

@@ -21,6 +21,7 @@ public:
         bool plain = false; // no TLS offered
         bool mlsd = true;   // false: MLSD answered as unknown
         bool cutUploads = false; // every upload breaks off after its first piece (TLS only)
+        bool refuseDataTls = false; // the TLS handshake of every data connection is refused (522)
         std::string user = "planer";
         std::string password = "geheim";
         double loginDelay = 0; // seconds before a refused login is answered
@@ -48,6 +49,8 @@ public:
             args.push_back("--no-mlsd");
         if (options.cutUploads)
             args.push_back("--cut-uploads");
+        if (options.refuseDataTls)
+            args.push_back("--refuse-data-tls");
         if (options.loginDelay > 0)
             args.insert(args.end(), {"--login-delay", std::to_string(options.loginDelay)});
         m_process.start("ftps_loopback_server.py", std::move(args), m_folder / "ftpready", "the FTP server");

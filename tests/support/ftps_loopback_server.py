@@ -38,11 +38,31 @@ class CuttingDataHandler(DataHandler):
             self.close()
 
 
+class TlsRefusingDataHandler(DataHandler):
+    """Refuses the TLS handshake of every data connection, as a server does that wants the TLS
+    session of the login again on the data connection: 522 on the control connection."""
+
+    def secure_connection(self, ssl_context):
+        # No TLS at all: the client's hello is answered by the refusal.
+        self._refusing = True
+
+    def readable(self):
+        return True if getattr(self, "_refusing", False) else super().readable()
+
+    def handle_read_event(self):
+        if getattr(self, "_refusing", False):
+            self._refusing = False
+            self.handle_failed_ssl_handshake()
+            return
+        super().handle_read_event()
+
+
 def main():
     p = loopback_common.parser()
     p.add_argument("--root", required=True)
     p.add_argument("--no-mlsd", action="store_true")
     p.add_argument("--cut-uploads", action="store_true")
+    p.add_argument("--refuse-data-tls", action="store_true")
     a = p.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -61,7 +81,8 @@ def main():
         handler.keyfile = a.key
         handler.tls_control_required = True
         handler.tls_data_required = True
-        handler.dtp_handler = CuttingDataHandler if a.cut_uploads else DataHandler
+        handler.dtp_handler = (CuttingDataHandler if a.cut_uploads
+                               else TlsRefusingDataHandler if a.refuse_data_tls else DataHandler)
     handler.authorizer = authorizer
     handler.auth_failed_timeout = a.login_delay
     handler.passive_ports = None
