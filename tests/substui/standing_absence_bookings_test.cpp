@@ -8,6 +8,7 @@
 #include "plandata/ini_file.h"
 #include "substdata/day_files.h"
 #include "substdata/statistics.h"
+#include "substdata/statistics_file.h"
 #include "substdata/substitute_candidates.h"
 #include "substdata/timetables.h"
 
@@ -179,6 +180,35 @@ TEST_F(StandingAbsenceBookings, ReadingEveryCachedDayAgainBooksNothingTwice)
     ASSERT_TRUE(s->SaveAll());
     EXPECT_EQ(decemberCountsOf(s->statistics(), covered), opened);
     s->Shutdown();
+}
+
+TEST_F(StandingAbsenceBookings, RecountingTheMonthCountsADayReadForItOnce)
+{
+    // The month is counted again from the day files (the statistics window's recount); 16.12.
+    // is read for it, and what reading it books is what the recount counts.
+    standFrom("16.12.26", "16.12.26");
+    const std::int32_t covered = subst_ui_tests::Date(2026, 12, 16);
+    auto s = start();
+    ASSERT_TRUE(s->GoToDay(DayStep::Given, covered));
+    const DecemberCounts opened = decemberCountsOf(s->statistics(), covered);
+    ASSERT_GT(opened.minus, 0);
+    s->Shutdown();
+    s.reset();
+    const std::string exampleFile =
+        testing_support::readFile(fs::path(testing_support::examplesDir()) / "vertretung" / "daten" / "yv0161226.vt");
+
+    for (const bool fromDetails : {false, true}) {
+        SCOPED_TRACE(fromDetails ? "from the details" : "from the day files");
+        // The day's file as shipped, without what the permanent plan brings in, and no details.
+        testing_support::writeFile(data() / "yv0161226.vt", exampleFile);
+        testing_support::writeFile(data() / "mehr.vt", "[Statistik]\r\nVersion=23\r\n");
+        auto again = start();
+        RecountMonthStatistics(again->context(), again->statisticsFile(), 0, covered, fromDetails, false);
+        EXPECT_EQ(decemberCountsOf(again->statistics(), covered).minus, opened.minus);
+        ASSERT_TRUE(again->GoToDay(DayStep::Given, covered));
+        EXPECT_EQ(decemberCountsOf(again->statistics(), covered).minus, opened.minus);
+        again->Shutdown();
+    }
 }
 
 TEST_F(StandingAbsenceBookings, TheCandidatesWeekIsReadWithoutBookingOrWriting)
