@@ -631,7 +631,9 @@ void RecountCurrentMonth(SubstContext& ctx, TMehrarbeitsstatistik& stat, const t
     for (std::int32_t d = first; d <= ctx.Arbeitsdatum && d - first < 31; ++d) {
         if (!covered(d))
             continue;
-        if (const TTagesplan* day = IsDayInCache(ctx, d) ? PeekDayPlan(ctx, d) : nullptr)
+        // A day read only for another day's counts booked nothing: its details count.
+        const TTagesplan* day = IsDayInCache(ctx, d) ? PeekDayPlan(ctx, d) : nullptr;
+        if (day && !(day->Zustand & DayState::ReadForCounts))
             CountCachedDayIntoCurrentMonth(ctx, stat, *day);
         else
             CountDayDetailsIntoStatistics(ctx, stat, file, d, true);

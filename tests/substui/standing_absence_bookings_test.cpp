@@ -236,4 +236,22 @@ TEST_F(StandingAbsenceBookings, TheCandidatesWeekIsReadWithoutBookingOrWriting)
     s->Shutdown();
 }
 
+TEST_F(StandingAbsenceBookings, TheCurrentMonthCountsOnlyWhatWasBooked)
+{
+    // Friday 18.12. open: the week before it is read for the candidates' counts, and the
+    // counters of the month so far take in what was booked, not what those reads derived.
+    auto s = start();
+    const std::int32_t friday = subst_ui_tests::Date(2026, 12, 18);
+    ASSERT_TRUE(s->GoToDay(DayStep::Given, friday));
+    for (std::size_t t = 1; t <= s->openDay()->Plan->LehrerZahl; ++t)
+        CountTeacherWeekSubstitutions(s->context(), *s->openDay(), 0, t, 5);
+    ASSERT_TRUE(IsDayInCache(s->context(), subst_ui_tests::Date(2026, 12, 16)));
+    RecountCurrentMonth(s->context(), s->statistics(), s->statisticsFile());
+    int current = 0;
+    for (std::size_t r = 1; r <= s->statistics().LehrerZahl; ++r)
+        current += s->statistics().Lehrer[r].MinusAktuell;
+    EXPECT_EQ(current, decemberCountsOf(s->statistics(), friday).minus);
+    s->Shutdown();
+}
+
 } // namespace
