@@ -344,6 +344,9 @@ std::vector<std::string> DayDiagnosis::rowTexts(std::size_t r) const
                    FormatCandidateAnnotations(c.Merkmale & ~kCompetedFor,
                                               FormatTeacherSlotText(m_ctx, m_day, c.Lehrer, e.Slot)) +
                    "  ";
+    } else if (row.lacksSubstitute()) {
+        // Nobody to propose: the row says so rather than standing there without a word.
+        cells[5] = exam ? "keine Aufsicht frei  " : "keine Lehrkraft frei  ";
     }
     if (!row.Raeume.empty()) {
         const std::uint16_t room = row.Raeume.front().room;

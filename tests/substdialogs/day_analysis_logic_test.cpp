@@ -620,3 +620,26 @@ TEST_F(DayAnalysis, ASupervisionRowNamesItsBreakAndPlace)
     }
     EXPECT_GT(seen, 0u) << "the break duty of the teacher away";
 }
+
+// With every teacher away on Monday nobody can be proposed: a lesson that may not simply be
+// dropped says that no teacher is free, instead of an empty proposal.
+TEST_F(DayAnalysis, ARowWithoutAnyoneToProposeSaysSo)
+{
+    const tdaten2& plan = *day().Plan;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (!subst_ui_tests::HasAbsence(day(), t))
+            CommitAbsenceCell(ctx(), day(), AbsenceRows(ctx(), day()).back(), 'E',
+                              GetEntityShortName(plan, EntityKind::Teachers, t));
+    TakeOverAbsences(ctx(), day());
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    std::size_t nobody = 0;
+    for (std::size_t r = 1; r <= diagnosis.count(); ++r) {
+        const TDiagnosezeile& row = diagnosis.row(r);
+        if (!row.lacksSubstitute() || row.cancels())
+            continue;
+        EXPECT_TRUE(row.Kandidaten.empty()) << r;
+        EXPECT_EQ(diagnosis.rowTexts(r)[5].rfind("keine Lehrkraft frei", 0), 0u) << diagnosis.rowTexts(r)[5];
+        ++nobody;
+    }
+    EXPECT_GT(nobody, 0u);
+}
