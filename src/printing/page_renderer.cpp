@@ -796,13 +796,17 @@ private:
 
 std::string NoRoomMessage(const tdruckformat2& layout, const ElementWithoutRoom& cramped)
 {
-    return "Das Element " + QuotedElementName(layout, cramped.index) + " des Druckformats ist 0 cm "
-           + (cramped.vertical ? "hoch" : "breit")
-           + " und l\xE4sst seinem Inhalt keinen Platz. Die Ausgabe wurde nicht begonnen. "
-             "Das Druckformat im Druckformateditor pr\xFC" "fen.";
+    return ElementWithoutRoomText(layout, cramped) + " Die Ausgabe wurde nicht begonnen. "
+                                                     "Das Druckformat im Druckformateditor pr\xFC" "fen.";
 }
 
 } // namespace
+
+std::string ElementWithoutRoomText(const tdruckformat2& layout, const ElementWithoutRoom& cramped)
+{
+    return "Das Element " + QuotedElementName(layout, cramped.index) + " des Druckformats ist 0 cm "
+           + (cramped.vertical ? "hoch" : "breit") + " und l\xE4sst seinem Inhalt keinen Platz.";
+}
 
 SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& target, tdruckformat2& layout, int maxSheets,
                                      const std::function<void(int)>& beforeSheet)

@@ -152,6 +152,11 @@ struct SheetOutputResult {
     std::string message;   // German, for the caller to show; empty when all went well
 };
 
+// "Das Element „Seite (2)“ des Druckformats ist 0 cm breit und lässt seinem Inhalt keinen Platz.":
+// the words for a box without room (`FindElementWithoutRoom`), for the print and the preview.
+struct ElementWithoutRoom;
+std::string ElementWithoutRoomText(const tdruckformat2& layout, const ElementWithoutRoom& cramped);
+
 // Gets a layout ready for a fresh run: every element's run-time words 0, and for output into a
 // file every maximum size at least its minimum.
 void PrepareLayoutForOutput(tdruckformat2& layout, bool raiseMaxima);

@@ -6,6 +6,7 @@
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 #include "platform/qt_text.h"
+#include "printing/element_tree.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
 #include "printing/printing_services.h"
@@ -222,6 +223,7 @@ bool Tdvor::OpenLayoutFile(const std::filesystem::path& file)
 
 void Tdvor::startPreview()
 {
+    m_toldNoRoom = false;
     m_logic.Start(*m_layout);
     m_run->grid = GridMeasure{};
     m_run->recordIndex.reset(); // the plan may have changed since the last output
@@ -301,6 +303,14 @@ void Tdvor::renderNow()
     setBusy(false);
     if (oversized)
         platform::dialogs().message({kGridTooLargeMessage, {}, platform::MessageIcon::Warning});
+    // A box without room shows an empty page: said once for the layout on view.
+    if (!m_toldNoRoom) {
+        m_toldNoRoom = true;
+        if (const ElementWithoutRoom cramped = FindElementWithoutRoom(*m_layout); cramped.index > 0)
+            platform::dialogs().message({ElementWithoutRoomText(*m_layout, cramped)
+                                             + " Das Druckformat im Druckformateditor pr\xFC" "fen.",
+                                         {}, platform::MessageIcon::Warning});
+    }
 }
 
 void Tdvor::drawFrame()

@@ -87,6 +87,7 @@ private:
     bool m_rendering = false;
     bool m_abortRequested = false;
     bool m_showing = false; // a layout is on view
+    bool m_toldNoRoom = false; // a box without room of the layout on view was named
     int m_paperWidth = 2100;
     int m_paperHeight = 2970;
     QImage m_image;

@@ -313,6 +313,25 @@ TEST_F(LayoutFileTest, OutputOfABoxWithoutExtentEnds)
     EXPECT_NE(result.message.find("Textfeld (2)"), std::string::npos) << result.message;
 }
 
+// A text that never fits its field, repeated when too small and printed only when whole, would
+// give the same sheet again and again: the output stops at the first repetition and says why.
+TEST_F(LayoutFileTest, ASheetThatOnlyRepeatsTheOneBeforeEndsTheOutput)
+{
+    tdruckformat2 layout = MakeLayout({{kArtSeite, 0}, {kArtTextfeld, 1}});
+    tvformatelement2& field = *layout.element(2);
+    field.Inhalt = "Vertretungsplan";
+    field.W_art = kWartWiederholtFallsZuKlein | kWartNurFallsVollstaendig;
+    field.XSizeMin = field.XSizeMax = 1000;
+    field.YSizeMin = field.YSizeMax = 10; // 1 mm: no line of 12 points fits
+    layout.element(1)->W_art |= kWartWiederholtFallsZuKlein;
+    PrintRun run{plan};
+    RecordingCanvas canvas;
+    const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 50);
+    EXPECT_FALSE(result.finished);
+    EXPECT_LE(result.sheets, 2);
+    EXPECT_EQ(result.message, kRepeatedSheetMessage);
+}
+
 TEST_F(LayoutFileTest, TextFilesOfAnotherKindAreNoLayout)
 {
     struct Case {

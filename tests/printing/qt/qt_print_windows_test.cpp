@@ -140,6 +140,23 @@ TEST_F(PrintWindows, PreviewOfTheClassPlanOpensAndPagesBackAndForth)
     QApplication::processEvents();
 }
 
+// A box of the layout left without width shows an empty page in the preview: the box is named
+// once, however often the planner pages.
+TEST_F(PrintWindows, PreviewNamesABoxWithoutRoomOnce)
+{
+    layout.element(2)->XSizeMin = layout.element(2)->XSizeMax = 0;
+    dialogs.answer(platform::Button::Ok, "\x84Seite (2)\x93 des Druckformats ist 0 cm breit");
+    auto* preview = new Tdvor(nullptr, layout, *plan);
+    preview->show();
+    preview->RenderPending();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    preview->Larger();
+    preview->RenderPending();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    preview->close();
+    QApplication::processEvents();
+}
+
 TEST_F(PrintWindows, ALayoutOfOnePageLeavesNextPageDisabled)
 {
     OnlyClasses({"5a"});
