@@ -499,3 +499,55 @@ TEST_F(StandardLayouts, ExampleSchoolPrintsOnFewSheets)
 }
 
 } // namespace
+
+namespace {
+
+// Every shipped layout as the example-school tool writes it, with its first page element or its
+// first text at the width -200 (what an older editor stored) or 0: the output ends with no more
+// sheets than the unchanged layout, and prints every text the unchanged one prints or says why.
+TEST_F(StandardLayouts, AShrunkFieldNeverRepeatsWithoutEndNorEmptiesThePlanSilently)
+{
+    const auto output = [&](tdruckformat2& layout, std::string& message) {
+        PrintRun run{*plan};
+        RecordingCanvas canvas;
+        const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 2000);
+        message = result.message;
+        return std::pair{result.sheets, canvas.texts()};
+    };
+    for (const ShippedLayout& shipped : ShippedLayouts()) {
+        tdruckformat2 unchanged;
+        ASSERT_TRUE(shipped.make(unchanged)) << shipped.menuFile;
+        tdruckformat2 base = unchanged;
+        std::string said;
+        const auto [baseSheets, baseTexts] = output(base, said);
+        ASSERT_TRUE(said.empty()) << shipped.menuFile << ": " << said;
+        for (const bool textBearing : {false, true}) {
+            int target = 0;
+            for (int i = 1; i <= unchanged.Count && target == 0; ++i)
+                if (textBearing ? !unchanged.element(i)->Inhalt.empty() : unchanged.element(i)->Art == kArtSeite)
+                    target = i;
+            if (target == 0)
+                continue;
+            for (const int width : {-200, 0}) {
+                SCOPED_TRACE(std::string(shipped.menuFile) + (textBearing ? " text " : " page ") + std::to_string(target)
+                             + " width " + std::to_string(width));
+                tdruckformat2 layout = unchanged;
+                layout.element(target)->XSizeMin = layout.element(target)->XSizeMax = static_cast<std::int16_t>(width);
+                std::string message;
+                const auto [sheets, texts] = output(layout, message);
+                EXPECT_LE(sheets, baseSheets);
+                if (!message.empty())
+                    continue;
+                std::multiset<std::string> printed(texts.begin(), texts.end());
+                for (const std::string& text : baseTexts) {
+                    const auto it = printed.find(text);
+                    EXPECT_NE(it, printed.end()) << "\"" << text << "\" left out without a word";
+                    if (it != printed.end())
+                        printed.erase(it);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
