@@ -162,7 +162,9 @@ bool isInMemory(SubstContext& ctx, const BackupDayFile& f)
         const tstundenplaninfo* t = ctx.timetable(static_cast<std::size_t>(f.plan));
         return t && t->Dauerplan;
     }
-    return IsDayInCache(ctx, f.date);
+    // A day read only for another day's counts is not the planner's: its file is the day.
+    const TTagesplan* day = IsDayInCache(ctx, f.date) ? PeekDayPlan(ctx, f.date) : nullptr;
+    return day && !(day->Zustand & DayState::ReadForCounts);
 }
 
 std::string shiftDdMmYy(std::string_view text, std::int32_t offset)
@@ -252,7 +254,7 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
             ++counted.permanentPlans;
         }
     for (auto& day : ctx.Tagescache.Tage)
-        if (!storedOnly && day && day->Datum > 30000 && day->Plan) {
+        if (!storedOnly && day && day->Datum > 30000 && day->Plan && !(day->Zustand & DayState::ReadForCounts)) {
             out += "---Tagesplan" + FormatDdMmYy(day->Datum) + "---\r\n";
             appendLines(out, BuildDayFileText(ctx, *day));
             ++counted.days;

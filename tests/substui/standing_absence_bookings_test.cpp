@@ -226,6 +226,14 @@ TEST_F(StandingAbsenceBookings, TheCandidatesWeekIsReadWithoutBookingOrWriting)
     EXPECT_EQ(decemberCountsOf(s->statistics(), monday), before);
     EXPECT_FALSE(fs::exists(data() / "yv0171226.vt"));
     EXPECT_FALSE(fs::exists(data() / "yv0181226.vt"));
+    // A backup holds those days as their files hold them: 16.12. as shipped, 17.12. not at all.
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(s->ExportBackup(backup));
+    const std::string held = testing_support::readFile(backup);
+    EXPECT_EQ(held.find("---Tagesplan171226---"), std::string::npos);
+    const std::string wednesday = testing_support::readFile(data() / "yv0161226.vt");
+    EXPECT_NE(held.find("---Tagesplan161226---\r\n" + wednesday), std::string::npos);
+    EXPECT_EQ(wednesday.find("|5a|"), std::string::npos) << "the file stays as shipped";
     // Opened for work afterwards, the day books what it brings in, once.
     ASSERT_TRUE(s->GoToDay(DayStep::Given, subst_ui_tests::Date(2026, 12, 17)));
     const DecemberCounts opened = decemberCountsOf(s->statistics(), monday);
