@@ -48,7 +48,16 @@ public:
         setWordWrap(true);
         setFrameShape(QFrame::StyledPanel);
         setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        // A long list (hundreds of classes) must not claim the height of the fields below it:
+        // each field takes its share of the column and shows at least one whole line.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        setMinimumHeight(fontMetrics().lineSpacing() + 2 * frameWidth() + 2 * margin() + 4);
     }
+
+    // The wrapped text asks no height of its own: the column decides, the minimum holds a line.
+    bool hasHeightForWidth() const override { return false; }
+    QSize minimumSizeHint() const override { return {0, minimumHeight()}; }
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), minimumHeight()}; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent*) override
@@ -166,7 +175,7 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     SubjectLabel = new SetLabel(SubjectGroup, [this] { chooseSet(distributionServices().K2Faecher, 3); });
     SubjectLabel->setObjectName(QStringLiteral("Label53"));
     sgl->addWidget(SubjectLabel, 1);
-    side->addWidget(SubjectGroup, 1);
+    side->addWidget(SubjectGroup);
 
     ClassGroup = new QGroupBox(m_sidePanel);
     auto* cgl = new QVBoxLayout(ClassGroup);
@@ -197,7 +206,7 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     tgl->addWidget(HideFirstBox);
     tgl->addWidget(HideSecondBox);
     tgl->addWidget(ShowAllBox);
-    side->addWidget(TeacherGroup, 1);
+    side->addWidget(TeacherGroup);
 
     DeleteAllButton = new QPushButton(m_sidePanel);
     DeleteAllButton->setObjectName(QStringLiteral("Button35"));

@@ -13,6 +13,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/ini_file.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/selection_sets.h"
 #include "plandata/program_settings.h"
 
@@ -437,6 +438,29 @@ TEST_F(TeachingLoadPages, EvaluationsOpenTheAnalysisWindowAndNameTheEvaluation)
     delete analysisWindow();
 }
 
+
+// A school of some 360 classes: their long list takes what the column leaves, and the fields and
+// controls below it keep their height in a window of a screen of 1280 x 800.
+TEST_F(TeachingLoadPages, ALongClassListSqueezesNoFieldOfTheClassLeaderColumn)
+{
+    while (plan.KlassenZahl < 360)
+        ASSERT_TRUE(AddClass(plan, "X" + std::to_string(plan.KlassenZahl)));
+    TDeputatform w(nullptr, plan);
+    w.resize(1280, 760);
+    w.show();
+    w.Pages->setCurrentIndex(3);
+    QApplication::processEvents();
+    ClassLeadersPage& page = *w.LeadersPage;
+    for (QLabel* field : {page.SubjectLabel, page.ClassLabel, page.TeacherLabel}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_GE(field->height(), field->fontMetrics().lineSpacing() + 2 * field->frameWidth()) << "one whole line";
+    }
+    EXPECT_EQ(page.TeacherLabel->text(), QStringLiteral("A l l e"));
+    for (QWidget* control : std::initializer_list<QWidget*>{page.AllTeachersButton, page.HideFirstBox}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_GE(control->height(), control->minimumSizeHint().height());
+    }
+}
 
 TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToTheNext)
 {
