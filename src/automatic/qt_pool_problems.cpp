@@ -4,7 +4,14 @@
 #include "planviews/qt_info_window.h"
 #include "platform/dialog_service.h"
 
+#include "platform/qt_text.h"
+
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace korva {
 
@@ -22,8 +29,21 @@ PoolProblemChoice RunPoolProblemWindow(const std::vector<std::string>& lines)
     font.setBold(true);
     list->setFont(font);
     list->ClearItems();
-    for (const std::string& line : lines)
+    // A problem names its units and classes: the lines are long and must be read whole. The
+    // window widens to the longest (as far as the screen allows) and scrolls the rest; the
+    // list sizes each line for itself, not all as its first.
+    list->setUniformItemSizes(false);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const std::string& line : lines) {
         list->AddColoredItem(line, colors::Red, colors::WindowBackground, colors::WindowBackground, 0);
+        widest = std::max(widest, metrics.horizontalAdvance(platform::toQString(line)));
+    }
+    int room = widest + 4 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 40;
+    if (const QScreen* screen = form.screen())
+        room = std::min(room, screen->availableGeometry().width());
+    if (room > form.width())
+        form.resize(room, form.height());
     platform::ModalRequest request;
     request.name = "TInfoForm";
     request.window = &form;

@@ -11,6 +11,10 @@
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <QCheckBox>
@@ -112,6 +116,34 @@ TEST_F(PoolProblemWindowTest, ShowsTheProblemsInRedWithTheCheckBoxAndTheStoredPr
     });
     pool.ShowPlacementProblems();
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// A long line after a short one is read whole: the window widens to it where the screen allows,
+// and the list scrolls to the end of what is left.
+TEST_F(PoolProblemWindowTest, ALongProblemLineIsReadToItsEnd)
+{
+    testing_support::ScriptedDialogs dialogs;
+    std::string longLine = "Klasse 5a:";
+    while (longLine.size() < 100)
+        longLine += " Einheit Ma Mei 5a (2) findet keinen Platz mehr;";
+    const std::vector<std::string> lines = {"Kurz", longLine};
+    int shown = 0, reachable = 0, needed = 0, screenWidth = 0, formWidth = 0;
+    answer(dialogs, [&](TInfoForm& form) {
+        form.show();
+        QApplication::processEvents();
+        TFListbox& list = *form.FListbox1();
+        shown = list.viewport()->width();
+        reachable = shown + list.horizontalScrollBar()->maximum();
+        needed = QFontMetrics(list.font()).horizontalAdvance(platform::toQString(longLine));
+        screenWidth = form.screen()->availableGeometry().width();
+        formWidth = form.width();
+        return closePlain(form);
+    });
+    RunPoolProblemWindow(lines);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_GE(reachable, needed);
+    EXPECT_TRUE(shown >= needed || formWidth >= screenWidth)
+        << "shown " << shown << " of " << needed << " in a window " << formWidth << " of " << screenWidth << " wide";
 }
 
 TEST_F(PoolProblemWindowTest, TickedProblemsAreStoredAndNotShownAgain)
