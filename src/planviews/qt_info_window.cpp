@@ -2,7 +2,9 @@
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/view_services.h"
+#include "plandata/dialog_folders.h"
 #include "plandata/message_boxes.h"
+#include "plandata/program_settings.h"
 #include "platform/clipboard.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
@@ -93,6 +95,8 @@ void TInfoForm::SaveLines()
     dialog.setNameFilter(QStringLiteral("Textdatei(*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setObjectName(QStringLiteral("Protokollsave"));
+    // Beside the open plan, or where the last list was saved.
+    dialog.setDirectory(platform::toQString(SettingsTextFromPath(DialogStartFolder("protocol", OpenPlanFile()))));
     platform::ModalRequest request;
     request.name = "Protokollsave";
     request.window = &dialog;
@@ -103,6 +107,7 @@ void TInfoForm::SaveLines()
     for (const std::string& line : Lines())
         data += line + "\r\n";
     const QString file = dialog.selectedFiles().first();
+    RememberDialogFolder("protocol", std::filesystem::path(file.toStdU16String()));
     // A failed write is reported; the lines stay in the window for another try.
     const platform::FileResult written = platform::writeFileAtomically(std::filesystem::path(file.toStdU16String()), data);
     if (!written)

@@ -8,6 +8,10 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include "plandata/dialog_folders.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -136,6 +140,36 @@ TEST(InfoWindow, SavingWritesEveryLineAndCancelWritesNothing)
         menuItem(form, "Speichern")->trigger();
         EXPECT_EQ(readFile(path), c.file);
     }
+}
+
+// "Speichern" opens beside the open plan, and a second list goes where the first went.
+TEST(InfoWindow, SavingStartsBesideThePlanAndThenWhereTheLastListWent)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "schule");
+    std::filesystem::create_directories(dir / "listen");
+    writeFile(dir / "schule" / "Schule.BAL", "plan");
+    const ProgramSettings saved = programState().Settings;
+    programState().Settings.aktplan = SettingsTextFromPath(dir / "schule" / "Schule.BAL");
+    ForgetDialogFolders();
+    std::vector<std::filesystem::path> shown;
+    for (const char* name : {"eins.txt", "zwei.txt"}) {
+        TInfoForm form;
+        form.SetLines(kLines);
+        ScriptedDialogs dialogs;
+        dialogs.answerModal("Protokollsave", [&](void* w) {
+            auto& dialog = *static_cast<QFileDialog*>(w);
+            shown.emplace_back(dialog.directory().absolutePath().toStdString());
+            dialog.selectFile(QString::fromStdString((dir / "listen" / name).string()));
+            return int(QDialog::Accepted);
+        });
+        menuItem(form, "Speichern")->trigger();
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(std::filesystem::canonical(shown[0]), std::filesystem::canonical(dir / "schule"));
+    EXPECT_EQ(std::filesystem::canonical(shown[1]), std::filesystem::canonical(dir / "listen"));
+    ForgetDialogFolders();
+    programState().Settings = saved;
 }
 
 TEST(InfoWindow, AFailedSaveIsReported)
