@@ -37,6 +37,14 @@ unsigned char foldCase(unsigned char c)
     }
 }
 
+std::string foldedText(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded)
+        c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 bool sameText(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -185,26 +193,24 @@ tnewinifile::~tnewinifile()
 
 void tnewinifile::voidCache() const
 {
-    m_cachedSection.clear();
-    m_cachedLine = -1;
+    m_sectionLines.clear();
+    m_sectionLinesValid = false;
 }
 
 int tnewinifile::FindSection(const std::string& section) const
 {
-    const std::string header = "[" + section + "]";
-    const int count = static_cast<int>(m_lines.size());
-    // The cached index is checked against the list, so a stale entry costs a search, never a wrong hit.
-    if (m_cachedLine >= 0 && m_cachedLine < count && section == m_cachedSection
-        && sameText(m_lines[m_cachedLine], header))
-        return m_cachedLine;
-    for (int i = 0; i < count; ++i) {
-        if (sameText(m_lines[i], header) && !isUnreadable(m_lines[i])) {
-            m_cachedSection = section;
-            m_cachedLine = i;
-            return i;
+    // Layouts read dozens of keys from each of hundreds of sections: one index instead of a scan
+    // of the whole file for every key.
+    if (!m_sectionLinesValid) {
+        m_sectionLines.clear();
+        for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
+            if (isHeaderStart(m_lines[i]) && !isUnreadable(m_lines[i]))
+                m_sectionLines.emplace(foldedText(m_lines[i]), i);
         }
+        m_sectionLinesValid = true;
     }
-    return -1;
+    const auto found = m_sectionLines.find(foldedText("[" + section + "]"));
+    return found == m_sectionLines.end() ? -1 : found->second;
 }
 
 int tnewinifile::NextSectionStart(int line) const
@@ -335,30 +341,33 @@ void tnewinifile::WriteString(const std::string& section, const std::string& key
     const std::string sect = oneLine(section);
     const std::string name = oneLine(key);
     std::string keyLine = name + "=" + oneLine(value);
+    // A key line that begins like a header counts as one in a later scan; so does the index.
+    const bool headerLike = isHeaderStart(keyLine);
 
     const int existing = FindKey(sect, name);
     if (existing >= 0) {
         m_lines[existing] = std::move(keyLine);
-        return;
-    }
-    const int header = FindSection(sect);
-    if (header >= 0) {
+    } else if (const int header = FindSection(sect); header >= 0) {
         // A new key goes into the first empty line of the section, or before the next header.
         size_t pos = static_cast<size_t>(header) + 1;
         while (pos < m_lines.size() && !m_lines[pos].empty() && !isHeaderStart(m_lines[pos]))
             ++pos;
-        if (pos >= m_lines.size())
+        if (pos >= m_lines.size()) {
             m_lines.push_back(std::move(keyLine));
-        else if (m_lines[pos].empty())
+        } else if (m_lines[pos].empty()) {
             m_lines[pos] = std::move(keyLine);
-        else
+        } else {
             m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(keyLine));
-        return;
+            voidCache();
+        }
+    } else {
+        m_lines.push_back("[" + sect + "]");
+        if (m_sectionLinesValid && !isUnreadable(m_lines.back()))
+            m_sectionLines.emplace(foldedText(m_lines.back()), static_cast<int>(m_lines.size()) - 1);
+        m_lines.push_back(std::move(keyLine));
     }
-    m_lines.push_back("[" + sect + "]");
-    m_lines.push_back(std::move(keyLine));
-    m_cachedSection = sect;
-    m_cachedLine = static_cast<int32_t>(m_lines.size()) - 2;
+    if (headerLike)
+        voidCache();
 }
 
 void tnewinifile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
@@ -388,6 +397,7 @@ void tnewinifile::DeleteKey(const std::string& section, const std::string& key)
     if (line < 0)
         return;
     m_lines.erase(m_lines.begin() + line);
+    voidCache();
     m_changed = true;
 }
 
@@ -404,13 +414,12 @@ void tnewinifile::ReplaceSection(const std::string& section, const std::vector<s
     }
     EraseSection(sect);
     m_lines.push_back("[" + sect + "]");
-    m_cachedSection = sect;
-    m_cachedLine = static_cast<int32_t>(m_lines.size()) - 1;
     m_changed = true;
     for (const std::string& line : lines)
         m_lines.push_back(oneLine(line));
     for (std::string& line : kept)
         m_lines.push_back(std::move(line));
+    voidCache();
 }
 
 bool tnewinifile::LoadFromFile(const fs::path& fileName)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korva {
@@ -109,8 +110,10 @@ private:
     bool m_changed = false;
     std::filesystem::path m_fileName;
     std::filesystem::path m_loadedFrom;
-    mutable std::string m_cachedSection;
-    mutable int32_t m_cachedLine = -1;
+    // The first line of each readable header, by its case-folded text; built when a section is
+    // first looked for and dropped by any change that moves lines or may add a header.
+    mutable std::unordered_map<std::string, int> m_sectionLines;
+    mutable bool m_sectionLinesValid = false;
     std::string m_loadError;
     std::vector<int> m_unreadableLines;
     bool m_copyBeforeSave = false;

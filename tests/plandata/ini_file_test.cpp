@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 using korva::tnewinifile;
@@ -171,6 +172,41 @@ TEST(SettingsFile, EraseDeleteAndReplaceSections)
         EXPECT_EQ(ini.ReadString("A", "n", ""), "neu");
     }
     EXPECT_EQ(readFile(dir / "a.ini"), "[B]\r\nc=2\r\n\r\n[A]\r\nn=neu\r\n; Zeile\r\n");
+}
+
+// Every change that moves lines or adds a header is followed by reads of every section, so that a
+// section's remembered place can never point at another one.
+TEST(SettingsFile, EachSectionIsFoundAtItsPlaceAfterEveryKindOfChange)
+{
+    TempDir dir;
+    writeFile(dir / "a.ini", "[A]\r\na=1\r\n[B]\r\nb=1\r\n[a]\r\na=zwilling\r\n[C]\r\nc=1\r\n");
+    tnewinifile ini(dir / "a.ini");
+    ini.ForgetFileName();
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        const char* c; // the value of C's key afterwards
+    };
+    const std::vector<Change> changes = {
+        {"a key looked up in a missing section", [&] { (void)ini.ReadString("Neu", "x", ""); }, "1"},
+        {"the missing section written", [&] { ini.WriteString("Neu", "x", "1"); }, "1"},
+        {"a key inserted before a header", [&] { ini.WriteString("A", "z", "2"); }, "1"},
+        {"a key deleted", [&] { ini.DeleteKey("B", "b"); }, "1"},
+        {"a section erased", [&] { ini.EraseSection("B"); }, "1"},
+        {"a section replaced by lines with a header among them",
+         [&] { ini.ReplaceSection("C", {"c=2", "[D]", "d=1"}); }, "2"},
+    };
+    for (const auto& step : changes) {
+        step.change();
+        SCOPED_TRACE(step.what);
+        // The first of two sections that differ only in case is the one read.
+        EXPECT_EQ(ini.ReadString("a", "a", ""), "1");
+        EXPECT_EQ(ini.ReadString("C", "c", ""), step.c);
+    }
+    EXPECT_EQ(ini.ReadString("A", "z", ""), "2");
+    EXPECT_EQ(ini.ReadString("neu", "x", ""), "1");
+    EXPECT_FALSE(ini.SectionExists("B"));
+    EXPECT_EQ(ini.ReadString("D", "d", ""), "1");
 }
 
 TEST(SettingsFile, WrittenOnlyWhenChangedAndAlsoForAnUnchangedValue)
