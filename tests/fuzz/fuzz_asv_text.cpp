@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace korva::exchange;
     const auto lines = DecodeLines(std::string_view(reinterpret_cast<const char*>(data), size), TextEncoding::Utf8);
+    // Made once and emptied for each input, as the import window empties its tables between
+    // passes: a fresh set of some 70,000 records per input would cost most of the run.
     static korva::tdaten2 base;
-    tasvdaten d(&base);
+    static tasvdaten d(&base);
+    d.Clear();
     d.ReadPlanLines(lines);
     d.SplitPlaceholderTeachers();
     d.SplitTwinElements();

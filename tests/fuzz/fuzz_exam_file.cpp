@@ -3,6 +3,8 @@
 // read must be written and read back to the same file.
 #include "substdata/exam_file.h"
 #include "substdata/subst_context.h"
+#include "substdata/timetables.h"
+#include "substdata/day_records.h"
 
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
@@ -46,6 +48,10 @@ std::string readAndWrite(const std::string& input)
     ctx.Optionen.vtpfad = "/nonexistent-korva-fuzz-folder";
     ctx.Stundenplaene[0].Plan = makePlan();
     ctx.Stundenplaene[0].Aktiv = 1;
+    // A day cache of a few records instead of the program's 32: making them cost most of a run,
+    // and an input's exam days then also reuse records, as the program does once its cache is full.
+    for (int i = 0; i < 4; ++i)
+        ctx.Tagescache.Tage.push_back(AllocDayPlan(ctx, nullptr, false));
     auto plan = NewExamPlan(ctx, ctx.Stundenplaene[0].Plan.get());
     ParseExamFileText(ctx, *plan, input);
     if (plan->Tage.size() > kMaxExamDays || plan->Zusatzraeume.size() > kMaxExtraExamRooms ||
