@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the README's test command step by step on a fresh clone, as CI runs it: the build, the
-# fuzz build, the fuzz run and CTest, each in seconds, and the total. Run from the source folder;
+# fuzz build, the fuzz run and CTest, each in seconds and in CPU seconds (user plus system, of the
+# step and every process it started), and the totals. Run from the source folder;
 # it clones the committed HEAD into a scratch folder and leaves it there for a look:
 #   bench/test_command_time.sh [--cores 0,1] [--cache DIR] [--clone DIR]
 # --cache names the compiler cache (default: a new empty one in the scratch folder, for a cold
@@ -25,13 +26,16 @@ export CCACHE_DIR=$cache CI=true
 log=$scratch/log
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%7.1f", b - a }'; }
+cpu_total=0
 step() { # step NAME COMMAND...: runs one step pinned to the cores and prints its seconds
-  local name=$1 start rc
+  local name=$1 start rc cpu
   shift
   start=$(now)
-  taskset -c "$cores" "$@" >"$log.$name" 2>&1
+  /usr/bin/time -f '%U %S' -o "$log.$name.cpu" taskset -c "$cores" "$@" >"$log.$name" 2>&1
   rc=$?
-  printf '%-10s %s s%s\n' "$name" "$(since "$start")" "$( ((rc)) && echo "  (exit $rc, see $log.$name)")"
+  cpu=$(awk '{ printf "%.1f", $1 + $2 }' "$log.$name.cpu")
+  cpu_total=$(awk -v a="$cpu_total" -v b="$cpu" 'BEGIN { printf "%.1f", a + b }')
+  printf '%-10s %s s  %8s CPU s%s\n' "$name" "$(since "$start")" "$cpu" "$( ((rc)) && echo "  (exit $rc, see $log.$name)")"
 }
 begin=$(now)
 step build make build
@@ -40,7 +44,8 @@ step fuzzbuild bash -c 'cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Deb
   -DKORVA_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null && cmake --build build-fuzz --target fuzz_all -j "$(nproc)"'
 step fuzzrun bash tools/fuzz
 step ctest bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" --timeout 600'
-printf '%-10s %s s\n' total "$(since "$begin")"
+printf '%-10s %s s  %8s CPU s (%s CPU minutes)\n' total "$(since "$begin")" "$cpu_total" \
+  "$(awk -v c="$cpu_total" 'BEGIN { printf "%.1f", c / 60 }')"
 grep -E 'tests passed|tests failed' "$log.ctest"
 echo "fuzz targets run: $(grep -c '^fuzz: .* ok' "$log.fuzzrun") ok, $(grep -c 'FAILED' "$log.fuzzrun") failed"
 echo "logs: $log.*"
