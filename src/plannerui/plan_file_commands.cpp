@@ -8,6 +8,7 @@
 
 #include "planfile/plan_loading.h"
 
+#include "plandata/dialog_folders.h"
 #include "plandata/file_io_check.h"
 #include "plandata/hour_counts.h"
 #include "plandata/ini_file.h"
@@ -433,7 +434,9 @@ void DetachPlanFromItsFile()
         programState().Settings.aktplan = kNoPlanFile;
         return;
     }
-    // The old file stays one click away in the recent-files list.
+    // The old file stays one click away in the recent-files list, and "Speichern unter" starts
+    // in its folder rather than the home folder.
+    RememberDialogFolder("plan", PathFromSettingsText(programState().Settings.aktplan));
     AddRecentFile(kNoPlanFile);
     for (std::size_t n = 1; n <= RecentFileCount; ++n)
         if (programState().Settings.Datei[n] == kNoPlanFile)

@@ -1892,6 +1892,31 @@ TEST_F(MainWindowTest, AnAdoptedUntisImportIsSavedUnderANewNameNeverOverTheOldFi
     EXPECT_TRUE(fs::exists(fresh));
 }
 
+// A plan that an import replaced has no file yet: "Speichern unter" starts in the folder of the
+// file it came from, not in the home folder.
+TEST_F(MainWindowTest, SaveUnderAfterAnAdoptedImportStartsInTheFolderOfThePlanReplaced)
+{
+    ForgetDialogFolders();
+    fs::create_directories(dir / "schule");
+    const fs::path plan = dir / "schule" / "Schule.BAL";
+    fs::copy_file(copyOfExample("Lindenpark.BAL"), plan);
+    testing_support::writeFile(dir / "untis.gpn", kSmallGpn);
+    start(plan.string());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    adoptUntisImport(dialogs, dir / "untis.gpn");
+    form->command(QStringLiteral("Datei/Schnittstelle Text / Importe/Einlesen Untis"))->trigger();
+    ASSERT_EQ(programState().Settings.aktplan, kNoPlanFile);
+    fs::path shown;
+    dialogs.answerModal("SaveDialog1", [&shown](void* window) {
+        shown = fs::path(static_cast<QFileDialog*>(window)->directory().absolutePath().toStdString());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(form->SaveCommand(false));
+    EXPECT_EQ(fs::canonical(shown), fs::canonical(dir / "schule"));
+    ForgetDialogFolders();
+}
+
 // The SPM import asks for the new plan's name at once; cancelled there, a later plain save still
 // asks, and the file the plan came from is never written.
 TEST_F(MainWindowTest, AnAdoptedSpmImportCancelledAtItsSaveDialogStillNeverOverwritesTheOldFile)
