@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,22 @@ namespace platform {
 
 namespace {
 
-// The widest line of a text in the font. The text is laid out in fractions of a pixel: a width
-// rounded down would make a wrapping cell break its text onto a second line that the row cuts.
+// The widest line of a text in the font, as the item views lay it out. The text is laid out in
+// fractions of a pixel and its laid-out line may be a pixel wider than the font's advance: a
+// width short of it makes a wrapping cell break its text onto a second line that the row cuts.
 int widestLine(const QFont& font, const QString& text)
 {
-    const QFontMetricsF metrics(font);
     qreal widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(line, font);
+        layout.beginLayout();
+        for (QTextLine laid = layout.createLine(); laid.isValid(); laid = layout.createLine()) {
+            laid.setLineWidth(1e6);
+            widest = std::max(widest, laid.naturalTextWidth());
+        }
+        layout.endLayout();
+        widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
+    }
     return static_cast<int>(std::ceil(widest));
 }
 

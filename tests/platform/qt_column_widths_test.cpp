@@ -55,14 +55,20 @@ TEST(ColumnWidths, AWidenedTextOfSeveralWordsStaysOnOneLine)
     const QStringList texts = {QStringLiteral("Vert. Klassenlehrer"), QStringLiteral("Vert. Fachlehrer"),
                                QStringLiteral("Vert. sonst"), QStringLiteral("Lehrkraft mit ausfallendem Fach"),
                                QStringLiteral("Summe Abw."), QStringLiteral("Erfassungszeitraum \u00E4ndern")};
-    for (const QString& text : texts) {
-        SCOPED_TRACE(text.toStdString());
-        OneColumnTable table(QString(), {QStringLiteral("5a"), text}, 10);
-        ASSERT_TRUE(table.view->wordWrap());
-        platform::WidenColumnsToContents(*table.view);
-        table.view->resizeRowsToContents();
-        QApplication::processEvents();
-        EXPECT_EQ(table.view->rowHeight(1), table.view->rowHeight(0)) << "the text takes a second line";
+    // The line as laid out may be a pixel wider than the font's advance, at some sizes only.
+    for (int points = 7; points <= 16; ++points) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(points) + " pt");
+            OneColumnTable table(QString(), {QStringLiteral("5a"), text}, 10);
+            QFont font = table.view->font();
+            font.setPointSize(points);
+            table.view->setFont(font);
+            ASSERT_TRUE(table.view->wordWrap());
+            platform::WidenColumnsToContents(*table.view);
+            table.view->resizeRowsToContents();
+            QApplication::processEvents();
+            EXPECT_EQ(table.view->rowHeight(1), table.view->rowHeight(0)) << "the text takes a second line";
+        }
     }
 }
 
