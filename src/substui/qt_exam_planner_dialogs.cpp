@@ -7,6 +7,8 @@
 #include "planviews/qt_manual_key.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "platform/qt_column_widths.h"
+#include "platform/qt_window_title.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -14,8 +16,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korva {
 
@@ -211,7 +216,13 @@ Tprpausen::Tprpausen(QWidget* owner, const tdaten2& timetable, int weekday, std:
     BindManualKey(*this, *help);
     layout->addWidget(buttons);
     fill();
-    resize(360, 480);
+    // All four columns show beside each other, and the title is not cut in the title bar.
+    int gridWidth = 2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        gridWidth += m_grid->columnWidth(c);
+    m_grid->setMinimumWidth(gridWidth);
+    resize(std::max(360, sizeHint().width()), 480);
+    platform::KeepTitleWhole(*this);
 }
 
 void Tprpausen::fill()
@@ -241,6 +252,7 @@ void Tprpausen::fill()
             with += q(s.Kuerzel.str());
         m_grid->setItem(2 * p - 1, 3, item(with.trimmed()));
     }
+    platform::WidenColumnsToContents(*m_grid);
 }
 
 void Tprpausen::toggle(int row, int column)

@@ -12,12 +12,14 @@
 #include "substui/dremola2_session.h"
 #include "substui/qt_substitution_main_window.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "platform/qt_column_widths.h"
 #include "printing/page_metrics.h"
 #include "printing/qt_print.h"
 #include "substdialogs/qt_substitute_teacher_choice.h"
 #include "substlayouts/subst_layout_data.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/window_faults.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -29,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -560,6 +563,31 @@ TEST_F(ExamPlannerWindow, TheBreakDialogStepsThroughItsStates)
         dialog.toggle(5, 3);
         EXPECT_EQ(dialog.breakBefore(), s.before);
         EXPECT_EQ(dialog.breakAfter(), s.after);
+    }
+}
+
+// The periods-and-breaks dialog on the example school's grid: its title shows whole in the
+// title bar, and all four columns with their texts beside each other without scrolling.
+TEST_F(ExamPlannerWindow, TheBreakDialogShowsItsTitleAndColumnsWhole)
+{
+    tdaten2& t = *session->openDay()->Plan;
+    t.Tage[3].Pausen |= 1u << 2;
+    // The break before period 3 supervised with periods 2 and 3: the widest "Zuordnung".
+    Tprpausen dialog(nullptr, t, 3, 1 << 2, 1 << 3, 1 << 2);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testing_support::JoinedFaults(testing_support::TitleFaults(dialog)), "");
+    QTableWidget* grid = dialog.grid();
+    EXPECT_EQ(PlannerCell(grid, 0, 3), QStringLiteral("Zuordnung"));
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << "a column lies beyond the window's edge";
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        EXPECT_LE(grid->columnViewportPosition(c) + grid->columnWidth(c), grid->viewport()->width()) << c;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (!grid->isRowHidden(r) && grid->item(r, c)) {
+                EXPECT_GE(grid->columnWidth(c), platform::CellTextWidth(*grid, grid->model()->index(r, c)))
+                    << "\"" << grid->item(r, c)->text().toStdString() << "\" is cut";
+            }
+        }
     }
 }
 
