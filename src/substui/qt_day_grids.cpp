@@ -320,8 +320,9 @@ void DayGrid::rebuild()
         }
     }
     // Classes of coupled lessons ("8b1(...)", "2PH...") are told apart only by their whole text:
-    // the class column of the substitutions is as wide as its widest text.
-    for (const char code : {'k', 'K'})
+    // the class column of the substitutions is as wide as its widest text. So is the column of
+    // the kind, whose "1. Prüfungsaufsicht" would break onto a line that the row cuts.
+    for (const char code : {'k', 'K', 'X'})
         if (const int c = m_kind == Kind::Substitutions ? columnOfCode(code) : -1; c >= 0) {
             int need = HeaderTextWidth(*this, c);
             for (int r = 0; r < rowCount(); ++r)

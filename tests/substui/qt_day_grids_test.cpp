@@ -853,6 +853,33 @@ TEST_F(DayGridWindow, NoColumnCutsItsTitleAndACutCellShowsItsText)
     form->close();
 }
 
+// An exam supervision's kind shows on one line in the substitution grid, whatever width the
+// stored layout gave its column.
+TEST_F(DayGridWindow, AnExamSupervisionShowsItsKindWhole)
+{
+    auto form = openWithAbsent("Bau");
+    DayGrid* grid = form->substitutionGrid();
+    TTagesplan& day = *form->session().openDay();
+    const std::vector<int> bau = rowsOf(grid, "Bau");
+    ASSERT_FALSE(bau.empty());
+    TVertretungseintrag& e = day.Eintraege[grid->entryOfRow(bau.front())];
+    e.Flags = EntryFlag::Exam;
+    e.Stundenmaske = 1;
+    const GridLayout& layout = form->session().settings().layouts[LayoutKind::DailySubstitutions];
+    grid->setDay(&form->session().context(), &day, layout.codes, std::vector<std::int16_t>(layout.codes.size(), 8));
+    QApplication::processEvents();
+    const int kind = grid->columnOfCode('X');
+    ASSERT_GE(kind, 0);
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (cell(grid, r, 'X') == QString::fromUtf8("1. Pr\xC3\xBC" "fungsaufsicht"))
+            row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_GE(grid->columnWidth(kind), CellTextWidth(*grid, *grid->item(row, kind)))
+        << "\"1. Pr\xC3\xBC" "fungsaufsicht\" breaks in its cell";
+    form->close();
+}
+
 TEST_F(DayGridWindow, ColumnWidthsSetByHandAreKeptWhenThePageIsLeft)
 {
     auto form = open();
