@@ -337,6 +337,9 @@ void TDremola2Haupt::showGrids()
     m_shownPage = m_pages->currentIndex();
     if (m_shownPage == MainPage::FreeText || m_shownPage == MainPage::SecondText)
         showFreeText(m_shownPage);
+    // A day opened on a page shows that page's tools, as entering it does.
+    if (day)
+        showPageTools(m_shownPage);
 }
 
 void TDremola2Haupt::commitPage(int page)
@@ -407,14 +410,8 @@ void TDremola2Haupt::showFreeText(int page)
     memo->setFocus();
 }
 
-void TDremola2Haupt::pageChanged(int page)
+void TDremola2Haupt::showPageTools(int page)
 {
-    commitPage(m_shownPage);
-    m_shownPage = page;
-    if (page == MainPage::FreeText || page == MainPage::SecondText)
-        showFreeText(page);
-    m_absenceGrid->rebuild();
-    m_substitutionGrid->rebuild();
     if (m_copyAbsences)
         m_copyAbsences->setEnabled(page == MainPage::Absences && !m_session->permanentView());
     m_insertRow->setEnabled(page == MainPage::Absences || page == MainPage::Substitutions);
@@ -425,8 +422,19 @@ void TDremola2Haupt::pageChanged(int page)
         a->setVisible(substitutions);
     m_split->setVisible(substitutions);
     m_merge->setVisible(substitutions);
+}
+
+void TDremola2Haupt::pageChanged(int page)
+{
+    commitPage(m_shownPage);
+    m_shownPage = page;
+    if (page == MainPage::FreeText || page == MainPage::SecondText)
+        showFreeText(page);
+    m_absenceGrid->rebuild();
+    m_substitutionGrid->rebuild();
+    showPageTools(page);
     // Showing the substitutions checks the substitutes against what the day holds now.
-    if (substitutions)
+    if (page == MainPage::Substitutions)
         m_substitutionGrid->checkSubstitutes();
     updateEntryCommands();
     m_wholeSchool->setEnabled(page == MainPage::Absences);

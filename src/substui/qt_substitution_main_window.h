@@ -248,6 +248,8 @@ private:
     // Tool-bar pair k: the k-th entry of the print menu to `mode`.
     void printMenuEntry(int k, DayOutput mode);
     void showGrids();
+    // The tool buttons and commands that belong to the page.
+    void showPageTools(int page);
     void pageChanged(int page);
     void updateUndo();
     bool openDialogFromGrid(std::size_t entry, char code, const QRect& cell);

@@ -708,6 +708,42 @@ TEST_F(MainWindow, TheWholeToolBarFitsAndTheDateIsTheLastToGoIntoTheOverflow)
     form->close();
 }
 
+// The sort buttons "Std", "Kl" and "Lk" belong to the substitution page: a program started on
+// that page shows them at once, as entering the page does.
+TEST_F(MainWindow, TheSortButtonsShowWhenTheProgramStartsOnTheSubstitutionPage)
+{
+    for (int startPage : {MainPage::Substitutions, MainPage::Absences}) {
+        SCOPED_TRACE(startPage);
+        {
+            tnewinifile ini(folder / "vertret0.ini");
+            ini.WriteInteger("Haupt", "Akt_Seite", startPage);
+            ASSERT_TRUE(ini.Save());
+        }
+        auto form = open(1);
+        ASSERT_EQ(form->pages()->currentIndex(), startPage);
+        auto* bar = form->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        const auto shown = [&] {
+            QStringList captions;
+            for (QAction* a : bar->actions())
+                if (QWidget* button = bar->widgetForAction(a); button && button->isVisible())
+                    captions << a->iconText();
+            return captions;
+        };
+        for (int page : {startPage, MainPage::Absences + MainPage::Substitutions - startPage, startPage}) {
+            if (page != form->pages()->currentIndex()) {
+                form->pages()->setCurrentIndex(page);
+                QApplication::processEvents();
+            }
+            const QStringList captions = shown();
+            for (const char* sort : {"Std", "Kl", "Lk"})
+                EXPECT_EQ(captions.contains(QString::fromLatin1(sort)), page == MainPage::Substitutions)
+                    << sort << " on page " << page << ": " << captions.join(QLatin1Char(' ')).toStdString();
+        }
+        form->close();
+    }
+}
+
 TEST_F(MainWindow, TheStatusBarCountsTheAbsencesAndTheSubstitutionsOfTheDay)
 {
     auto form = open(1);
