@@ -63,6 +63,8 @@ TDiagnose::TDiagnose(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewini
     outer->addWidget(m_grid, 1);
     m_none = new QLabel(QStringLiteral("Kein Mangel gefunden"), this);
     m_none->setObjectName(QStringLiteral("Label1"));
+    // Without defects the label takes the list's place and the buttons keep their width.
+    outer->addWidget(m_none, 1, Qt::AlignLeft | Qt::AlignTop);
 
     auto* side = new QVBoxLayout;
     auto* sorts = new QHBoxLayout;
@@ -95,7 +97,6 @@ TDiagnose::TDiagnose(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewini
     side->addWidget(m_alternatives);
     side->addWidget(close);
     side->addWidget(help);
-    side->addWidget(m_none);
     side->addStretch(1);
     outer->addLayout(side);
     connect(m_apply, &QPushButton::clicked, this, [this] { applyClick(); });

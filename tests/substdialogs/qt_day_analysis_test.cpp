@@ -29,9 +29,12 @@
 #include "printing/qt_print.h"
 #include "substui/qt_day_print.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_faults.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -369,6 +372,36 @@ TEST_F(DayAnalysisWindows, TheDiagnosisProposesNoRoomItWouldCallTooSmallAndSaysW
         return int(QDialog::Accepted);
     });
     form->Diagnose1Click();
+}
+
+// A day without defects shows "Kein Mangel gefunden" where the list would be; the buttons keep
+// the width they have beside a list instead of stretching across the window.
+TEST_F(DayAnalysisWindows, AnEmptyDiagnosisKeepsItsButtonsAtTheirWidth)
+{
+    std::map<QString, int> besideList;
+    {
+        TDiagnose listing(form.get(), ctx(), day(), nullptr);
+        listing.show();
+        QApplication::processEvents();
+        ASSERT_GT(listing.grid()->rowCount(), 0);
+        for (QPushButton* b : listing.findChildren<QPushButton*>())
+            besideList[b->text()] = b->width();
+    }
+    day().EintragZahl = 0;
+    TDiagnose empty(form.get(), ctx(), day(), nullptr);
+    empty.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(empty.noDefectLabel()->isVisible());
+    EXPECT_EQ(empty.noDefectLabel()->text(), QStringLiteral("Kein Mangel gefunden"));
+    const QList<QPushButton*> buttons = empty.findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QPushButton* b : buttons) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->width(), besideList[b->text()]);
+        EXPECT_LT(b->width(), empty.width() / 3);
+    }
+    EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(empty)), "");
 }
 
 // "Übernehmen" shows the day as it now is at once: a second click with nothing selected
