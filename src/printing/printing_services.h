@@ -8,6 +8,7 @@
 #include "printing/page_metrics.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ struct PrintingServices {
     DayDataSource* dayDataSource = nullptr;
     std::function<std::unique_ptr<DayDataOutput>()> dayDataOpener;
     const SubstitutionSelectionData* substitutionSelection = nullptr;
+    // Where a PDF file of a print starts when none was chosen yet: the substitution planner's
+    // data folder; empty (or not installed) is beside the open plan.
+    std::function<std::filesystem::path()> documentFolder;
 };
 
 PrintingServices& printingServices();

@@ -6,6 +6,7 @@
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print_canvas.h"
 #include "plandata/dialog_folders.h"
 #include "plandata/program_settings.h"
@@ -93,10 +94,14 @@ bool PrepareProgramPrinter(QWidget* owner, const std::string& documentName, bool
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF-Datei (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    // Beside the open plan, or where the last PDF file went.
-    dialog.setDirectory(platform::toQString(SettingsTextFromPath(DialogStartFolder("pdf", OpenPlanFile()))));
     const std::string stem = std::filesystem::path(documentName).stem().string();
-    dialog.selectFile(platform::toQString((stem.empty() ? std::string("Korva") : stem) + ".pdf"));
+    const std::string fileName = (stem.empty() ? std::string("Korva") : stem) + ".pdf";
+    // Where the last PDF file went, else in the program's document folder, else beside the open plan.
+    const auto& documents = printingServices().documentFolder;
+    const std::filesystem::path documentFolder = documents ? documents() : std::filesystem::path();
+    const std::filesystem::path beside = documentFolder.empty() ? OpenPlanFile() : documentFolder / fileName;
+    dialog.setDirectory(platform::toQString(SettingsTextFromPath(DialogStartFolder("pdf", beside))));
+    dialog.selectFile(platform::toQString(fileName));
     if (platform::dialogs().modal({kPdfPrintFileDialogName, &dialog, [&dialog] { return dialog.exec(); }}) !=
             QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())

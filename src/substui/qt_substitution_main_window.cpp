@@ -22,6 +22,7 @@
 #include "substui/qt_day_grids.h"
 #include "substdialogs/qt_relocation_chain_window.h"
 #include "printing/page_metrics.h"
+#include "printing/printing_services.h"
 #include "printing/qt_print.h"
 #include "printing/qt_protocol_print.h"
 #include "planviews/view_services.h"
@@ -76,6 +77,10 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         if (m_session)
             ShowOptionsDialog(owner, *m_session, true);
     });
+    // A print into a PDF file proposes the data folder, where the day's files lie.
+    printingServices().documentFolder = [this] {
+        return m_session ? m_session->context().Optionen.vtpfad : std::filesystem::path();
+    };
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -248,7 +253,11 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     });
 }
 
-TDremola2Haupt::~TDremola2Haupt() { SetChainWeightsEditor({}); }
+TDremola2Haupt::~TDremola2Haupt()
+{
+    SetChainWeightsEditor({});
+    printingServices().documentFolder = {};
+}
 
 void TDremola2Haupt::RunStartStep()
 {

@@ -28,6 +28,7 @@
 
 #include "printing/qt_print.h"
 #include "substui/qt_day_print.h"
+#include "plandata/dialog_folders.h"
 #include "support/scripted_dialogs.h"
 #include "support/window_faults.h"
 #include "support/temp_dir.h"
@@ -559,6 +560,41 @@ TEST_F(DayAnalysisWindows, ALayoutInNeitherFolderIsNamedWithTheDataFolder)
                                              data.parent_path().string());
     form->PrintByLayout(static_cast<int>(DayOutput::Preview), "fehlt.ft");
     EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+}
+
+// The file of a print into a PDF is proposed in the data folder, where the day's files lie,
+// until the planner has chosen another folder.
+TEST_F(DayAnalysisWindows, APrintIntoAPdfFileStartsInTheDataFolder)
+{
+    ForgetDialogFolders();
+    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ProgramPrinter().setOutputFileName({});
+    const std::filesystem::path data =
+        std::filesystem::absolute(ctx().Optionen.vtpfad / "vert_st.ft").lexically_normal().parent_path();
+    const std::filesystem::path chosen = folder.path() / "anderswo";
+    std::filesystem::create_directory(chosen);
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<std::filesystem::path> offered;
+    for (bool choose : {true, false}) {
+        dialogs.answerModal(kPdfPrintFileDialogName, [&, choose](void* w) {
+            auto* dialog = static_cast<QFileDialog*>(w);
+            offered.push_back(dialog->directory().absolutePath().toStdString());
+            if (!choose)
+                return int(QDialog::Rejected);
+            dialog->selectFile(QString::fromStdString((chosen / "plan.pdf").string()));
+            return int(QDialog::Accepted);
+        });
+        if (choose)
+            dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+        form->PrintByLayout(static_cast<int>(DayOutput::Printer), "vert_st.ft");
+        ProgramPrinter().setOutputFileName({});
+    }
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], data);
+    EXPECT_EQ(offered[1], chosen) << "the folder chosen last comes first";
+    EXPECT_TRUE(std::filesystem::exists(chosen / "plan.pdf"));
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+    ForgetDialogFolders();
 }
 
 TEST_F(DayAnalysisWindows, TheDaysPlanGoesIntoAPdfWithAbsentTeachersAndSubstitutes)
