@@ -808,19 +808,26 @@ std::string ElementWithoutRoomText(const tdruckformat2& layout, const ElementWit
            + (cramped.vertical ? "hoch" : "breit") + " und l\xE4sst seinem Inhalt keinen Platz.";
 }
 
+std::string CheckLayoutRoomForOutput(const tdaten2& plan, tdruckformat2& layout)
+{
+    if (!layout.element(0))
+        return {};
+    PrepareLayoutForOutput(layout, true);
+    // A box without room would print nothing of what it holds, or the same sheet without end.
+    FitLayoutSizes(plan, layout);
+    const ElementWithoutRoom cramped = FindElementWithoutRoom(layout);
+    return cramped.index > 0 ? NoRoomMessage(layout, cramped) : std::string();
+}
+
 SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& target, tdruckformat2& layout, int maxSheets,
                                      const std::function<void(int)>& beforeSheet)
 {
     SheetOutputResult result;
     if (!layout.element(0))
         return result;
-    PrepareLayoutForOutput(layout, true);
-    // A box without room would print nothing of what it holds, or the same sheet without end.
-    FitLayoutSizes(run.plan, layout);
-    if (const ElementWithoutRoom cramped = FindElementWithoutRoom(layout); cramped.index > 0) {
-        result.message = NoRoomMessage(layout, cramped);
+    result.message = CheckLayoutRoomForOutput(run.plan, layout);
+    if (!result.message.empty())
         return result;
-    }
     run.grid = GridMeasure{};
     run.abort = false;
     SheetFingerprintCanvas canvas(target);

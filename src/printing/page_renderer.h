@@ -156,6 +156,10 @@ struct SheetOutputResult {
 // the words for a box without room (`FindElementWithoutRoom`), for the print and the preview.
 struct ElementWithoutRoom;
 std::string ElementWithoutRoomText(const tdruckformat2& layout, const ElementWithoutRoom& cramped);
+// Gets the layout ready for output and fits its sizes; the message that refuses the output when
+// a box is left without room, else empty. `OutputLayoutSheets` asks it first; a print job asks
+// before the printer is opened, so that no empty sheet comes out.
+std::string CheckLayoutRoomForOutput(const tdaten2& plan, tdruckformat2& layout);
 
 // Gets a layout ready for a fresh run: every element's run-time words 0, and for output into a
 // file every maximum size at least its minimum.

@@ -248,6 +248,13 @@ void Tprint::runJob()
 SheetOutputResult PrintLayoutWithDialog(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName,
                                         const tdaten2& plan)
 {
+    // Refused before the printer is asked for anything: no file to name, no empty sheet.
+    if (std::string refused = CheckLayoutRoomForOutput(plan, layout); !refused.empty()) {
+        platform::dialogs().message({refused, {}, platform::MessageIcon::Warning});
+        SheetOutputResult result;
+        result.message = std::move(refused);
+        return result;
+    }
     bool asked = false;
     if (!PrepareProgramPrinter(owner, layoutFileName, asked)) {
         SheetOutputResult cancelled;

@@ -368,16 +368,22 @@ bool ShrinkElement(const fs::path& file, bool textBearing, int width)
 TEST_F(ShrunkLayoutPrint, EveryShippedLayoutEndsAndPrintsThePlanOrSaysWhy)
 {
     ASSERT_EQ(ShippedLayouts().size(), std::size(kMenuCases));
-    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; }, {});
-    const auto print = [&](const MenuCase& c, const fs::path& pdf) {
+    // The PDF file and the job are answered only when asked for: a refused layout asks for neither.
+    fs::path pdf;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; },
+                      [&](const platform::ModalRequest& request) {
+                          if (request.name == kPdfPrintFileDialogName) {
+                              static_cast<QFileDialog*>(request.window)->selectFile(QString::fromStdString(pdf.string()));
+                              return int(QDialog::Accepted);
+                          }
+                          EXPECT_EQ(request.name, kPrintJobFormName);
+                          return request.run();
+                      });
+    const auto print = [&](const MenuCase& c, const fs::path& file) {
+        pdf = file;
         answerSelection(c);
-        dialogs.answerModal(kPdfPrintFileDialogName, [&](void* w) {
-            static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
-            return int(QDialog::Accepted);
-        });
-        dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
         run("Datei/Drucken", c.caption);
-        return ReadPdf(pdf);
+        return ReadPdf(file);
     };
     for (std::size_t i = 0; i < std::size(kMenuCases); ++i) {
         const MenuCase& c = kMenuCases[i];
@@ -404,8 +410,12 @@ TEST_F(ShrunkLayoutPrint, EveryShippedLayoutEndsAndPrintsThePlanOrSaysWhy)
                 if (width < 0) {
                     EXPECT_NE(words.find("negativer Gr\xF6\xDF" "e"), std::string::npos) << words;
                 }
-                const bool toldWhy = words.find("keinen Platz") != std::string::npos || words.find("zu klein") != std::string::npos;
-                if (toldWhy)
+                // A layout refused before its output begins gives no sheet at all, not an empty one.
+                if (words.find("Die Ausgabe wurde nicht begonnen") != std::string::npos) {
+                    EXPECT_FALSE(fs::exists(pdf)) << words;
+                    continue;
+                }
+                if (words.find("keinen Platz") != std::string::npos || words.find("zu klein") != std::string::npos)
                     continue;
                 ASSERT_GE(facts.pages, 1) << words;
                 for (const std::string& text : expectedTexts(c))
