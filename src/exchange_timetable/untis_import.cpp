@@ -693,16 +693,24 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
         return fail(text);
     }
     if (format == kUntisFormatGpn) {
-        // A file cut off while copying or saving would give a school without its lessons (or
-        // with half a name) that looks whole: it is named and nothing is built on it.
+        // A file cut off while copying or saving ends inside a quoted name: it would give a
+        // school with half a name and without its lessons that looks whole, so nothing is built
+        // on it. A quote left open earlier harms only its own line, which is read as it stands.
         const std::string name = SettingsTextFromPath(std::filesystem::path(fileName).filename());
-        std::string incomplete;
-        for (std::size_t i = 0; i < m_lines.size() && incomplete.empty(); ++i)
-            if (std::count(m_lines[i].begin(), m_lines[i].end(), '"') % 2 != 0)
-                incomplete = "Die Datei " + name + " ist unvollst\xE4ndig: in Zeile " + std::to_string(i + 1)
-                             + " wird ein Anf\xFChrungszeichen nicht geschlossen.";
-        if (!incomplete.empty())
-            return failIncomplete(incomplete);
+        std::size_t last = m_lines.size();
+        while (last > 0 && m_lines[last - 1].find_first_not_of(" \t\r\x1A") == std::string::npos)
+            --last;
+        for (std::size_t i = 0; i < last; ++i) {
+            if (std::count(m_lines[i].begin(), m_lines[i].end(), '"') % 2 == 0)
+                continue;
+            if (i + 1 == last)
+                return failIncomplete("Die Datei " + name + " ist unvollst\xE4ndig: in Zeile " + std::to_string(i + 1)
+                                      + ", ihrer letzten, wird ein Anf\xFChrungszeichen nicht geschlossen.");
+            // The protocol names a line from the second on; the first is named in the text.
+            addLine(kUntisWarning, i, 0,
+                    std::string(i == 0 ? "Zeile 1: " : "") + "In der Zeile wird ein Anf\xFChrungszeichen nicht "
+                    "geschlossen; sie wird gelesen, wie sie steht. Die Zeile in UNTIS pr\xFC" "fen.");
+        }
     }
     if (!readTimeGrid())
         return fail("Fehler beim Einlesen des Zeitrasters");

@@ -82,9 +82,12 @@ TEST(GpnReaders, AFileCutShortIsNamedIncomplete)
         bool ok;
         const char* named; // in the protocol or in `incomplete()`; empty: whole
     } const cases[] = {
-        {"ends inside a quoted class name", teachers + "00K  ,5a,\"Klas", false, "in Zeile 6 wird ein Anf\xFChrungszeichen nicht geschlossen"},
-        {"a quote left open in the middle", teachers + "00K  ,5a,\"Klasse 5a,,5a,,,,,,\n00F  ,D,\"Deutsch\",,D,,,,,,\n" + lesson, false,
-         "in Zeile 6 wird ein Anf\xFChrungszeichen nicht geschlossen"},
+        {"ends inside a quoted class name", teachers + "00K  ,5a,\"Klas", false,
+         "plan.gpn ist unvollst\xE4ndig: in Zeile 6, ihrer letzten, wird ein Anf\xFChrungszeichen nicht geschlossen"},
+        {"ends inside a quoted name, then blank lines", teachers + "00K  ,5a,\"Klas\r\n\r\n", false,
+         "plan.gpn ist unvollst\xE4ndig: in Zeile 6, ihrer letzten, wird ein Anf\xFChrungszeichen nicht geschlossen"},
+        {"a quote left open in the middle", teachers + "00K  ,5a,\"Klasse 5a,,5a,,,,,,\n00F  ,D,\"Deutsch\",,D,,,,,,\n" + lesson, true,
+         "Warnung: Zeile 6 :   In der Zeile wird ein Anf\xFChrungszeichen nicht geschlossen; sie wird gelesen, wie sie steht."},
         {"no lesson records", teachers + "00K  ,5a,\"Klasse 5a\",,5a,,,,,,\n", true, "sie enth\xE4lt keinen Unterricht (0U)"},
         {"whole", teachers + "00K  ,5a,\"Klasse 5a\",,5a,,,,,,\n00F  ,D,\"Deutsch\",,D,,,,,,\n" + lesson, true, ""},
     };
@@ -100,12 +103,14 @@ TEST(GpnReaders, AFileCutShortIsNamedIncomplete)
         std::string box;
         EXPECT_EQ(im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, false, false, &box), c.ok) << protocolText(protocol);
         const std::string said = protocolText(protocol) + im.incomplete() + box;
-        if (*c.named == '\0') {
-            EXPECT_TRUE(im.incomplete().empty()) << im.incomplete();
+        const bool whole = c.ok && im.incomplete().empty();
+        if (whole) {
             EXPECT_EQ(plan->EinheitenZahl, 1);
+        }
+        if (*c.named == '\0') {
+            EXPECT_TRUE(whole) << said;
         } else {
             EXPECT_NE(said.find(c.named), std::string::npos) << said;
-            EXPECT_NE(said.find("plan.gpn ist unvollst\xE4ndig"), std::string::npos) << said;
         }
     }
 }

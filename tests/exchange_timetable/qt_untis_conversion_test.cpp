@@ -178,8 +178,8 @@ TEST_F(ConversionWindow, GpnImportAndAdoptionReplaceTheOpenPlan)
          {duplicate, "plan.gpn enth\xE4lt", "1 Klassen", "2 Lehrkr\xE4" "fte", "1 F\xE4" "cher", "0 R\xE4ume", "1 Unterrichtseinheiten"},
          true},
         {"cut inside a quoted class name", teachers + "00K  ,5a,\"Klas",
-         {"!!! FEHLER !!!   Die Datei plan.gpn ist unvollst\xE4ndig: in Zeile 4 wird ein Anf\xFChrungszeichen nicht "
-          "geschlossen." + advice},
+         {"!!! FEHLER !!!   Die Datei plan.gpn ist unvollst\xE4ndig: in Zeile 4, ihrer letzten, wird ein "
+          "Anf\xFChrungszeichen nicht geschlossen." + advice},
          false},
         {"cut before the lessons", teachers + "00K  ,5a,\"Klasse 5a\",,5a,,,,,,\n",
          {duplicate, "!!! FEHLER !!!   Die Datei plan.gpn ist unvollst\xE4ndig: sie enth\xE4lt keinen Unterricht (0U)." + advice,
