@@ -157,10 +157,12 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
 {
     TMehrarbeitsstatistik* stat = ctx.Statistik;
     const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
-    // A day whose file could not be read is never written, and one read for another day's
-    // counts is not the planner's: what they would book would be booked again at each read.
+    // A day whose file could not be read is never written, nor one over a timetable read short
+    // that the planner did not agree to work on, and one read for another day's counts is not
+    // the planner's: what they would book would be booked again at each read.
     if (!acts(ctx, day) || !stat || !t || !t->StatistikVerknuepft ||
-        (day.Zustand & (DayState::Frozen | DayState::Unreadable | DayState::ReadForCounts)))
+        (day.Zustand & (DayState::Frozen | DayState::Unreadable | DayState::ReadForCounts)) ||
+        (t->incomplete && !t->incompleteAccepted))
         return;
     if (teacher >= t->Lehrerzeilen.size())
         return;

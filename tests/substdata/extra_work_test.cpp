@@ -195,6 +195,36 @@ TEST_F(ExtraWork, CountsStayWhenTheDayIsFrozenOrNotLinked)
     }
 }
 
+// A day that is never written books nothing, or every read of it would book the same again.
+TEST_F(ExtraWork, CountsStayForADayThatIsNeverWritten)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t state;
+        bool shortTimetable;
+        bool accepted;
+        int counted;
+    };
+    const Case cases[] = {
+        {"its file could not be read", DayState::Unreadable, false, false, 0},
+        {"read only for another day's counts", DayState::ReadForCounts, false, false, 0},
+        {"over a timetable read short", 0, true, false, 0},
+        {"over a timetable read short that the planner took on", 0, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.Stundenplaene[0].incomplete = c.shortTimetable;
+        ctx.Stundenplaene[0].incompleteAccepted = c.accepted;
+        auto d = newDay();
+        d->Zustand |= c.state;
+        const int before = plus(2);
+        BookEntryExtraWork(ctx, *d, paidSubstitution(*d), true, true);
+        EXPECT_EQ(d->MehrarbeitZahl, 1);
+        EXPECT_EQ(plus(2) - before, c.counted);
+    }
+    ctx.Stundenplaene[0].incomplete = false;
+}
+
 TEST_F(ExtraWork, DutySubstitutionsCountAsSupervisions)
 {
     auto d = newDay();
