@@ -409,15 +409,20 @@ void TEPost::bt_sendenClick()
     std::unique_ptr<TeacherMailer> mailer = makeMailer();
     if (!mailer)
         return;
-    if (mailer->SelectedWith(set, m_addresses, true).empty())
+    if (mailer->SelectedWith(set, m_addresses, true).empty()) {
+        platform::dialogs().message({kNoTeacherToSendToText, {}, platform::MessageIcon::Information});
         return;
+    }
     platform::SmtpAccount a;
     if (!account(a))
         return;
     const SendReport report = SendToSelectedTeachers(*mailer, set, m_addresses, s(Memo1->toPlainText()), a, m_send);
     const std::string failure = SendFailureText(report);
     if (!failure.empty())
-        platform::dialogs().message({failure, {}, platform::MessageIcon::Warning});
+        platform::dialogs().message({failure + (report.sent > 0 ? "\r\n\r\n" + SendSummaryText(report) : std::string()),
+                                     {}, platform::MessageIcon::Warning});
+    else
+        platform::dialogs().message({SendSummaryText(report), {}, platform::MessageIcon::Information});
 }
 
 void TEPost::NachrichtanaktuelleLehrkraft1Click()

@@ -1,6 +1,6 @@
 #pragma once
 // The mail window `TEPost` ("EMail-Versand"): sends every selected teacher his or her timetable
-// as a PDF file, with a subject and a text built from start and end texts with fields. The
+// as an HTML file, with a subject and a text built from start and end texts with fields. The
 // connection is always encrypted and the password lives in the keychain, or for the session
 // only when none answers.
 

@@ -287,6 +287,12 @@ bool createPrivateFolder(const fs::path& folder)
     return fs::is_directory(folder, ec);
 }
 
+fs::path createOwnTemporaryFolder(const fs::path& parent, std::string_view prefix)
+{
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
 bool isWritableFolder(const fs::path& folder)
 {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;

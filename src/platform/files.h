@@ -120,5 +120,8 @@ inline constexpr unsigned kMaxFolderPermissions = 0770;
 // Creates the folder (not its parents) with at most kMaxFolderPermissions; true when it is a
 // folder afterwards, also one that was there already (whose permissions stay as they are).
 bool createPrivateFolder(const std::filesystem::path& folder);
+// Creates a new folder "<prefix>XXXXXX" in `parent` that only the user may enter (rwx------),
+// under a name nobody else has taken; empty when none can be made there.
+std::filesystem::path createOwnTemporaryFolder(const std::filesystem::path& parent, std::string_view prefix);
 
 } // namespace platform

@@ -229,6 +229,33 @@ TeacherMailer::TeacherMailer(const tdaten2& plan, const MailSettings& settings, 
 {
 }
 
+TeacherMailer::~TeacherMailer()
+{
+    std::error_code ec;
+    if (!m_ownFolder.empty())
+        std::filesystem::remove_all(m_ownFolder, ec);
+}
+
+std::filesystem::path TeacherMailer::ownFolder()
+{
+    if (m_ownFolder.empty()) {
+        // The timetables name people's lessons: no other user may list or read them.
+        const std::filesystem::path base = m_settings.tempFolder.empty() ? m_programFolder : std::filesystem::path(m_settings.tempFolder);
+        m_ownFolder = platform::createOwnTemporaryFolder(base, kMailFolderPrefix);
+        std::error_code ec;
+        if (m_ownFolder.empty())
+            m_ownFolder = platform::createOwnTemporaryFolder(std::filesystem::temp_directory_path(ec), kMailFolderPrefix);
+    }
+    return m_ownFolder;
+}
+
+void TeacherMailer::Discard(const TeacherMail& mail)
+{
+    std::error_code ec;
+    if (!mail.attachment.empty())
+        std::filesystem::remove(mail.attachment, ec);
+}
+
 bool TeacherMailer::PrepareLayout(const FreeTextAsker& askFreeText)
 {
     m_element = 0;
@@ -308,8 +335,10 @@ TeacherMail TeacherMailer::Build(int teacher, const std::vector<std::string>& ad
     ClearSet(selector.Filter);
     // The school's stylesheet goes into the page, so that the mail reader needs no file beside it.
     html.text = WithInlineStyleSheet(html.text, folder / kHtmlStyleSheetName);
-    const std::filesystem::path file = folder / MailAttachmentName(mail.shortName);
-    // The page names the teacher's lessons: written whole and closed to other users.
+    const std::filesystem::path own = ownFolder();
+    if (own.empty())
+        return mail;
+    const std::filesystem::path file = own / MailAttachmentName(mail.shortName);
     if (!platform::writeFileAtomically(file, html.text).ok)
         return mail;
     mail.attachment = file;
@@ -341,8 +370,11 @@ SendReport SendToSelectedTeachers(TeacherMailer& mailer, const TAuswahlMenge& se
     for (const int t : mailer.SelectedWith(set, addresses, true)) {
         const TeacherMail mail = mailer.Build(t, addresses, longText);
         const platform::MailResult result = send(account, mail.message);
+        mailer.Discard(mail);
         if (result) {
             ++report.sent;
+            if (mail.attachment.empty())
+                report.withoutTimetable += mail.shortName + " ; ";
         } else {
             report.failedNames += mail.shortName + " ; ";
             report.lastError = result.error;
@@ -359,6 +391,14 @@ std::string SendFailureText(const SendReport& report)
                        + "\r\n" + "\xDC" "berpr\xFC" "fen Sie die Verbindungsdaten.";
     if (!report.lastError.empty())
         text += "\r\n\r\n" + report.lastError;
+    return text;
+}
+
+std::string SendSummaryText(const SendReport& report)
+{
+    std::string text = std::to_string(report.sent) + (report.sent == 1 ? " Mail versandt." : " Mails versandt.");
+    if (!report.withoutTimetable.empty())
+        text += "\r\nOhne Stundenplan, da er nicht geschrieben werden konnte: " + report.withoutTimetable;
     return text;
 }
 

@@ -2,8 +2,9 @@
 // What the mail window of teacher timetables decides: its settings in section "Mail" and the
 // teachers' addresses in "Mailadressen", the password kept out of every file, the layout made
 // ready for one teacher at a time, each teacher's message with the timetable as an HTML file
-// (the layout's HTML output, the school's korva.css inlined) in the folder for temporary files,
-// and the sending to all selected teachers.
+// (the layout's HTML output, the school's korva.css inlined) in a folder of the mailer's own
+// that only the user may read and that goes with the mailer, and the sending to all selected
+// teachers.
 
 #include "plandata/auswahlmenge.h"
 #include "platform/smtp_mail.h"
@@ -32,6 +33,10 @@ inline constexpr const char* kDefaultMailSenderName = "Direrazizodar";
 inline constexpr int kDefaultMailPort = 25;
 inline constexpr const char* kNoTeacherWithAddressText =
     "Zum Erzeugen einer Nachricht muss eine Lehrkraft mit\r\nvorhandener Emailadresse ausgew\xE4hlt sein.";
+inline constexpr const char* kNoTeacherToSendToText =
+    "Zum Absenden muss eine Lehrkraft mit\r\nvorhandener Emailadresse ausgew\xE4hlt sein.";
+// The name of the mailer's own folder for the timetables, followed by six random characters.
+inline constexpr const char* kMailFolderPrefix = "korva-mail-";
 
 // The account part of the "Mail" section, shared by the mail of timetables and the mail of the
 // day's substitutions.
@@ -122,6 +127,10 @@ using FreeTextAsker = std::function<bool(std::string& text)>;
 class TeacherMailer {
 public:
     TeacherMailer(const tdaten2& plan, const MailSettings& settings, const std::filesystem::path& programFolder);
+    // The timetables written go with their folder.
+    ~TeacherMailer();
+    TeacherMailer(const TeacherMailer&) = delete;
+    TeacherMailer& operator=(const TeacherMailer&) = delete;
 
     // Loads the layout, asks its free text and saves the answer into it, and finds the element
     // that selects the teachers (the root, sorted by teachers, when there is none). False when
@@ -130,10 +139,16 @@ public:
     int teacherElement() const { return m_element; }
 
     // Teacher t's message: the start text for t, an empty line, the long text's lines, the end
-    // text for t; the timetable of t alone as "<short name>.html" in the folder for temporary
-    // files (the program folder when none is set), where it stays until the next message to
-    // t. Without the file (it could not be written) the message goes without attachment.
+    // text for t; the timetable of t alone as "<short name>.html" in the mailer's own folder,
+    // made in the folder for temporary files (the program folder when none is set; the system's
+    // temporary folder when that cannot hold it) and readable by the user only. It stays there
+    // until Discard or the mailer's end. Without the file (it could not be written) the message
+    // goes without attachment.
     TeacherMail Build(int teacher, const std::vector<std::string>& addresses, const std::string& longText);
+    // Removes the timetable of a message that went out or was given up.
+    void Discard(const TeacherMail& mail);
+    // The mailer's own folder; empty until the first timetable is written.
+    const std::filesystem::path& folder() const { return m_ownFolder; }
 
     // The teachers of the set in teacher order, with and without an address.
     std::vector<int> SelectedWith(const TAuswahlMenge& set, const std::vector<std::string>& addresses, bool address) const;
@@ -142,18 +157,23 @@ private:
     const tdaten2& m_plan;
     const MailSettings& m_settings;
     std::filesystem::path m_programFolder;
+    std::filesystem::path ownFolder();
+
     tdruckformat2 m_layout;
     int m_element = 0;
+    std::filesystem::path m_ownFolder;
 };
 
 struct SendReport {
     int sent = 0;
     std::string failedNames; // each followed by " ; "
     std::string lastError;
+    std::string withoutTimetable; // sent without the attachment, each followed by " ; "
 };
 
 // Builds and sends every message of the selected teachers that have an address, in teacher
-// order, one connection each; failures are collected and the others still tried.
+// order, one connection each; failures are collected and the others still tried. Each
+// timetable is removed once its message is through.
 SendReport SendToSelectedTeachers(TeacherMailer& mailer, const TAuswahlMenge& set,
                                   const std::vector<std::string>& addresses, const std::string& longText,
                                   const platform::SmtpAccount& account,
@@ -162,6 +182,8 @@ SendReport SendToSelectedTeachers(TeacherMailer& mailer, const TAuswahlMenge& se
 
 // The warning after sending when some messages did not go out, with the cause.
 std::string SendFailureText(const SendReport& report);
+// What went out: "1 Mail versandt." / "<n> Mails versandt.", and who got no timetable.
+std::string SendSummaryText(const SendReport& report);
 // The question before sending when selected teachers have no address; empty when all have one.
 std::string MissingAddressQuestion(const tdaten2& plan, const std::vector<int>& withoutAddress);
 

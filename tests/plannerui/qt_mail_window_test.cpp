@@ -124,8 +124,10 @@ TEST_F(MailWindowTest, TimetableArrivesAsHtmlWithSubjectAndText)
     window.bt_senden->click();
     EXPECT_TRUE(server.messages().empty());
     dialogs.answer(Button::Yes, "Dennoch fortsetzen?");
+    dialogs.answer(Button::Ok, "1 Mail versandt.");
     window.bt_senden->click();
     EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Information);
 
     const std::vector<std::string> received = server.messages();
     ASSERT_EQ(received.size(), 1u) << dialogs.transcript();
@@ -148,8 +150,31 @@ TEST_F(MailWindowTest, TimetableArrivesAsHtmlWithSubjectAndText)
     EXPECT_EQ(page.find(name(2)), std::string::npos) << "only the one teacher's plan";
     EXPECT_NE(page.find("<style type=\"text/css\">" + css + "</style>"), std::string::npos) << page.substr(0, 400);
     EXPECT_EQ(page.find("href=\"korva.css\""), std::string::npos);
-    // The page stays in the folder for temporary files as it was sent.
-    EXPECT_EQ(testing_support::readFile(dir / MailAttachmentName(teacher(1))), page);
+    // Sent, the page is gone: no timetable is left in the program folder, nor a folder for it.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().extension(), ".html") << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(kMailFolderPrefix, 0), std::string::npos) << entry.path();
+    }
+}
+
+// "Absenden" without a teacher to send to says so, whether none is chosen or the chosen one
+// has no address; nothing is sent.
+TEST_F(MailWindowTest, SendingWithoutATeacherToSendToSaysSo)
+{
+    LoopbackMailServer server(dir / "server", {});
+    ASSERT_GT(server.port(), 0);
+    useServer(server);
+    TEPost window(nullptr, plan, *ini, dir.path());
+    dialogs.answer(Button::Ok, kNoTeacherToSendToText);
+    window.bt_senden->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    select({2});
+    dialogs.answer(Button::Yes, "Dennoch fortsetzen?");
+    dialogs.answer(Button::Ok, kNoTeacherToSendToText);
+    window.bt_senden->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(server.messages().empty());
 }
 
 // A server without encryption and an address with a line break are refused; the warning names
@@ -211,9 +236,11 @@ TEST_F(MailWindowTest, OwnCertificateIsRefusedUntilItsFileIsChosenAndTheMailCome
     });
     window.bt_zertifikat->click();
     EXPECT_EQ(platform::fromQString(window.Edit_Zertifikat->text()), server.certificate().string());
+    dialogs.answer(Button::Ok, "1 Mail versandt.");
     window.bt_senden->click();
     EXPECT_EQ(dialogs.pending(), 0u);
-    EXPECT_EQ(dialogs.messages().size(), 1u) << "no second warning: " << dialogs.transcript();
+    ASSERT_EQ(dialogs.messages().size(), 2u) << "no second warning: " << dialogs.transcript();
+    EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Information);
     const std::vector<std::string> received = server.messages();
     ASSERT_EQ(received.size(), 1u) << dialogs.transcript();
     const std::string& mail = received.front();
@@ -244,6 +271,7 @@ TEST_F(MailWindowTest, PasswordIsAskedOncePerSessionWithoutAKeychain)
         dialog.setTextValue(QStringLiteral("richtig"));
         return int(QDialog::Accepted);
     });
+    dialogs.answer(Button::Ok, "1 Mail versandt.").answer(Button::Ok, "1 Mail versandt.");
     window.bt_senden->click();
     window.bt_senden->click();
     EXPECT_EQ(dialogs.modals(), std::vector<std::string>{kMailPasswordDialogName});
@@ -269,10 +297,13 @@ TEST_F(MailWindowTest, CreateShowsTheFirstSelectedTeachersMessage)
     EXPECT_EQ(platform::fromQString(second.Edit_adresse->text()), "drei@schule.test");
     EXPECT_TRUE(second.Memo_Text->toPlainText().contains(QStringLiteral("Bitte beachten Sie die neue Aufsicht.")));
     const fs::path attachment = platform::fromQString(second.Edit_Anhang->text());
-    EXPECT_EQ(attachment, dir / MailAttachmentName(teacher(3)));
-    EXPECT_TRUE(fs::exists(attachment));
-    second.close();
+    EXPECT_EQ(attachment.filename(), MailAttachmentName(teacher(3)));
+    EXPECT_EQ(attachment.parent_path().parent_path(), dir.path());
+    EXPECT_EQ(fs::status(attachment.parent_path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
     EXPECT_TRUE(fs::exists(attachment)) << "the page stays for the user to read";
+    second.close();
+    EXPECT_FALSE(fs::exists(attachment.parent_path())) << "closing the window takes the page and its folder away";
 }
 
 } // namespace

@@ -198,8 +198,9 @@ TEST_F(TeacherMailTest, AddressesAreReadAndWrittenByShortName)
     EXPECT_EQ(ReadMailAddresses(*ini, *plan), addresses);
 }
 
-// Each message carries its teacher's texts and, as an HTML page in the folder for temporary
-// files, a timetable of that teacher alone; the school's korva.css there goes into the page.
+// Each message carries its teacher's texts and, as an HTML page in a folder of the mailer's own
+// inside the folder for temporary files, a timetable of that teacher alone; the school's
+// korva.css there goes into the page. The page goes with its mailer.
 TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsHtmlAttachment)
 {
     ini->WriteString(kMailSection, "Starttext", "Hallo {ln},");
@@ -235,7 +236,12 @@ TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsHtmlAttachment)
         ASSERT_EQ(mail.message.attachments.size(), 1u);
         EXPECT_EQ(mail.message.attachments[0].name, MailAttachmentName(shortName(2)));
         EXPECT_EQ(mail.message.attachments[0].mimeType, "text/html");
-        EXPECT_EQ(mail.attachment, dir / "zwischen" / MailAttachmentName(shortName(2)));
+        EXPECT_EQ(mail.attachment, mailer.folder() / MailAttachmentName(shortName(2)));
+        EXPECT_EQ(mailer.folder().parent_path(), dir / "zwischen");
+        EXPECT_EQ(mailer.folder().filename().string().rfind(kMailFolderPrefix, 0), 0u) << mailer.folder();
+        // It names the teacher's lessons: no other user may read it, nor list its folder.
+        EXPECT_EQ(fs::status(mailer.folder()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        EXPECT_EQ(fs::status(mail.attachment).permissions() & fs::perms::others_all, fs::perms::none);
         EXPECT_EQ(teachersIn(mail), std::vector<int>{2});
         const std::string page = testing_support::readFile(mail.attachment);
         EXPECT_NE(page.find("<head>"), std::string::npos) << page.substr(0, 200);
@@ -243,9 +249,30 @@ TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsHtmlAttachment)
         EXPECT_EQ(page.find(link) != std::string::npos, !c.inlined);
         attachment = mail.attachment;
     }
-    EXPECT_TRUE(fs::exists(attachment)) << "the page stays until the next message to the teacher";
-    // It names the teacher's lessons: no other user may read it.
-    EXPECT_EQ(fs::status(attachment).permissions() & fs::perms::others_all, fs::perms::none);
+    EXPECT_FALSE(fs::exists(attachment.parent_path())) << "the page and its folder go with the mailer";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "zwischen"), fs::directory_iterator()), 0) << "nothing is left";
+}
+
+// A folder for temporary files that cannot take the mailer's folder leaves the timetables to
+// the system's temporary folder, still closed to others.
+TEST_F(TeacherMailTest, TheTimetablesGoToTheSystemsTemporaryFolderWhereTheChosenOneFails)
+{
+    ini->WriteString(kMailSection, "TempPfad", "fehlt");
+    const MailSettings s = ReadMailSettings(*ini, dir.path());
+    std::vector<std::string> addresses(plan->LehrerZahl + 1u, "x@schule.test");
+    fs::path folder;
+    {
+        TeacherMailer mailer(*plan, s, dir.path());
+        ASSERT_TRUE(mailer.PrepareLayout({}));
+        const TeacherMail mail = mailer.Build(1, addresses, "");
+        ASSERT_FALSE(mail.attachment.empty());
+        folder = mailer.folder();
+        EXPECT_EQ(folder.parent_path(), fs::temp_directory_path());
+        EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        EXPECT_TRUE(fs::exists(mail.attachment));
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(dir / "fehlt"));
 }
 
 TEST_F(TeacherMailTest, MissingLayoutStopsAndALayoutWithoutTeacherElementSortsItsRoot)
@@ -298,7 +325,7 @@ TEST_F(TeacherMailTest, TheLayoutIsFoundWhateverTheCaseOfItsName)
 }
 
 // Teachers without an address are left out, a failure is collected with its cause and the
-// others are still sent; every attachment stays in the folder for temporary files.
+// others are still sent; each attachment is removed once its message is through.
 TEST_F(TeacherMailTest, SendingToTheSelectedTeachers)
 {
     ini->WriteString(kMailSection, "Benutzername", "planer@schule.test");
@@ -328,8 +355,11 @@ TEST_F(TeacherMailTest, SendingToTheSelectedTeachers)
     EXPECT_EQ(sentTo, (std::vector<std::string>{"eins@schule.test", "drei@schule.test"}));
     EXPECT_EQ(report.sent, 1);
     EXPECT_EQ(report.failedNames, shortName(1) + " ; ");
+    ASSERT_EQ(files.size(), 2u);
     for (const fs::path& f : files)
-        EXPECT_TRUE(fs::exists(f)) << f;
+        EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_EQ(SendSummaryText(report), "1 Mail versandt.");
+    EXPECT_EQ(SendSummaryText({3, {}, {}, {}}), "3 Mails versandt.");
     const std::string warning = SendFailureText(report);
     EXPECT_EQ(warning.rfind("F\xFCr folgende Lehrkr\xE4" "fte konnte die Nachricht nicht versandt werden:\r\n" + shortName(1), 0), 0u);
     EXPECT_NE(warning.find("\xDC" "berpr\xFC" "fen Sie die Verbindungsdaten."), std::string::npos);
