@@ -705,7 +705,9 @@ void RecountMonthStatistics(SubstContext& ctx, const tnewinifile& file, std::siz
         if (fromDetails ? hasDetails : !hasFile) {
             CountDayDetailsIntoStatistics(ctx, *stat, file, d, false);
         } else if (hasFile) {
-            const bool readHere = !IsDayInCache(ctx, d);
+            // A day read only for counts is read again for work, and books then.
+            const TTagesplan* cached = IsDayInCache(ctx, d) ? PeekDayPlan(ctx, d) : nullptr;
+            const bool readHere = !cached || (cached->Zustand & DayState::ReadForCounts);
             if (DayHandle day = GetDayPlan(ctx, d)) {
                 // Reading the day booked what its records bring in, and the count below takes
                 // them again: the read's steps go out of the counts, kept for its next read.

@@ -197,12 +197,16 @@ TEST_F(StandingAbsenceBookings, RecountingTheMonthCountsADayReadForItOnce)
     const std::string exampleFile =
         testing_support::readFile(fs::path(testing_support::examplesDir()) / "vertretung" / "daten" / "yv0161226.vt");
 
-    for (const bool fromDetails : {false, true}) {
+    const std::pair<bool, bool> cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& [fromDetails, readForCounts] : cases) {
         SCOPED_TRACE(fromDetails ? "from the details" : "from the day files");
+        SCOPED_TRACE(readForCounts ? "the day read for a candidate's week before" : "the day not read before");
         // The day's file as shipped, without what the permanent plan brings in, and no details.
         testing_support::writeFile(data() / "yv0161226.vt", exampleFile);
         testing_support::writeFile(data() / "mehr.vt", "[Statistik]\r\nVersion=23\r\n");
         auto again = start();
+        if (readForCounts)
+            CountTeacherWeekSubstitutions(again->context(), *again->openDay(), 0, 1, 5);
         RecountMonthStatistics(again->context(), again->statisticsFile(), 0, covered, fromDetails, false);
         EXPECT_EQ(decemberCountsOf(again->statistics(), covered).minus, opened.minus);
         ASSERT_TRUE(again->GoToDay(DayStep::Given, covered));
