@@ -213,3 +213,26 @@ TEST(RelativePath, RelativeInputIsExpandedAgainstTheCurrentFolder)
     EXPECT_EQ(MakeRelativePath("sub/plan.bal", cwd + "/"), "sub/plan.bal");
     EXPECT_EQ(MakeRelativePath("plan.bal", "C:\\Schule\\"), cwd + "/plan.bal");
 }
+
+// The week number holds over the whole range of dates the day numbers reach: the first day
+// (31.12.1899, day 1) and the last (31.12.9999) have their weeks; outside it there is none.
+TEST(Dates, TheWeekNumberAtBothEndsOfTheDateRange)
+{
+    const auto dayNumber = [](int y, unsigned m, unsigned d) {
+        return static_cast<std::int32_t>((sys_days{year{y} / month{m} / day{d}} - sys_days{year{1899} / December / 30}).count());
+    };
+    struct Case {
+        std::int32_t date;
+        int week;
+    };
+    const Case cases[] = {
+        {dayNumber(1899, 12, 31), 52}, // day 1, a Sunday
+        {dayNumber(1900, 1, 1), 1},
+        {dayNumber(9999, 12, 27), 52}, // the last Monday
+        {dayNumber(9999, 12, 31), 52}, // the last day, a Friday
+        {0, 0},
+        {dayNumber(9999, 12, 31) + 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetWeekNumber(c.date), c.week) << c.date;
+}
