@@ -280,6 +280,42 @@ TEST(ElementSizes, AMotherWithoutExtentKeepsItsDaughterInsideAtZero)
     }
 }
 
+// A box with content but no width or height is found wherever it stands, the layout's last
+// element too, and the search from an element on starts there.
+TEST(ElementSizes, ABoxWithoutRoomIsFoundAtEveryPlaceUpToTheLastElement)
+{
+    struct Case {
+        int narrow;   // the element given no width (0: none)
+        int low;      // the element given no height (0: none)
+        int from;
+        int found;
+        bool vertical;
+    } const cases[] = {
+        {0, 0, 1, 0, false}, {2, 0, 1, 2, false}, {3, 0, 1, 3, false}, {5, 0, 1, 5, false},
+        {0, 5, 1, 5, true},  {2, 0, 3, 0, false}, {5, 0, 5, 5, false}, {5, 0, 6, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.narrow) + "/" + std::to_string(c.low) + " from " + std::to_string(c.from));
+        tdruckformat2 layout = twoPages();
+        for (int i = 1; i <= layout.Count; ++i) {
+            tvformatelement2& e = *layout.element(i);
+            e.XSizeMin = e.XSizeMax = 500;
+            e.YSizeMin = e.YSizeMax = 500;
+            if (e.Art == kArtTextfeld)
+                e.Inhalt = "Text";
+        }
+        if (c.narrow)
+            layout.element(c.narrow)->XSizeMin = layout.element(c.narrow)->XSizeMax = 0;
+        if (c.low)
+            layout.element(c.low)->YSizeMin = layout.element(c.low)->YSizeMax = 0;
+        const ElementWithoutRoom found = FindElementWithoutRoom(layout, c.from);
+        EXPECT_EQ(found.index, c.found);
+        if (c.found) {
+            EXPECT_EQ(found.vertical, c.vertical);
+        }
+    }
+}
+
 TEST(ElementSizes, ListsShareTheirWidthWithTheirColumnHeads)
 {
     // 1 Seite 1000 wide; 2 Liste 300 wide with 3 Spaltenkopf at 0, 400 wide, and its cell 4.
