@@ -497,6 +497,44 @@ TEST_F(ExamPlannerTimetables, TheLongPeriodAsksBeforeExamDaysAreLost)
     EXPECT_TRUE(model.plan().Tage.empty());
 }
 
+// Exam days on the period's first, middle and last day: a new period drops the days it leaves,
+// the old first and the old last day too, and keeps those still inside it.
+TEST_F(ExamPlannerTimetables, AChangedPeriodDropsTheExamDaysItLeavesAtBothEnds)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ExamPlannerModel model(ctx, &plan(), kFirst);
+    std::vector<std::string> messages, refusals;
+    const std::int32_t monday = subst_tests::kMonday, wednesday = subst_tests::kMonday + 2;
+    model.SetFrom(monday, messages);
+    model.SetTo(wednesday, messages);
+    model.ChooseExamDays({monday, monday + 1, wednesday}, refusals, messages);
+    ASSERT_EQ(model.plan().Tage.size(), 3u);
+    struct Case {
+        std::int32_t from, to;
+        std::vector<std::int32_t> dropped;
+    } const cases[] = {
+        {monday, wednesday, {}},
+        {monday + 1, wednesday, {monday}},
+        {monday, monday + 1, {wednesday}},
+        {monday + 1, monday + 1, {monday, wednesday}},
+        {monday - 1, wednesday + 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from - monday) + ".." + std::to_string(c.to - monday));
+        model.plan().Von = c.from;
+        model.plan().Bis = c.to;
+        EXPECT_EQ(model.ExamDaysDroppedBy(monday, wednesday), c.dropped);
+    }
+    model.plan().Von = monday;
+    model.plan().Bis = wednesday;
+    // Moving the last day back asks for the old last day; No keeps the period and its days.
+    dialogs.answer(platform::Button::No, "Mi 13.3.24: keine besetzte Aufsicht");
+    model.SetTo(monday + 1, messages);
+    EXPECT_EQ(model.plan().Bis, wednesday);
+    EXPECT_EQ(model.plan().Tage.size(), 3u);
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+}
+
 TEST_F(ExamPlannerTimetables, ExtraRoomsAndTeachersWithoutSupervision)
 {
     testing_support::ScriptedDialogs dialogs;
