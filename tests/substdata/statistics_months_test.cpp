@@ -126,6 +126,19 @@ TEST_F(CurrentMonth, TheRecountOfAMonthATimetableBeginsInKeepsTheTimetablesPerio
     EXPECT_EQ(teacher(1).PlusAktuell, 1) << "the working date itself still counts";
 }
 
+// A timetable that begins and ends within the month: the recount takes its first and its last
+// day, and none of the days outside it.
+TEST_F(CurrentMonth, TheRecountTakesTheFirstAndTheLastDayOfATimetableWithinTheMonth)
+{
+    ctx.Stundenplaene[0].Von = Date(2024, 3, 4);
+    ctx.Stundenplaene[0].Bis = Date(2024, 3, 8);
+    for (const std::int32_t d : {Date(2024, 3, 1), Date(2024, 3, 4), Date(2024, 3, 8), Date(2024, 3, 11)})
+        file.WriteString(section(d), "1", "80|Mei|5a|Mo1");
+    RecountCurrentMonth(ctx, stat, file);
+    EXPECT_EQ(teacher(1).PlusAktuell, 2) << "4.3. and 8.3.";
+    EXPECT_EQ(ctx.Stundenplaene[0].Bis, Date(2024, 3, 8));
+}
+
 TEST_F(CurrentMonth, DetailsCountIntoTheirMonthAndBringInUnknownTeachers)
 {
     file.WriteString(section(Date(2024, 2, 5)), "1", "48|Neu|5a|Mo1"); // plus and minus
