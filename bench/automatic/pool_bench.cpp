@@ -123,7 +123,7 @@ void buildAndClose(benchmark::State& state, tdaten2& plan, std::uint8_t kind, co
     std::size_t records = 0;
     for (auto _ : state) {
         bool problems = false;
-        pool.BuildPool(plan, units, problems, 0, kind, classes);
+        pool.BuildPool(plan, units, problems, 0, kind, classes, AutomaticRulesOf(programState()));
         records = pool.UnitRecordCount();
         state.PauseTiming();
         pool.ClosePool();
@@ -170,7 +170,7 @@ void BM_StepChoice_Gymnasium(benchmark::State& state)
     tdaten2& plan = gymnasiumHalfOpen();
     Tpool pool;
     bool problems = false;
-    pool.BuildPool(plan, unitsOfClasses(plan), problems, 0, 0, allClasses(plan));
+    pool.BuildPool(plan, unitsOfClasses(plan), problems, 0, 0, allClasses(plan), AutomaticRulesOf(programState()));
     std::uint16_t unit = 0;
     std::uint8_t slot = 0;
     for (auto _ : state) {
@@ -195,7 +195,7 @@ void BM_NoteRemoval_Gymnasium(benchmark::State& state)
     tdaten2& plan = gymnasiumHalfOpen();
     Tpool pool;
     bool problems = false;
-    pool.BuildPool(plan, unitsOfClasses(plan), problems, 0, 0, allClasses(plan));
+    pool.BuildPool(plan, unitsOfClasses(plan), problems, 0, 0, allClasses(plan), AutomaticRulesOf(programState()));
     std::size_t slot = 0;
     std::size_t unit = 0;
     for (std::size_t s = 1; s <= plan.SlotZahl && unit == 0; ++s)

@@ -120,16 +120,16 @@ void Tpool::AddPoolProblemEntry(TPoolProblemListe<N>& list, int kind, std::size_
         const TEinheit* e = m_plan->unit(unit);
         if (e && (e->Poolstatus & 1))
             if (TUeRec* r = UnitRecord(leadUnit(unit)))
-                r->Konflikte += programState().Settings.Konfl_ue;
+                r->Konflikte += m_rules.Konfl_ue;
     }
     if (m_klStatistik && (kind == 12 || kind == 13) && klasse != 0 && place != 0)
         if (TKlRec* k = ClassRecord(klasse)) {
             if (kind == 13 && place <= kMaxSlots)
-                k->Konflikte[place] += programState().Settings.Konfl_std;
+                k->Konflikte[place] += m_rules.Konfl_std;
             if (kind == 12)
                 for (std::size_t p = 1; p <= m_plan->StundenProTag; ++p)
                     if (const std::size_t s = m_plan->slotAt(place, p))
-                        k->Konflikte[s] += programState().Settings.Konfl_tag;
+                        k->Konflikte[s] += m_rules.Konfl_tag;
         }
 }
 
@@ -220,11 +220,11 @@ bool HasCollidingUnitInSet(const tdaten2& plan, std::size_t unit, const TAuswahl
     return false;
 }
 
-void BuildEdgeSlotSet(const tdaten2& plan)
+void BuildEdgeSlotSet(const tdaten2& plan, std::size_t firstFreePeriod)
 {
     ClearSet(gEdgeSlots);
     for (std::size_t d = 1; d <= plan.TageZahl; ++d)
-        for (std::size_t p = std::max<std::size_t>(1, programState().Kernstundengrenze); p <= plan.Tage[d].Vormittagsende; ++p)
+        for (std::size_t p = std::max<std::size_t>(1, firstFreePeriod); p <= plan.Tage[d].Vormittagsende; ++p)
             if (const std::size_t s = plan.slotAt(d, p))
                 IncludeSetMember(s, gEdgeSlots);
 }
@@ -292,10 +292,10 @@ bool RingMayUseAfternoon(const tdaten2& plan, std::size_t unit, std::size_t day)
     return ok;
 }
 
-void PreparePoolTeacherData(tdaten2& plan)
+void PreparePoolTeacherData(tdaten2& plan, bool rateTeachers)
 {
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        plan.Lehrer[t]->Planbewertung = programState().Settings.mitlbew ? EvaluateTeacherPlan(plan, t) : 0;
+        plan.Lehrer[t]->Planbewertung = rateTeachers ? EvaluateTeacherPlan(plan, t) : 0;
     RecountAllTeacherAfternoons(plan);
 }
 
@@ -495,7 +495,7 @@ bool Tpool::IsCombinatorialProblem(int unit, int slot) const
 void Tpool::RegradeTouchedUnits()
 {
     for (std::size_t u = 1; u < m_einheiten.size(); ++u)
-        if (TUeRec* r = m_einheiten[u].get(); r && IsSetMember(u, m_beruehrt) && programState().Settings.mitvbew)
+        if (TUeRec* r = m_einheiten[u].get(); r && IsSetMember(u, m_beruehrt) && m_rules.mitvbew)
             r->Verteilungsnote = GetUnitDistributionGrade(*m_plan, u);
     ClearSet(m_beruehrt);
 }
@@ -517,7 +517,7 @@ std::int32_t Tpool::RateClassDay(std::size_t klasse, std::size_t day, std::size_
     std::int32_t v = m_klassentage[klasse][day] + 100 * (f ? (f->Fachflags & 3) : 0);
     if (k->Wochenstunden > 0)
         v -= 100 * std::int32_t{k->Konzentrationslast} / k->Wochenstunden;
-    return std::abs(v) * programState().Settings.Tagefw_faktor;
+    return std::abs(v) * m_rules.Tagefw_faktor;
 }
 
 void Tpool::AddProtocolLine(const std::string& text)

@@ -6,6 +6,7 @@
 // 160-member slot sets and recomputed per record only when a change reaches it; the ratings try
 // a placement in the plan's own cells and put them back, so no plan is copied.
 
+#include "automatic/automatic_rules.h"
 #include "automatic/automatic_services.h"
 #include "planviews/plan_grid_pool.h"
 
@@ -374,9 +375,13 @@ public:
     ~Tpool() override;
 
     // Opens a pool of the units (and, for a class pool, classes). True when the unit records
-    // could be built; `PoolAktiv` follows the result.
+    // could be built; `PoolAktiv` follows the result. The pool weighs and tests by `rules`
+    // until it is built again.
     bool BuildPool(tdaten2& plan, const TAuswahlMenge& units, bool& problems, std::uint16_t options,
-                   std::uint8_t kind, const TAuswahlMenge& classes);
+                   std::uint8_t kind, const TAuswahlMenge& classes, const AutomaticRules& rules);
+    const AutomaticRules& Rules() const { return m_rules; }
+    // Settings changed while the pool is open hold from here on; the caller recalculates.
+    void ChangeRules(const AutomaticRules& rules) { m_rules = rules; }
     // False while an automatic run is active ("Zuerst die Automatik beenden").
     bool ClosePool();
 
@@ -680,6 +685,7 @@ private:
     std::vector<TZwangseintrag> m_zwangsfolgen; // reused by the ratings, never shrunk
     std::array<TUeRec*, 2048> m_klassenEinheitenPuffer{};
     std::array<std::uint16_t, 401> m_stundenNachPool{}; // per class: placed hours plus the pool's open hours
+    AutomaticRules m_rules; // of the pool being built or open
 };
 
 // The engine while the program runs is `automaticServices().Pool`.
@@ -694,7 +700,7 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
                              std::vector<std::uint16_t>& list, std::size_t& extra, bool strict, std::size_t slot);
 bool HasCollidingUnitInSet(const tdaten2& plan, std::size_t unit, const TAuswahlMenge& set);
 // Slots from the earliest period that may stay free to each day's last morning period.
-void BuildEdgeSlotSet(const tdaten2& plan);
+void BuildEdgeSlotSet(const tdaten2& plan, std::size_t firstFreePeriod);
 const TSlotSet& EdgeSlots();
 void RecountClassAfternoons(const tdaten2& plan, std::size_t klasse);
 void RecountTeacherAfternoons(const tdaten2& plan, std::size_t teacher);
@@ -702,7 +708,8 @@ void RecountAllTeacherAfternoons(const tdaten2& plan);
 bool ClassMayUseAfternoon(const tdaten2& plan, std::size_t klasse, std::size_t day);
 bool TeacherMayUseAfternoon(const tdaten2& plan, std::size_t teacher, std::size_t day);
 bool RingMayUseAfternoon(const tdaten2& plan, std::size_t unit, std::size_t day);
-void PreparePoolTeacherData(tdaten2& plan);
+// With `rateTeachers` every teacher's plan rating is computed, else set to 0.
+void PreparePoolTeacherData(tdaten2& plan, bool rateTeachers);
 void ResetTimingCounters();
 
 // Installs the engine as the placing layer's hooks (removed lessons, free-day problems); the

@@ -42,30 +42,34 @@ bool isSubset(const TAuswahlMenge& a, const TAuswahlMenge& b)
 // --- building and closing ---
 
 bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problems, std::uint16_t options,
-                      std::uint8_t kind, const TAuswahlMenge& classes)
+                      std::uint8_t kind, const TAuswahlMenge& classes, const AutomaticRules& rules)
 {
+    m_rules = rules;
     m_plan = &plan;
     Automatikzustand = 0;
     m_ueStatistik = false;
     m_klStatistik = false;
     problems = false;
     TAuswahlMenge units = unitsIn;
+    // The plan windows test by the program's pool tests while the pool is open: they change
+    // with the pool's own.
     if (kind == 4)
-        programState().PoolSetzTests &= ~SetzTest::DoppelVormittagsende;
+        m_rules.PoolSetzTests &= ~SetzTest::DoppelVormittagsende;
     else
-        programState().PoolSetzTests |= SetzTest::PseudoBelegt;
+        m_rules.PoolSetzTests |= SetzTest::PseudoBelegt;
+    programState().PoolSetzTests = m_rules.PoolSetzTests;
 
     SetNoonBounds(plan);
     ComputeClassDayLoads();
     ReviewTeacherFreeDays();
-    PreparePoolTeacherData(plan);
+    PreparePoolTeacherData(plan, m_rules.mitlbew);
     ClearUndoRing();
 
     m_art = kind;
     m_aktualisierungsprotokoll.clear();
     m_problemprotokoll.clear();
     m_ablaufprotokoll.clear();
-    BuildEdgeSlotSet(plan);
+    BuildEdgeSlotSet(plan, m_rules.Kernstundengrenze);
     m_klZahl = 0;
     m_ueZahl = 0;
     m_probleme.Anzahl = 0;

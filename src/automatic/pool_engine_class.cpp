@@ -311,8 +311,8 @@ void TKlRec::MarkLongDays()
         const std::size_t d = plan.SlotTag[t];
         const int p = plan.SlotStunde[t];
         const bool afternoonLesson = ErsteNachm[d] != 0;
-        if ((IsSetMember(t, Pflichtmenge) && (!afternoonLesson || p < programState().Settings.LangerNachmittag)) ||
-            (afternoonLesson && p >= programState().Settings.LangerNachmittag))
+        if ((IsSetMember(t, Pflichtmenge) && (!afternoonLesson || p < Pool->Rules().LangerNachmittag)) ||
+            (afternoonLesson && p >= Pool->Rules().LangerNachmittag))
             LangerTag[d] = 1;
     }
 }
@@ -432,7 +432,7 @@ void TKlRec::CheckProblems(bool stopAtFirst, bool& found)
         if (FreiVormTag[d] + FreiNachmTag[d] < PflichtAmTag[d] &&
             add(19, d, PflichtAmTag[d], FreiVormTag[d] + FreiNachmTag[d]))
             return;
-    if (programState().Settings.Mittagstest)
+    if (Pool->Rules().Mittagstest)
         for (std::size_t d = 1; d <= plan.TageZahl; ++d)
             if (Spaet[d] && Mittag1[d] < k.MittagspauseMin && add(20, d, 0, 0))
                 return;
@@ -461,7 +461,7 @@ bool TKlRec::FindBestFreeSlot(std::uint8_t& slot, std::int32_t& value)
             } else {
                 const std::size_t d = plan.SlotTag[i];
                 const int last = plan.SlotStunde[i] + GetUnitBlockSize(plan, u) - 1;
-                for (int q = programState().Kernstundengrenze; q <= last; ++q) {
+                for (int q = Pool->Rules().Kernstundengrenze; q <= last; ++q) {
                     const std::size_t t = plan.slotAt(d, static_cast<std::size_t>(std::max(q, 1)));
                     if (t && IsSetMember(t, Rand))
                         ++b;
@@ -498,15 +498,15 @@ std::int32_t TKlRec::RateFreeSlot(std::size_t a)
     const bool compulsory = IsSetMember(a, Pflichtmenge);
     std::int32_t v = 0;
     if (compulsory)
-        v = Pflichtzahl < ZuSetzen ? programState().Settings.RP_Zeit_Pflicht2 : programState().Settings.RP_Zeit_Pflicht1;
+        v = Pflichtzahl < ZuSetzen ? Pool->Rules().RP_Zeit_Pflicht2 : Pool->Rules().RP_Zeit_Pflicht1;
     else if (IsMorningSlot(a))
-        v = programState().Settings.RP_vormbonus;
+        v = Pool->Rules().RP_vormbonus;
     if (Verplant[d] > 7)
         v -= 10;
     const std::int32_t e = (std::int32_t{R->MoeglicheStunden} - R->OffeneStunden) / block;
     const std::int32_t g = R->Bew[a].Wert[bew::Zwangsfolgen];
     std::int32_t h = 0;
-    if (programState().Settings.mitlbew || programState().Settings.mitvbew) {
+    if (Pool->Rules().mitlbew || Pool->Rules().mitvbew) {
         const std::int32_t l = R->Bew[a].Wert[bew::Gesamt];
         const TUeRec* second = n > 1 ? Pool->UnitRecord(Liste[a][2]) : nullptr;
         h = second ? l - second->Bew[a].Wert[bew::Gesamt] : 0;
@@ -514,17 +514,17 @@ std::int32_t TKlRec::RateFreeSlot(std::size_t a)
     }
     if (compulsory) {
         if (h > 3)
-            v += (h - 3) * programState().Settings.RP_bewdiff;
+            v += (h - 3) * Pool->Rules().RP_bewdiff;
         if (e < 2)
             v += 10 - 5 * e;
         if (n + c < 4)
             v += 35 - 10 * (n + c);
         v -= 5 * c;
         if (Lehrerzahl[a] == 1)
-            v += programState().Settings.RP_LZahl;
+            v += Pool->Rules().RP_LZahl;
     }
     if (block > 1)
-        v += programState().Settings.RP_doppel;
+        v += Pool->Rules().RP_doppel;
     const std::uint16_t marks = GetCouplingLessonFormMarks(plan, u, a);
     if (marks & kFormDoppelKlein)
         v += R->Bew[a].Wert[bew::Doppelwunsch];
@@ -538,15 +538,15 @@ std::int32_t TKlRec::RateFreeSlot(std::size_t a)
     if (IsSetMember(eu.Klasse, Pool->m_gewaehlteKlassen))
         if (const TKlRec* own = Pool->ClassRecord(eu.Klasse))
             if (own->FreiVormTag[d] + own->FreiNachmTag[d] == own->PflichtAmTag[d])
-                v += programState().Settings.RP_Pflichtue;
+                v += Pool->Rules().RP_Pflichtue;
     if (p == 5)
-        v += programState().Settings.RP_Stunde5;
+        v += Pool->Rules().RP_Stunde5;
     if (p == 6 && !IsSetMember(a, Rand))
-        v += programState().Settings.RP_Stunde6;
+        v += Pool->Rules().RP_Stunde6;
     const std::int32_t w = GetEffectiveTimeWish(plan, 1, eu.Klasse, static_cast<std::size_t>(p), d);
     v += w * w * w - 3 * g;
     if (Pool->m_gewaehlteKlassenZahl > 1 && !IsSetMember(a, Rand))
-        v += Pool->m_slotKlassenBelegt[a] * programState().Settings.RP_kp_verplant;
+        v += Pool->m_slotKlassenBelegt[a] * Pool->Rules().RP_kp_verplant;
     return v;
 }
 
@@ -607,25 +607,25 @@ std::int32_t TKlRec::RateUnitAtSlot(std::size_t s, std::size_t position)
         else if (R->FindSlotIndex(s) > 3)
             urgency /= 2;
     }
-    std::int32_t v = urgency * programState().Settings.dring_faktor + R->Gewicht / 5 - R->Verdraengung * programState().Settings.verdr_faktor +
-                     b.Wert[bew::Lehrerplan] / std::max<std::int32_t>(1, programState().Settings.Lbew_divisor) +
-                     b.Wert[bew::Verteilung] + b.Wert[bew::Fachfolge] * programState().Settings.Fachfolge_faktor + block * 3;
+    std::int32_t v = urgency * Pool->Rules().dring_faktor + R->Gewicht / 5 - R->Verdraengung * Pool->Rules().verdr_faktor +
+                     b.Wert[bew::Lehrerplan] / std::max<std::int32_t>(1, Pool->Rules().Lbew_divisor) +
+                     b.Wert[bew::Verteilung] + b.Wert[bew::Fachfolge] * Pool->Rules().Fachfolge_faktor + block * 3;
     if (e.Wochenstunden > 2 && e.Verplant > 0 && R->Raster[0][static_cast<std::size_t>(p)] == 0)
         v += 4;
     if (b.Wert[bew::Lehrerplan] > 0)
-        v += R->LehrerTerm * programState().Settings.dring_faktor;
+        v += R->LehrerTerm * Pool->Rules().dring_faktor;
     v -= Pool->RateClassDay(e.Klasse, d, u) / 100;
     if (R->Pflicht[d] > 0) {
         if (tightDay)
-            v += R->Pflicht[d] * programState().Settings.Tagmuss_faktor;
+            v += R->Pflicht[d] * Pool->Rules().Tagmuss_faktor;
         if (R->FruehesterSlot[d] == s)
             v += (((R->PeriodenFlags & 6) != 0 ? 1 : 0) + 1 + lv) * 3;
     }
     if (p > 4 && !HasNoConcentrationDemand(plan, u) && R->FruehesterSlot[d] != s)
-        v -= (R->PeriodenFlags & 6) * programState().Settings.Stunde6_faktor * lv;
+        v -= (R->PeriodenFlags & 6) * Pool->Rules().Stunde6_faktor * lv;
     if (LangerTag[d] && (R->Raster[d][static_cast<std::size_t>(p)] > 1 || block > 1))
         v += 15;
-    v += b.Wert[bew::Doppelwunsch] + R->Wunsch[s][0] / std::max<std::int32_t>(1, programState().Settings.divZWunsch);
+    v += b.Wert[bew::Doppelwunsch] + R->Wunsch[s][0] / std::max<std::int32_t>(1, Pool->Rules().divZWunsch);
     std::uint16_t count = 0;
     const std::int32_t total = RateForcedConsequences(s, position, false, count, 0);
     R->Bew[s].Wert[bew::Zwangsfolgen] = count;

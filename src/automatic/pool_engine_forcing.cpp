@@ -84,10 +84,10 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         return false;
     if (!IsSetMember(lead, forcedUnits))
         return true; // a unit's first forcing in a pass is trusted to the records that found it
-    if (!CanPlaceUnitAtSlot(plan, programState().PoolSetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot)) ||
+    if (!CanPlaceUnitAtSlot(plan, m_rules.PoolSetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot)) ||
         !IsSlotAllowedByPartitions(lead, slot))
         return false;
-    if (programState().Settings.mitvbew) {
+    if (m_rules.mitvbew) {
         std::int32_t distribution = r->Verteilungsnote;
         std::int32_t teacher = 0;
         bool neighbourDays = false;
@@ -96,7 +96,7 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         r->Verteilungsnote = distribution;
         if (std::abs(distribution) > std::abs(placementServices().PoolBewertungsgrenze))
             return false;
-        if (neighbourDays && r->LetzterBlock && programState().Settings.ZweiTage > 9)
+        if (neighbourDays && r->LetzterBlock && m_rules.ZweiTage > 9)
             return false;
     }
     return true;
@@ -165,7 +165,7 @@ void Tpool::CollectConditionForcings(std::size_t unit, std::size_t slot)
             if (u == 0 || q < 1)
                 return;
             const std::size_t t = plan.slotAt(d, static_cast<std::size_t>(q));
-            if (t && !teacherHoldsCouplingAt(plan, u, t) && CanPlaceUnitForPool(plan, programState().PoolSetzTests, u, t))
+            if (t && !teacherHoldsCouplingAt(plan, u, t) && CanPlaceUnitForPool(plan, m_rules.PoolSetzTests, u, t))
                 list.emplace_back(static_cast<std::uint16_t>(u), static_cast<std::uint8_t>(t));
         };
         for (std::size_t i = p + 1; i <= last; ++i)
@@ -329,7 +329,7 @@ bool Tpool::ApplyForcedPlacementsOnce(TAuswahlMenge& forcedUnits, TAuswahlMenge&
     tdaten2& plan = *m_plan;
     placed = false;
     bool result = ExecuteForcedList(placed, changedSlots, forcedUnits, m_zwangBedingungen);
-    if (programState().Settings.Mittagstest && !ApplyLunchBreaks())
+    if (m_rules.Mittagstest && !ApplyLunchBreaks())
         return false;
     for (std::size_t klasse = 1; klasse < m_klassen.size(); ++klasse) {
         TKlRec* r = m_klassen[klasse].get();
@@ -401,7 +401,7 @@ bool Tpool::ApplyForcedPlacementsOnce(TAuswahlMenge& forcedUnits, TAuswahlMenge&
             ApplyAdjacencyForcings(u, s, changedSlots, forcedUnits);
         }
     }
-    if (programState().Settings.Mittagstest && !ApplyLunchBreaks())
+    if (m_rules.Mittagstest && !ApplyLunchBreaks())
         result = false;
     return result;
 }

@@ -304,7 +304,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
     }
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshAllButUnitList, 0);
     BroadcastFormMessage(MsgPoolMoeglichkeiten, static_cast<std::uint16_t>(unit + 32768),
-                         static_cast<std::int32_t>(programState().PoolSetzTests));
+                         static_cast<std::int32_t>(m_rules.PoolSetzTests));
     return ok;
 }
 

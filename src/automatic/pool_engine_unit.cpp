@@ -165,13 +165,13 @@ void TUeRec::ComputePossibilities()
     DoppelVerplant = static_cast<std::uint8_t>(MehrfachTage);
     const bool doublesOpen = DoppelVerplant < e.MaxDoppelstunden;
 
-    const bool pauseTest = (e.Setzflags & 2) != 0 && (programState().PoolSetzTests & SetzTest::DoppelUeberPause) != 0;
+    const bool pauseTest = (e.Setzflags & 2) != 0 && (Pool->Rules().PoolSetzTests & SetzTest::DoppelUeberPause) != 0;
     const auto breakBetween = [&](std::size_t d, int a, int b) {
         return pauseTest && HasBreakBetween(plan, d, a, b, 0, static_cast<int>(Einheit));
     };
 
     // Spreading: a unit of a demanding subject keeps its blocks off neighbouring days.
-    if (Verteilen && programState().Settings.ZweiTage > 9 && unitConcentrationLevel(plan, e) >= programState().Settings.ZweiTagestufe && days > 0) {
+    if (Verteilen && Pool->Rules().ZweiTage > 9 && unitConcentrationLevel(plan, e) >= Pool->Rules().ZweiTagestufe && days > 0) {
         int k = e.Wochenstunden / block;
         if (e.MinDoppelstunden > 0 && block == 1)
             k = std::max(1, k - e.MinDoppelstunden);
@@ -188,7 +188,7 @@ void TUeRec::ComputePossibilities()
         }
     }
 
-    const bool rate = programState().Settings.mitlbew || programState().Settings.mitvbew;
+    const bool rate = Pool->Rules().mitlbew || Pool->Rules().mitvbew;
     const std::int32_t threshold = std::abs(placementServices().PoolBewertungsgrenze);
     TParallelgruppe* group = Parallelgruppe != 0 && Parallelgruppe < Pool->m_parallelgruppen.size()
                                  ? &Pool->m_parallelgruppen[Parallelgruppe]
@@ -206,7 +206,7 @@ void TUeRec::ComputePossibilities()
             if (!s)
                 continue;
             bool possible = !IsSetMember(s, Verboten) && (p <= lastMorning || afternoonOk) &&
-                            CanPlaceUnitAtSlot(plan, programState().PoolSetzTests, Einheit, static_cast<std::uint8_t>(s)) &&
+                            CanPlaceUnitAtSlot(plan, Pool->Rules().PoolSetzTests, Einheit, static_cast<std::uint8_t>(s)) &&
                             Pool->IsSlotAllowedByPartitions(Einheit, s);
             if (possible && rate) {
                 TUeBewertung& b = Bew[s];
@@ -255,7 +255,7 @@ void TUeRec::ComputePossibilities()
             blockStarts[d] = std::min(maxPerDay - VerplantAmTag[d], blockStarts[d]);
         else if (VerplantAmTag[d] <= block)
             blockStarts[d] = std::min(block - VerplantAmTag[d], blockStarts[d]);
-        if (maxPerDay > 1 && doublesOpen && (programState().PoolSetzTests & SetzTest::GetrennteDoppel) == 0 && blockStarts[d] > 0 &&
+        if (maxPerDay > 1 && doublesOpen && (Pool->Rules().PoolSetzTests & SetzTest::GetrennteDoppel) == 0 && blockStarts[d] > 0 &&
             VerplantAmTag[d] < 2 && VerplantAmTag[d] + blockStarts[d] > 1)
             doubleCapable[d] = true;
     }
@@ -395,20 +395,20 @@ void TUeRec::SortCandidateSlots()
         const std::size_t s = static_cast<std::size_t>(Kandidaten[i].Slot);
         const std::size_t d = plan.SlotTag[s];
         const int p = plan.SlotStunde[s];
-        std::int32_t r = programState().Settings.bewdifffaktor * Bew[s].Wert[bew::Gesamt];
+        std::int32_t r = Pool->Rules().bewdifffaktor * Bew[s].Wert[bew::Gesamt];
         if (s > plan.MorgenSlotZahl || (Verteilungsnote < 0 && p > 3))
-            r -= programState().Settings.spaetfaktor * late;
+            r -= Pool->Rules().spaetfaktor * late;
         else if (p == 3 || p == 4)
             r += upperSchool ? 5 : 2;
         if (!upperSchool)
             r += Pool->RateClassDay(e.Klasse, d, Einheit) / 100;
-        r += Wunsch[s][0] / std::max<std::int32_t>(1, programState().Settings.divZWunsch) * programState().Settings.FakZWunsch;
+        r += Wunsch[s][0] / std::max<std::int32_t>(1, Pool->Rules().divZWunsch) * Pool->Rules().FakZWunsch;
         if (Raster[0][static_cast<std::size_t>(p)] == 0)
             r += upperSchool ? 5 : 10;
         else if (Raster[0][static_cast<std::size_t>(p)] == 1)
             r += upperSchool ? 2 : 5;
         // Two neighbouring days for the two blocks; a week of fewer than three days has none.
-        if (!upperSchool && secondBlock && programState().Settings.ZweiTage != 0 && placedDay != 0 && days >= 3 &&
+        if (!upperSchool && secondBlock && Pool->Rules().ZweiTage != 0 && placedDay != 0 && days >= 3 &&
             std::abs(static_cast<int>(d) - static_cast<int>(placedDay)) % static_cast<int>(days - 2) == 1)
             r -= 20;
         if (upperSchool) {

@@ -142,7 +142,7 @@ bool BuildPoolOfUnits(Tpool& pool, tdaten2& plan, const TAuswahlMenge& units, st
         placementServices().PoolOptionen &= static_cast<std::uint16_t>(~1u);
     bool problems = false;
     return pool.BuildPool(plan, units, problems, static_cast<std::uint16_t>(placementServices().PoolOptionen & 0xFF), kind,
-                          kind == poolart::Klassen ? classes : TAuswahlMenge{});
+                          kind == poolart::Klassen ? classes : TAuswahlMenge{}, AutomaticRulesOf(programState()));
 }
 
 bool ClosePoolWithConfirmation(Tpool& pool)

@@ -390,6 +390,8 @@ void TAutomatik::runSearch(const std::function<void()>& search)
     // The menus and the main window show the search at work before its first step, not only
     // once it has returned; the window system runs in between, so "Unterbrechen" is at hand.
     m_searching = true;
+    // The search weighs and tests by the settings as they are when it starts.
+    m_pool.ChangeRules(AutomaticRulesOf(programState()));
     UpdateMenus();
     BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 2u | 4u, 0);
     search();

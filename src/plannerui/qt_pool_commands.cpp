@@ -220,6 +220,7 @@ void TForm1::PoolStepCommand(PoolStep step)
         break;
     case PoolStep::Options:
         if (ShowPlacementTestSettings(this, programState().PoolSetzTests, placementServices().PoolOptionen, 3)) {
+            pool.ChangeRules(AutomaticRulesOf(programState()));
             pool.RecalculatePossibilities();
             if (klasse != 0)
                 pool.ProposeNextPlacement(klasse);

@@ -45,7 +45,7 @@ protected:
             IncludeSetMember(u, units);
         IncludeSetMember(k, classes);
         bool problems = true;
-        ASSERT_TRUE(pool.BuildPool(p, units, problems, 0, 0, classes));
+        ASSERT_TRUE(pool.BuildPool(p, units, problems, 0, 0, classes, AutomaticRulesOf(programState())));
         EXPECT_FALSE(problems);
         record = pool.ClassRecord(k);
         ASSERT_NE(record, nullptr);

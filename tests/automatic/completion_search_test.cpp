@@ -92,7 +92,7 @@ protected:
             for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
                 IncludeSetMember(k, classes);
         bool problems = false;
-        return pool.BuildPool(p, units, problems, 0, kind, classes);
+        return pool.BuildPool(p, units, problems, 0, kind, classes, AutomaticRulesOf(programState()));
     }
 
     int openHours() const
@@ -529,7 +529,7 @@ TEST_F(PoolTest, ASchoolLargerThanTheStepStackIsCompletedAndTheStackKeepsItsNewe
             open += plan->Einheiten[u]->Wochenstunden - plan->Einheiten[u]->Verplant;
         }
     bool problems = false;
-    ASSERT_TRUE(pool.BuildPool(*plan, units, problems, placementServices().PoolOptionen, 2, TAuswahlMenge{}));
+    ASSERT_TRUE(pool.BuildPool(*plan, units, problems, placementServices().PoolOptionen, 2, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     pool.ClearCounters();
     const auto atStart = testing_support::CopyOf(*plan);
     {

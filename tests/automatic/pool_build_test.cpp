@@ -70,7 +70,7 @@ protected:
     bool build(std::uint8_t kind, const TAuswahlMenge& units, const TAuswahlMenge& classes, std::uint16_t options = 0)
     {
         bool problems = false;
-        return pool.BuildPool(f.plan(), units, problems, options, kind, classes);
+        return pool.BuildPool(f.plan(), units, problems, options, kind, classes, AutomaticRulesOf(programState()));
     }
 
     testing_support::CoupledPlan f;
@@ -96,7 +96,7 @@ TEST_F(PoolTest, ExampleSchoolPoolOffersExactlyTheSlotsOfTheSlotTest)
     // Every lesson of 5a has a legal place in the example school: the build reports nothing.
     testing_support::ScriptedDialogs dialogs;
     bool problems = false;
-    ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k})));
+    ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k}), AutomaticRulesOf(programState())));
     EXPECT_FALSE(problems);
     ASSERT_TRUE(programState().PoolAktiv);
     ASSERT_GT(pool.UnitRecordCount(), 5u);
@@ -417,7 +417,7 @@ TEST_F(PoolTest, TooManyPartitionsLeaveTheSlotsFree)
     programState().Settings.mitlbew = false;
     programState().Settings.mitvbew = false;
     bool problems = false;
-    ASSERT_TRUE(pool.BuildPool(p, units, problems, 0, 0, chosen));
+    ASSERT_TRUE(pool.BuildPool(p, units, problems, 0, 0, chosen, AutomaticRulesOf(programState())));
     EXPECT_EQ(pool.ChosenClassCount(), 12u);
     EXPECT_EQ(pool.ClassGroupCount(), 66u + 12u);
     EXPECT_TRUE(pool.PartitionSearchCut());
@@ -443,7 +443,7 @@ TEST_F(PoolTest, RatingsLeaveThePlanAsItWas)
     auto before = testing_support::CopyOf(p);
     testing_support::ScriptedDialogs dialogs; // every lesson of the class has a legal place
     bool problems = false;
-    ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k})));
+    ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k}), AutomaticRulesOf(programState())));
     ASSERT_GT(pool.UnitRecordCount(), 5u);
     bool rated = false;
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl && !rated; ++u)

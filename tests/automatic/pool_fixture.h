@@ -121,7 +121,7 @@ protected:
         TAuswahlMenge classes;
         if (kind == 0)
             classes = setOf({k});
-        return pool.BuildPool(f.plan(), setOf({d, m, art}), problems, 0, kind, classes);
+        return pool.BuildPool(f.plan(), setOf({d, m, art}), problems, 0, kind, classes, AutomaticRulesOf(programState()));
     }
 
     testing_support::CoupledPlan f;

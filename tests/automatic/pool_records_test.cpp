@@ -33,7 +33,7 @@ protected:
             IncludeSetMember(n, k);
         f.plan().LeiteinheitenZahl = f.plan().EinheitenZahl;
         bool problems = false;
-        ASSERT_TRUE(pool.BuildPool(f.plan(), u, problems, 0, kind, k));
+        ASSERT_TRUE(pool.BuildPool(f.plan(), u, problems, 0, kind, k, AutomaticRulesOf(programState())));
     }
 
     testing_support::CoupledPlan f;
@@ -170,7 +170,7 @@ TEST_F(RecordTest, ClassRecordVariants)
         IncludeSetMember(k, classes);
         bool problems = false;
         Tpool local;
-        ASSERT_TRUE(local.BuildPool(p, set, problems, 0, 0, classes)) << c.name;
+        ASSERT_TRUE(local.BuildPool(p, set, problems, 0, 0, classes, AutomaticRulesOf(programState()))) << c.name;
         const TKlRec& r = *local.ClassRecord(k);
         EXPECT_EQ(CountSlotSetMembers(r.Pflichtmenge, 1, 6), c.compulsory) << c.name;
         EXPECT_EQ(CountSlotSetMembers(r.Rand, 1, 6), c.edges) << c.name;

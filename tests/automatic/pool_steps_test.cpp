@@ -300,7 +300,7 @@ TEST_F(PoolTest, IncrementalUpdatesGiveWhatAFullRecalculationGives)
     {
         // Every open lesson of 5a has a legal place: the build shows no problem.
         testing_support::ScriptedDialogs dialogs;
-        ASSERT_TRUE(pool.BuildPool(p, openUnits(p), problems, 0, 2, TAuswahlMenge{}));
+        ASSERT_TRUE(pool.BuildPool(p, openUnits(p), problems, 0, 2, TAuswahlMenge{}, AutomaticRulesOf(programState())));
         EXPECT_FALSE(problems);
     }
     InstallPoolEngine(&pool);

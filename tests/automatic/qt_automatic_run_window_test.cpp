@@ -756,7 +756,7 @@ TEST_F(SmallClass, ACompleteRunSaysSoOnlyWhenNoHoursOutsideThePoolRemain)
     InstallPoolEngine(&pool);
     testing_support::ScriptedDialogs dialogs;
     bool problems = false;
-    ASSERT_TRUE(pool.BuildPool(p, setOf({d, m, art}), problems, 0, poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(pool.BuildPool(p, setOf({d, m, art}), problems, 0, poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     EXPECT_EQ(OpenHoursOutsidePool(pool), 2);
     QPointer<TAutomatik> window = ShowAutomatikDialog(pool, p);
     ASSERT_TRUE(window);

@@ -53,7 +53,7 @@ protected:
         if (user)
             answer(dialogs, std::move(user));
         bool problems = false;
-        ASSERT_TRUE(pool.BuildPool(f.plan(), units, problems, 0, 0, classes));
+        ASSERT_TRUE(pool.BuildPool(f.plan(), units, problems, 0, 0, classes, AutomaticRulesOf(programState())));
     }
 
     static void answer(testing_support::ScriptedDialogs& dialogs, std::function<int(TInfoForm&)> user)

@@ -1098,7 +1098,7 @@ TEST_F(MainPlanWindowTest, ADoubleClickOnTheTeacherPlanPlacesTheOnePoolUnitPossi
         for (const int u : members)
             IncludeSetMember(static_cast<std::size_t>(u), units);
         bool problems = false;
-        ASSERT_TRUE(pool.BuildPool(plan(), units, problems, 0, 2, TAuswahlMenge{}));
+        ASSERT_TRUE(pool.BuildPool(plan(), units, problems, 0, 2, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     };
 
     openPool({maMei5a, deSch5a});

@@ -54,7 +54,7 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
         // Every open lesson of the example has a legal place: the build shows no problem.
         testing_support::ScriptedDialogs dialogs;
         bool problems = false;
-        ASSERT_TRUE(automaticServices().Pool->BuildPool(p, units, problems, 0, 2, TAuswahlMenge{}));
+        ASSERT_TRUE(automaticServices().Pool->BuildPool(p, units, problems, 0, 2, TAuswahlMenge{}, AutomaticRulesOf(programState())));
         EXPECT_FALSE(problems);
         EXPECT_TRUE(programState().PoolAktiv);
         // While an automatic run is active the window refuses to close.

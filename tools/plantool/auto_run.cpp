@@ -131,7 +131,7 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
     bool problems = false;
     std::size_t steps = 0;
     std::size_t backtracks = 0;
-    if (pool.BuildPool(*plan, units, problems, placementServices().PoolOptionen, 2, TAuswahlMenge{})) {
+    if (pool.BuildPool(*plan, units, problems, placementServices().PoolOptionen, 2, TAuswahlMenge{}, AutomaticRulesOf(programState()))) {
         pool.ClearCounters();
         TAutomatikLauf* running = nullptr;
         TAutomatikLauf run(pool, [&]() {
