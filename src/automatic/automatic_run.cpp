@@ -337,7 +337,8 @@ void TAutomatikLauf::RunCompletion()
     settings.forbidden.insert(settings.forbidden.end(), m_verboten.begin(), m_verboten.end());
     settings.seconds = m_seconds;
     settings.improveTeacherPlans = m_improve;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(m_pool.Rules());
+    settings.ZweiTage = m_pool.Rules().ZweiTage;
     settings.progressInterval = m_interval;
     settings.progress = [this](const CompletionProgress& p) {
         m_progress = p;
@@ -554,7 +555,7 @@ void TAutomatikLauf::RunReplayList()
     // Each entry of the list that still fits is placed as it stands; the search then places
     // what the list leaves open.
     tdaten2& plan = *m_pool.Plan();
-    const TSetzTestFlags tests = CompletionTests();
+    const TSetzTestFlags tests = CompletionTests(m_pool.Rules());
     // Putting back what the run found belongs to the run: no question for each teacher whose
     // free days its placements settle.
     {

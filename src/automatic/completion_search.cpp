@@ -1113,7 +1113,12 @@ namespace korva {
 
 using completion::CompletionSearch;
 
-TSetzTestFlags CompletionTests() { return programState().PoolSetzTests | programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer; }
+TSetzTestFlags CompletionTests(const AutomaticRules& rules)
+{
+    return rules.PoolSetzTests | rules.SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+}
+
+TSetzTestFlags CompletionTests() { return CompletionTests(AutomaticRulesOf(programState())); }
 
 void TakeOutCompletionPlacement(tdaten2& plan, const CompletionPlacement& placement)
 {

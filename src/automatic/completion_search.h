@@ -14,6 +14,7 @@
 // to turn into steps of its own one by one. It is deterministic for a seed and an iteration limit; the time
 // limit only cuts it short.
 
+#include "automatic/automatic_rules.h"
 #include "placement/slot_test.h"
 #include "plandata/auswahlmenge.h"
 
@@ -58,6 +59,8 @@ struct CompletionSettings {
     // Once complete without a broken rule or a gap, the search uses the rest of its time for
     // better teacher plans (lessons move where the teachers' ratings fall); otherwise it stops.
     bool improveTeacherPlans = false;
+    // The rules' "2Tage": below 5 a finding of the plan tests weighs a quarter as much.
+    std::uint8_t ZweiTage = 5;
 };
 
 // One lesson of the result: the unit's block of `length` periods from the slot.
@@ -91,7 +94,9 @@ struct CompletionResult {
     long ratingAfter = 0;
 };
 
-// The tests a placement of the run must pass: those of the pool and of placing by hand.
+// The tests a placement of the run must pass: those of the pool and of placing by hand, as the
+// rules hold them, or as the program's settings hold them now.
+TSetzTestFlags CompletionTests(const AutomaticRules& rules);
 TSetzTestFlags CompletionTests();
 
 // One lesson of a result that the search kept in the plan (it wrote it without undo records)
