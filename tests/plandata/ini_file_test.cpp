@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -207,6 +208,25 @@ TEST(SettingsFile, EachSectionIsFoundAtItsPlaceAfterEveryKindOfChange)
     EXPECT_EQ(ini.ReadString("neu", "x", ""), "1");
     EXPECT_FALSE(ini.SectionExists("B"));
     EXPECT_EQ(ini.ReadString("D", "d", ""), "1");
+}
+
+// A header on the file's last line opens a section without keys: it is found, and a key written
+// into it goes under it instead of under a second header of that name.
+TEST(SettingsFile, ASectionHeaderOnTheLastLineIsFound)
+{
+    TempDir dir;
+    for (const char* text : {"[A]\r\na=1\r\n[Leer]\r\n", "[A]\r\na=1\r\n[Leer]", "[Leer]\r\n"}) {
+        SCOPED_TRACE(text);
+        writeFile(dir / "a.ini", text);
+        tnewinifile ini(dir / "a.ini");
+        ini.ForgetFileName();
+        EXPECT_TRUE(ini.SectionExists("Leer"));
+        ini.WriteString("Leer", "k", "v");
+        EXPECT_EQ(ini.ReadString("Leer", "k", ""), "v");
+        Lines sections;
+        ini.ReadSections(sections);
+        EXPECT_EQ(std::count(sections.begin(), sections.end(), "Leer"), 1) << "one header of the section";
+    }
 }
 
 TEST(SettingsFile, WrittenOnlyWhenChangedAndAlsoForAnUnchangedValue)
