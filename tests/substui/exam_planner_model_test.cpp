@@ -535,6 +535,33 @@ TEST_F(ExamPlannerTimetables, AChangedPeriodDropsTheExamDaysItLeavesAtBothEnds)
     EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
 }
 
+// The question before exam days go names every supervision of the day, the day's last entry
+// too: an open one and then Sch's.
+TEST_F(ExamPlannerTimetables, TheDroppedDaysQuestionCountsTheSupervisionsUpToTheDaysLastEntry)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ExamPlannerModel model(ctx, &plan(), kFirst);
+    const std::int32_t wednesday = subst_tests::kMonday + 2;
+    {
+        DayHandle day = GetDayPlan(ctx, wednesday);
+        ASSERT_TRUE(day);
+        for (const std::uint16_t supervisor : {std::uint16_t{0}, std::uint16_t{2}}) {
+            TVertretungseintrag e;
+            ResetDayEntry(ctx, e);
+            e.Flags = EntryFlag::Exam;
+            e.Slot = plan().slotAt(3, 4);
+            e.Vertretungsraum = 1;
+            e.Stundenmaske = supervisor ? 2 : 1;
+            e.Vertreter = supervisor;
+            ASSERT_TRUE(AddSubstitutionEntry(ctx, *day, e));
+        }
+        ASSERT_EQ(day->entry(day->EintragZahl).Vertreter, 2) << "Sch's supervision is the day's last entry";
+        day.markChanged();
+    }
+    const std::string question = model.DroppedExamDaysQuestion({wednesday});
+    EXPECT_NE(question.find("Mi 13.3.24: 1 Aufsicht (Sch), 1 offene Aufsicht\r\n"), std::string::npos) << question;
+}
+
 TEST_F(ExamPlannerTimetables, ExtraRoomsAndTeachersWithoutSupervision)
 {
     testing_support::ScriptedDialogs dialogs;
