@@ -687,6 +687,9 @@ TEST_F(DayGrids, ACommentThatTakesTheLessonAwayTakesItsSubstituteAndHisExtraWork
         {"verlegt auf ", EntryKind::VerlegtAuf, "verlegt auf "},
         {"verlegt auf Donnerstag", EntryKind::VerlegtAuf, "verlegt auf Donnerstag"},
         {"entf\xE4llt", EntryKind::Entfaellt, "entf\xE4llt"},
+        // The first and the last of the other comments that take the lesson away.
+        {"Selbstbesch\xE4" "ftigung", 3, "Selbstbesch\xE4" "ftigung"},
+        {"Bibliotheksarbeit", 14, "Bibliotheksarbeit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
