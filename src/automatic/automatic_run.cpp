@@ -36,8 +36,8 @@ private:
 
 } // namespace
 
-TAutomatikLauf::TAutomatikLauf(Tpool& pool, PendingEvents events, std::chrono::milliseconds interval)
-    : m_pool(pool), m_events(std::move(events)), m_interval(interval),
+TAutomatikLauf::TAutomatikLauf(Tpool& pool, RunMonitor* monitor, std::chrono::milliseconds interval)
+    : m_pool(pool), m_monitor(monitor), m_interval(interval),
       m_notfallliste(std::make_unique<TAblauf_Speicher>())
 {
     m_notfallliste->Name = "Notfallliste";
@@ -232,20 +232,22 @@ void TAutomatikLauf::RunLoop()
     }
     while (State() == automatik::Laeuft) {
         RunOneStep();
-        pollEvents();
+        report(false);
     }
     m_pool.ReplaySwitch = false;
 }
 
-void TAutomatikLauf::pollEvents()
+void TAutomatikLauf::report(bool always)
 {
-    if (!m_events)
+    if (!m_monitor)
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastEvents >= m_interval) {
-        m_lastEvents = now;
-        m_events();
-    }
+    if (!always && now - m_lastEvents < m_interval)
+        return;
+    m_lastEvents = now;
+    m_monitor->Report(*this);
+    if (m_monitor->StopRequested())
+        Interrupt();
 }
 
 void TAutomatikLauf::setCaption(std::int32_t unit, std::size_t slot)
@@ -308,7 +310,7 @@ void TAutomatikLauf::RunOneStep()
         const TStufe& top = m_pool.StackEntry(m_pool.StackDepth());
         setCaption(ok ? top.Einheit : 0, top.Slot);
         if (!ok)
-            pollEvents();
+            report(false);
     }
 }
 
@@ -344,8 +346,7 @@ void TAutomatikLauf::RunCompletion()
         m_progress = p;
         m_caption = "Suche: " + std::to_string(p.placedHours) + " von " + std::to_string(p.openHours) +
                     " Stunden, bisher am meisten " + std::to_string(p.bestPlacedHours);
-        if (m_events)
-            m_events();
+        report(true);
         return State() == automatik::Laeuft;
     };
     m_completion = SearchCompletion(plan, m_pool.ChosenUnits(), settings);

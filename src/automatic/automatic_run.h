@@ -1,8 +1,8 @@
 #pragma once
 // The automatic run of the pool engine as plain logic: start, run loop, one step, interrupt,
 // continue and restart. The run window drives it and shows what it keeps; the headless tool
-// runs it to the end. Between steps it hands control to a hook that processes pending window
-// events at a fixed interval; a command that changes the state ends the loop at once.
+// runs it to the end. Between steps it reports to the monitor it is given at a fixed interval
+// and stops when the monitor says so; a command that changes the state ends the loop at once.
 
 #include "automatic/completion_search.h"
 #include "automatic/pool_engine.h"
@@ -70,13 +70,24 @@ TAuswahlMenge AffectedTeachers(const Tpool& pool);
 // Placements of the run's levels whose unit the pool did not choose ("Externe Verplanungen").
 std::vector<std::pair<std::int32_t, std::uint8_t>> ExternalPlacements(const Tpool& pool);
 
+class TAutomatikLauf;
+
+// What a run is given to show how far it is and to learn that it should stop. The run calls
+// Report at a fixed interval between two steps of its search (the window shows the progress
+// there and handles the user's clicks) and asks StopRequested right after: once it says so,
+// the search stops at once and keeps what it placed.
+class RunMonitor {
+public:
+    virtual ~RunMonitor() = default;
+    virtual void Report(const TAutomatikLauf& run) = 0;
+    virtual bool StopRequested() const = 0;
+};
+
 class TAutomatikLauf {
 public:
-    using PendingEvents = std::function<void()>;
-
     // The pool must be open. The run takes the engine's automatic state (idle) at once and
-    // gives it back (0) when it goes.
-    explicit TAutomatikLauf(Tpool& pool, PendingEvents events = {},
+    // gives it back (0) when it goes. Without a monitor it runs to its end or time limit.
+    explicit TAutomatikLauf(Tpool& pool, RunMonitor* monitor = nullptr,
                             std::chrono::milliseconds interval = std::chrono::milliseconds(50));
     ~TAutomatikLauf();
     TAutomatikLauf(const TAutomatikLauf&) = delete;
@@ -157,7 +168,8 @@ private:
     void RunOneStep();
     void RunCompletion();
     void takeOutResult(tdaten2& plan);
-    void pollEvents();
+    // Reports when the interval is over, and stops the run when the monitor asks for it.
+    void report(bool always);
     void setCaption(std::int32_t unit, std::size_t slot);
     // A search that found no complete placement: its state goes into the replay list when it
     // leaves no more pool hours open than the best so far; then every pool placement is taken back.
@@ -165,7 +177,7 @@ private:
     void resetToPoolStart();
 
     Tpool& m_pool;
-    PendingEvents m_events;
+    RunMonitor* m_monitor;
     std::chrono::milliseconds m_interval;
     std::chrono::steady_clock::time_point m_lastEvents;
     std::unique_ptr<TAblauf_Speicher> m_notfallliste;

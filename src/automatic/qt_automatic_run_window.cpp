@@ -125,30 +125,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     buildMenus();
     m_working.Name = "aktuelle Liste";
     m_pool.CollectBans();
-    m_run = std::make_unique<TAutomatikLauf>(
-        m_pool,
-        [this] {
-            // The caption and the progress follow the search, and the plans show it at work
-            // once a second; everything else is rebuilt when the run ends.
-            setWindowTitle(q(m_run->Caption()));
-            const CompletionProgress& p = m_run->Progress();
-            std::string status = m_run->StatusText();
-            if (p.openHours > 0) {
-                char seconds[32];
-                std::snprintf(seconds, sizeof seconds, "%.1f", p.seconds);
-                status += "  " + std::to_string(p.placedHours) + " von " + std::to_string(p.openHours) +
-                          " Stunden gesetzt, bisher am meisten " + std::to_string(p.bestPlacedHours) + ", " + seconds +
-                          " s";
-            }
-            setStatus(2, status);
-            const auto now = std::chrono::steady_clock::now();
-            if (now - m_lastRedraw >= std::chrono::seconds(1)) {
-                m_lastRedraw = now;
-                BroadcastFormMessage(MsgPlaeneRefresh, RefreshAllButUnitList, 0);
-            }
-            QApplication::processEvents();
-        },
-        g_interval);
+    m_run = std::make_unique<TAutomatikLauf>(m_pool, &m_monitor, g_interval);
     m_run->SetSearchLimits(1, g_searchSeconds);
     // A unit chosen elsewhere selects its step; the newest problem report shows below.
     onFormMessage(MsgEinheitGewaehlt, [this](FormMessage& msg) {
@@ -390,6 +367,7 @@ void TAutomatik::runSearch(const std::function<void()>& search)
     // The menus and the main window show the search at work before its first step, not only
     // once it has returned; the window system runs in between, so "Unterbrechen" is at hand.
     m_searching = true;
+    m_monitor.stop = false;
     // The search weighs and tests by the settings as they are when it starts.
     m_pool.ChangeRules(AutomaticRulesOf(programState()));
     UpdateMenus();
@@ -446,9 +424,39 @@ void TAutomatik::afterRun()
     }
 }
 
+void TAutomatik::Monitor::Report(const TAutomatikLauf& run)
+{
+    // The caption and the progress follow the search, and the plans show it at work once a
+    // second; everything else is rebuilt when the run ends.
+    m_window.setWindowTitle(q(run.Caption()));
+    const CompletionProgress& p = run.Progress();
+    std::string status = run.StatusText();
+    if (p.openHours > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", p.seconds);
+        status += "  " + std::to_string(p.placedHours) + " von " + std::to_string(p.openHours) +
+                  " Stunden gesetzt, bisher am meisten " + std::to_string(p.bestPlacedHours) + ", " + seconds + " s";
+    }
+    m_window.setStatus(2, status);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_window.m_lastRedraw >= std::chrono::seconds(1)) {
+        m_window.m_lastRedraw = now;
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshAllButUnitList, 0);
+    }
+    QApplication::processEvents();
+}
+
+void TAutomatik::interruptRun()
+{
+    if (isSearching())
+        m_monitor.stop = true;
+    else
+        m_run->Interrupt();
+}
+
 void TAutomatik::InterruptClick()
 {
-    m_run->Interrupt();
+    interruptRun();
     UpdateMenus();
     if (m_pool.StackDepth() > 0)
         showStepInMainPlan(m_pool.StackDepth());
@@ -477,7 +485,7 @@ void TAutomatik::TakeOverAndClosePool()
     // A running search stops first; the window closes with the pool once the run has returned.
     if (isSearching()) {
         m_closeAfterRun = true;
-        m_run->Interrupt();
+        interruptRun();
         return;
     }
     close();
@@ -920,7 +928,7 @@ void TAutomatik::closeEvent(QCloseEvent* event)
 {
     // A running search is stopped first; the loop then ends and the planner closes again.
     if (isSearching()) {
-        m_run->Interrupt();
+        interruptRun();
         event->ignore();
         return;
     }

@@ -158,9 +158,25 @@ private:
     void setStatus(int panel, const std::string& text);
     QString replayRowText(std::size_t index, bool withColon) const;
     void takeOverSwapChain();
+    // Stops a running search through the run's monitor, else the run at once.
+    void interruptRun();
+
+    // The run's monitor: the caption, the status and the plans follow the search, and the
+    // window handles its events there; "Unterbrechen" sets the stop flag.
+    class Monitor : public RunMonitor {
+    public:
+        explicit Monitor(TAutomatik& window) : m_window(window) {}
+        void Report(const TAutomatikLauf& run) override;
+        bool StopRequested() const override { return stop; }
+        bool stop = false;
+
+    private:
+        TAutomatik& m_window;
+    };
 
     Tpool& m_pool;
     tdaten2& m_plan;
+    Monitor m_monitor{*this};
     std::unique_ptr<TAutomatikLauf> m_run;
     TAblauf_Speicher m_working;
     std::vector<TAblauf_Speicher> m_stored;

@@ -1,5 +1,6 @@
-// The automatic placement weighs and tests by the rules it is given when the pool is built: a
-// small school comes out the same whatever the program's own settings say meanwhile.
+// The automatic placement works from what it is given: it weighs and tests by the rules given
+// when the pool is built (a small school comes out the same whatever the program's own settings
+// say meanwhile), and it reports to its monitor and stops when the monitor says so.
 
 #include "pool_fixture.h"
 
@@ -154,6 +155,58 @@ TEST_F(RulesOnly, TheRunPlacesBySeedAndRulesAloneWhateverTheSettingsSay)
             std::sort(day.begin(), day.end());
             EXPECT_EQ(std::adjacent_find(day.begin(), day.end()), day.end()) << "class " << k << " day " << d;
         }
+}
+
+// Reports until `stopAfter` of them were made (0: never stops).
+class CountingMonitor : public RunMonitor {
+public:
+    explicit CountingMonitor(int stopAfter) : m_stopAfter(stopAfter) {}
+    void Report(const TAutomatikLauf& run) override
+    {
+        ++reports;
+        placedAtLastReport = run.Progress().placedHours;
+    }
+    bool StopRequested() const override { return m_stopAfter != 0 && reports >= m_stopAfter; }
+    int reports = 0;
+    int placedAtLastReport = -1;
+
+private:
+    int m_stopAfter;
+};
+
+TEST_F(RulesOnly, TheRunReportsToItsMonitorAndStopsAtOnceWhenItSaysSo)
+{
+    struct Case {
+        int stopAfter;
+        std::uint8_t state;
+    };
+    for (const Case c : {Case{0, automatik::Komplett}, Case{1, automatik::Unterbrochen}}) {
+        SCOPED_TRACE(c.stopAfter);
+        tdaten2& p = c.stopAfter == 0 ? f.plan() : g.plan();
+        TAuswahlMenge units;
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+            IncludeSetMember(u, units);
+        bool problems = false;
+        ASSERT_TRUE(pool.BuildPool(p, units, problems, 0, 2, TAuswahlMenge{}, AutomaticRules{}));
+        CountingMonitor monitor(c.stopAfter);
+        {
+            // Every step is due for a report.
+            TAutomatikLauf run(pool, &monitor, std::chrono::milliseconds(0));
+            run.StartRun(kErsterStart);
+            EXPECT_EQ(run.State(), c.state);
+        }
+        EXPECT_GE(monitor.reports, 1);
+        if (c.stopAfter != 0) {
+            // Not a report more after the stop, and the hours placed by then stay placed.
+            EXPECT_EQ(monitor.reports, c.stopAfter);
+            EXPECT_GE(monitor.placedAtLastReport, 0);
+            EXPECT_GE(32 - openHours(p), monitor.placedAtLastReport);
+        } else {
+            EXPECT_EQ(openHours(p), 0);
+        }
+        pool.Automatikzustand = 0;
+        ASSERT_TRUE(pool.ClosePool());
+    }
 }
 
 } // namespace

@@ -72,6 +72,22 @@ struct EngineSession {
     }
 };
 
+// The headless run shows nothing; it stops once the time given is over.
+class TimeLimit : public RunMonitor {
+public:
+    TimeLimit(std::chrono::steady_clock::time_point started, double seconds) : m_started(started), m_seconds(seconds) {}
+    void Report(const TAutomatikLauf&) override {}
+    bool StopRequested() const override
+    {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - m_started;
+        return m_seconds > 0 && spent.count() >= m_seconds;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_started;
+    double m_seconds;
+};
+
 } // namespace
 
 int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -133,13 +149,8 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
     std::size_t backtracks = 0;
     if (pool.BuildPool(*plan, units, problems, placementServices().PoolOptionen, 2, TAuswahlMenge{}, AutomaticRulesOf(programState()))) {
         pool.ClearCounters();
-        TAutomatikLauf* running = nullptr;
-        TAutomatikLauf run(pool, [&]() {
-            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-            if (limit > 0 && spent.count() >= limit && running)
-                running->Interrupt();
-        });
-        running = &run;
+        TimeLimit monitor(started, limit);
+        TAutomatikLauf run(pool, &monitor);
         run.SetSearchLimits(seed, haveLimit ? limit : 60.0);
         run.SetImproveTeacherPlans(improve);
         run.StartRun(kErsterStart);
