@@ -234,8 +234,9 @@ int tnewinifile::FindKey(const std::string& section, const std::string& key) con
     const int header = FindSection(section);
     if (header < 0)
         return -1;
-    const int last = SectionEnd(header);
-    for (int i = header + 1; i <= last; ++i) {
+    // One pass to the key or the next header: a found key ends it early.
+    const int count = static_cast<int>(m_lines.size());
+    for (int i = header + 1; i < count && !isHeaderStart(m_lines[i]); ++i) {
         if (keyMatches(m_lines[i], key))
             return i;
     }
