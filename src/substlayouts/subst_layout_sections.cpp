@@ -311,6 +311,11 @@ bool MakeStandardSubstitutionLayout(char kind, tdruckformat2& layout)
     for (int c = 0; c < 5; ++c)
         if (!AddSubstListColumn(layout, list, columns[c].head, columns[c].cell, columns[c].width))
             return false;
+    // A cell wider than its column (the classes of a coupling, "7aSmdSm") shrinks as the plans'
+    // cells do; cut at the column it would read as one word with the next column's text.
+    for (const int head : CollectColumnHeaders(layout, list))
+        if (const int cell = FindChildElement(layout, head, head, kArtTabellenfeld); cell > 0)
+            layout.element(cell)->W_art |= kWartTextgroesseVerringern;
     ResetElementRunState(layout, 0);
     return true;
 }

@@ -19,10 +19,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,36 @@ std::string DayPlanPdfText(const std::filesystem::path& pdf)
         ::pclose(pipe);
     }
     return text;
+}
+
+// The words pdftotext finds on the first page, with their boxes in points.
+struct PdfWord {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+std::vector<PdfWord> DayPlanPdfWords(const std::filesystem::path& pdf)
+{
+    const std::string command = "pdftotext -bbox -f 1 -l 1 -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            text.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    // from_chars reads the points whatever locale the application set.
+    const auto number = [](const std::ssub_match& m) {
+        double value = 0;
+        std::from_chars(&*m.first, &*m.first + m.length(), value);
+        return value;
+    };
+    std::vector<PdfWord> words;
+    static const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[5].str(), number((*it)[1]), number((*it)[2]), number((*it)[3]), number((*it)[4])});
+    return words;
 }
 
 void Size(tvformatelement2& e, int x, int y, int w, int h)
@@ -235,6 +268,77 @@ TEST_F(DayPlanPdf, ALessonOfTwoClassesShowsBothClassesOnEverySortedPlan)
             EXPECT_NE(text.find("\n5b"), std::string::npos) << text;
             EXPECT_NE(text.find("\n5c"), std::string::npos) << text;
         }
+    }
+}
+
+// The classes of a coupling of partial classes, 7aSm and 7dSm, give "7aSmdSm": wider than the
+// class column of the standard plans at their font. On the plans by period and by teacher the
+// text shrinks into its column, a word of its own that ends before the next column's heading,
+// while the texts that fit keep their size.
+TEST_F(DayPlanPdf, ClassesWiderThanTheirColumnStayInIt)
+{
+    plan().Klassen[1]->Kuerzel = "7a";
+    plan().Klassen[2]->Kuerzel = "7aSm";
+    plan().Klassen[3]->Kuerzel = "7dSm";
+    // The fixture's coupling of 5a, 5b, 5c loses 5a: units 4 and 5 are the lesson.
+    plan().Einheiten[5]->Ringnachfolger = 4;
+    plan().Einheiten[3]->Ringnachfolger = 3;
+    plan().Einheiten[3]->Kopplung = 0;
+    add(lesson(3, 2, 3, 1, 0, "Vertretung"), 0);
+    const std::int32_t n = entryAt(3, 3);
+    ASSERT_NE(n, 0);
+    TVertretungseintrag& e = day->entry(static_cast<std::size_t>(n));
+    e.Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *day, static_cast<std::size_t>(n)));
+    ASSERT_EQ(FormatLessonClassesText(ctx, *day, e.Einheit, e.Slot, e.BisDatum, e.VonDatum), "7aSmdSm");
+    PageMetricsRecord portrait;
+    portrait.PaperWidth = 2100;
+    portrait.PaperHeight = 2970;
+    portrait.OffsetX = portrait.OffsetY = 50;
+    portrait.PrintableWidth = 2000;
+    portrait.PrintableHeight = 2870;
+    printingServices().PageMetrics = portrait;
+    ScopedDayDataSource installed(&data);
+    testing_support::TempDir dir;
+    struct Plan {
+        char kind;
+        const char* nextHeading; // the heading of the column right of the classes
+    };
+    for (const Plan& p : {Plan{'s', "fehlt"}, Plan{'l', "Vertretung"}}) {
+        SCOPED_TRACE(p.kind);
+        tdruckformat2 layout;
+        ASSERT_TRUE(MakeStandardSubstitutionLayout(p.kind, layout));
+        const auto file = dir / (std::string(1, p.kind) + ".pdf");
+        {
+            QtPdfOutput pdf(file, portrait, 300);
+            ASSERT_TRUE(pdf.isOpen()) << pdf.error();
+            PrintRun run{plan()};
+            run.switches.dayData = LayoutUsesDayData(layout);
+            const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), layout, 5);
+            ASSERT_TRUE(pdf.finish()) << pdf.error();
+            ASSERT_TRUE(result.finished) << result.message;
+        }
+        const std::vector<PdfWord> words = DayPlanPdfWords(file);
+        const auto find = [&](const std::string& text) {
+            std::vector<PdfWord> found;
+            for (const PdfWord& w : words)
+                if (w.text == text)
+                    found.push_back(w);
+            return found;
+        };
+        std::vector<PdfWord> heading = find(p.nextHeading);
+        const std::vector<PdfWord> wide = find("7aSmdSm"), fits = find("7a");
+        ASSERT_FALSE(heading.empty()) << DayPlanPdfText(file);
+        std::sort(heading.begin(), heading.end(), [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
+        ASSERT_FALSE(wide.empty()) << "the classes a word of their own\n" << DayPlanPdfText(file);
+        ASSERT_FALSE(fits.empty()) << DayPlanPdfText(file);
+        const double fullHeight = heading.front().yMax - heading.front().yMin;
+        for (const PdfWord& w : wide) {
+            EXPECT_LE(w.xMax, heading.front().xMin) << "ends before the next column";
+            EXPECT_LT(w.yMax - w.yMin, fullHeight) << "shrunk";
+            EXPECT_GT(w.yMax - w.yMin, fullHeight / 2) << "no more than it needs";
+        }
+        for (const PdfWord& w : fits)
+            EXPECT_NEAR(w.yMax - w.yMin, fullHeight, 0.01) << "a class that fits keeps its size";
     }
 }
 
