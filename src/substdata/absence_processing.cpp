@@ -35,9 +35,9 @@ std::size_t periodOf(const tdaten2& plan, std::size_t slot) { return slot <= kMa
 std::size_t dayOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotTag[slot] : 0; }
 bool validIndex(const TTagesplan& day, std::size_t i) { return i >= 1 && i <= day.EintragZahl; }
 
-void setComment(TVertretungseintrag& e, std::uint32_t kind, const char* text)
+void setComment(TVertretungseintrag& e, EntryKind kind, const char* text)
 {
-    e.Flags = (e.Flags & ~EntryFlag::KindMask) | kind;
+    e.Flags = (e.Flags & ~EntryFlag::KindMask) | kindBits(kind);
     e.Kommentar = text;
 }
 
@@ -237,8 +237,10 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
     const std::size_t supervisor = supervising ? plan.unit(supervising)->Lehrer : 0;
     auto offerSupervisor = [&](std::size_t i) {
         TVertretungseintrag& e = day.Eintraege[i];
-        const std::uint32_t kind = e.kind();
-        if (supervisor == 0 || e.Vertreter != 0 || kind == 3 || kind == 4 || kind == 8 || kind == 10 || kind == 12)
+        const EntryKind kind = e.kind();
+        if (supervisor == 0 || e.Vertreter != 0 || kind == EntryKind::Selbstbeschaeftigung ||
+            kind == EntryKind::VerlegtAuf || kind == EntryKind::Hitzefrei || kind == EntryKind::Entfaellt ||
+            kind == EntryKind::EntfaelltInfo)
             return;
         std::size_t other = 0;
         const tkla2* c = plan.schoolClass(plan.unit(supervising)->Klasse);
@@ -251,9 +253,11 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
     };
     auto offerRoom = [&](std::size_t i) {
         TVertretungseintrag& e = day.Eintraege[i];
-        const std::uint32_t kind = e.kind();
-        const bool kindTakesRoom =
-            kind == 0 || kind == 5 || kind == 6 || kind == 7 || kind == 9 || kind == 13 || kind == 14;
+        const EntryKind kind = e.kind();
+        const bool kindTakesRoom = kind == EntryKind::None || kind == EntryKind::AnstelleKlasse ||
+                                   kind == EntryKind::Statt || kind == EntryKind::Schulaufgabe ||
+                                   kind == EntryKind::FindetStatt || kind == EntryKind::ZusammenMit ||
+                                   kind == EntryKind::Bibliotheksarbeit;
         if (room != 0 && e.Vertretungsraum == 0 && kindTakesRoom && GetRoomStatusForEntry(ctx, day, room, i) <= 2)
             e.Vertretungsraum = static_cast<std::uint16_t>(room);
     };
@@ -367,7 +371,7 @@ void roomAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungsein
             continue;
         }
         TVertretungseintrag& e = day.Eintraege[found];
-        if (!e.has(EntryFlag::TeacherAbsent) && e.kind() == 11 && e.Lehrer != t) {
+        if (!e.has(EntryFlag::TeacherAbsent) && e.kind() == EntryKind::Raumaenderung && e.Lehrer != t) {
             e.Lehrer = e.Vertreter = static_cast<std::uint16_t>(t);
             e.Flags |= EntryFlag::Nachtrag;
         }
@@ -377,11 +381,11 @@ void roomAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungsein
                 e.Vertretungsraum = 0;
                 e.Flags |= EntryFlag::Nachtrag;
             }
-            if (e.kind() == 0 && e.Vertreter == e.Lehrer) {
-                setComment(e, 11, kRoomChangeText);
+            if (e.kind() == EntryKind::None && e.Vertreter == e.Lehrer) {
+                setComment(e, EntryKind::Raumaenderung, kRoomChangeText);
                 e.Flags |= EntryFlag::Nachtrag;
-            } else if (e.kind() == 11 && e.Raum == e.Vertretungsraum) {
-                setComment(e, 0, "");
+            } else if (e.kind() == EntryKind::Raumaenderung && e.Raum == e.Vertretungsraum) {
+                setComment(e, EntryKind::None, "");
                 e.Flags |= EntryFlag::Nachtrag;
             }
         }
@@ -399,7 +403,8 @@ bool hasNoCause(const SubstContext& ctx, const TTagesplan& day, const TVertretun
 {
     const tdaten2& plan = *day.Plan;
     const bool lessonEntry = !isSupervisionOrSpecial(e) && (!dayForm || e.kind() != EntryKind::Schulaufgabe);
-    if (e.Raum != 0 && !isSupervisionOrSpecial(e) && e.kind() == 11 && GetRoomOccupant(plan, e.Raum, e.Slot, 1) == 0)
+    if (e.Raum != 0 && !isSupervisionOrSpecial(e) && e.kind() == EntryKind::Raumaenderung &&
+        GetRoomOccupant(plan, e.Raum, e.Slot, 1) == 0)
         return true;
     if (e.Lehrer != 0 && lessonEntry) {
         const int u = dayForm ? FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot)
@@ -444,7 +449,7 @@ void applyAutoCancel(SubstContext& ctx, TTagesplan& day)
             continue;
         }
         e.Flags |= EntryFlag::NoClassAbsence;
-        if (e.Vertreter == 0 && e.kind() == 0 && e.Kommentar.empty() && e.Klasse != 0 &&
+        if (e.Vertreter == 0 && e.kind() == EntryKind::None && e.Kommentar.empty() && e.Klasse != 0 &&
             IsAutoCancelClass(ctx, day.PlanIndex, e.Klasse)) {
             setComment(e, EntryKind::Entfaellt, "entf\xE4llt");
             e.Flags |= EntryFlag::Nachtrag;
@@ -637,7 +642,13 @@ void ApplyClassTestAtSlot(SubstContext& ctx, TTagesplan& day, std::size_t absenc
                 f.Flags |= EntryFlag::ExtraWork;
         }
         switch (f.kind()) {
-        case 0: case 3: case 8: case 10: case 11: case 12: case 14:
+        case EntryKind::None:
+        case EntryKind::Selbstbeschaeftigung:
+        case EntryKind::Hitzefrei:
+        case EntryKind::Entfaellt:
+        case EntryKind::Raumaenderung:
+        case EntryKind::EntfaelltInfo:
+        case EntryKind::Bibliotheksarbeit:
             setComment(f, EntryKind::Schulaufgabe, kClassTestText);
             f.Flags |= EntryFlag::Nachtrag;
             break;
@@ -647,7 +658,7 @@ void ApplyClassTestAtSlot(SubstContext& ctx, TTagesplan& day, std::size_t absenc
         return;
     }
     const std::size_t added = appendGenerated(ctx, day, a, [&](TVertretungseintrag& e) {
-        e.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent | EntryKind::Schulaufgabe;
+        e.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent | kindBits(EntryKind::Schulaufgabe);
         e.Lehrer = static_cast<std::uint16_t>(alone ? t : 0);
         e.Klasse = static_cast<std::uint16_t>(k);
         e.Raum = pseudo ? 0 : static_cast<std::uint16_t>(std::max(GetTeacherRoom(plan, t, slot, 1), 0));
@@ -780,7 +791,7 @@ void GenerateAbsenceEntries(SubstContext& ctx, TTagesplan& day)
                 continue;
             if (a.Lehrer != 0 && e.Vertreter == a.Lehrer && !e.has(EntryFlag::KeptDespiteConflict)) {
                 e.Vertreter = 0;
-                setComment(e, 0, "");
+                setComment(e, EntryKind::None, "");
                 e.Flags = (e.Flags & ~EntryFlag::ExtraWork) | EntryFlag::Nachtrag;
                 day.Geaendert = 1;
             }
@@ -818,7 +829,7 @@ void GenerateAbsenceEntries(SubstContext& ctx, TTagesplan& day)
             RemoveSubstituteTeacher(ctx, day, k, false);
             if (k != 0) {
                 day.Eintraege[k].Vertreter = day.Eintraege[k].Lehrer;
-                setComment(day.Eintraege[k], 11, kRoomChangeText);
+                setComment(day.Eintraege[k], EntryKind::Raumaenderung, kRoomChangeText);
             }
         }
         day.Geaendert = 1;
@@ -926,7 +937,7 @@ void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& mes
                     if (e.Vertreter == e.Lehrer) {
                         RemoveSubstituteTeacher(ctx, day, k, false);
                         if (k != 0)
-                            setComment(day.Eintraege[k], 0, "");
+                            setComment(day.Eintraege[k], EntryKind::None, "");
                     }
                 }
                 if (k != 0 && day.Eintraege[k].has(EntryFlag::RoomAbsent) && (cause & 6) == 0) {
@@ -940,7 +951,7 @@ void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& mes
                     RemoveSubstituteTeacher(ctx, day, k, false);
                     if (k != 0) {
                         day.Eintraege[k].Vertreter = day.Eintraege[k].Lehrer;
-                        setComment(day.Eintraege[k], 11, kRoomChangeText);
+                        setComment(day.Eintraege[k], EntryKind::Raumaenderung, kRoomChangeText);
                     }
                 }
                 day.Geaendert = 1;
@@ -1056,36 +1067,42 @@ bool MergePermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungse
     day.Geaendert = 1;
 
     const std::uint16_t cancelled = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'e');
-    const std::uint32_t kind = q->kind();
-    const bool kindTakesSubstitute = kind == 0 || kind == 2 || kind == 4 || kind == 5 || kind == 6 || kind == 7 ||
-                                     kind == 9 || kind == 10 || kind == 11 || kind == 12 || kind == 13;
+    const EntryKind kind = q->kind();
+    const bool kindTakesSubstitute =
+        kind == EntryKind::None || kind == EntryKind::Fortbildung || kind == EntryKind::VerlegtAuf ||
+        kind == EntryKind::AnstelleKlasse || kind == EntryKind::Statt || kind == EntryKind::Schulaufgabe ||
+        kind == EntryKind::FindetStatt || kind == EntryKind::Entfaellt || kind == EntryKind::Raumaenderung ||
+        kind == EntryKind::EntfaelltInfo || kind == EntryKind::ZusammenMit;
     if (!q->isAbsence() && kindTakesSubstitute && p.Vertreter != 0 && q->Vertreter != p.Vertreter) {
         std::size_t other = 0;
         const int status = GetTeacherStatusForEntry(ctx, day, GetEntryTimeGrid(day, k), k, other, p.Vertreter);
-        const bool together = (p.Flags & (EntryFlag::KindMask | EntryFlag::Absence)) == EntryKind::ZusammenMit;
+        const bool together =
+            (p.Flags & (EntryFlag::KindMask | EntryFlag::Absence)) == kindBits(EntryKind::ZusammenMit);
         const bool free = status == 0 || status == 1 || status == 6 || (together && (status == 3 || status == 5));
         if (free) {
             if (q->has(EntryFlag::SubstituteFromPermanent))
                 RemoveSubstituteTeacher(ctx, day, k, false);
             q = k != 0 ? &day.Eintraege[k] : nullptr;
             if (q && q->Vertreter == 0 && q->Art != cancelled) {
-                const std::uint32_t formerKind = q->kind();
+                const EntryKind formerKind = q->kind();
                 q->Vertreter = p.Vertreter;
                 q->Art = p.Art;
                 q->Kategorie = p.Kategorie;
                 q->Flags = (q->Flags & ~EntryFlag::KindMask) | EntryFlag::Nachtrag | EntryFlag::FromPermanentPlan |
                            EntryFlag::SubstituteFromPermanent;
-                const std::uint32_t pk = p.kind();
-                if (pk == 4 || pk == 5 || pk == 6 || pk == 7 || pk == 13 || formerKind == 10 || formerKind == 12) {
-                    q->Flags |= pk;
+                const EntryKind pk = p.kind();
+                if (pk == EntryKind::VerlegtAuf || pk == EntryKind::AnstelleKlasse || pk == EntryKind::Statt ||
+                    pk == EntryKind::Schulaufgabe || pk == EntryKind::ZusammenMit ||
+                    formerKind == EntryKind::Entfaellt || formerKind == EntryKind::EntfaelltInfo) {
+                    q->Flags |= kindBits(pk);
                     q->Kommentar = p.Kommentar;
                 }
-                if (q->kind() == 0 && q->Vertreter != q->Lehrer) {
+                if (q->kind() == EntryKind::None && q->Vertreter != q->Lehrer) {
                     q->Flags |= EntryFlag::ExtraWork;
                     SetEntrySubstitutionType(day, k, 'm', true);
                 } else {
                     q->Flags &= ~EntryFlag::ExtraWork;
-                    const std::uint32_t ck = q->kind();
+                    const std::uint32_t ck = kindBits(q->kind());
                     if (ck < ctx.Listen.KommentarTabelle.size())
                         SetEntrySubstitutionType(day, k, ctx.Listen.KommentarTabelle[ck].Artzeichen, true);
                 }

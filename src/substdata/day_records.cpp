@@ -289,7 +289,7 @@ bool IsDuplicateSubstitution(const SubstContext& ctx, const TTagesplan& day, std
 {
     const TVertretungseintrag* own = index < day.Eintraege.size() ? &day.Eintraege[index] : nullptr;
     const bool ownIsSupOrSpecial = own && (own->has(EntryFlag::Supervision) || own->has(EntryFlag::SpecialHour));
-    const std::uint32_t kind = flags & EntryFlag::KindMask;
+    const EntryKind kind = entryKindOf(flags);
     const bool permanent = IsPermanentPlan(ctx, day);
     bool found = false;
     for (std::size_t j = 1; j <= day.EintragZahl && !found; ++j) {

@@ -55,14 +55,34 @@ inline constexpr std::uint32_t RecordTypeMask = Absence | WholeSchool | Supervis
 inline constexpr std::uint32_t ExamAbsence = Exam | Absence;
 } // namespace EntryFlag
 
-// Kinds with a role in the data (indices into the comment table).
-namespace EntryKind {
-inline constexpr std::uint32_t VerlegtAuf = 4;
-inline constexpr std::uint32_t Statt = 6;
-inline constexpr std::uint32_t Schulaufgabe = 7;
-inline constexpr std::uint32_t Entfaellt = 10;
-inline constexpr std::uint32_t ZusammenMit = 13;
-} // namespace EntryKind
+// The kind of an entry: the low 5 bits of `Flags`, an index into the comment table. 0 to 15 are the
+// built-in comments (named after their texts), 16 to 31 come from the settings.
+enum class EntryKind : std::uint32_t {
+    None = 0,
+    Lehrfahrt = 1,
+    Fortbildung = 2,
+    Selbstbeschaeftigung = 3,
+    VerlegtAuf = 4, // the source side of a relocated lesson
+    AnstelleKlasse = 5,
+    Statt = 6,        // the target side of a relocated lesson
+    Schulaufgabe = 7, // a class test supervised by a teacher
+    Hitzefrei = 8,
+    FindetStatt = 9,
+    Entfaellt = 10,
+    Raumaenderung = 11,
+    EntfaelltInfo = 12,
+    ZusammenMit = 13, // entries sharing one substitute
+    Bibliotheksarbeit = 14,
+    Pruefung = 15,
+    FirstUserComment = 16,
+    LastUserComment = 31,
+};
+
+// The kind's value in `Flags`, as the day files store it.
+constexpr std::uint32_t kindBits(EntryKind kind) { return static_cast<std::uint32_t>(kind); }
+constexpr EntryKind entryKindOf(std::uint32_t flags) { return static_cast<EntryKind>(flags & EntryFlag::KindMask); }
+constexpr bool isUserComment(EntryKind kind) { return kind >= EntryKind::FirstUserComment; }
+static_assert(kindBits(EntryKind::LastUserComment) == EntryFlag::KindMask);
 
 // `Zustand` bits of a day record.
 namespace DayState {
@@ -124,7 +144,7 @@ struct TVertretungseintrag {
     ShortStr<60> Kommentar;
     ShortStr<60> Kommentar2;
 
-    std::uint32_t kind() const { return Flags & EntryFlag::KindMask; }
+    EntryKind kind() const { return entryKindOf(Flags); }
     bool has(std::uint32_t flag) const { return (Flags & flag) != 0; }
     bool isAbsence() const { return has(EntryFlag::Absence); }
     // High byte of `Vertreter` in a class-absence entry.

@@ -41,9 +41,9 @@ void deleteOther(SubstContext& ctx, TTagesplan& day, std::size_t j, std::size_t&
         index = 0;
 }
 
-void setAddendumComment(TVertretungseintrag& e, std::uint32_t kind, const char* text)
+void setAddendumComment(TVertretungseintrag& e, EntryKind kind, const char* text)
 {
-    e.Flags = (e.Flags & ~EntryFlag::KindMask) | kind | EntryFlag::Nachtrag;
+    e.Flags = (e.Flags & ~EntryFlag::KindMask) | kindBits(kind) | EntryFlag::Nachtrag;
     e.Kommentar = text;
 }
 
@@ -108,7 +108,7 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
                         ctx.Journal->JournalAddedOrRemovedEntry(day, x, 1);
                     x.Vertreter = x.Lehrer;
                     x.Flags &= ~EntryFlag::TeacherAbsent;
-                    setAddendumComment(x, 11, "Raum\xE4nderung");
+                    setAddendumComment(x, EntryKind::Raumaenderung, "Raum\xE4nderung");
                     if (journal && ctx.Journal)
                         ctx.Journal->JournalAddedOrRemovedEntry(day, x, 2);
                 }
@@ -143,8 +143,16 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
         e.VerlegtNach = 0;
     e.Flags &= ~(EntryFlag::Swap | EntryFlag::KeptDespiteConflict);
     switch (e.kind()) {
-    case 7: e.Flags |= EntryFlag::Nachtrag; break;
-    case 4: case 5: case 6: case 9: case 10: case 12: case 13: case 14: case 15: setAddendumComment(e, 0, ""); break;
+    case EntryKind::Schulaufgabe: e.Flags |= EntryFlag::Nachtrag; break;
+    case EntryKind::VerlegtAuf:
+    case EntryKind::AnstelleKlasse:
+    case EntryKind::Statt:
+    case EntryKind::FindetStatt:
+    case EntryKind::Entfaellt:
+    case EntryKind::EntfaelltInfo:
+    case EntryKind::ZusammenMit:
+    case EntryKind::Bibliotheksarbeit:
+    case EntryKind::Pruefung: setAddendumComment(e, EntryKind::None, ""); break;
     default: break;
     }
     if (e.VerlegtNach != 0)
@@ -172,7 +180,7 @@ void RemoveSubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t& index
             // The room change r's own lesson got because r was taken.
             if (x.has(EntryFlag::RoomAbsent) &&
                 !(x.Flags & (EntryFlag::TeacherAbsent | EntryFlag::Absence | EntryFlag::Supervision)) &&
-                x.kind() == 11 && x.Slot == previous.Slot && x.Raum == r &&
+                x.kind() == EntryKind::Raumaenderung && x.Slot == previous.Slot && x.Raum == r &&
                 (!permanent || (x.VonDatum == previous.VonDatum && x.BisDatum == previous.BisDatum))) {
                 // A room change that an absence of r (or another entry taking r) still calls for
                 // stays: deleting it would send the lesson into a room it cannot have.
@@ -298,7 +306,7 @@ void SplitEntryByCoupling(SubstContext& ctx, TTagesplan& day, std::size_t index,
     TVertretungseintrag c = e;
     c.Flags |= EntryFlag::SplitLesson;
     if (e.Vertreter != 0) {
-        c.Flags = (c.Flags & ~(EntryFlag::KindMask | EntryFlag::ExtraWork)) | EntryKind::ZusammenMit;
+        c.Flags = (c.Flags & ~(EntryFlag::KindMask | EntryFlag::ExtraWork)) | kindBits(EntryKind::ZusammenMit);
         const tkla2* k = plan.schoolClass(e.Klasse);
         c.Kommentar = ("zusammen mit " + (k ? k->Kuerzel.str() : std::string())).substr(0, 25);
     } else {
@@ -514,7 +522,7 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
                 RelocationReference::slotOf(t.VerlegtVon) != moved.Slot || t.Vertreter != moved.Lehrer)
                 continue;
             const TVertretungseintrag previous = t;
-            setAddendumComment(t, 0, "");
+            setAddendumComment(t, EntryKind::None, "");
             t.VerlegtVon = 0;
             if (journal && ctx.Journal)
                 ctx.Journal->JournalChangedEntry(*target, previous, j, false);
@@ -526,7 +534,7 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
     if (!validEntryIndex(day, i))
         return;
     const TVertretungseintrag previous = day.Eintraege[i];
-    setAddendumComment(day.Eintraege[i], 0, "");
+    setAddendumComment(day.Eintraege[i], EntryKind::None, "");
     day.Eintraege[i].VerlegtNach = 0;
     if (journal && ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, i, false);
@@ -610,9 +618,10 @@ std::size_t findCounterpart(const SubstContext& ctx, const TTagesplan& d, std::s
     return 0;
 }
 
-bool isDroppedKind(std::uint32_t kind)
+bool isDroppedKind(EntryKind kind)
 {
-    return kind == 3 || kind == 4 || kind == 8 || kind == 10 || kind == 12 || kind == 14;
+    return kind == EntryKind::Selbstbeschaeftigung || kind == EntryKind::VerlegtAuf || kind == EntryKind::Hitzefrei ||
+           kind == EntryKind::Entfaellt || kind == EntryKind::EntfaelltInfo || kind == EntryKind::Bibliotheksarbeit;
 }
 
 // Keeps x on its entry after entry `removed` of the same record was deleted.
@@ -676,7 +685,7 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
                 return;
             }
             // Nothing is moved in any more: no reference to the lesson, no swap.
-            setAddendumComment(s.Eintraege[k], 0, "");
+            setAddendumComment(s.Eintraege[k], EntryKind::None, "");
             s.Eintraege[k].VerlegtVon = 0;
             s.Eintraege[k].Flags &= ~EntryFlag::Swap;
         }
@@ -692,10 +701,10 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
             std::size_t found = 0;
             if (GetTeacherStatusByTimes(ctx, s, GetEntryTimeGrid(s, k), c.Lehrer, found, c.VonDatum, c.BisDatum,
                                         c.Slot) == 0) {
-                setAddendumComment(c, 0, "");
+                setAddendumComment(c, EntryKind::None, "");
                 c.Vertreter = c.Lehrer;
             } else if (c.kind() == EntryKind::VerlegtAuf) {
-                setAddendumComment(c, 0, "");
+                setAddendumComment(c, EntryKind::None, "");
             }
             if (GetRoomStatusForEntry(ctx, s, s.Eintraege[k].Raum, k) < 2) {
                 std::size_t kk = k;
@@ -707,7 +716,7 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
                 std::size_t kk = k;
                 RemoveSubstituteRoom(ctx, s, kk, journal);
                 if (validEntryIndex(s, kk))
-                    setAddendumComment(s.Eintraege[kk], 11, "Raum\xE4nderung");
+                    setAddendumComment(s.Eintraege[kk], EntryKind::Raumaenderung, "Raum\xE4nderung");
                 k = kk;
             }
             if (same && day.EintragZahl != k0count)
@@ -741,7 +750,7 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
         c.Slot = static_cast<std::uint16_t>(from);
         c.Vertreter = 0;
         c.Vertretungsraum = 0;
-        c.Flags = EntryFlag::Nachtrag | EntryKind::VerlegtAuf;
+        c.Flags = EntryFlag::Nachtrag | kindBits(EntryKind::VerlegtAuf);
         c.VonDatum = start.VonDatum;
         c.BisDatum = start.BisDatum;
         c.VerlegtNach = backReference(start.VerlegtVon, start.Slot);
@@ -761,10 +770,12 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
 
     if (k != 0 && create) {
         const TVertretungseintrag k0 = s.Eintraege[k];
-        const std::uint32_t kind = k0.kind();
+        const EntryKind kind = k0.kind();
         // A counterpart that is a substitution of its own, or already moved, stays as it is.
         if (kind == EntryKind::VerlegtAuf ||
-            (k0.Vertreter != 0 && (kind == 1 || kind == 2 || kind == 7 || kind == 9 || kind == 15 || kind >= 16)))
+            (k0.Vertreter != 0 &&
+             (kind == EntryKind::Lehrfahrt || kind == EntryKind::Fortbildung || kind == EntryKind::Schulaufgabe ||
+              kind == EntryKind::FindetStatt || kind == EntryKind::Pruefung || kind >= EntryKind::FirstUserComment)))
             return;
         s.Eintraege[k].Flags |= EntryFlag::Nachtrag;
         if (kind != EntryKind::Statt) {
@@ -844,7 +855,7 @@ std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size
             return EntryProblem::NoClass;
         if (e.Vertreter == 0)
             bits |= EntryProblem::NoSubstitute;
-        if (e.kind() != 15)
+        if (e.kind() != EntryKind::Pruefung)
             bits |= EntryProblem::WrongComment;
         return bits;
     }
@@ -883,7 +894,7 @@ std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size
     }
     if (unit && !DoesRingContainClass(plan, e.Klasse, static_cast<std::size_t>(u)))
         return EntryProblem::ForeignClass;
-    const std::uint32_t kind = e.kind();
+    const EntryKind kind = e.kind();
     const bool dropped = isDroppedKind(kind);
     const int c = FindCommentKindByText(ctx.Listen, e.Kommentar.view());
     if (e.Vertreter == 0) {
@@ -898,7 +909,7 @@ std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size
     if (kind == EntryKind::VerlegtAuf && !HasRelocationCounterpart(ctx, day, index))
         bits |= EntryProblem::InsteadMissing;
     const TVertretungseintrag& x = day.Eintraege[index];
-    if (kind == 11) {
+    if (kind == EntryKind::Raumaenderung) {
         if (x.Lehrer != x.Vertreter) {
             bits |= EntryProblem::WrongComment;
         } else if (x.Lehrer != 0) {
@@ -907,7 +918,8 @@ std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size
                 bits |= EntryProblem::WrongComment;
         }
     }
-    if ((kind == 4 || kind == 10 || kind == 12) && !CanLessonBeCancelled(ctx, day, index))
+    if ((kind == EntryKind::VerlegtAuf || kind == EntryKind::Entfaellt || kind == EntryKind::EntfaelltInfo) &&
+        !CanLessonBeCancelled(ctx, day, index))
         bits |= EntryProblem::MayNotDrop;
     if (x.Vertretungsraum != 0) {
         // A room holding no more pupils than the timetable puts there (a coupled lesson of two

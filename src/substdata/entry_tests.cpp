@@ -243,8 +243,8 @@ void SyncAbsenceKindsWithComments(TTagesplan& day)
 {
     for (std::size_t i = 1; i <= day.EintragZahl && i < day.Eintraege.size(); ++i) {
         TVertretungseintrag& e = day.Eintraege[i];
-        const std::uint32_t kind = e.kind();
-        if (!e.isAbsence() || kind == 0 || kind == 31)
+        const EntryKind kind = e.kind();
+        if (!e.isAbsence() || kind == EntryKind::None || kind == EntryKind::LastUserComment)
             continue;
         e.Flags = (e.Flags & ~EntryFlag::KindMask) | FindCommentKindByText(e.Kommentar.view());
     }

@@ -18,7 +18,6 @@
 namespace korva {
 namespace {
 
-constexpr std::uint32_t kExamKind = 15;
 constexpr std::size_t kMaxEntryPositions = 9;
 const char* const kExamText = "Pr\xFC" "fung";
 
@@ -48,7 +47,7 @@ bool readSetting(const SubstContext& ctx, const char* key)
 
 void setExamComment(TVertretungseintrag& e, const char* text)
 {
-    e.Flags = (e.Flags & ~EntryFlag::KindMask) | kExamKind;
+    e.Flags = (e.Flags & ~EntryFlag::KindMask) | kindBits(EntryKind::Pruefung);
     e.Kommentar = text;
 }
 
@@ -127,7 +126,7 @@ void ApplyExamDayToDayPlan(SubstContext& ctx, const tpruefung& plan, std::int32_
         // Free classes are away for the exam periods, other exam absences of classes go.
         TVertretungseintrag absence;
         ResetDayEntry(ctx, absence);
-        absence.Flags = EntryFlag::ExamAbsence | kExamKind;
+        absence.Flags = EntryFlag::ExamAbsence | kindBits(EntryKind::Pruefung);
         absence.Kommentar = kExamText;
         absence.Stundenmaske = readSetting(ctx, "AlleStunden") ? 0xFFFFFFFFu : examMask;
         for (std::size_t c = 1; c <= timetable.KlassenZahl; ++c) {
@@ -198,7 +197,7 @@ void ApplyExamDayToDayPlan(SubstContext& ctx, const tpruefung& plan, std::int32_
         // One exam-supervision entry for each supervisor position.
         TVertretungseintrag duty;
         ResetDayEntry(ctx, duty);
-        duty.Flags = EntryFlag::Exam | EntryFlag::NotPrinted | EntryFlag::Nachtrag | kExamKind;
+        duty.Flags = EntryFlag::Exam | EntryFlag::NotPrinted | EntryFlag::Nachtrag | kindBits(EntryKind::Pruefung);
         for (const auto& exam : exams.Pruefungen) {
             const char* text = exam->Text.empty() ? kExamText : exam->Text.c_str();
             const std::size_t positions = std::min<std::size_t>(
@@ -227,7 +226,7 @@ void ApplyExamDayToDayPlan(SubstContext& ctx, const tpruefung& plan, std::int32_
                     };
                     if (const std::size_t i = FindEntryByPattern(day, pattern); i != 0) {
                         breaks(day.Eintraege[i]);
-                        if (day.Eintraege[i].kind() == kExamKind)
+                        if (day.Eintraege[i].kind() == EntryKind::Pruefung)
                             day.Eintraege[i].Kommentar = text;
                     } else {
                         breaks(pattern);

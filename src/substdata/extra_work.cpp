@@ -22,8 +22,6 @@ const char* const kExtraWorkListFullMessage =
 
 namespace {
 
-constexpr std::uint16_t kCommentInsteadOfClass = 5; // "anstelle Klasse "
-
 bool acts(const SubstContext& ctx, const TTagesplan& day)
 {
     return ctx.isSubstitutionPlanner() && !IsPermanentPlan(ctx, day);
@@ -206,14 +204,14 @@ void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, b
         AdjustTeacherMonthCounter(ctx, day, e.Vertreter, MonthCounter::Supervision, add);
         return;
     }
-    if (e.has(EntryFlag::ExtraWork) || e.kind() == kCommentInsteadOfClass) {
+    if (e.has(EntryFlag::ExtraWork) || e.kind() == EntryKind::AnstelleKlasse) {
         TMehrarbeitseintrag r;
         r.Lehrer = e.Vertreter;
         r.Slot = static_cast<std::uint8_t>(e.Slot);
         r.Klasse = e.Klasse;
         r.Flags = ExtraWorkFlag::Plus | ExtraWorkFlag::KindSubstitute;
         if (add) {
-            if (e.kind() == kCommentInsteadOfClass) {
+            if (e.kind() == EntryKind::AnstelleKlasse) {
                 // A lesson in place of another class counts only when cancelled lessons are
                 // offset, unless the entry was booked as paid extra work anyway.
                 if (!ctx.Optionen.MitMeMinus && !e.has(EntryFlag::ExtraWork))
@@ -399,7 +397,7 @@ void rebuildTeacherSlot(SubstContext& ctx, TTagesplan& day, std::size_t teacher,
         entry = FindMatchingEntry(day, own);
     }
     const TVertretungseintrag* e = entry ? &day.Eintraege[entry] : nullptr;
-    const std::uint32_t comment = e ? e->kind() : 0;
+    const EntryKind comment = e ? e->kind() : EntryKind::None;
     const bool plannedPlus = IsPlannedExtraHour(ctx, day, teacher, slot);
     const bool plannedMinus = IsPlannedMinusHour(ctx, day, teacher, slot);
     const bool offset = ctx.Optionen.MitMeMinus;
@@ -420,7 +418,7 @@ void rebuildTeacherSlot(SubstContext& ctx, TTagesplan& day, std::size_t teacher,
                                     comment != EntryKind::Schulaufgabe) ||
                                    (status == TeacherStatus::Substitutes && !e) ||
                                    (status != TeacherStatus::Substitutes && status != TeacherStatus::SubstitutesDuty);
-            const bool give = plainCase ? !plannedPlus : comment == kCommentInsteadOfClass;
+            const bool give = plainCase ? !plannedPlus : comment == EntryKind::AnstelleKlasse;
             if (give)
                 add(unitClass, Minus | KindLostLesson);
         }
@@ -433,11 +431,11 @@ void rebuildTeacherSlot(SubstContext& ctx, TTagesplan& day, std::size_t teacher,
     } else if (ownLesson && status == TeacherStatus::Substitutes && e) {
         if (e->has(EntryFlag::ExtraWork))
             add(e->Klasse, Plus | KindSubstitute);
-        else if (offset && !(allAway && comment == EntryKind::Statt) && comment == kCommentInsteadOfClass)
+        else if (offset && !(allAway && comment == EntryKind::Statt) && comment == EntryKind::AnstelleKlasse)
             add(e->Klasse, Plus | KindSubstitute | InsteadOfClass);
     } else if (!ownLesson && status == TeacherStatus::Substitutes && e) {
         const std::uint32_t minus = plannedMinus ? (Minus | KindLostLesson) : 0u;
-        if (offset && comment == kCommentInsteadOfClass)
+        if (offset && comment == EntryKind::AnstelleKlasse)
             add(e->Klasse, Plus | KindSubstitute | InsteadOfClass | minus);
         else if (e->has(EntryFlag::ExtraWork))
             add(e->Klasse, Plus | KindSubstitute | minus);

@@ -161,7 +161,7 @@ bool IsCommentApplicable(const SubstContext& ctx, const TTagesplan& day, std::si
     const std::uint32_t need = kind & (CommentFlag::WithoutSubstitute | CommentFlag::WithSubstitute);
     bool fits = (kind & flags & 3u) != 0 && (flags & need) == need &&
                 (!(flags & CommentFlag::OtherSubstitute) || (kind & CommentFlag::OtherSubstitute));
-    if (column != 'T' && comment >= 4 && comment <= 6)
+    if (column != 'T' && comment >= kindBits(EntryKind::VerlegtAuf) && comment <= kindBits(EntryKind::Statt))
         fits = false;
     return fits;
 }

@@ -244,8 +244,9 @@ bool IsClassFreeAtSlot(const SubstContext& ctx, const TTagesplan& day, std::size
         }
         if (e.Slot != slot || (e.Flags & kNotPlainLesson))
             continue;
-        const std::uint32_t kind = e.kind();
-        if (kind != 4 && kind != 8 && kind != 10 && kind != 12)
+        const EntryKind kind = e.kind();
+        if (kind != EntryKind::VerlegtAuf && kind != EntryKind::Hitzefrei && kind != EntryKind::Entfaellt &&
+            kind != EntryKind::EntfaelltInfo)
             continue;
         if (e.Lehrer == 0) {
             if (e.Klasse == klasse)
@@ -461,7 +462,7 @@ std::size_t FindFreedLessonOfTeacher(const SubstContext& ctx, const TTagesplan& 
                 if (x.Vertreter == teacher) {
                     substitutes = true;
                     insteadGiven = insteadGiven || x.VerlegtVon != 0;
-                    if (x.kind() == 5) {
+                    if (x.kind() == EntryKind::AnstelleKlasse) {
                         anstelle = true;
                         const std::string text = x.Kommentar.str();
                         for (std::size_t q = 1; q <= plan.StundenProTag && q < 32; ++q) {

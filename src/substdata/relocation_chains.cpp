@@ -410,7 +410,7 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
     const TVertretungseintrag previous = e;
     const std::uint32_t clear = EntryFlag::KindMask | EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent;
     e.Vertreter = k.Schritt[1].Lehrer;
-    e.Flags = (e.Flags & ~clear) | EntryKind::Statt | EntryFlag::Nachtrag;
+    e.Flags = (e.Flags & ~clear) | kindBits(EntryKind::Statt) | EntryFlag::Nachtrag;
     e.Kommentar = "statt ";
     e.VerlegtVon = k.Schritt[1].Slot;
     const int firstLesson =
@@ -449,12 +449,12 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
         x.VerlegtNach = RelocationReference::make(off[i - 1] - off[i], wentTo);
         int brought = 0;
         if (last) {
-            x.Flags = EntryKind::VerlegtAuf | EntryFlag::Nachtrag;
+            x.Flags = kindBits(EntryKind::VerlegtAuf) | EntryFlag::Nachtrag;
             x.Kommentar = "verlegt auf ";
         } else {
             x.Vertreter = k.Schritt[i + 1].Lehrer;
             x.VerlegtVon = k.Schritt[i + 1].Slot;
-            x.Flags = EntryKind::Statt | EntryFlag::Nachtrag;
+            x.Flags = kindBits(EntryKind::Statt) | EntryFlag::Nachtrag;
             x.Kommentar = "statt ";
             brought = movedLesson(ctx, day, off[i + 1], x.Vertreter, RelocationReference::slotOf(x.VerlegtVon));
             x.Fach = subjectOf(plan, brought);
@@ -486,7 +486,7 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
     TVertretungseintrag& e = day.Eintraege[entry];
     const TVertretungseintrag previous = e;
     const std::uint32_t clear = EntryFlag::KindMask | EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent;
-    const std::uint32_t kind = EntryKind::Statt | EntryFlag::Nachtrag | EntryFlag::Swap;
+    const std::uint32_t kind = kindBits(EntryKind::Statt) | EntryFlag::Nachtrag | EntryFlag::Swap;
     e.Vertreter = k.Schritt[1].Lehrer;
     e.Flags = (e.Flags & ~clear) | kind;
     e.Kommentar = "statt ";

@@ -34,7 +34,11 @@ bool needsSubstitute(const tstundenplaninfo* info, int special)
 }
 
 // Kinds that describe the previous handling of the lesson and give way to a plain substitution.
-bool isReplaceableKind(std::uint32_t k) { return (k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15); }
+bool isReplaceableKind(EntryKind k)
+{
+    return (k >= EntryKind::VerlegtAuf && k <= EntryKind::Schulaufgabe) || k == EntryKind::FindetStatt ||
+           k == EntryKind::Entfaellt || (k >= EntryKind::EntfaelltInfo && k <= EntryKind::Pruefung);
+}
 
 void journalChange(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& previous, std::size_t index)
 {
@@ -43,9 +47,9 @@ void journalChange(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag
     day.Geaendert = 1;
 }
 
-void setKind(TVertretungseintrag& e, std::uint32_t kind)
+void setKind(TVertretungseintrag& e, EntryKind kind)
 {
-    e.Flags = (e.Flags & ~(EntryFlag::KindMask | EntryFlag::ExtraWork)) | kind | EntryFlag::Nachtrag;
+    e.Flags = (e.Flags & ~(EntryFlag::KindMask | EntryFlag::ExtraWork)) | kindBits(kind) | EntryFlag::Nachtrag;
 }
 
 bool isStatusBusyBefore(int s)
@@ -427,7 +431,7 @@ void SubstituteAssignment::giveUpOwnLesson()
             SetEntrySubstitutionType(day, index, 'm', true);
         }
     } else {
-        setKind(e, 5);
+        setKind(e, EntryKind::AnstelleKlasse);
         e.Kommentar = ("anstelle Klasse " + FormatLessonClassesText(ctx, day, static_cast<std::size_t>(own), e.Slot,
                                                                    e.BisDatum, e.VonDatum)).substr(0, 60);
         SetEntrySubstitutionType(day, index, 'a', true);

@@ -536,7 +536,8 @@ void ResolveEntryLessonUnits(SubstContext& ctx, std::size_t timetable, std::int3
         for (std::size_t i = 1; i <= day->EintragZahl; ++i) {
             TVertretungseintrag& e = day->entry(i);
             std::size_t unit = FindEntryLessonUnit(ctx, *day, i);
-            if (e.kind() == 7 && unit != 0 && !IsTeacherClassInCoupling(*day->Plan, e.Klasse, e.Lehrer, unit))
+            if (e.kind() == EntryKind::Schulaufgabe && unit != 0 &&
+                !IsTeacherClassInCoupling(*day->Plan, e.Klasse, e.Lehrer, unit))
                 unit = 0;
             e.Einheit = static_cast<std::uint16_t>(unit);
         }

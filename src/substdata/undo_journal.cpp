@@ -234,7 +234,8 @@ void UndoLastGroup(TUndoJournal* journal)
                     if (isPairInDay(*journal, i, *day)) {
                         const TVertretungseintrag& old = journal->Eintraege[before(i)].Eintrag;
                         const TVertretungseintrag& now = day->Eintraege[d];
-                        const bool insteadOld = old.kind() == 5, insteadNow = now.kind() == 5;
+                        const bool insteadOld = old.kind() == EntryKind::AnstelleKlasse,
+                                   insteadNow = now.kind() == EntryKind::AnstelleKlasse;
                         // A substitute given to an entry that had none must lose his booking
                         // too; booking an entry without substitute does nothing.
                         const bool rebook = old.Vertreter != now.Vertreter || insteadOld != insteadNow ||

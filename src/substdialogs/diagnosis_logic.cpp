@@ -400,7 +400,7 @@ bool DayDiagnosis::applyProposal(std::size_t r, SubstitutionWarnings& warnings)
             const TVertretungseintrag previous = m_day.Eintraege[index];
             TVertretungseintrag& e = m_day.Eintraege[index];
             e.Vertreter = 0;
-            e.Flags = (e.Flags & ~(F::KindMask | F::SubstituteFromPermanent)) | EntryKind::Entfaellt;
+            e.Flags = (e.Flags & ~(F::KindMask | F::SubstituteFromPermanent)) | kindBits(EntryKind::Entfaellt);
             e.Kommentar = "entf\xE4llt";
             SetEntrySubstitutionType(m_day, index, 'e', false);
             if (m_ctx.Journal && !(previous == m_day.Eintraege[index]))

@@ -351,7 +351,7 @@ void SubstituteTeacherChoice::cancelLesson()
         const TVertretungseintrag previous = m_day.Eintraege[k];
         TVertretungseintrag& e = m_day.Eintraege[k];
         e.Vertreter = 0;
-        e.Flags = (e.Flags & ~(F::KindMask | F::SubstituteFromPermanent)) | EntryKind::Entfaellt;
+        e.Flags = (e.Flags & ~(F::KindMask | F::SubstituteFromPermanent)) | kindBits(EntryKind::Entfaellt);
         e.Kommentar = "entf\xE4llt";
         SetEntrySubstitutionType(m_day, k, 'e', false);
         journalChange(m_ctx, m_day, previous, k);

@@ -142,7 +142,7 @@ DayFieldStep SubstLayoutData::entryStep(PrintRun& run, std::size_t n, char lette
     case 't': return K::yesNo(e.has(F::Swap));
     case 'v': return K::yesNo(e.VerlegtVon != 0);
     case 'V': return K::yesNo(e.VerlegtNach != 0);
-    case 'I': return K::yesNo(e.kind() == 5);
+    case 'I': return K::yesNo(e.kind() == EntryKind::AnstelleKlasse);
     case 'p':
         return K::yesNo(e.Vertreter != 0 && e.Slot != 0
                         && GetTeacherUnitAt(plan, e.Vertreter, e.Slot) == kConsultationMark);
@@ -778,11 +778,12 @@ bool SubstLayoutData::levelPasses(const PrintRun& run, const TLoopRecord& record
         y = e.Vertreter;
         withY = true;
         {
-            const std::uint32_t kind = e.kind();
-            const bool absentCounts = kind == 3 || kind == 4 || kind == 8 || kind == 10 || kind == 12 || kind == 14
-                                      || e.VerlegtNach != 0
-                                      || (e.Lehrer != 0 && IsTeacherPresentInSlot(m_ctx, *Day, e.Lehrer, e.Slot,
-                                                                                   e.VonDatum, e.BisDatum));
+            const EntryKind kind = e.kind();
+            const bool absentCounts =
+                kind == EntryKind::Selbstbeschaeftigung || kind == EntryKind::VerlegtAuf ||
+                kind == EntryKind::Hitzefrei || kind == EntryKind::Entfaellt || kind == EntryKind::EntfaelltInfo ||
+                kind == EntryKind::Bibliotheksarbeit || e.VerlegtNach != 0 ||
+                (e.Lehrer != 0 && IsTeacherPresentInSlot(m_ctx, *Day, e.Lehrer, e.Slot, e.VonDatum, e.BisDatum));
             x = absentCounts ? e.Lehrer : -1;
         }
         break;

@@ -784,7 +784,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                     }
                 }
                 const bool ok = status == 0 || status == 1 || status == 2 || status == 6 || status == 13 || status == 14;
-                if (ok && e.kind() == 5) {
+                if (ok && e.kind() == EntryKind::AnstelleKlasse) {
                     int balance = 0;
                     if (FindFreedLessonOfTeacher(ctx, day, i, t, balance, false) == 0) {
                         ShowWarning(day_grids::periodName(plan, e.Slot) + ". Std.: Lehrkraft " +
@@ -801,7 +801,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                         journalEdit(ctx, day, previous, i, true);
                     }
                 } else if (!ok && !accepted && e.kind() != EntryKind::Schulaufgabe &&
-                           e.kind() != 11u) {
+                           e.kind() != EntryKind::Raumaenderung) {
                     const TVertretungseintrag previous = e;
                     std::size_t k = i;
                     RemoveSubstituteTeacher(ctx, day, k, true);

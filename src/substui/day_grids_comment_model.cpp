@@ -64,16 +64,17 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
         journal(ctx, day, previous, entry);
         return true;
     }
-    const F oldKind = day.Eintraege[entry].kind();
-    F newKind = static_cast<F>(MatchCommentKind(ctx, text));
+    const EntryKind oldKind = day.Eintraege[entry].kind();
+    EntryKind newKind = static_cast<EntryKind>(MatchCommentKind(ctx, text));
     // The classes of the lesson an "anstelle" entry gives up; part of its stored comment.
     std::string lessonText;
     std::uint16_t insteadReference = 0;
-    if (newKind != oldKind || newKind == 0) {
+    if (newKind != oldKind || newKind == EntryKind::None) {
         // Leaving the old kind undoes what it had set up. The new text comes in afterwards: what
         // is undone is journalled as the entry was, so that the undo finds it whole.
         bool textStored = false;
-        if ((oldKind == 10 || oldKind == 12) && newKind != 10 && newKind != 12) {
+        if ((oldKind == EntryKind::Entfaellt || oldKind == EntryKind::EntfaelltInfo) &&
+            newKind != EntryKind::Entfaellt && newKind != EntryKind::EntfaelltInfo) {
             if (typeIs(day.Eintraege[entry], 'e'))
                 SetEntrySubstitutionType(day, entry, '0', false);
         } else if (oldKind == EntryKind::ZusammenMit && newKind != oldKind) {
@@ -100,11 +101,11 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
             }
             // Held together with his own lesson again, or covered in it: the row keeps the
             // comment it shows, and its kind.
-            if (day.Eintraege[entry].kind() != 0) {
+            if (day.Eintraege[entry].kind() != EntryKind::None) {
                 journal(ctx, day, previous, entry);
                 return true;
             }
-        } else if (oldKind == 5 && newKind != oldKind) {
+        } else if (oldKind == EntryKind::AnstelleKlasse && newKind != oldKind) {
             const TVertretungseintrag& e = day.Eintraege[entry];
             if (ctx.Optionen.MitMeMinus && e.Vertreter) {
                 TMehrarbeitseintrag record;
@@ -128,7 +129,7 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
         TVertretungseintrag& e = day.Eintraege[entry];
         const tdaten2* plan = day.Plan;
         const bool placed = e.Slot && e.Vertreter && plan;
-        if (newKind == 5) {
+        if (newKind == EntryKind::AnstelleKlasse) {
             int balance = 0;
             const std::size_t freed = placed ? FindFreedLessonOfTeacher(ctx, day, entry, e.Vertreter, balance, false) : 0;
             const int unit = freed ? FindTeacherLessonInSlot(ctx, day, e.Vertreter, freed) : 0;
@@ -146,7 +147,7 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 SetEntrySubstitutionType(day, entry, 'a', false);
             } else {
                 ShowWarning("Anstelle nicht m\xF6glich!");
-                newKind = 0;
+                newKind = EntryKind::None;
                 day.Eintraege[entry].Kommentar = "";
             }
         } else if (newKind == EntryKind::ZusammenMit) {
@@ -170,7 +171,7 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 SetEntrySubstitutionType(day, entry, 'z', false);
             } else {
                 ShowWarning("Zusammenlegen nicht m\xF6glich!");
-                newKind = 0;
+                newKind = EntryKind::None;
                 e.Kommentar = "";
             }
         } else if (newKind == EntryKind::Statt) {
@@ -185,15 +186,16 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 insteadReference = reference;
             } else {
                 ShowWarning("Stattstunde nicht m\xF6glich!");
-                newKind = 0;
+                newKind = EntryKind::None;
                 x.Kommentar = "";
             }
         }
         // A lesson that does not take place here has nobody covering it. "verlegt auf " is one
         // of them, with or without its target: kept beside a substitute, the row printed as
         // covered and moved at once, while his extra work went.
-        if (newKind == 3 || newKind == EntryKind::VerlegtAuf || newKind == 8 || newKind == 10 || newKind == 12 ||
-            newKind == 14) {
+        if (newKind == EntryKind::Selbstbeschaeftigung || newKind == EntryKind::VerlegtAuf ||
+            newKind == EntryKind::Hitzefrei || newKind == EntryKind::Entfaellt || newKind == EntryKind::EntfaelltInfo ||
+            newKind == EntryKind::Bibliotheksarbeit) {
             std::size_t index = entry;
             RemoveSubstituteRoom(ctx, day, index, true);
             RemoveSubstituteTeacher(ctx, day, index, true);
@@ -201,23 +203,23 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 return false;
             SetEntrySubstitutionType(day, entry, 'e', false);
         }
-        const char letter = ctx.Listen.KommentarTabelle[newKind].Artzeichen;
-        const bool userKind = newKind > 15;
+        const char letter = ctx.Listen.KommentarTabelle[kindBits(newKind)].Artzeichen;
+        const bool userKind = isUserComment(newKind);
         TVertretungseintrag& x = day.Eintraege[entry];
         if (userKind && letter != '0' && letter != 'm')
             SetEntrySubstitutionType(day, entry, letter, false);
         BookEntryExtraWork(ctx, day, entry, false, true);
-        if (newKind != 0 && newKind != 11 && letter != '0' && letter != 'm') {
+        if (newKind != EntryKind::None && newKind != EntryKind::Raumaenderung && letter != '0' && letter != 'm') {
             x.Flags &= ~EntryFlag::ExtraWork;
             if (typeIs(x, 'm'))
                 SetEntrySubstitutionType(day, entry, '0', false);
         }
-        if ((newKind == 0 || letter == 'm') && x.Vertreter && x.Vertreter != x.Lehrer &&
+        if ((newKind == EntryKind::None || letter == 'm') && x.Vertreter && x.Vertreter != x.Lehrer &&
             !(x.Flags & (EntryFlag::Absence | EntryFlag::Exam))) {
             x.Flags |= EntryFlag::ExtraWork;
             SetEntrySubstitutionType(day, entry, 'm', false);
         }
-        x.Flags = (x.Flags & ~EntryFlag::KindMask) | (userKind ? 0 : newKind) | EntryFlag::Nachtrag;
+        x.Flags = (x.Flags & ~EntryFlag::KindMask) | (userKind ? 0 : kindBits(newKind)) | EntryFlag::Nachtrag;
         x.VerlegtVon = insteadReference;
         if (newKind == EntryKind::Statt) {
             std::size_t index = entry;
@@ -231,7 +233,7 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
     // The built-in beginnings of these kinds are kept exactly; the rest is the planner's text.
     // The slot references of "verlegt auf " and "statt " are shown from the entry, not stored.
     TVertretungseintrag& x = day.Eintraege[entry];
-    const F stored = x.kind();
+    const EntryKind stored = x.kind();
     std::string begin;
     std::string keep;
     if (stored == EntryKind::VerlegtAuf) {
@@ -240,10 +242,11 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
     } else if (stored == EntryKind::Statt) {
         keep = "statt ";
         begin = keep + FormatSlotReference(ctx, day, x.VerlegtVon);
-    } else if (stored == 5) {
+    } else if (stored == EntryKind::AnstelleKlasse) {
         begin = keep = "anstelle Klasse " + lessonText;
-    } else if (stored == 3 || stored == 10 || stored == 12 || stored == 14) {
-        begin = keep = std::string(ctx.Listen.KommentarTabelle[stored].Text.view());
+    } else if (stored == EntryKind::Selbstbeschaeftigung || stored == EntryKind::Entfaellt ||
+               stored == EntryKind::EntfaelltInfo || stored == EntryKind::Bibliotheksarbeit) {
+        begin = keep = std::string(ctx.Listen.KommentarTabelle[kindBits(stored)].Text.view());
     }
     if (!keep.empty()) {
         const std::string_view rest = text.size() > begin.size() ? text.substr(begin.size(), 40) : std::string_view();
@@ -264,7 +267,7 @@ CommentChoices CommentPickList(const SubstContext& ctx, const TTagesplan& day, s
         if (!IsCommentApplicable(ctx, day, entry, b, code))
             continue;
         const std::string_view text = ctx.Listen.KommentarTabelle[b].Text.view();
-        const bool chosen = code == 'T' ? (b == e.kind() || text == e.Kommentar.view())
+        const bool chosen = code == 'T' ? (b == kindBits(e.kind()) || text == e.Kommentar.view())
                                         : e.Kommentar2.view().substr(0, text.size()) == text;
         if (chosen)
             choices.selected = static_cast<int>(choices.texts.size());

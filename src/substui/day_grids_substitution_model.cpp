@@ -92,8 +92,10 @@ std::string SubstitutionCellText(const SubstContext& ctx, const TTagesplan& day,
                                        : std::string("Pr\xFC" "fungsaufsicht");
         if (supervision)
             return "Aufsicht";
-        const F k = e.kind();
-        const bool plain = k == 0 || k == 1 || k == 5 || k == 6 || k == 7 || k == 9 || k == 11 || k == 13;
+        const EntryKind k = e.kind();
+        const bool plain = k == EntryKind::None || k == EntryKind::Lehrfahrt || k == EntryKind::AnstelleKlasse ||
+                           k == EntryKind::Statt || k == EntryKind::Schulaufgabe || k == EntryKind::FindetStatt ||
+                           k == EntryKind::Raumaenderung || k == EntryKind::ZusammenMit;
         return e.Slot && e.Lehrer && plain ? std::string("vertreten durch") : std::string();
     }
     case 'l':
@@ -190,9 +192,9 @@ void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std:
     e.Flags |= EntryFlag::Nachtrag;
     e.Flags &= ~EntryFlag::SubstituteFromPermanent;
     if (teacher && teacher != e.Lehrer && !(e.Flags & (EntryFlag::Absence | EntryFlag::Exam))) {
-        const F k = e.kind();
-        const char letter = k <= kMaxKommentare ? ctx.Listen.KommentarTabelle[k].Artzeichen : '0';
-        if (k == 0 || letter == 'm' || letter == '0') {
+        const EntryKind k = e.kind();
+        const char letter = kindBits(k) <= kMaxKommentare ? ctx.Listen.KommentarTabelle[kindBits(k)].Artzeichen : '0';
+        if (k == EntryKind::None || letter == 'm' || letter == '0') {
             e.Flags |= EntryFlag::ExtraWork;
             SetEntrySubstitutionType(day, entry, 'm', false);
         }
@@ -207,7 +209,11 @@ void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std:
 namespace {
 
 // Kinds that describe how the lesson was handled before and give way to a new substitute.
-bool givesWayToSubstitute(F kind) { return (kind >= 4 && kind <= 7) || kind == 9 || kind == 10 || (kind >= 12 && kind <= 15); }
+bool givesWayToSubstitute(EntryKind kind)
+{
+    return (kind >= EntryKind::VerlegtAuf && kind <= EntryKind::Schulaufgabe) || kind == EntryKind::FindetStatt ||
+           kind == EntryKind::Entfaellt || (kind >= EntryKind::EntfaelltInfo && kind <= EntryKind::Pruefung);
+}
 
 // The free substitute put in: a lesson becomes his extra work, a supervision or special hour
 // counts as what it is, an exam supervision stays one.
@@ -217,16 +223,16 @@ void putInFreeSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, 
     TVertretungseintrag& e = day.Eintraege[entry];
     e.Vertreter = static_cast<std::uint16_t>(teacher);
     e.Flags = (e.Flags & ~(EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent)) | EntryFlag::Nachtrag;
-    const F kind = e.kind();
+    const EntryKind kind = e.kind();
     if (e.has(EntryFlag::Exam)) {
-        e.Flags = (e.Flags & ~EntryFlag::KindMask) | 15u;
+        e.Flags = (e.Flags & ~EntryFlag::KindMask) | kindBits(EntryKind::Pruefung);
         e.Kommentar = "Pr\xFC" "fung";
     } else if (givesWayToSubstitute(kind)) {
         e.Flags &= ~EntryFlag::KindMask;
         e.Kommentar = "";
         // A written test stays one, whoever supervises it.
         if (kind == EntryKind::Schulaufgabe) {
-            e.Flags |= EntryKind::Schulaufgabe;
+            e.Flags |= kindBits(EntryKind::Schulaufgabe);
             e.Kommentar = "Schulaufgabe";
         }
     }
@@ -350,8 +356,8 @@ bool applyKeyValues(SubstContext& ctx, TTagesplan& day, std::size_t& entry, cons
     e.Flags = (e.Flags & ~EntryFlag::FromPermanentPlan) | EntryFlag::Nachtrag;
     if (setter == KeySetter::Room && nonZero && e.Slot && e.Lehrer) {
         e.Vertreter = e.Lehrer;
-        if (e.kind() == 0) {
-            e.Flags |= 11u;
+        if (e.kind() == EntryKind::None) {
+            e.Flags |= kindBits(EntryKind::Raumaenderung);
             e.Kommentar = "Raum\xE4nderung";
         }
     }

@@ -179,8 +179,9 @@ void putInFreedSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry,
     e.Flags = (e.Flags | EntryFlag::Nachtrag) & ~(EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent);
     const bool exam = e.has(EntryFlag::Exam);
     if (!exam) {
-        const F k = e.kind();
-        if ((k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15)) {
+        const EntryKind k = e.kind();
+        if ((k >= EntryKind::VerlegtAuf && k <= EntryKind::Schulaufgabe) || k == EntryKind::FindetStatt ||
+            k == EntryKind::Entfaellt || (k >= EntryKind::EntfaelltInfo && k <= EntryKind::Pruefung)) {
             e.Flags &= ~EntryFlag::KindMask;
             e.Kommentar = "";
         }
@@ -380,7 +381,7 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         BookEntryExtraWork(ctx, day, entry, false, true);
         TVertretungseintrag& e = day.Eintraege[entry];
         e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
-        e.Flags = ((e.Flags & ~EntryFlag::KindMask) | EntryKind::ZusammenMit | EntryFlag::Nachtrag) &
+        e.Flags = ((e.Flags & ~EntryFlag::KindMask) | kindBits(EntryKind::ZusammenMit) | EntryFlag::Nachtrag) &
                   ~EntryFlag::ExtraWork;
         // A duty's text begins with its own blank; the comment's prefix already ends with one.
         const std::string_view other = std::string_view(conflict.otherText).substr(conflict.otherText.starts_with(' '));
@@ -448,12 +449,14 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         if (!e.has(EntryFlag::Exam) && !breakDuty) {
             e.Flags |= EntryFlag::Nachtrag;
             if (conflict.ownLesson > 0) {
-                e.Flags = ((e.Flags & ~EntryFlag::KindMask) | 5u) & ~EntryFlag::ExtraWork;
+                e.Flags =
+                    ((e.Flags & ~EntryFlag::KindMask) | kindBits(EntryKind::AnstelleKlasse)) & ~EntryFlag::ExtraWork;
                 e.Kommentar = ("anstelle Klasse " + conflict.otherText).substr(0, 60);
                 SetEntrySubstitutionType(day, entry, 'a', false);
             } else if (!(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour))) {
-                const F k = e.kind();
-                if ((k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15)) {
+                const EntryKind k = e.kind();
+                if ((k >= EntryKind::VerlegtAuf && k <= EntryKind::Schulaufgabe) || k == EntryKind::FindetStatt ||
+                    k == EntryKind::Entfaellt || (k >= EntryKind::EntfaelltInfo && k <= EntryKind::Pruefung)) {
                     e.Flags &= ~EntryFlag::KindMask;
                     e.Kommentar = "";
                 }
@@ -491,8 +494,9 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         TVertretungseintrag& e = day.Eintraege[entry];
         e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
         e.Flags = (e.Flags | EntryFlag::Nachtrag) & ~EntryFlag::ExtraWork;
-        const F k = e.kind();
-        if ((k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15)) {
+        const EntryKind k = e.kind();
+        if ((k >= EntryKind::VerlegtAuf && k <= EntryKind::Schulaufgabe) || k == EntryKind::FindetStatt ||
+            k == EntryKind::Entfaellt || (k >= EntryKind::EntfaelltInfo && k <= EntryKind::Pruefung)) {
             e.Flags &= ~EntryFlag::KindMask;
             e.Kommentar = "";
         }

@@ -253,7 +253,7 @@ TEST_F(AbsenceProcessing, ClassTestGetsItsSupervisor)
 {
     auto d = newDay();
     absence(*d, [](TVertretungseintrag& e) {
-        e.Flags |= EntryKind::Schulaufgabe;
+        e.Flags |= kindBits(EntryKind::Schulaufgabe);
         e.Klasse = 1;
         e.Lehrer = 3;
         e.Raum = 2;
@@ -408,7 +408,7 @@ TEST_F(PermanentMerge, PermanentInsteadLessonKeepsItsCounterpart)
     p.Lehrer = 2;
     p.Klasse = 1;
     p.Vertreter = 1;
-    p.Flags = EntryKind::Statt;
+    p.Flags = kindBits(EntryKind::Statt);
     p.Kommentar = "statt ";
     p.VerlegtVon = 0xFF01;
     p.VonDatum = kMonday - 7;
@@ -496,7 +496,7 @@ TEST_F(AbsenceProcessing, RelocationChainsInMessages)
     // Mei's lesson in period 1 moved to period 4, where she gives it instead.
     TVertretungseintrag moved;
     ResetDayEntry(ctx, moved);
-    moved.Flags = EntryKind::VerlegtAuf;
+    moved.Flags = kindBits(EntryKind::VerlegtAuf);
     moved.Slot = 1;
     moved.Lehrer = 1;
     moved.Klasse = 1;
@@ -506,7 +506,7 @@ TEST_F(AbsenceProcessing, RelocationChainsInMessages)
     const std::size_t from = d->EintragZahl;
     TVertretungseintrag instead;
     ResetDayEntry(ctx, instead);
-    instead.Flags = EntryKind::Statt;
+    instead.Flags = kindBits(EntryKind::Statt);
     instead.Slot = 4;
     instead.Lehrer = 2;
     instead.Vertreter = 1;
@@ -565,7 +565,7 @@ TEST_F(AbsenceProcessing, SplittingACoupledLessonByItsClasses)
     SplitEntryByCoupling(ctx, *d, lesson, false);
     ASSERT_EQ(d->EintragZahl, lesson + 1) << "no entry for the absent 5c";
     EXPECT_TRUE(d->entry(lesson).has(EntryFlag::SplitLesson));
-    EXPECT_EQ(d->entry(lesson).kind(), 0u);
+    EXPECT_EQ(d->entry(lesson).kind(), EntryKind::None);
     const TVertretungseintrag& other = d->entry(lesson + 1);
     EXPECT_EQ(other.Klasse, 2);
     EXPECT_EQ(other.Einheit, 4);
@@ -613,7 +613,7 @@ TEST_F(AbsenceProcessing, RelocationCounterpartsAndTheirDissolving)
     ASSERT_TRUE(d);
     TVertretungseintrag moved;
     ResetDayEntry(ctx, moved);
-    moved.Flags = EntryKind::VerlegtAuf;
+    moved.Flags = kindBits(EntryKind::VerlegtAuf);
     moved.Kommentar = "verlegt auf ";
     moved.Slot = 1;
     moved.Lehrer = 1;
@@ -624,7 +624,7 @@ TEST_F(AbsenceProcessing, RelocationCounterpartsAndTheirDissolving)
     EXPECT_FALSE(HasRelocationCounterpart(ctx, *d, from));
     TVertretungseintrag instead;
     ResetDayEntry(ctx, instead);
-    instead.Flags = EntryKind::Statt;
+    instead.Flags = kindBits(EntryKind::Statt);
     instead.Kommentar = "statt ";
     instead.Slot = 4;
     instead.Vertreter = 1;
@@ -636,7 +636,7 @@ TEST_F(AbsenceProcessing, RelocationCounterpartsAndTheirDissolving)
 
     DissolveRelocation(ctx, *d, from, false);
     EXPECT_EQ(d->entry(from).VerlegtNach, 0);
-    EXPECT_EQ(d->entry(from).kind(), 0u);
+    EXPECT_EQ(d->entry(from).kind(), EntryKind::None);
     EXPECT_EQ(d->entry(to).VerlegtVon, 0);
     EXPECT_EQ(d->entry(to).Kommentar.str(), "");
     EXPECT_EQ(d->entry(to).Vertreter, 1) << "both keep their substitutes";

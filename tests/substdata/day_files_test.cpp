@@ -78,7 +78,7 @@ protected:
         ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
 
         e = TVertretungseintrag{};
-        e.Flags = EntryKind::VerlegtAuf | EntryFlag::NoClassAbsence;
+        e.Flags = kindBits(EntryKind::VerlegtAuf) | EntryFlag::NoClassAbsence;
         e.Lehrer = 2;
         e.Slot = 2;
         e.Klasse = 2;
@@ -342,7 +342,7 @@ TEST_F(DayFiles, EntriesWithoutTeacherOrTargetReadBackAsSaved)
         return e;
     };
     TVertretungseintrag movedNowhere;
-    movedNowhere.Flags = EntryFlag::TeacherAbsent | EntryFlag::Nachtrag | EntryKind::VerlegtAuf | 0x20;
+    movedNowhere.Flags = EntryFlag::TeacherAbsent | EntryFlag::Nachtrag | kindBits(EntryKind::VerlegtAuf) | 0x20;
     movedNowhere.Lehrer = 2;
     movedNowhere.Klasse = 2;
     movedNowhere.Slot = 2;

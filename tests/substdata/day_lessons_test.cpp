@@ -161,13 +161,13 @@ TEST_F(Lookups, SlotReferencesAndRelocationComments)
     EXPECT_EQ(FormatSlotReference(ctx, *p, back1), "Fr 4.St.");
 
     TVertretungseintrag e;
-    e.Flags = EntryKind::VerlegtAuf;
+    e.Flags = kindBits(EntryKind::VerlegtAuf);
     e.VerlegtNach = back1;
     e.Kommentar = "verlegt auf (alt) Klassenfahrt";
     d->entry(1) = e;
     d->EintragZahl = 1;
     EXPECT_EQ(FormatEntryComment(ctx, *d, 1), "verlegt auf Fr(15.3.) 4.St. (alt) Klassenfahrt");
-    d->entry(1).Flags = EntryKind::Statt;
+    d->entry(1).Flags = kindBits(EntryKind::Statt);
     d->entry(1).VerlegtVon = 4;
     d->entry(1).Kommentar = "statt x";
     EXPECT_EQ(FormatEntryComment(ctx, *d, 1), "statt 4.St. x");
@@ -292,7 +292,7 @@ TEST_F(Lookups, TeacherAvailability)
     EXPECT_FALSE(IsTeacherAvailableForEntry(ctx, *d, 1, 2));
     EXPECT_TRUE(IsTeacherAvailableForEntry(ctx, *d, 1, 3));
     EXPECT_TRUE(IsTeacherAvailableForEntry(ctx, *d, 2, 2));
-    d->entry(1).Flags |= EntryKind::Schulaufgabe;
+    d->entry(1).Flags |= kindBits(EntryKind::Schulaufgabe);
     EXPECT_TRUE(IsTeacherAvailableForEntry(ctx, *d, 1, 2)) << "a class test alone leaves the teacher free";
 }
 

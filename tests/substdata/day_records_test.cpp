@@ -202,7 +202,7 @@ TEST_F(DayRecords, DuplicatesOfASubstitution)
     const std::size_t probe = addLesson(*d, 1, 1, 1);
     EXPECT_TRUE(IsDuplicateSubstitution(ctx, *d, probe, 1, false, 0, 0, 1, 1));
     EXPECT_FALSE(IsDuplicateSubstitution(ctx, *d, probe, 2, false, 0, 0, 1, 1)) << "another slot";
-    EXPECT_FALSE(IsDuplicateSubstitution(ctx, *d, probe, 1, false, EntryKind::Schulaufgabe, 0, 0, 1))
+    EXPECT_FALSE(IsDuplicateSubstitution(ctx, *d, probe, 1, false, kindBits(EntryKind::Schulaufgabe), 0, 0, 1))
         << "class tests may share the teacher";
     EXPECT_FALSE(IsDuplicateSubstitution(ctx, *d, probe, 1, false, EntryFlag::SeveralSubstitutes, 0, 1, 1));
 

@@ -43,7 +43,7 @@ protected:
     std::size_t addInstead(TTagesplan& d, std::uint16_t slot, int offset, std::uint16_t from)
     {
         TVertretungseintrag e = lesson(2, 1, slot);
-        e.Flags = EntryKind::Statt;
+        e.Flags = kindBits(EntryKind::Statt);
         e.Kommentar = "statt ";
         e.Vertreter = 1;
         e.VerlegtVon = static_cast<std::uint16_t>((static_cast<std::uint8_t>(static_cast<std::int8_t>(offset)) << 8) | from);
@@ -53,7 +53,7 @@ protected:
     std::size_t addMovedAway(TTagesplan& d, std::uint16_t slot, std::uint16_t back, std::uint32_t extra = 0)
     {
         TVertretungseintrag e = lesson(1, 1, slot);
-        e.Flags = EntryKind::VerlegtAuf | extra;
+        e.Flags = kindBits(EntryKind::VerlegtAuf) | extra;
         e.Kommentar = "verlegt auf ";
         e.VerlegtNach = back;
         AddSubstitutionEntry(ctx, d, e);
@@ -137,7 +137,7 @@ TEST_F(EntryMaintenance, DissolvingKeepsACounterpartThatExistsForAnAbsence)
     ASSERT_NE(k, 0u);
     EXPECT_EQ(mon->entry(k).Vertreter, 0);
     EXPECT_EQ(mon->entry(k).VerlegtNach, 0);
-    EXPECT_EQ(mon->entry(k).kind(), 0u);
+    EXPECT_EQ(mon->entry(k).kind(), EntryKind::None);
     EXPECT_TRUE(mon->entry(k).has(EntryFlag::TeacherAbsent));
 }
 
@@ -191,7 +191,7 @@ TEST_F(EntryMaintenance, CounterpartOfAnotherKindBecomesMovedAway)
             EXPECT_EQ(k.Vertreter, 0) << c.kind;
             EXPECT_EQ(k.VerlegtNach, 0x0109) << c.kind;
         } else {
-            EXPECT_EQ(k.kind(), c.kind);
+            EXPECT_EQ(kindBits(k.kind()), c.kind);
             EXPECT_EQ(k.VerlegtNach, 0) << c.kind;
         }
     }
@@ -202,19 +202,19 @@ TEST_F(EntryMaintenance, OrphanedMovedAwayEntries)
     DayHandle mon = GetDayPlan(ctx, kMonday);
     addMovedAway(*mon, 1, 0x0104); // no instead entry on Tuesday: deleted
     TVertretungseintrag kept = lesson(2, 2, 2); // Sch's period 2 moved to Tuesday 4, which has it
-    kept.Flags = EntryKind::VerlegtAuf;
+    kept.Flags = kindBits(EntryKind::VerlegtAuf);
     kept.Kommentar = "verlegt auf ";
     kept.VerlegtNach = 0x010A;
     AddSubstitutionEntry(ctx, *mon, kept);
     TVertretungseintrag absent = lesson(3, 1, 3); // for an absence: stays without the move
-    absent.Flags = EntryKind::VerlegtAuf | EntryFlag::TeacherAbsent;
+    absent.Flags = kindBits(EntryKind::VerlegtAuf) | EntryFlag::TeacherAbsent;
     absent.Kommentar = "verlegt auf ";
     absent.VerlegtNach = 0x0105;
     AddSubstitutionEntry(ctx, *mon, absent);
     {
         DayHandle tue = GetDayPlan(ctx, kTuesday);
         TVertretungseintrag x = lesson(1, 2, 10);
-        x.Flags = EntryKind::Statt;
+        x.Flags = kindBits(EntryKind::Statt);
         x.Kommentar = "statt ";
         x.Vertreter = 2;
         x.VerlegtVon = 0xFF02;
@@ -228,7 +228,7 @@ TEST_F(EntryMaintenance, OrphanedMovedAwayEntries)
     EXPECT_EQ(mon->entry(1).VerlegtNach, 0x010A);
     EXPECT_EQ(mon->entry(2).Lehrer, 3);
     EXPECT_EQ(mon->entry(2).VerlegtNach, 0);
-    EXPECT_EQ(mon->entry(2).kind(), 0u);
+    EXPECT_EQ(mon->entry(2).kind(), EntryKind::None);
     EXPECT_EQ(mon->entry(2).Kommentar.str(), "verlegt auf ") << "the text stays";
 }
 
@@ -301,7 +301,7 @@ TEST_F(EntryMaintenance, ProblemFlags)
          EntryProblem::RoomTooSmall},
         {"moved without instead entry",
          [](TVertretungseintrag& e) {
-             e.Flags = EntryKind::VerlegtAuf;
+             e.Flags = kindBits(EntryKind::VerlegtAuf);
              e.VerlegtNach = 0x0104;
          },
          EntryProblem::InsteadMissing, ~EntryProblem::MayNotDrop},

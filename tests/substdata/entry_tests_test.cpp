@@ -58,8 +58,8 @@ TEST_F(EntryTests, CommentKindsFromTheirTexts)
     d->entry(a).Kommentar = "Fortbildung in Ulm";
     const std::size_t b = add(*d, EntryFlag::Absence | 31, 2, 0);
     SyncAbsenceKindsWithComments(*d);
-    EXPECT_EQ(d->entry(a).kind(), 2u);
-    EXPECT_EQ(d->entry(b).kind(), 31u) << "kind 31 stays";
+    EXPECT_EQ(d->entry(a).kind(), EntryKind::Fortbildung);
+    EXPECT_EQ(d->entry(b).kind(), EntryKind::LastUserComment) << "kind 31 stays";
 }
 
 TEST_F(EntryTests, OverlappingAbsencesShareAPeriod)

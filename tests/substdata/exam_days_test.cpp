@@ -127,7 +127,7 @@ TEST_F(ExamDays, ExamDayInTheDayRecord)
             if (e.has(EntryFlag::Exam) && e.Klasse == 2) {
                 classAway = true;
                 EXPECT_EQ(e.Stundenmaske, (1u << 1) | (1u << 2));
-                EXPECT_EQ(e.kind(), 15u);
+                EXPECT_EQ(e.kind(), EntryKind::Pruefung);
             }
             if (e.has(EntryFlag::Exam) && e.Raum == 2) {
                 roomAway = true;

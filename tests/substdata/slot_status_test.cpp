@@ -157,17 +157,17 @@ TEST_F(SlotStatus, TeacherCodesInOneSlot)
          [](SlotStatus& t, TTagesplan& d) { t.substitution(d, 4, 0, 1, EntryFlag::Exam); }, 1, 4,
          TeacherStatus::ExamSupervision},
         {"written test of another teacher leaves him available",
-         [](SlotStatus& t, TTagesplan& d) { t.teacherAbsence(d, 1, periods({1}), EntryKind::Schulaufgabe); }, 1, 1,
+         [](SlotStatus& t, TTagesplan& d) { t.teacherAbsence(d, 1, periods({1}), kindBits(EntryKind::Schulaufgabe)); }, 1, 1,
          TeacherStatus::Teaches},
         {"he holds the written test himself",
          [](SlotStatus& t, TTagesplan& d) {
-             t.teacherAbsence(d, 1, periods({1}), EntryKind::Schulaufgabe);
-             t.substitution(d, 1, 1, 1, EntryKind::Schulaufgabe);
+             t.teacherAbsence(d, 1, periods({1}), kindBits(EntryKind::Schulaufgabe));
+             t.substitution(d, 1, 1, 1, kindBits(EntryKind::Schulaufgabe));
          },
          1, 1, TeacherStatus::Absent},
         {"lesson moved away",
          [](SlotStatus& t, TTagesplan& d) {
-             const std::size_t i = t.substitution(d, 1, 1, 0, EntryKind::VerlegtAuf);
+             const std::size_t i = t.substitution(d, 1, 1, 0, kindBits(EntryKind::VerlegtAuf));
              d.entry(i).VerlegtNach = 0x0102;
          },
          1, 1, TeacherStatus::Free},
@@ -300,7 +300,7 @@ TEST_F(SlotStatus, RoomCodesForAnEntry)
 
     // Mei's class away: R1 is free; a written-test absence of R2 gives 8.
     classAbsence(*d, 1, periods({1}));
-    roomAbsence(*d, 2, periods({1}), EntryKind::Schulaufgabe);
+    roomAbsence(*d, 2, periods({1}), kindBits(EntryKind::Schulaufgabe));
     const std::size_t r2 = d->EintragZahl;
     EXPECT_EQ(GetRoomStatusForEntry(ctx, *d, 1, r2), RoomStatus::Free);
     EXPECT_EQ(GetRoomStatusForEntry(ctx, *d, 2, r2), RoomStatus::WrittenTest);
@@ -346,7 +346,7 @@ TEST_F(SlotStatus, RoomCodesForALessonWithoutEntry)
     teacherAbsence(*d, 1, periods({5}));
     EXPECT_EQ(status(2, 5), RoomStatus::SpecialHour); // also while its holder is away
     EXPECT_EQ(status(2, 6), RoomStatus::Free);
-    const std::size_t test = roomAbsence(*d, 2, periods({6}), EntryKind::Schulaufgabe);
+    const std::size_t test = roomAbsence(*d, 2, periods({6}), kindBits(EntryKind::Schulaufgabe));
     EXPECT_EQ(status(2, 6), RoomStatus::WrittenTest);
     EXPECT_EQ(out, test);
     const std::size_t given = substitution(*d, 1, 1, 2);
@@ -413,7 +413,7 @@ TEST_F(PresenceTests, TeacherAndRoomPresence)
 TEST_F(PresenceTests, TogetherEntriesAreTheLastResort)
 {
     auto d = newDay();
-    const std::size_t together = substitution(*d, 4, 2, 1, EntryKind::ZusammenMit);
+    const std::size_t together = substitution(*d, 4, 2, 1, kindBits(EntryKind::ZusammenMit));
     EXPECT_EQ(FindSubstitutionOfTeacherInSlot(ctx, *d, 1, 4, 0, 0), together);
     const std::size_t lesson = substitution(*d, 4, 3, 1);
     EXPECT_EQ(FindSubstitutionOfTeacherInSlot(ctx, *d, 1, 4, 0, 0), lesson);
@@ -446,9 +446,9 @@ TEST_F(PresenceTests, ClassesFreeAtASlot)
 
     // A cancelled lesson frees the class of its teacher; in a coupling every teacher must go.
     auto cancelled = newDay();
-    substitution(*cancelled, 1, 1, 0, EntryKind::Entfaellt);
+    substitution(*cancelled, 1, 1, 0, kindBits(EntryKind::Entfaellt));
     EXPECT_TRUE(IsClassFreeAtSlot(ctx, *cancelled, 0, 1, 1));
-    substitution(*cancelled, 3, 3, 0, EntryKind::Entfaellt);
+    substitution(*cancelled, 3, 3, 0, kindBits(EntryKind::Entfaellt));
     EXPECT_TRUE(IsClassFreeAtSlot(ctx, *cancelled, 0, 2, 3));
 
     TKlassenliste list;
@@ -519,7 +519,7 @@ TEST_F(PresenceTests, WhichLessonsMayBeDropped)
     IncludeSetMember(1, ctx.Stundenplaene[0].Listen[ListSet::AutoEntfaelltKlassen]);
     EXPECT_TRUE(CanLessonBeCancelled(ctx, *d, last));
     // Written tests, duties and entries without slot never.
-    d->entry(last).Flags |= EntryKind::Schulaufgabe;
+    d->entry(last).Flags |= kindBits(EntryKind::Schulaufgabe);
     EXPECT_FALSE(CanLessonBeCancelled(ctx, *d, last));
 }
 

@@ -411,7 +411,7 @@ TEST_F(Assignment, GivingUpHisOwnLessonJoiningOrASecondTeacherShapeTheEntries)
     };
     const Case cases[] = {
         {"he gives up his own lesson", {3, 0, F::BoundByLesson, 0}, 5, "anstelle Klasse 5c", 'a', true},
-        {"he takes 5a into his lesson", {3, 0, F::Joined, 0}, EntryKind::ZusammenMit, "zusammen mit 5c", 'z', false},
+        {"he takes 5a into his lesson", {3, 0, F::Joined, 0}, kindBits(EntryKind::ZusammenMit), "zusammen mit 5c", 'z', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,7 +423,7 @@ TEST_F(Assignment, GivingUpHisOwnLessonJoiningOrASecondTeacherShapeTheEntries)
         ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, c.candidate, warnings));
         const TVertretungseintrag& e = day->entry(index);
         EXPECT_EQ(e.Vertreter, 3);
-        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(kindBits(e.kind()), c.kind);
         EXPECT_EQ(e.Kommentar.view(), c.comment);
         EXPECT_EQ(e.Art, letter(c.type));
         ASSERT_EQ(day->EintragZahl, entries + (c.ownEntry ? 1 : 0));
@@ -571,7 +571,7 @@ TEST_F(Assignment, AnInsteadOfClassCommentNamesTheFreedLessonsClass)
         SubstitutionWarnings warnings;
         ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, at, TVertretungskandidat{2, 0, F::InPlaceOfClass, 0}, warnings));
         const TVertretungseintrag& e = day->entry(at);
-        EXPECT_EQ(e.kind(), 5u);
+        EXPECT_EQ(e.kind(), EntryKind::AnstelleKlasse);
         EXPECT_EQ(e.Kommentar.view(), "anstelle Klasse 5b (" + period + ". Std.)");
         UndoLastGroup(journal.get());
     }

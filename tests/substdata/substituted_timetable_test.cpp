@@ -224,7 +224,7 @@ TEST_F(SubstitutedTimetable, EntriesLearnTheirLessonUnits)
 {
     TVertretungseintrag maths = lesson(1, 1, 1, 2);
     TVertretungseintrag test = lesson(1, 0, 8, 0); // a class test without class on Tuesday
-    test.Flags = EntryKind::Schulaufgabe;
+    test.Flags = kindBits(EntryKind::Schulaufgabe);
     addToMonday({maths});
     {
         DayHandle tuesday = GetDayPlan(ctx, kMonday + 1);

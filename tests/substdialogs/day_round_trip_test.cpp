@@ -173,8 +173,8 @@ std::set<std::string> KindsOf(const TTagesplan& day)
             kinds.insert("category");
         if (e.Art)
             kinds.insert("type");
-        kinds.insert("comment kind " + std::to_string(e.kind()));
-        if (e.kind() == 0 && !e.Kommentar.empty())
+        kinds.insert("comment kind " + std::to_string(kindBits(e.kind())));
+        if (e.kind() == EntryKind::None && !e.Kommentar.empty())
             kinds.insert("free comment");
     }
     if (day.MehrarbeitZahl)
@@ -312,20 +312,20 @@ void DayRoundTrip::buildEveryKind()
     // Every comment kind typed into a lesson's comment cell, and a free text. "anstelle Klasse "
     // and "zusammen mit " name what the substitute gives up or joins; "statt " an instead lesson.
     for (std::size_t k = 1; k < 16; ++k) {
-        if (k == EntryKind::Statt)
+        if (k == kindBits(EntryKind::Statt))
             continue;
         std::size_t e = next();
         ASSERT_NE(e, 0u) << "a lesson for comment kind " << k;
-        if (k == 5) {
+        if (k == kindBits(EntryKind::AnstelleKlasse)) {
             // A substitute who gives up a lesson of his own that a class absence frees.
-            for (std::size_t t = 1; t <= plan().LehrerZahl && d.Eintraege[e].kind() != k; ++t) {
+            for (std::size_t t = 1; t <= plan().LehrerZahl && kindBits(d.Eintraege[e].kind()) != k; ++t) {
                 std::size_t other = 0;
                 if (!plan().teacher(t) || subst_ui_tests::HasAbsence(d, t) || substitutes.count(t) ||
                     TeacherStateForEntry(ctx(), d, e, t, other) != 0)
                     continue;
                 putIn(e, t);
                 CommitSubstitutionCell(ctx(), d, e, 'T', kCommentTexts[k], ask);
-                if (d.Eintraege[e].kind() == k) {
+                if (kindBits(d.Eintraege[e].kind()) == k) {
                     substitutes.insert(t);
                 } else {
                     std::size_t index = e;
@@ -334,9 +334,9 @@ void DayRoundTrip::buildEveryKind()
             }
             continue;
         }
-        if (k == EntryKind::ZusammenMit) {
+        if (k == kindBits(EntryKind::ZusammenMit)) {
             // A present teacher who teaches in that period takes the class along.
-            for (std::size_t t = 1; t <= plan().LehrerZahl && d.Eintraege[e].kind() != k; ++t)
+            for (std::size_t t = 1; t <= plan().LehrerZahl && kindBits(d.Eintraege[e].kind()) != k; ++t)
                 if (plan().teacher(t) && !subst_ui_tests::HasAbsence(d, t) &&
                     plan().teacher(t)->Plan[d.Eintraege[e].Slot] > 0) {
                     ask.prefer = "zusammen mit Klasse";

@@ -75,7 +75,7 @@ TEST_F(Overlay, ARoomChangeAndARelocationAreNamed)
     EXPECT_TRUE(cell(1, x.Klasse, e).state & CellState::RoomChange);
     x.Vertreter = 0;
     x.Vertretungsraum = 0;
-    x.Flags = (x.Flags & ~EntryFlag::KindMask) | EntryKind::VerlegtAuf;
+    x.Flags = (x.Flags & ~EntryFlag::KindMask) | kindBits(EntryKind::VerlegtAuf);
     x.VerlegtNach = static_cast<std::uint16_t>((1 << 8) | x.Slot);
     const SubstitutionCell moved = cell(1, x.Klasse, e);
     EXPECT_TRUE(moved.state & CellState::Relocated);

@@ -403,7 +403,7 @@ TEST_F(GridCommands, ARoomHeldByALessonGoesThroughTheConflictAndMovesTheLessonOu
     EXPECT_EQ(day.Eintraege[e].Vertretungsraum, b->room);
     std::size_t change = 0;
     for (std::size_t i = before; i <= day.EintragZahl; ++i)
-        if (day.Eintraege[i].Raum == b->room && day.Eintraege[i].kind() == 11)
+        if (day.Eintraege[i].Raum == b->room && day.Eintraege[i].kind() == EntryKind::Raumaenderung)
             change = i;
     ASSERT_NE(change, 0u);
     EXPECT_EQ(day.Eintraege[change].Lehrer, b->teacher);
@@ -484,7 +484,7 @@ TEST_F(GridCommands, AnInsteadOfClassWhoseFreedLessonIsGoneBecomesExtraWorkNamin
                                              "Wird in Mehrarbeitsstunde umgewandelt.");
     CheckSubstituteConflicts(ctx, day, ask);
     EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
-    EXPECT_EQ(day.Eintraege[e].kind(), 0u);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::None);
     EXPECT_EQ(day.Eintraege[e].Kommentar.str(), "");
     EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::ExtraWork));
     s->Shutdown();
@@ -809,7 +809,7 @@ TEST_F(GridCommands, EmptyingTheSubstituteOfASwapRowTakesTheSwapAwayAndUndoBring
             EXPECT_EQ(back.Vertreter, 0);
             EXPECT_EQ(back.VerlegtVon, 0);
             EXPECT_EQ(back.VerlegtNach, 0);
-            EXPECT_EQ(back.kind(), 0u);
+            EXPECT_EQ(back.kind(), EntryKind::None);
         } else {
             EXPECT_EQ(day.EintragZahl, before) << "the typed lesson goes with its swap";
         }

@@ -390,7 +390,7 @@ TEST_F(DayGrids, ATypedSubstituteIsTakenOrQuestionedByHisStateForTheEntry)
                   c.solution ? c.solution : "") << second.seen.text;
         ASSERT_EQ(day.Eintraege[e].Vertreter, t);
         const TVertretungseintrag& x = day.Eintraege[e];
-        EXPECT_EQ(x.kind(), c.kind);
+        EXPECT_EQ(kindBits(x.kind()), c.kind);
         EXPECT_EQ(x.Kommentar.str(), "");
         EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), c.type ? std::string(1, c.type) : typeBefore);
         EXPECT_EQ(x.has(EntryFlag::ExtraWork), c.extraWork);
@@ -469,7 +469,7 @@ TEST_F(DayGrids, ATeachingSubstituteCanOnlyBeDeclined)
     const std::size_t before = day.EintragZahl;
     ASSERT_TRUE(ApplyTeacherConflictChoice(ctx, day, c, 2));
     EXPECT_EQ(day.Eintraege[e].Vertreter, busy);
-    EXPECT_EQ(day.Eintraege[e].kind(), 5u);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::AnstelleKlasse);
     EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "anstelle Klasse " + c.otherText);
     EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "a");
     std::size_t own = 0;
@@ -655,21 +655,21 @@ TEST_F(DayGrids, DroppingALessonByCommentRemovesItsSubstitute)
     PutInSubstitute(ctx, day, e, free);
     ASSERT_TRUE(StoreComment(ctx, day, e, "entf\xE4llt wegen Krankheit", 'T'));
     EXPECT_EQ(day.Eintraege[e].Vertreter, 0);
-    EXPECT_EQ(day.Eintraege[e].kind(), 10u);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::Entfaellt);
     EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "e");
     EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "entf\xE4llt wegen Krankheit");
     EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'X'), "");
 
     // A free text brings the kind back to none.
     ASSERT_TRUE(StoreComment(ctx, day, e, "Aufgaben im Sekretariat", 'T'));
-    EXPECT_EQ(day.Eintraege[e].kind(), 0u);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::None);
     EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "Aufgaben im Sekretariat");
 
     // Without a substitute there is no instead lesson to find: the comment is refused and emptied.
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Stattstunde nicht m\xF6glich!");
     EXPECT_TRUE(StoreComment(ctx, day, e, "statt morgen", 'T'));
-    EXPECT_EQ(day.Eintraege[e].kind(), 0u);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::None);
     EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "");
     s->Shutdown();
 }
@@ -684,9 +684,9 @@ TEST_F(DayGrids, ACommentThatTakesTheLessonAwayTakesItsSubstituteAndHisExtraWork
         const char* stored;
     };
     const Case cases[] = {
-        {"verlegt auf ", EntryKind::VerlegtAuf, "verlegt auf "},
-        {"verlegt auf Donnerstag", EntryKind::VerlegtAuf, "verlegt auf Donnerstag"},
-        {"entf\xE4llt", EntryKind::Entfaellt, "entf\xE4llt"},
+        {"verlegt auf ", kindBits(EntryKind::VerlegtAuf), "verlegt auf "},
+        {"verlegt auf Donnerstag", kindBits(EntryKind::VerlegtAuf), "verlegt auf Donnerstag"},
+        {"entf\xE4llt", kindBits(EntryKind::Entfaellt), "entf\xE4llt"},
         // The first and the last of the other comments that take the lesson away.
         {"Selbstbesch\xE4" "ftigung", 3, "Selbstbesch\xE4" "ftigung"},
         {"Bibliotheksarbeit", 14, "Bibliotheksarbeit"},
@@ -723,7 +723,7 @@ TEST_F(DayGrids, ACommentThatTakesTheLessonAwayTakesItsSubstituteAndHisExtraWork
 
         CommitSubstitutionCell(ctx, day, e, 'T', c.typed, ask);
         const TVertretungseintrag& x = day.Eintraege[e];
-        EXPECT_EQ(x.kind(), c.kind);
+        EXPECT_EQ(kindBits(x.kind()), c.kind);
         EXPECT_EQ(x.Kommentar.str(), c.stored);
         EXPECT_EQ(x.Vertreter, 0);
         EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'l'), "");
@@ -1190,7 +1190,7 @@ TEST_F(DayGrids, CommentsThatLookForTheSubstitutesLessons)
     dialogs.answer(platform::Button::Ok, "Anstelle nicht m\xF6glich!");
     for (const char* text : {"zusammen mit 5a", "anstelle Klasse "}) {
         EXPECT_TRUE(StoreComment(ctx, day, e, text, 'T')) << text;
-        EXPECT_EQ(day.Eintraege[e].kind(), 0u) << text;
+        EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::None) << text;
         EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "") << text;
         EXPECT_EQ(day.Eintraege[e].Vertreter, free) << text;
         EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::ExtraWork)) << text;
@@ -1265,7 +1265,7 @@ TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingIt
     const std::size_t back = FindMatchingEntry(day, instead);
     ASSERT_NE(back, 0u);
     EXPECT_TRUE(day.Eintraege[back] == instead) << "comment " << day.Eintraege[back].Kommentar.str() << ", kind "
-                                                << day.Eintraege[back].kind() << ", from "
+                                                << kindBits(day.Eintraege[back].kind()) << ", from "
                                                 << day.Eintraege[back].VerlegtVon;
     EXPECT_EQ(counterparts(), 1);
     s->Shutdown();

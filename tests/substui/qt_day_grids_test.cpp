@@ -357,7 +357,7 @@ TEST_F(DayGridWindow, ACommentPickedOverAZusammenMitAsksAsATypedOneDoes)
         ASSERT_NE(now, 0u);
         EXPECT_EQ(day.Eintraege[now].Vertreter, 0) << "declined in the dialog";
         EXPECT_EQ(day.Eintraege[now].Kommentar.view(), "Lehrfahrt");
-        EXPECT_EQ(day.Eintraege[now].kind(), 1u);
+        EXPECT_EQ(day.Eintraege[now].kind(), EntryKind::Lehrfahrt);
 
         ASSERT_TRUE(form.undoAction()->isEnabled());
         form.undoAction()->trigger();
@@ -1025,7 +1025,7 @@ TEST_F(DayGridWindow, WhereTheMouseIsReleasedDecidesBetweenCommentListAndInstead
     TTagesplan& day = *form->session().openDay();
     TVertretungseintrag& entry = day.Eintraege[grid->entryOfRow(row)];
     entry.Vertreter = FindEntityByShortName(*day.Plan, EntityKind::Teachers, substitute);
-    entry.Flags = (entry.Flags & ~EntryFlag::KindMask) | EntryKind::Statt;
+    entry.Flags = (entry.Flags & ~EntryFlag::KindMask) | kindBits(EntryKind::Statt);
     entry.Kommentar = "statt Mo 2";
     grid->rebuild();
     const int column = grid->columnOfCode('T');
