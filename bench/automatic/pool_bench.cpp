@@ -5,6 +5,7 @@
 // the lessons were taken out, and one step choice in that class pool; and the search of the
 // automatic run on the school of real size and on the hard one with every lesson open.
 
+#include "automatic/automatic_rules.h"
 #include "automatic/completion_search.h"
 #include "automatic/pool_engine.h"
 
@@ -231,7 +232,7 @@ std::unique_ptr<tdaten2> emptied(const char* name)
 void searchWholeSchool(benchmark::State& state, tdaten2& plan)
 {
     CompletionSettings settings;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRules{});
     settings.seconds = 60;
     const TAuswahlMenge units = openUnits(plan);
     CompletionResult result;

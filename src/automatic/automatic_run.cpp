@@ -130,7 +130,7 @@ std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::
 void TAutomatikLauf::StartRun(int kind)
 {
     tdaten2* plan = m_pool.Plan();
-    if (!programState().PoolAktiv || !plan)
+    if (!m_pool.IsOpen() || !plan)
         return;
     // The class the window shows; a class pool without one starts at its lowest chosen class.
     m_klasse = automaticServices().PoolShownClass ? automaticServices().PoolShownClass() : 0;
@@ -147,7 +147,8 @@ void TAutomatikLauf::StartRun(int kind)
             if (t < m_lehrerStart.size())
                 m_lehrerStart[t] = static_cast<std::int16_t>(plan->Lehrer[t]->Planbewertung);
         }
-        const std::int32_t start = programState().UndoPosition;
+        const UndoAction forcing;
+        const std::int32_t start = forcing.start();
         m_pool.SetAutomaticStartMark(start);
         m_pool.SetRunMark(m_pool.StackDepth());
         {
@@ -159,12 +160,11 @@ void TAutomatikLauf::StartRun(int kind)
             m_pool.Automatikzustand = was;
         }
         // The placements forced at the start are taken back as one.
-        if (programState().UndoRing && programState().UndoPosition != start)
-            MarkUndoGroupEnd(start);
+        forcing.commit();
         m_pool.SetStartLevel(m_pool.RunMark());
         m_poolSchliessen = false;
         m_pool.ClearSequenceProtocol();
-        forcedAtStart = programState().UndoPosition != start;
+        forcedAtStart = forcing.wroteRecords();
         if (forcedAtStart && m_pool.PushStep(m_klasse, 0, 0, 0, 0, 0, start)) {
             TStufe& top = m_pool.StackEntry(m_pool.StackDepth());
             const std::size_t n = std::min<std::size_t>(kMaxStufenZwang, m_pool.CurrentStepForcedCount());
@@ -439,7 +439,7 @@ void TAutomatikLauf::resetToPoolStart()
     // Nothing of the run is left on the stack: the next run starts from here.
     m_pool.SetRunMark(m_pool.StackDepth());
     m_pool.SetStartLevel(m_pool.StackDepth());
-    m_pool.SetAutomaticStartMark(programState().UndoPosition);
+    m_pool.SetAutomaticStartMark(CurrentUndoPosition());
 }
 
 void TAutomatikLauf::Interrupt() { m_pool.Automatikzustand = automatik::Unterbrochen; }
@@ -500,15 +500,15 @@ std::vector<std::string> TAutomatikLauf::RecallList(const TAblauf_Speicher& list
     const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(list.Anzahl), kMaxStufen);
     for (std::size_t level = m_pool.RunMark() + 1u; level <= last; ++level) {
         TStufe entry = list.Eintraege[level];
-        const std::int32_t start = programState().UndoPosition;
+        const UndoAction placing;
+        const std::int32_t start = placing.start();
         bool ok = entry.Einheit <= 0 || place(entry.Einheit, entry.Slot, poolmodus::Schritt);
         const std::size_t forced = std::min<std::size_t>(entry.Zwangzahl, kMaxStufenZwang);
         for (std::size_t i = 1; i <= forced; ++i)
             ok = place(entry.Zwang[i].Einheit, entry.Zwang[i].Slot, poolmodus::ZwangEinheit) && ok;
         if (!ok)
             failed.push_back("Setzung  " + std::to_string(level) + "  ist nicht m\xF6glich!");
-        if (programState().UndoRing && programState().UndoPosition != start)
-            MarkUndoGroupEnd(start);
+        placing.commit();
         // Taking the level back later starts where its placements began now.
         entry.UndoPosition = start;
         m_pool.RestoreLevel(entry);

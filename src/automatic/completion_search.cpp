@@ -266,7 +266,7 @@ bool CompletionSearch::place(std::size_t id, std::size_t slot)
         // The caller places the result as its own steps: the ring must not fill with what the
         // search tried.
         UndoRecordingPause pause;
-        ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, programState().UndoPosition, kPlacePool, true);
+        ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, CurrentUndoPosition(), kPlacePool, true);
     }
     const std::vector<std::size_t> block = blockSlots(slot, lesson.length);
     classDaysChanged(id, slot);
@@ -1118,7 +1118,6 @@ TSetzTestFlags CompletionTests(const AutomaticRules& rules)
     return rules.PoolSetzTests | rules.SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
 }
 
-TSetzTestFlags CompletionTests() { return CompletionTests(AutomaticRulesOf(programState())); }
 
 void TakeOutCompletionPlacement(tdaten2& plan, const CompletionPlacement& placement)
 {

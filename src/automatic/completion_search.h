@@ -95,9 +95,8 @@ struct CompletionResult {
 };
 
 // The tests a placement of the run must pass: those of the pool and of placing by hand, as the
-// rules hold them, or as the program's settings hold them now.
+// rules hold them.
 TSetzTestFlags CompletionTests(const AutomaticRules& rules);
-TSetzTestFlags CompletionTests();
 
 // One lesson of a result that the search kept in the plan (it wrote it without undo records)
 // out of the plan again.

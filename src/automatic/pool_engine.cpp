@@ -143,7 +143,7 @@ template void Tpool::AddPoolProblemEntry<kStoredPoolProblems>(TPoolProblemListe<
 
 bool ConfirmDiscardPool()
 {
-    if (!programState().PoolAktiv || !automaticServices().Pool)
+    if (!automaticServices().Pool || !automaticServices().Pool->IsOpen())
         return true;
     if (automaticServices().Pool->Automatikzustand != 0) {
         ShowPlainMessage("Zuerst die Automatik beenden");
@@ -155,10 +155,7 @@ bool ConfirmDiscardPool()
     question.buttons = {platform::Button::Yes, platform::Button::Cancel};
     if (platform::dialogs().message(question) != platform::Button::Yes)
         return false;
-    if (!automaticServices().Pool->ClosePool())
-        return false;
-    programState().PoolAktiv = false;
-    return true;
+    return automaticServices().Pool->ClosePool();
 }
 
 void ResetTimingCounters()
@@ -170,7 +167,7 @@ void ResetTimingCounters()
 bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot)
 {
     const TEinheit* e = plan.unit(unit);
-    if (programState().PoolAktiv && automaticServices().Pool && e && (e->Poolstatus & 6) != 0)
+    if (automaticServices().Pool && automaticServices().Pool->IsOpen() && e && (e->Poolstatus & 6) != 0)
         if (const TUeRec* r = automaticServices().Pool->UnitRecord(FindCouplingLeadUnit(plan, unit)))
             return r->IsSlotPossible(slot);
     return CanPlaceUnitAtSlot(plan, tests & ~SetzTest::Bedingungen, static_cast<std::int32_t>(unit),
@@ -182,11 +179,14 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
 {
     list.assign(std::max<std::size_t>(limit, 25) + 1, 0);
     extra = 0;
-    if (slot == 0 || slot > plan.SlotZahl || !automaticServices().Pool)
+    const Tpool* pool = automaticServices().Pool;
+    if (slot == 0 || slot > plan.SlotZahl || !pool)
         return;
-    const std::uint32_t tests = programState().PoolAktiv ? programState().PoolSetzTests : (programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer);
-    if (kind == 1 && programState().PoolAktiv)
-        if (const TKlRec* k = automaticServices().Pool->ClassRecord(entity)) {
+    const bool open = pool->IsOpen();
+    // Without an open pool the question is one of placing by hand, with its tests.
+    const std::uint32_t tests = open ? pool->Rules().PoolSetzTests : (programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer);
+    if (kind == 1 && open)
+        if (const TKlRec* k = pool->ClassRecord(entity)) {
             list[0] = k->Anzahl[slot];
             extra = k->Blockanzahl[slot];
             for (std::size_t i = 1; i <= k->Anzahl[slot]; ++i)
@@ -197,10 +197,10 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
     for (std::size_t f = 1; f <= plan.LeiteinheitenZahl; ++f) {
         const bool matches = (kind == 1 && DoesRingContainClass(plan, entity, f)) ||
                              (kind == 2 && DoesRingContainTeacher(plan, entity, f)) ||
-                             (kind == 4 && programState().PoolAktiv && IsSetMember(f, automaticServices().Pool->ChosenUnits()));
+                             (kind == 4 && open && IsSetMember(f, pool->ChosenUnits()));
         if (!matches)
             continue;
-        bool take = programState().PoolAktiv && automaticServices().Pool->IsSlotPossibleForUnit(static_cast<int>(f), static_cast<int>(slot));
+        bool take = open && pool->IsSlotPossibleForUnit(static_cast<int>(f), static_cast<int>(slot));
         if (!take && !strict)
             take = CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot));
         if (!take || limit == 0)

@@ -12,6 +12,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/clique_cover.h"
+#include "plandata/week_grid.h"
 
 #include <array>
 #include <cstddef>
@@ -376,10 +377,14 @@ public:
 
     // Opens a pool of the units (and, for a class pool, classes). True when the unit records
     // could be built; `PoolAktiv` follows the result. The pool weighs and tests by `rules`
-    // until it is built again.
+    // and the plan's noon bounds as they are now until it is built again.
     bool BuildPool(tdaten2& plan, const TAuswahlMenge& units, bool& problems, std::uint16_t options,
                    std::uint8_t kind, const TAuswahlMenge& classes, const AutomaticRules& rules);
     const AutomaticRules& Rules() const { return m_rules; }
+    // Open from a successful BuildPool to ClosePool. The engine goes by this flag alone; it
+    // passes it on to the program's `PoolAktiv`, which the plan windows read.
+    bool IsOpen() const { return m_open; }
+    const NoonBounds& Noon() const { return m_noon; }
     // Settings changed while the pool is open hold from here on; the caller recalculates.
     void ChangeRules(const AutomaticRules& rules) { m_rules = rules; }
     // False while an automatic run is active ("Zuerst die Automatik beenden").
@@ -686,6 +691,8 @@ private:
     std::array<TUeRec*, 2048> m_klassenEinheitenPuffer{};
     std::array<std::uint16_t, 401> m_stundenNachPool{}; // per class: placed hours plus the pool's open hours
     AutomaticRules m_rules; // of the pool being built or open
+    NoonBounds m_noon;      // of the plan when the pool was built
+    bool m_open = false;
 };
 
 // The engine while the program runs is `automaticServices().Pool`.

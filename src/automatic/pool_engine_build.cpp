@@ -57,9 +57,7 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
         m_rules.PoolSetzTests &= ~SetzTest::DoppelVormittagsende;
     else
         m_rules.PoolSetzTests |= SetzTest::PseudoBelegt;
-    programState().PoolSetzTests = m_rules.PoolSetzTests;
-
-    SetNoonBounds(plan);
+    m_noon = NoonBoundsOf(plan);
     ComputeClassDayLoads();
     ReviewTeacherFreeDays();
     PreparePoolTeacherData(plan, m_rules.mitlbew);
@@ -142,7 +140,11 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
     BuildUrgentList();
     ClearStepMarks();
     ClearStepStack();
-    programState().PoolAktiv = ok;
+    m_open = ok;
+    // The plan windows and placing by hand go by the program's flag and, while it is set, test
+    // by the open pool's tests.
+    programState().PoolSetzTests = m_rules.PoolSetzTests;
+    programState().PoolAktiv = m_open;
     m_probleme.Anzahl = 0;
     m_gespeicherteProbleme.Anzahl = 0;
 
@@ -160,7 +162,7 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
                 start = static_cast<std::uint16_t>(k);
     }
     ProposeNextPlacement(start);
-    m_undoStart = m_undoAutomatik = m_undoRest = programState().UndoPosition;
+    m_undoStart = m_undoAutomatik = m_undoRest = CurrentUndoPosition();
     return ok;
 }
 
@@ -701,6 +703,7 @@ bool Tpool::ClosePool()
     ClearSet(m_gepoolteEinheiten);
     ClearStepMarks();
     m_parallelgruppen.clear();
+    m_open = false;
     programState().PoolAktiv = false;
     if (m_plan)
         for (std::size_t u = 1; u <= m_plan->LeiteinheitenZahl; ++u)

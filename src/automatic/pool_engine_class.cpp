@@ -45,12 +45,14 @@ bool TKlRec::HasGapFlagN() const { return (Plan->Klassen[Klasse]->Klassenflags &
 
 int TKlRec::lunchStart(std::size_t day) const
 {
-    return programState().NoonLastMorning[day] != 0 ? programState().NoonLastMorning[day] : Plan->Tage[day].Vormittagsende;
+    const std::uint8_t bound = Pool->Noon().lastMorning[day];
+    return bound != 0 ? bound : Plan->Tage[day].Vormittagsende;
 }
 
 int TKlRec::lunchEnd(std::size_t day) const
 {
-    return programState().NoonFirstAfternoon[day] != 0 ? programState().NoonFirstAfternoon[day] : Plan->Tage[day].Vormittagsende + 1;
+    const std::uint8_t bound = Pool->Noon().firstAfternoon[day];
+    return bound != 0 ? bound : Plan->Tage[day].Vormittagsende + 1;
 }
 
 void TKlRec::Initialize()

@@ -277,9 +277,9 @@ bool Tpool::ApplyLunchBreaks()
             return true;
         };
         for (std::size_t d = 1; d <= plan.TageZahl; ++d) {
-            const int lastMorning = programState().NoonLastMorning[d] != 0 ? programState().NoonLastMorning[d] : plan.Tage[d].Vormittagsende;
+            const int lastMorning = m_noon.lastMorning[d] != 0 ? m_noon.lastMorning[d] : plan.Tage[d].Vormittagsende;
             const int firstAfternoon =
-                programState().NoonFirstAfternoon[d] != 0 ? programState().NoonFirstAfternoon[d] : plan.Tage[d].Vormittagsende + 1;
+                m_noon.firstAfternoon[d] != 0 ? m_noon.firstAfternoon[d] : plan.Tage[d].Vormittagsende + 1;
             const std::size_t before = firstAfternoon > 1 ? plan.slotAt(d, static_cast<std::size_t>(firstAfternoon - 1)) : 0;
             const std::size_t first = plan.slotAt(d, static_cast<std::size_t>(firstAfternoon));
             if (before && first && k.Plan[before] > 0 && k.Plan[first] == 0) {
@@ -408,7 +408,7 @@ bool Tpool::ApplyForcedPlacementsOnce(TAuswahlMenge& forcedUnits, TAuswahlMenge&
 
 bool Tpool::ApplyForcedPlacements()
 {
-    if (!programState().PoolAktiv || !m_plan)
+    if (!m_open || !m_plan)
         return false;
     const TAuswahlMenge removedUnits;
     const TSlotSet removedSlots;

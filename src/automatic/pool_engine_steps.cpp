@@ -53,7 +53,7 @@ int Tpool::PlaceForPool(std::uint16_t klasse, int unit, int mode, bool, std::siz
         // other placements of the same pass must never make a lesson overwrite another.
         if (e && e->Wochenstunden - e->Verplant >= block &&
             CanPlaceUnitAtSlot(plan, kPlaceTests, unit, static_cast<std::uint8_t>(slot)) &&
-            PlaceUnitBlock(plan, static_cast<std::size_t>(unit), slot, static_cast<std::uint8_t>(block), programState().UndoPosition,
+            PlaceUnitBlock(plan, static_cast<std::size_t>(unit), slot, static_cast<std::uint8_t>(block), CurrentUndoPosition(),
                            kPlacePool, false)) {
             placed = block;
             const std::size_t lead = leadUnit(static_cast<std::size_t>(unit));
@@ -199,18 +199,17 @@ bool Tpool::PlaceAsAutomaticStep(std::uint16_t klasse, int unit, std::size_t slo
 
 bool Tpool::PlaceCompletionStep(std::uint16_t klasse, int unit, std::size_t slot)
 {
-    if (!programState().PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
+    if (!m_open || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
         return false;
     if (m_stapeltiefe >= kMaxStufen)
         CommitLowestLevel();
-    const std::int32_t p0 = programState().UndoPosition;
+    const UndoAction step;
     const bool placed = PlaceForPool(klasse, unit, poolmodus::Schritt, false, slot) > 0;
     if (placed) {
-        PushStep(klasse, unit, 0, 0, static_cast<std::uint8_t>(slot), 1, p0);
+        PushStep(klasse, unit, 0, 0, static_cast<std::uint8_t>(slot), 1, step.start());
         ++m_schrittzaehler;
     }
-    if (programState().UndoRing && programState().UndoPosition != p0)
-        MarkUndoGroupEnd(p0);
+    step.commit();
     return placed;
 }
 
@@ -235,7 +234,7 @@ void Tpool::CommitLowestLevel()
 
 bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool automatic)
 {
-    if (!programState().PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
+    if (!m_open || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
         return false;
     tdaten2& plan = *m_plan;
     // A step that the stack could not hold could not be taken back as one: it is refused.
@@ -247,7 +246,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
             AppendProblemProtocol({text});
         return false;
     }
-    const std::int32_t p0 = programState().UndoPosition;
+    const UndoAction step;
     ClearStepMarks();
     ClearSet(m_beruehrt);
     std::int32_t nextUnit = 0;
@@ -261,7 +260,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
     const bool placed = PlaceForPool(klasse, unit, poolmodus::Schritt, false, slot) > 0;
     if (placed) {
         PushStep(klasse, unit, nextSlot, nextUnit, static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(position),
-                 p0);
+                 step.start());
         ++m_schrittzaehler;
     }
     bool problems = false;
@@ -271,8 +270,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
         forcedOk = ApplyForcedPlacements();
     else
         ShowPlacementProblems();
-    if (programState().UndoRing && programState().UndoPosition != p0)
-        MarkUndoGroupEnd(p0);
+    step.commit();
     const bool ok = placed && !problems && forcedOk;
     if (automatic) {
         if (placed) {
@@ -312,7 +310,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
 
 bool Tpool::Backtrack(int mode)
 {
-    if (!programState().PoolAktiv || !m_plan)
+    if (!m_open || !m_plan)
         return false;
     ++m_rueckzaehler;
     return m_art == 0 ? BacktrackClassPool(mode) : BacktrackUnitPool(mode);
@@ -491,15 +489,7 @@ bool Tpool::TakeBackTo(std::int32_t mark, std::size_t level)
 {
     if (!m_plan)
         return false;
-    bool reached = true;
-    while (programState().UndoRing && programState().UndoPosition != mark) {
-        const std::int32_t before = programState().UndoPosition;
-        UndoLastStep(*m_plan, mark);
-        if (programState().UndoPosition == before) {
-            reached = false;
-            break;
-        }
-    }
+    const bool reached = UndoBackTo(*m_plan, mark);
     level = std::min<std::size_t>(level, m_stapeltiefe);
     // The ring keeps only the newest records, and a position that came round again looks like
     // the mark: what the levels placed and the undo did not reach is taken out directly.
@@ -529,7 +519,7 @@ bool Tpool::RestoreLevel(const TStufe& entry)
 
 void Tpool::ResetPlacements(std::int32_t mark, bool withoutQuestion, std::uint16_t klasse)
 {
-    if (!programState().PoolAktiv || !m_plan)
+    if (!m_open || !m_plan)
         return;
     std::string question = "Wirklich alle Poolverplanungen ";
     if (mark == m_undoStart)

@@ -55,7 +55,7 @@ void Tpool::NotePlanChange(std::size_t placedUnit, std::size_t removedUnit, int 
                            bool broadcast, std::size_t removedSlot, std::size_t placedSlot)
 {
     problems = false;
-    if (!programState().PoolAktiv || !m_plan)
+    if (!m_open || !m_plan)
         return;
     const tdaten2& plan = *m_plan;
     TAuswahlMenge placed;
@@ -94,7 +94,7 @@ void Tpool::UpdateAfterPlanChange(const TAuswahlMenge& placed, const TAuswahlMen
     UniteSets(m_beruehrt, removed, m_beruehrt);
     RegradeTouchedUnits();
     ComputeSlotPartitions();
-    if (!programState().PoolAktiv || !m_einheitenListe)
+    if (!m_open || !m_einheitenListe)
         return;
     m_aktualisierungsprotokoll.clear();
     TAuswahlMenge changed;
@@ -159,7 +159,7 @@ void Tpool::UndoStepAndRefresh(tdaten2& plan, std::uint16_t klasse)
 {
     UndoResult undone;
     UndoLastStepCollect(plan, -1, undone);
-    if (!programState().PoolAktiv || m_plan != &plan)
+    if (!m_open || m_plan != &plan)
         return;
     // The records are kept by lead unit: a unit of a coupling stands for its lead.
     TAuswahlMenge placed;
@@ -208,7 +208,7 @@ void Tpool::UpdateClassRecord(std::size_t klasse, int mode, bool& problems)
 
 void Tpool::RecalculatePossibilities()
 {
-    if (!programState().PoolAktiv || !m_plan)
+    if (!m_open || !m_plan)
         return;
     tdaten2& plan = *m_plan;
     // The update protocol tells what the last update touched; it must not grow all session.

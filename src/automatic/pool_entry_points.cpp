@@ -134,7 +134,7 @@ int OpenHoursOfUnits(const tdaten2& plan, const TAuswahlMenge& units)
 }
 
 bool BuildPoolOfUnits(Tpool& pool, tdaten2& plan, const TAuswahlMenge& units, std::uint8_t kind,
-                      const TAuswahlMenge& classes)
+                      const TAuswahlMenge& classes, const AutomaticRules& rules)
 {
     if (kind == poolart::Klassen)
         placementServices().PoolOptionen |= 1;
@@ -142,12 +142,12 @@ bool BuildPoolOfUnits(Tpool& pool, tdaten2& plan, const TAuswahlMenge& units, st
         placementServices().PoolOptionen &= static_cast<std::uint16_t>(~1u);
     bool problems = false;
     return pool.BuildPool(plan, units, problems, static_cast<std::uint16_t>(placementServices().PoolOptionen & 0xFF), kind,
-                          kind == poolart::Klassen ? classes : TAuswahlMenge{}, AutomaticRulesOf(programState()));
+                          kind == poolart::Klassen ? classes : TAuswahlMenge{}, rules);
 }
 
 bool ClosePoolWithConfirmation(Tpool& pool)
 {
-    if (!programState().PoolAktiv)
+    if (!pool.IsOpen())
         return true;
     if (pool.Automatikzustand != 0) {
         ShowPlainMessage("Zuerst die Automatik beenden");
@@ -165,7 +165,7 @@ bool ClosePoolWithConfirmation(Tpool& pool)
 bool TakeNextProposal(Tpool& pool, std::uint16_t klasse)
 {
     const tdaten2* plan = pool.Plan();
-    if (klasse == 0 || !programState().PoolAktiv || !plan)
+    if (klasse == 0 || !pool.IsOpen() || !plan)
         return false;
     if (pool.Kind() == poolart::Klassen && !pool.IsClassInPool(klasse, 2)) {
         std::string name = plan->schoolClass(klasse) ? std::string(plan->Klassen[klasse]->Kuerzel) : std::string();

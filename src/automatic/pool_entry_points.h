@@ -46,10 +46,10 @@ inline constexpr std::uint8_t Filter = 3;
 inline constexpr std::uint8_t Partitionen = 4;
 } // namespace poolart
 
-// Builds the pool; bit 0 of the options (dependent units taken in) is set for a class pool
-// and cleared for every other kind.
+// Builds the pool, which weighs and tests by `rules`; bit 0 of the options (dependent units
+// taken in) is set for a class pool and cleared for every other kind.
 bool BuildPoolOfUnits(Tpool& pool, tdaten2& plan, const TAuswahlMenge& units, std::uint8_t kind,
-                      const TAuswahlMenge& classes);
+                      const TAuswahlMenge& classes, const AutomaticRules& rules);
 
 // Refuses while the automatic runs, asks "Den Einheiten-Pool wirklich leeren ?" and closes the
 // pool on Yes. True when the pool is closed afterwards.

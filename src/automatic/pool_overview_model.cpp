@@ -62,7 +62,7 @@ void PoolOverviewModel::Recompute(tdaten2& plan, const Tpool* pool)
     }
     if (!valid)
         return;
-    const bool poolOpen = pool && programState().PoolAktiv && pool->Plan() == &plan;
+    const bool poolOpen = pool && pool->IsOpen() && pool->Plan() == &plan;
     computePossibilities(plan, poolOpen ? pool : nullptr);
     // The tentative placements would run past an open pool's records, so the clean-up is a
     // planning aid for placing by hand only.
@@ -267,11 +267,10 @@ bool PoolOverviewModel::placeTentatively(tdaten2& plan, std::size_t unit, std::s
 {
     const int block = std::max(1, GetUnitBlockSize(plan, unit));
     // A refused placement takes back only itself, not the tentative ones before it.
-    const std::int32_t before = programState().UndoPosition;
-    if (!PlaceUnitBlock(plan, unit, slot, static_cast<std::uint8_t>(block), before, kPlacePool, true))
+    const UndoAction placing;
+    if (!PlaceUnitBlock(plan, unit, slot, static_cast<std::uint8_t>(block), placing.start(), kPlacePool, true))
         return false;
-    if (programState().UndoPosition != before)
-        MarkUndoGroupEnd(before);
+    placing.commit();
     tentative[slot] = static_cast<std::int32_t>(unit);
     return true;
 }
@@ -279,9 +278,9 @@ bool PoolOverviewModel::placeTentatively(tdaten2& plan, std::size_t unit, std::s
 void PoolOverviewModel::cleanUpPossibilities(tdaten2& plan)
 {
     // Without an undo ring nothing placed here could be taken back.
-    if (!programState().UndoRing)
+    if (!IsRecordingUndo())
         return;
-    const std::int32_t start = programState().UndoPosition;
+    const std::int32_t start = CurrentUndoPosition();
     std::vector<std::int32_t> tentative(static_cast<std::size_t>(plan.SlotZahl) + 1, 0);
     const auto listed = [&](std::size_t s, std::int32_t i) {
         return static_cast<std::size_t>(m_slots[s].Einheiten[static_cast<std::size_t>(i)]);
@@ -337,9 +336,7 @@ void PoolOverviewModel::cleanUpPossibilities(tdaten2& plan)
             fillSlotList(plan, s);
         computeCoverSets(plan);
     }
-    // Bounded: every pass takes back at least one record.
-    for (std::size_t guard = 0; programState().UndoPosition != start && guard < 100000; ++guard)
-        UndoLastStep(plan, start);
+    UndoBackTo(plan, start);
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
         if (tentative[s] == 0)
             continue;

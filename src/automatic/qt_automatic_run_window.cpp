@@ -156,7 +156,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     });
     g_open = this;
     UpdateMenus();
-    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 4u, 0);
+    BroadcastFormMessage(MsgBefehlszustand, (m_pool.IsOpen() ? 1u : 0u) | 4u, 0);
 }
 
 TAutomatik::~TAutomatik()
@@ -371,11 +371,11 @@ void TAutomatik::runSearch(const std::function<void()>& search)
     // The search weighs and tests by the settings as they are when it starts.
     m_pool.ChangeRules(AutomaticRulesOf(programState()));
     UpdateMenus();
-    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 2u | 4u, 0);
+    BroadcastFormMessage(MsgBefehlszustand, (m_pool.IsOpen() ? 1u : 0u) | 2u | 4u, 0);
     search();
     m_searching = false;
     afterRun();
-    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 4u, 0);
+    BroadcastFormMessage(MsgBefehlszustand, (m_pool.IsOpen() ? 1u : 0u) | 4u, 0);
 }
 
 void TAutomatik::afterRun()
@@ -940,12 +940,10 @@ void TAutomatik::closeEvent(QCloseEvent* event)
     m_run.reset();
     m_stored.clear();
     const bool poolClosed = m_closePool && m_pool.ClosePool();
-    if (poolClosed)
-        programState().PoolAktiv = false;
     // The overview hidden for the run shows again, or goes with the pool it showed.
     if (CurrentPoolOverview())
         BroadcastFormMessage(MsgUeberblick, poolClosed ? 1 : 2, 0);
-    BroadcastFormMessage(MsgBefehlszustand, (programState().PoolAktiv ? 1u : 0u) | 4u, 0);
+    BroadcastFormMessage(MsgBefehlszustand, (m_pool.IsOpen() ? 1u : 0u) | 4u, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     if (g_open == this)
         g_open = nullptr;
@@ -965,7 +963,7 @@ bool CloseAutomatikWindow()
 
 TAutomatik* ShowAutomatikDialog(Tpool& pool, tdaten2& plan)
 {
-    if (g_open || !programState().PoolAktiv || pool.Automatikzustand != 0)
+    if (g_open || !pool.IsOpen() || pool.Automatikzustand != 0)
         return nullptr;
     auto* window = new TAutomatik(pool, plan);
     // Below the main plan window (and the strip), as wide as the main window, down to the end

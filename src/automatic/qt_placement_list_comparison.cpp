@@ -92,9 +92,9 @@ TVglForm::TVglForm(QWidget* owner, const Tpool& pool, const TAblauf_Speicher& wo
 
     resize(900, 560);
     int listWidth = 360;
-    if (programState().MainIniFile) {
-        RestoreFormPlacement(*programState().MainIniFile, *this, kSection);
-        listWidth = programState().MainIniFile->ReadInteger(kSection, "Listenb", 360);
+    if (tnewinifile* ini = programState().MainIniFile) {
+        RestoreFormPlacement(*ini, *this, kSection);
+        listWidth = ini->ReadInteger(kSection, "Listenb", 360);
     }
     m_splitter->setSizes({std::max(40, listWidth), std::max(200, width() - listWidth)});
     m_second = m_stored.empty() ? 0 : 1;
@@ -106,9 +106,9 @@ TVglForm::TVglForm(QWidget* owner, const Tpool& pool, const TAblauf_Speicher& wo
 
 TVglForm::~TVglForm()
 {
-    if (programState().MainIniFile) {
-        SaveFormPlacement(*programState().MainIniFile, *this, kSection);
-        programState().MainIniFile->WriteInteger(kSection, "Listenb", m_splitter->sizes().value(0, 360));
+    if (tnewinifile* ini = programState().MainIniFile) {
+        SaveFormPlacement(*ini, *this, kSection);
+        ini->WriteInteger(kSection, "Listenb", m_splitter->sizes().value(0, 360));
     }
 }
 

@@ -284,9 +284,9 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     });
     resize(900, 420);
     int gridWidth = kGridWidth;
-    if (programState().MainIniFile) {
-        RestoreFormPlacement(*programState().MainIniFile, *this, kOverviewSection);
-        gridWidth = programState().MainIniFile->ReadInteger(kOverviewSection, "UeF_links", kGridWidth);
+    if (tnewinifile* ini = programState().MainIniFile) {
+        RestoreFormPlacement(*ini, *this, kOverviewSection);
+        gridWidth = ini->ReadInteger(kOverviewSection, "UeF_links", kGridWidth);
     }
     m_splitter->setSizes({std::max(40, gridWidth), std::max(40, width() - gridWidth)});
 }
@@ -295,7 +295,8 @@ TUeberblickForm::~TUeberblickForm() = default;
 
 Tpool* TUeberblickForm::openPool() const
 {
-    return programState().PoolAktiv && automaticServices().Pool && automaticServices().Pool->Plan() == &m_plan ? automaticServices().Pool : nullptr;
+    Tpool* pool = automaticServices().Pool;
+    return pool && pool->IsOpen() && pool->Plan() == &m_plan ? pool : nullptr;
 }
 
 void TUeberblickForm::SetPlanAdaptation(bool on)
@@ -472,6 +473,7 @@ void TUeberblickForm::draw()
     const std::uint8_t mode = m_model.Modus;
     const std::uint16_t n = m_model.Nummer;
     const QColor face = palette().color(QPalette::Button);
+    const DisplayColors& colours = programState().Colors;
     for (std::size_t d = 1; d <= p.TageZahl; ++d) {
         const int mid = static_cast<int>(d - 1) * m_sub + m_sub / 2 + 1;
         writeEntry(0, mid, text(GetWeekdayAbbreviation(static_cast<std::uint8_t>(d))), 0, &face,
@@ -502,8 +504,8 @@ void TUeberblickForm::draw()
     setWindowTitle(caption);
     if (mode == ueberblick::Klasse)
         F_L_btn->setText(m_teachers ? QStringLiteral("F\u00E4" "cher anzeigen") : QStringLiteral("Lehrkr\u00E4" "fte anzeigen"));
-    const QColor occupied = platform::toQColor(programState().Colors.ubcVerplantbc);
-    const std::uint32_t listColour = pool ? programState().Colors.ubcPool : programState().Colors.ubcNichtPool;
+    const QColor occupied = platform::toQColor(colours.ubcVerplantbc);
+    const std::uint32_t listColour = pool ? colours.ubcPool : colours.ubcNichtPool;
     const auto& records = m_model.slotRecords();
     const auto& units = m_model.units();
     for (std::size_t s = 1; s <= p.SlotZahl && s < records.size(); ++s) {
@@ -528,9 +530,9 @@ void TUeberblickForm::draw()
             }
             if (e > 0) {
                 for (int c = 0; c < m_sub; ++c)
-                    writeEntry(row, first + c, QString(), programState().Colors.ubcverplanttc, &occupied, 0);
-                writeEntry(row, first + 1, text(subjectShort(p, e)), programState().Colors.ubcverplanttc, &occupied, e);
-                writeEntry(row, first + 2, text(teacherShort(p, e)), programState().Colors.ubcverplanttc, &occupied, e);
+                    writeEntry(row, first + c, QString(), colours.ubcverplanttc, &occupied, 0);
+                writeEntry(row, first + 1, text(subjectShort(p, e)), colours.ubcverplanttc, &occupied, e);
+                writeEntry(row, first + 2, text(teacherShort(p, e)), colours.ubcverplanttc, &occupied, e);
                 continue;
             }
             for (std::int32_t i = 1; i <= r.Anzahl && k < m_sub; ++i) {
@@ -549,7 +551,7 @@ void TUeberblickForm::draw()
                     forced ? &kForced : nullptr, static_cast<int>(u));
             }
             if (pool && r.Weitere != 0 && (r.Anzahl == 0 || m_sub - k >= 2) && k < m_sub)
-                put(0, "+" + std::to_string(r.Weitere), programState().Colors.ubcPool, nullptr, 0);
+                put(0, "+" + std::to_string(r.Weitere), colours.ubcPool, nullptr, 0);
             if (!pool && r.Deckzahl > 0)
                 for (std::size_t u = 1; u <= p.LeiteinheitenZahl && k < m_sub; ++u) {
                     if (!IsSetMember(u, r.Deckmenge) || (u < units.size() && IsSetMember(s, units[u].Moeglich)))
@@ -572,29 +574,29 @@ void TUeberblickForm::draw()
             }
             if (e > 0) {
                 for (int c = 0; c < m_sub; ++c)
-                    writeEntry(row, first + c, QString(), programState().Colors.ubcverplanttc, &occupied, 0);
-                writeEntry(row, first + 1, text(classShort(p, e)), programState().Colors.ubcverplanttc, &occupied, e);
-                writeEntry(row, first + 2, text(subjectShort(p, e)), programState().Colors.ubcverplanttc, &occupied, e);
+                    writeEntry(row, first + c, QString(), colours.ubcverplanttc, &occupied, 0);
+                writeEntry(row, first + 1, text(classShort(p, e)), colours.ubcverplanttc, &occupied, e);
+                writeEntry(row, first + 2, text(subjectShort(p, e)), colours.ubcverplanttc, &occupied, e);
                 continue;
             }
             for (std::int32_t i = 1; i <= r.Anzahl && k < m_sub; ++i) {
                 const auto u = static_cast<std::size_t>(r.Einheiten[static_cast<std::size_t>(i)]);
                 const bool inPool = pool && pool->IsUnitInPool(static_cast<int>(u), 255);
-                put(u, classShort(p, u), inPool ? programState().Colors.ubcPool : programState().Colors.ubcNichtPool, nullptr, static_cast<int>(u));
+                put(u, classShort(p, u), inPool ? colours.ubcPool : colours.ubcNichtPool, nullptr, static_cast<int>(u));
             }
         } else if (mode == ueberblick::Einheit && validUnit && pool) {
             const TEinheit* unit = p.Einheiten[n];
             const int e = GetTeacherUnitAt(p, unit->Lehrer, s);
             if (e > 0 && AreInSameCoupling(p, static_cast<std::size_t>(e), n))
-                writeEntry(row, first, text(FormatUnitText(p, static_cast<int>(n))), programState().Colors.ubcverplanttc, &occupied,
+                writeEntry(row, first, text(FormatUnitText(p, static_cast<int>(n))), colours.ubcverplanttc, &occupied,
                            static_cast<int>(n));
             else if (const TUeRec* rec = pool->UnitRecord(n); rec && pool->IsSlotPossibleForUnit(static_cast<int>(n), static_cast<int>(s)))
-                writeEntry(row, first, QStringLiteral(" %1.").arg(rec->FindSlotIndex(s)), programState().Colors.ubcPool, nullptr, 0);
+                writeEntry(row, first, QStringLiteral(" %1.").arg(rec->FindSlotIndex(s)), colours.ubcPool, nullptr, 0);
         } else if (mode == ueberblick::Pool && pool && !IsSetEmpty(pool->ChosenUnits())) {
             const bool classPool = pool->Kind() == poolart::Klassen;
             for (std::int32_t i = 1; i <= r.Anzahl && k < m_sub; ++i) {
                 const auto u = static_cast<std::size_t>(r.Einheiten[static_cast<std::size_t>(i)]);
-                put(u, classPool ? subjectShort(p, u) : classShort(p, u), programState().Colors.ubcPool, nullptr, static_cast<int>(u));
+                put(u, classPool ? subjectShort(p, u) : classShort(p, u), colours.ubcPool, nullptr, static_cast<int>(u));
             }
         }
     }
@@ -631,7 +633,7 @@ void TUeberblickForm::draw()
         const int proposed = pool->ProposedUnit();
         const std::size_t slot = pool->ProposedSlot();
         if (proposed > 0 && slot != 0 && p.isValidSlot(slot) && mode != ueberblick::Einheit) {
-            const QColor back = platform::toQColor(programState().Colors.ubcVorschlag);
+            const QColor back = platform::toQColor(colours.ubcVorschlag);
             const int row = p.SlotStunde[slot];
             const int first = static_cast<int>(p.SlotTag[slot] - 1) * m_sub + 1;
             for (int c = first; c < first + m_sub; ++c) {
@@ -738,14 +740,12 @@ void TUeberblickForm::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        if (answer == platform::Button::Yes && pool->ClosePool()) {
-            programState().PoolAktiv = false;
+        if (answer == platform::Button::Yes && pool->ClosePool())
             BroadcastFormMessage(MsgPoolZustand, 1, 0);
-        }
     }
-    if (programState().MainIniFile) {
-        SaveFormPlacement(*programState().MainIniFile, *this, kOverviewSection);
-        programState().MainIniFile->WriteInteger(kOverviewSection, "UeF_links", m_splitter->sizes().value(0, kGridWidth));
+    if (tnewinifile* ini = programState().MainIniFile) {
+        SaveFormPlacement(*ini, *this, kOverviewSection);
+        ini->WriteInteger(kOverviewSection, "UeF_links", m_splitter->sizes().value(0, kGridWidth));
     }
     BroadcastFormMessage(MsgUeberblick, 0, 1);
     event->accept();
@@ -793,7 +793,7 @@ TUeberblickForm* ShowPoolOverview(tdaten2& plan, std::uint8_t mode, std::uint16_
 OverviewStart ChooseOverviewStart(const tdaten2& plan, const Tpool* pool, bool mainPlanVisible, bool classGridActive,
                                   std::uint16_t shownClass, std::uint16_t shownTeacher)
 {
-    if (pool && programState().PoolAktiv) {
+    if (pool && pool->IsOpen()) {
         // The partitions of the upper school are looked at class by class.
         if (pool->Kind() == poolart::Partitionen)
             return {ueberblick::Klasse, 1};

@@ -423,4 +423,15 @@ void UndoLastStep(tdaten2& plan, std::int32_t stopPos)
     UndoLastStepCollect(plan, stopPos, ignored);
 }
 
+bool UndoBackTo(tdaten2& plan, std::int32_t mark)
+{
+    while (programState().UndoRing && programState().UndoPosition != mark) {
+        const std::int32_t before = programState().UndoPosition;
+        UndoLastStep(plan, mark);
+        if (programState().UndoPosition == before)
+            return false;
+    }
+    return true;
+}
+
 } // namespace korva

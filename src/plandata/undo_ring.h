@@ -134,12 +134,21 @@ struct UndoResult {
 // Every record taken back is emptied and the position moves back by one.
 void UndoLastStepCollect(tdaten2& plan, std::int32_t stopPos, UndoResult& result);
 void UndoLastStep(tdaten2& plan, std::int32_t stopPos);
+// Takes back action by action until the position is back at `mark`; false when an undo moved
+// nothing before the mark was reached (the ring no longer holds what lies between). True
+// without a ring.
+bool UndoBackTo(tdaten2& plan, std::int32_t mark);
+
+// The ring position now: what a later undo can come back to.
+inline std::int32_t CurrentUndoPosition() { return programState().UndoPosition; }
+// False while there is no ring (or it is set aside): changes then leave no records.
+inline bool IsRecordingUndo() { return programState().UndoRing != nullptr; }
 
 // One user action: remembers the position before the first change; commit marks the action's
 // first record when something was written, rollback takes back everything written since.
 class UndoAction {
 public:
-    UndoAction() : m_start(programState().UndoPosition) {}
+    UndoAction() : m_start(CurrentUndoPosition()) {}
     std::int32_t start() const { return m_start; }
     bool wroteRecords() const { return programState().UndoRing && programState().UndoPosition != m_start; }
     void commit() const

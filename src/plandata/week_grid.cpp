@@ -143,20 +143,27 @@ std::uint16_t NormalizeHourTimes(tdaten2& plan)
     return periods == 0 ? 0 : plan.Stunden[periods].Ende;
 }
 
-void SetNoonBounds(tdaten2& plan)
+NoonBounds NoonBoundsOf(const tdaten2& plan)
 {
     const bool fixed = plan.MittagspauseMin != 0 && plan.MittagspauseMax >= plan.MittagspauseMin;
-    programState().NoonLastMorning.fill(0);
-    programState().NoonFirstAfternoon.fill(0);
+    NoonBounds bounds;
     for (std::size_t day = 1; day <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++day) {
         if (fixed) {
-            programState().NoonLastMorning[day] = static_cast<std::uint8_t>(plan.MittagspauseMin);
-            programState().NoonFirstAfternoon[day] = static_cast<std::uint8_t>(plan.MittagspauseMax);
+            bounds.lastMorning[day] = static_cast<std::uint8_t>(plan.MittagspauseMin);
+            bounds.firstAfternoon[day] = static_cast<std::uint8_t>(plan.MittagspauseMax);
         } else {
-            programState().NoonLastMorning[day] = plan.Tage[day].Vormittagsende;
-            programState().NoonFirstAfternoon[day] = static_cast<std::uint8_t>(plan.Tage[day].Vormittagsende + 1);
+            bounds.lastMorning[day] = plan.Tage[day].Vormittagsende;
+            bounds.firstAfternoon[day] = static_cast<std::uint8_t>(plan.Tage[day].Vormittagsende + 1);
         }
     }
+    return bounds;
+}
+
+void SetNoonBounds(tdaten2& plan)
+{
+    const NoonBounds bounds = NoonBoundsOf(plan);
+    programState().NoonLastMorning = bounds.lastMorning;
+    programState().NoonFirstAfternoon = bounds.firstAfternoon;
 }
 
 bool TestClassHalfDayFlag(const tdaten2& plan, std::size_t klasse, std::size_t slot)

@@ -3,6 +3,7 @@
 // slots 1..SlotZahl (first all morning periods day by day, then the afternoon and lunch-break
 // periods), and the tables derived from it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,7 +30,16 @@ void BuildSlotSequence(tdaten2& plan);
 // Makes the period times consistent; returns the end of the last period.
 std::uint16_t NormalizeHourTimes(tdaten2& plan);
 
-// Fills `NoonLastMorning` and `NoonFirstAfternoon`.
+// The last morning period and the first afternoon period of every day [1..6] (0 beyond the
+// plan's days): the plan's fixed lunch break where it has a sound one, else each day's morning
+// end and the period after it.
+struct NoonBounds {
+    std::array<std::uint8_t, 7> lastMorning{};
+    std::array<std::uint8_t, 7> firstAfternoon{};
+};
+NoonBounds NoonBoundsOf(const tdaten2& plan);
+
+// Fills `NoonLastMorning` and `NoonFirstAfternoon` from NoonBoundsOf.
 void SetNoonBounds(tdaten2& plan);
 
 // True when the class allows gaps in the half of the week the slot belongs to.

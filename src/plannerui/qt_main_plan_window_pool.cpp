@@ -4,6 +4,7 @@
 #include "plannerui/qt_main_plan_window.h"
 #include "plannerui/main_plan_logic.h"
 
+#include "automatic/automatic_rules.h"
 #include "automatic/pool_engine.h"
 #include "automatic/pool_entry_points.h"
 #include "automatic/qt_automatic_run_window.h"
@@ -117,7 +118,7 @@ void THauptplan::ClassPoolCommand()
     programState().PoolSetzTests = tests;
     placementServices().PoolOptionen = options;
     const TAuswahlMenge classes = onlyClass(static_cast<std::size_t>(klasse));
-    if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes))
+    if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes, AutomaticRulesOf(programState())))
         showPoolAfterBuild(klasse);
 }
 
@@ -148,7 +149,7 @@ void THauptplan::AutomaticClassPoolCommand()
     // how far a placement may worsen the distribution.
     placementServices().PoolOptionen = static_cast<std::uint16_t>(placementServices().PoolOptionen | kPoolOptionDependentUnits);
     placementServices().PoolBewertungsgrenze = -3;
-    if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes)) {
+    if (BuildPoolOfUnits(*automaticServices().Pool, plan(), ClassPoolUnits(plan(), classes), poolart::Klassen, classes, AutomaticRulesOf(programState()))) {
         showPoolAfterBuild(klasse);
         ShowAutomatikDialog(*automaticServices().Pool, plan());
     }

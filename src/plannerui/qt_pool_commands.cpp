@@ -6,6 +6,7 @@
 #include "checks/qt_unit_filter_dialog.h"
 #include "plannerui/qt_korva_main.h"
 
+#include "automatic/automatic_rules.h"
 #include "automatic/pool_entry_points.h"
 #include "automatic/qt_automatic_run_window.h"
 #include "automatic/qt_pool_overview.h"
@@ -139,7 +140,7 @@ void TForm1::BuildPoolCommand(PoolChoice choice)
     }
     programState().PoolSetzTests = tests;
     placementServices().PoolOptionen = options;
-    if (!BuildPoolOfUnits(*m_pool, m_plan, units, poolKind, classes))
+    if (!BuildPoolOfUnits(*m_pool, m_plan, units, poolKind, classes, AutomaticRulesOf(programState())))
         return;
     ShowPoolAfterBuild(classToShow(m_plan, units, classes));
 }

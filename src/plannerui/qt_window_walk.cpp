@@ -6,6 +6,7 @@
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_collective_plan.h"
 
+#include "automatic/automatic_rules.h"
 #include "automatic/pool_entry_points.h"
 #include "automatic/qt_automatic_run_window.h"
 
@@ -92,7 +93,7 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
     }
     // The automatic on a pool of every open unit; it runs to its end before the walk goes on.
     if (automaticServices().Pool && !programState().PoolAktiv &&
-        BuildPoolOfUnits(*automaticServices().Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}))
+        BuildPoolOfUnits(*automaticServices().Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())))
         ShowAutomatikDialog(*automaticServices().Pool, plan);
     // The overview on the pool the automatic left open.
     form.OpenOverviewCommand();

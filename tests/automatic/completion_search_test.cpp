@@ -3,6 +3,7 @@
 
 #include "pool_fixture.h"
 
+#include "automatic/automatic_rules.h"
 #include "automatic/completion_search.h"
 #include "automatic/automatic_run.h"
 #include "automatic/rating_findings.h"
@@ -224,7 +225,7 @@ TEST_F(SmallSchool, TheSearchLeavesThePlanAsItFoundItAndGivesTheSameResultForThe
         IncludeSetMember(u, units);
     const auto before = testing_support::CopyOf(p);
     CompletionSettings settings;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRulesOf(programState()));
     settings.seed = 17;
     const CompletionResult first = SearchCompletion(p, units, settings);
     EXPECT_EQ(testing_support::SlotDifferences(p, *before), "");
@@ -246,7 +247,7 @@ TEST_F(SmallSchool, AForbiddenSlotIsNeverGivenAndAUnitWithoutAnySlotIsNamedWithI
         IncludeSetMember(u, units);
     // The first unit may not start on Monday; the teacher of another one is away all week.
     CompletionSettings settings;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRulesOf(programState()));
     for (std::size_t per = 1; per <= 8; ++per)
         settings.forbidden.emplace_back(1, static_cast<std::uint8_t>(f.slot(1, static_cast<int>(per))));
     std::size_t away = 0;
@@ -314,7 +315,7 @@ TEST_F(SmallSchool, TheReasonOfALeftUnitCountsItsSlotsAndSaysWhatToChange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CompletionSettings settings;
-        settings.tests = CompletionTests();
+        settings.tests = CompletionTests(AutomaticRulesOf(programState()));
         for (std::size_t s = 1; s <= p.SlotZahl; ++s)
             teacher.Plan[s] = 0;
         std::set<std::size_t> open;
@@ -400,7 +401,7 @@ TEST_F(SmallSchool, AResultWithTooFewDoublesIsNeverReportedComplete)
     TAuswahlMenge units;
     IncludeSetMember(u, units);
     CompletionSettings settings;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRulesOf(programState()));
     settings.seconds = 2;
     settings.keepInPlan = true;
     const CompletionResult result = SearchCompletion(p, units, settings);
@@ -425,7 +426,7 @@ TEST_F(SmallSchool, AUnitKeptOffOnlyByItsOwnDayRulesIsToldItsRules)
     TAuswahlMenge units;
     IncludeSetMember(u, units);
     CompletionSettings settings;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRulesOf(programState()));
     settings.seconds = 0.5;
     const CompletionResult result = SearchCompletion(p, units, settings);
     ASSERT_EQ(result.leftovers.size(), 1u);
@@ -481,7 +482,7 @@ TEST_F(SmallSchool, AskedForBetterPlansTheRestOfTheTimeLowersTheTeachersRatings)
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
         IncludeSetMember(u, units);
     CompletionSettings settings;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRulesOf(programState()));
     settings.seconds = 1;
     settings.keepInPlan = true;
     const CompletionResult plain = SearchCompletion(p, units, settings);
@@ -592,7 +593,7 @@ TEST_F(SmallSchool, TheSearchWeighsNeighbouringDaysAndTheTeachersDailyMaximum)
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
         SCOPED_TRACE(seed);
         CompletionSettings settings;
-        settings.tests = CompletionTests();
+        settings.tests = CompletionTests(AutomaticRulesOf(programState()));
         settings.seed = seed;
         settings.keepInPlan = true;
         const CompletionResult result = SearchCompletion(p, units, settings);
@@ -645,7 +646,7 @@ TEST_F(SmallSchool, AFindingsMoveThatOpensFreePeriodsIsRefusedAndOneThatOpensNon
     // Every slot but these is forbidden to the unit.
     const auto only = [&](std::size_t unit, std::vector<std::size_t> allowed) {
         CompletionSettings settings;
-        settings.tests = CompletionTests();
+        settings.tests = CompletionTests(AutomaticRulesOf(programState()));
         settings.keepInPlan = true;
         for (std::size_t s = 1; s <= p.SlotZahl; ++s)
             if (std::find(allowed.begin(), allowed.end(), s) == allowed.end())
@@ -717,7 +718,7 @@ TEST_F(SmallSchool, TheTeacherWithTheMostFreePeriodsGivesOneToAnotherWithNoneMor
     // The units on the slots given, every other slot forbidden.
     const auto search = [&](const std::vector<std::pair<std::size_t, std::vector<std::size_t>>>& allowed, std::uint64_t seed) {
         CompletionSettings settings;
-        settings.tests = CompletionTests();
+        settings.tests = CompletionTests(AutomaticRulesOf(programState()));
         settings.keepInPlan = true;
         settings.seed = seed;
         TAuswahlMenge units;
@@ -777,7 +778,7 @@ TEST_F(SmallSchool, TheFindingsWorkEndsOnTheLightestPlanItSaw)
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         CompletionSettings settings;
-        settings.tests = CompletionTests();
+        settings.tests = CompletionTests(AutomaticRulesOf(programState()));
         settings.seed = seed;
         settings.keepInPlan = true;
         settings.progressInterval = std::chrono::milliseconds(1);

@@ -2,6 +2,7 @@
 // flags "gaps allowed in the morning" (0x200) and "in the afternoon" (0x400).
 #include "pool_fixture.h"
 
+#include "automatic/automatic_rules.h"
 #include "automatic/completion_search.h"
 
 #include "plandata/plan_changes.h"
@@ -41,7 +42,7 @@ protected:
         EXPECT_TRUE(PlaceCouplingBlockWithUndo(p, maths, f.slot(1, last), 1));
         CompletionSettings settings;
         settings.maxIterations = 50;
-        settings.tests = CompletionTests();
+        settings.tests = CompletionTests(AutomaticRulesOf(programState()));
         const CompletionResult result = SearchCompletion(p, TAuswahlMenge{}, settings);
         return result.gaps;
     }
@@ -85,7 +86,7 @@ TEST_F(GapFlags, AGapMadeWhileTheProgressShowsIsCounted)
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, german, f.slot(1, 3), 1));
     CompletionSettings settings;
     settings.maxIterations = 50;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRulesOf(programState()));
     std::vector<int> shown;
     settings.progress = [&](const CompletionProgress& progress) {
         shown.push_back(progress.gaps);

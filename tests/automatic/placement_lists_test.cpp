@@ -1,6 +1,7 @@
 // Placement lists: the comparison of two lists unit by unit and the stored-list file with its
 // errors.
 
+#include "automatic/automatic_rules.h"
 #include "automatic/placement_lists.h"
 
 #include "automatic/pool_entry_points.h"
@@ -32,7 +33,7 @@ TEST_F(PoolTest, ComparisonListsOnlyUnitsPlacedAtOtherSlots)
     InstallPoolEngine(&pool);
     testing_support::ScriptedDialogs dialogs;
     const TAuswahlMenge units = OpenPoolUnits(p);
-    ASSERT_TRUE(BuildPoolOfUnits(pool, p, units, poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, units, poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     std::vector<std::int32_t> pooled;
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl && pooled.size() < 3; ++u)
         if (pool.IsUnitInPool(static_cast<int>(u), 2))
@@ -84,7 +85,7 @@ TEST_F(PoolTest, PlacementsAtTheEdgesOfTheWeekAndOfTheListAreCompared)
         InstallPoolEngine(nullptr);
     });
     testing_support::ScriptedDialogs dialogs;
-    ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     std::vector<std::int32_t> pooled;
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl && pooled.size() < 2; ++u)
         if (pool.IsUnitInPool(static_cast<int>(u), 2))

@@ -1,6 +1,7 @@
 // The pool commands of the main windows on the example school: unit sets of each kind,
 // proposals taken as steps, the step hints and closing after asking.
 
+#include "automatic/automatic_rules.h"
 #include "automatic/pool_entry_points.h"
 
 #include "pool_fixture.h"
@@ -76,7 +77,7 @@ TEST_F(PoolTest, ProposalsBecomeStepsAndTheHintsNameThem)
     {
         testing_support::ScriptedDialogs dialogs;
         // A stack of nothing: both backtracking buttons are off and say so.
-        ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}));
+        ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
         const PoolStepHints empty = MakePoolStepHints(pool, p);
         EXPECT_FALSE(empty.backtrackingEnabled);
         EXPECT_NE(empty.sameLevel.find("Nicht m\xF6glich"), std::string::npos);
@@ -133,7 +134,7 @@ TEST_F(PoolTest, AClassPoolRefusesProposalsForAClassOutsideIt)
     // The example's first class has more lessons than free slots: the build says so.
     dialogs.answer(platform::Button::Ok, "zu wenig Platz");
     dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
-    ASSERT_TRUE(BuildPoolOfUnits(pool, p, ClassPoolUnits(p, only(1)), poolart::Klassen, only(1)));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, ClassPoolUnits(p, only(1)), poolart::Klassen, only(1), AutomaticRulesOf(programState())));
     EXPECT_EQ(placementServices().PoolOptionen & 1, 1);
     // The message names the class on its own line, then the free and the open hours, then what to do.
     const std::string lack = dialogs.messages().at(0).text;
@@ -167,7 +168,7 @@ TEST_F(PoolTest, TheNextProposalSaysSoWhenNothingIsLeftToPlace)
     ASSERT_NE(u, 0u);
     testing_support::ScriptedDialogs dialogs;
     dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; }, {});
-    ASSERT_TRUE(BuildPoolOfUnits(pool, p, only(u), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, only(u), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     const auto klasse = static_cast<std::uint16_t>(p.Einheiten[u]->Klasse);
     int steps = 0;
     while (steps <= p.Einheiten[u]->Wochenstunden && TakeNextProposal(pool, klasse))

@@ -1,6 +1,7 @@
 // The overview's possibilities on the example school: occupied slots, the order of each slot's
 // units, cover entries of blocks, and the pool mode with its proposal first.
 
+#include "automatic/automatic_rules.h"
 #include "automatic/pool_overview_model.h"
 
 #include "automatic/pool_entry_points.h"
@@ -85,7 +86,7 @@ TEST_F(PoolTest, OverviewOfThePoolPutsTheProposalFirstAndFollowsAStepByHand)
     tdaten2& p = *plan;
     InstallPoolEngine(&pool);
     testing_support::ScriptedDialogs dialogs;
-    ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     const std::size_t klasse = classWithOpenHours(p);
     pool.ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
     ASSERT_NE(pool.ProposedUnit(), 0);

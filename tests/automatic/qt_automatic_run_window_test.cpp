@@ -1,6 +1,7 @@
 // The automatic run window on the example school: a run to the end, an interrupted run that
 // is continued, stored lists compared, and a damaged list file refused.
 
+#include "automatic/automatic_rules.h"
 #include "automatic/qt_automatic_run_window.h"
 #include "automatic/qt_placement_list_comparison.h"
 #include "automatic/qt_pool_ban_box.h"
@@ -61,7 +62,7 @@ protected:
         PoolTest::SetUp();
         plan = LoadExampleSchool();
         InstallPoolEngine(&pool);
-        ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+        ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
         units = pool.ChosenUnits();
         ASSERT_GT(OpenHoursOfUnits(*plan, units), 0);
     }

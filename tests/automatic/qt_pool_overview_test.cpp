@@ -2,6 +2,7 @@
 // double click places the possibility and the window follows), the clean-up switched on, the
 // pool's units with its proposal, and the answers of the closing question.
 
+#include "automatic/automatic_rules.h"
 #include "automatic/qt_pool_overview.h"
 
 #include "automatic/automatic_run.h"
@@ -138,7 +139,7 @@ TEST_F(OverviewWindow, ClassModeShowsOccupiedSlotsAndPlacesByDoubleClick)
 TEST_F(OverviewWindow, PoolModeShowsTheProposalAndTheCloseQuestionKeepsThePoolOnNo)
 {
     testing_support::ScriptedDialogs dialogs;
-    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     const OverviewStart start = ChooseOverviewStart(*plan, &pool, false, true, 0, 0);
     EXPECT_EQ(start.mode, ueberblick::Pool);
     pool.ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
@@ -171,7 +172,7 @@ TEST_F(OverviewWindow, PoolModeShowsTheProposalAndTheCloseQuestionKeepsThePoolOn
 TEST_F(OverviewWindow, AProposalTheAutomaticRunPlacedGivesWayToTheNextOne)
 {
     testing_support::ScriptedDialogs dialogs;
-    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     const OverviewStart start = ChooseOverviewStart(*plan, &pool, false, true, 0, 0);
     pool.ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
     ASSERT_NE(pool.ProposedSlot(), 0);
@@ -195,7 +196,7 @@ TEST_F(OverviewWindow, AProposalTheAutomaticRunPlacedGivesWayToTheNextOne)
 TEST_F(OverviewWindow, PoolBansFromTheGridAreListedAndLiftedAndTheProtocolIsKept)
 {
     testing_support::ScriptedDialogs dialogs;
-    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
     ASSERT_TRUE(window);
     const auto [row, col] = firstPossibility();
@@ -300,7 +301,7 @@ TEST_F(OverviewWindow, StartFollowsTheMainPlanWindowWithoutPool)
 TEST_F(OverviewWindow, TheViewMenuSwitchesToTheUnitAndPoolModes)
 {
     testing_support::ScriptedDialogs dialogs;
-    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->EinheitAnzeigen->isVisible() && window->PoolAnzeigen->isVisible());
@@ -329,7 +330,7 @@ TEST_F(OverviewWindow, TheNextProposalIsPlacedInEveryModeForTheClassOfTheMainPla
     window->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}, AutomaticRulesOf(programState())));
     g_mainPlanClass = static_cast<std::uint16_t>(klasse);
     automaticServices().PoolShownClass = [] { return g_mainPlanClass; };
     window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));

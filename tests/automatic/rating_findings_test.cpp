@@ -4,6 +4,7 @@
 
 #include "pool_fixture.h"
 
+#include "automatic/automatic_rules.h"
 #include "automatic/completion_search.h"
 #include "automatic/rating_findings.h"
 
@@ -101,7 +102,7 @@ TEST_F(PlanTestFindings, TheFindingsAreThoseThePlanTestsCount)
             EXPECT_GT(expected.teacherRules + expected.consecutiveDays, 0) << "the school shows no finding to count";
             // Then with its open hours placed by the search (whatever it reaches in a second).
             CompletionSettings settings;
-            settings.tests = CompletionTests();
+            settings.tests = CompletionTests(AutomaticRulesOf(programState()));
             settings.seconds = 1;
             settings.keepInPlan = true;
             SearchCompletion(*plan, OpenUnits(*plan), settings);
@@ -150,7 +151,7 @@ TEST_F(PlanTestFindings, TheSearchLeavesFewFindingsOnAWholeSchool)
     ASSERT_TRUE(plan);
     const TAuswahlMenge units = OpenUnits(*plan);
     CompletionSettings settings;
-    settings.tests = CompletionTests();
+    settings.tests = CompletionTests(AutomaticRulesOf(programState()));
     settings.seconds = 600; // the search's own work limit ends it, not the clock
     settings.keepInPlan = true;
     const CompletionResult result = SearchCompletion(*plan, units, settings);
