@@ -3,7 +3,6 @@
 #include "placement/pool_settings.h"
 #include "placement/qt_window_hooks.h"
 
-#include "plandata/form_messages.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -388,16 +387,13 @@ bool ShowPlacementTestSettings(QWidget* owner, std::uint32_t& tests, std::uint16
     return result == QDialog::Accepted;
 }
 
-void EditTestsOrPoolOptions(QWidget* owner)
+bool EditTestsOrPoolOptions(QWidget* owner)
 {
     if (!programState().PoolAktiv) {
         std::uint16_t options = 0;
-        ShowPlacementTestSettings(owner, programState().SetzTests, options, 1);
-        return;
+        return ShowPlacementTestSettings(owner, programState().SetzTests, options, 1);
     }
-    // No pool engine recomputes the possibilities yet; the views repaint with the new settings.
-    if (ShowPlacementTestSettings(owner, programState().PoolSetzTests, placementServices().PoolOptionen, 3))
-        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    return ShowPlacementTestSettings(owner, programState().PoolSetzTests, placementServices().PoolOptionen, 3);
 }
 
 } // namespace korva

@@ -21,8 +21,9 @@ namespace korva {
 bool ShowPlacementTestSettings(QWidget* owner, std::uint32_t& tests, std::uint16_t& options, int mode);
 
 // The test settings of the placing now in use: the tests of placing by hand without an open
-// pool, the pool's tests and options while one is open.
-void EditTestsOrPoolOptions(QWidget* owner);
+// pool, the pool's tests and options while one is open. True when they were taken with OK; an
+// open pool then has to take them over and recompute its possibilities (the caller's part).
+bool EditTestsOrPoolOptions(QWidget* owner);
 
 // The name under which `ShowPlacementTestSettings` hands the form to the dialog service.
 inline constexpr const char* kSetzparaFormName = "TsetzparaForm";

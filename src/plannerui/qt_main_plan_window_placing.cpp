@@ -6,6 +6,10 @@
 
 #include "rooms/qt_manual_room_window.h"
 
+#include "automatic/automatic_rules.h"
+#include "automatic/automatic_services.h"
+#include "automatic/pool_engine.h"
+
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/plannerui_services.h"
@@ -649,7 +653,13 @@ void THauptplan::CopyLocksToClasses()
 
 void THauptplan::EditTests()
 {
-    EditTestsOrPoolOptions(this);
+    Tpool* pool = automaticServices().Pool;
+    if (EditTestsOrPoolOptions(this) && pool && pool->IsOpen()) {
+        // The open pool tests by the copy it took when it was built: it takes the new tests.
+        pool->ChangeRules(AutomaticRulesOf(programState()));
+        pool->RecalculatePossibilities();
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    }
     const QSignalBlocker block(kltestcb);
     kltestcb->setChecked((programState().SetzTests & (KlassenplanAktiv ? 1u : 2u)) != 0);
 }

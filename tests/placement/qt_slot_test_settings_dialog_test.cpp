@@ -346,11 +346,10 @@ TEST_F(SetzparaDialogTest, TheTestsInUseAreThoseOfThePoolWhileOneIsOpen)
         bool pool;
         bool ok;
         int mode;
-        bool refresh;
     } cases[] = {
-        {false, true, 1, false},
-        {true, true, 3, true},
-        {true, false, 3, false},
+        {false, true, 1},
+        {true, true, 3},
+        {true, false, 3},
     };
     for (const auto& c : cases) {
         ResetProgramState();
@@ -368,7 +367,7 @@ TEST_F(SetzparaDialogTest, TheTestsInUseAreThoseOfThePoolWhileOneIsOpen)
             (c.ok ? form->OKBtn : form->CancelBtn)->click();
             return form->result();
         });
-        EditTestsOrPoolOptions(nullptr);
+        EXPECT_EQ(EditTestsOrPoolOptions(nullptr), c.ok);
 
         EXPECT_EQ(shownMode, c.mode);
         const bool manualChanged = !c.pool && c.ok;
@@ -376,10 +375,7 @@ TEST_F(SetzparaDialogTest, TheTestsInUseAreThoseOfThePoolWhileOneIsOpen)
         EXPECT_EQ(programState().SetzTests, manualChanged ? 0u : 0x0F7BFFFEu);
         EXPECT_EQ(programState().PoolSetzTests, poolChanged ? 0u : 0x00237F3Fu);
         EXPECT_EQ(placementServices().PoolOptionen, poolChanged ? 0x3u : 0x1u);
-        ASSERT_EQ(log.received.size(), c.refresh ? 1u : 0u);
-        if (c.refresh) {
-            EXPECT_EQ(log.received[0].number, MsgPlaeneRefresh);
-            EXPECT_EQ(log.received[0].wparam, RefreshEverything);
-        }
+        // Bringing an open pool and the views up to date is the caller's part.
+        EXPECT_TRUE(log.received.empty());
     }
 }

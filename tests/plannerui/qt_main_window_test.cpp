@@ -16,7 +16,9 @@
 #include "distribution/pupil_data.h"
 #include "distribution/qt_pupil_window.h"
 
+#include "automatic/automatic_rules.h"
 #include "automatic/pool_engine.h"
+#include "automatic/pool_entry_points.h"
 #include "automatic/qt_automatic_run_window.h"
 #include "automatic/qt_pool_overview.h"
 #include "plannerui/main_plan_logic.h"
@@ -1327,6 +1329,35 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
     plannerServices().Hauptplan->hppoolausbtn->click();
     EXPECT_FALSE(programState().PoolAktiv);
     EXPECT_TRUE(plannerServices().Hauptplan->hpautopoolbtn->isEnabled());
+}
+
+// The button "Tests" with a pool open: the pool takes the tests chosen there and recomputes
+// where its units may go, as the pool's own options command does.
+TEST_F(MainWindowTest, TheTestsButtonGivesAnOpenPoolTheTestsChosen)
+{
+    start(copyOfExample("Schule.BAL"));
+    tdaten2& p = form->plan();
+    Tpool& pool = *automaticServices().Pool;
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{},
+                                 AutomaticRulesOf(programState())));
+    const auto possibleSlots = [&] {
+        int n = 0;
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                n += pool.IsSlotPossibleForUnit(static_cast<int>(u), static_cast<int>(s)) ? 1 : 0;
+        return n;
+    };
+    const int before = possibleSlots();
+    dialogs.answerModal(kSetzparaFormName, [](void* window) {
+        auto* tests = static_cast<TsetzparaForm*>(window);
+        tests->tickAllTests(false);
+        tests->OKBtn->click();
+        return tests->result();
+    });
+    plannerServices().Hauptplan->MoeglBtn->click();
+
+    EXPECT_EQ(pool.Rules().PoolSetzTests, programState().PoolSetzTests);
+    EXPECT_GT(possibleSlots(), before);
 }
 
 TEST_F(MainWindowTest, TheAutomaticPoolOfAClassTakesItsPartialClassesAndOpensTheOverview)
