@@ -1,6 +1,5 @@
 #include "automatic/automatic_rules.h"
 
-#include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 
 namespace korva {
@@ -8,7 +7,7 @@ namespace korva {
 AutomaticRules AutomaticRulesOf(const ProgramState& state)
 {
     AutomaticRules r;
-    static_cast<AutomaticWeights&>(r) = state.Settings;
+    static_cast<ProgramSettings&>(r) = state.Settings;
     r.SetzTests = state.SetzTests;
     r.PoolSetzTests = state.PoolSetzTests;
     r.Kernstundengrenze = state.Kernstundengrenze;

@@ -1,10 +1,11 @@
 #pragma once
-// What the automatic placement is given when it is made: the weights of its choices and the
-// switches of its slot tests. The pool engine and the search read these and no program-wide
-// setting while they run, so a run depends on this value, the plan and the seed alone; the
-// commands that build a pool and the headless tool take it from the settings.
+// What the automatic placement is given when it is made: the settings as they were then (the
+// weights of its choices among them) and the switches of its slot tests. The pool engine and
+// the search read these and no program-wide setting while they run, so a run depends on this
+// value, the plan and the seed alone; the commands that build a pool and the headless tool take
+// it from the program's settings.
 
-#include "plandata/automatic_weights.h"
+#include "plandata/program_settings.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ namespace korva {
 
 struct ProgramState;
 
-struct AutomaticRules : AutomaticWeights {
+struct AutomaticRules : ProgramSettings {
     // The slot tests of placing by hand and of an open pool, and the earliest period that may
     // stay free in a class plan.
     std::uint32_t SetzTests = 0x0F7BFFFE;

@@ -3,7 +3,6 @@
 // key of its own name in the settings file (korva0.ini, vertret0.ini); a missing key gives the
 // start value, so an empty or missing file gives a working program.
 
-#include "plandata/automatic_weights.h"
 #include "plandata/program_state.h"
 #include <array>
 #include <cstdint>
@@ -19,6 +18,7 @@ class tnewinifile;
 struct SubjectNamePair {
     std::string external;
     std::string plan;
+    bool operator==(const SubjectNamePair&) const = default;
 };
 
 inline constexpr int MaxSubjectNamePairs = 200;
@@ -28,9 +28,8 @@ inline constexpr std::size_t kPupilFileNameLength = 250; // `Schuelerdatei`
 
 // Grossklein, Def_KlStaerke and Def_Raumgr of section "Parameter" are members of the program
 // state itself (program_state.h), where the plan operations read them; they are loaded and saved
-// here too. The weights of the automatic (sections "Pool", "Bewtest" and LangerNachmittag of
-// "Parameter") are the base AutomaticWeights.
-struct ProgramSettings : AutomaticWeights {
+// here too.
+struct ProgramSettings {
     // Section "Parameter"
     bool BrowserIntern = false;
     std::uint8_t Backupmodus = 1;
@@ -59,6 +58,7 @@ struct ProgramSettings : AutomaticWeights {
     std::uint16_t WissJgst = 10;
     bool DringendAnzeige = true;
     std::uint16_t DringendZahl = 8;
+    std::uint16_t LangerNachmittag = 11;
     std::uint16_t LangerNachmittagWS = 3;
     std::uint16_t LangerNachmittagKonz = 1;
     bool AlteLPlanbewertung = false;
@@ -112,6 +112,13 @@ struct ProgramSettings : AutomaticWeights {
     bool auchklzpruefen = false;
     std::uint8_t LRaumfix = 1;
 
+    // Section "Pool"
+    std::uint8_t ZweiTage = 5;      // key "2Tage"
+    std::uint8_t ZweiTagestufe = 3; // key "2Tagestufe"
+    bool mitvbew = true;
+    bool mitlbew = true;
+    bool Mittagstest = true;
+
     // Section "Anzeige"
     bool HabSoll2 = true;
     bool Pausenmark = true;
@@ -142,15 +149,39 @@ struct ProgramSettings : AutomaticWeights {
     // Section "KLR_ein"
     std::int32_t KLR_einBreite = 600; // key "Breite"
 
-    // Section "Bewtest" (read at start, never written): its values outside AutomaticWeights.
+    // Section "Bewtest": read at start, never written
     std::uint8_t faktor_v = 2;
     std::uint8_t faktor_l = 1;
     std::uint8_t faktor_d = 3;
+    std::uint8_t bewdifffaktor = 2; // "_bewdifffaktor"
+    std::uint8_t spaetfaktor = 1;   // "_spaetfaktor"
     std::uint8_t tgfwfaktor = 1;    // "_tgfwfaktor"
     std::uint8_t Diffbew_2t = 15;
+    std::int32_t verdr_faktor = 1;
+    std::int32_t dring_faktor = 3;
     std::int32_t bew_divisor = 3;
+    std::int32_t Lbew_divisor = 3;
     std::int32_t bew_abst = 2;
+    std::int32_t Fachfolge_faktor = 2;
+    std::int32_t Tagefw_faktor = 2;
+    std::int32_t Tagmuss_faktor = 6;
     std::int32_t Kompl_faktor = 1;
+    std::int32_t Stunde6_faktor = 3;
+    std::int32_t RP_Stunde6 = 10;
+    std::int32_t RP_Stunde5 = 5;
+    std::int32_t RP_Pflichtue = 15;
+    std::int32_t RP_kp_verplant = 10;
+    std::int32_t RP_doppel = 10;
+    std::int32_t RP_bewdiff = 1;
+    std::int32_t RP_vormbonus = 5;
+    std::uint8_t divZWunsch = 5; // at least 1
+    std::uint8_t FakZWunsch = 1;
+    std::int32_t Konfl_std = 1;
+    std::int32_t Konfl_tag = 1;
+    std::int32_t Konfl_ue = 1;
+    std::int32_t RP_Zeit_Pflicht1 = 500;
+    std::int32_t RP_Zeit_Pflicht2 = 10;
+    std::int32_t RP_LZahl = 10;
 
     // `Fachanpassung`, section "Faecher": the subject names of other programs and the plan's
     // names for them, entries 1..FachanpassungZahl; 1..15 are fixed.
@@ -158,6 +189,7 @@ struct ProgramSettings : AutomaticWeights {
     int FachanpassungZahl = FixedSubjectNamePairs;
 
     ProgramSettings();
+    bool operator==(const ProgramSettings&) const = default;
 };
 
 // Start texts of the HTML export.
