@@ -340,7 +340,7 @@ void TAutomatikLauf::RunCompletion()
     settings.seconds = m_seconds;
     settings.improveTeacherPlans = m_improve;
     settings.tests = CompletionTests(m_pool.Rules());
-    settings.ZweiTage = m_pool.Rules().ZweiTage;
+    settings.rules = m_pool.Rules();
     settings.progressInterval = m_interval;
     settings.progress = [this](const CompletionProgress& p) {
         m_progress = p;

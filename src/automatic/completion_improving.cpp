@@ -690,7 +690,7 @@ bool CompletionSearch::stepFor(std::size_t id, const RatingFindings& findings, l
 // where a lesson just came from), so that the search leaves a state no single step improves.
 void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
 {
-    RatingFindings findings(m_plan, m_settings.ZweiTage >= 5 ? RatingFindings::kFinding
+    RatingFindings findings(m_plan, m_settings.rules.ZweiTage >= 5 ? RatingFindings::kFinding
                                                                          : RatingFindings::kFinding / 4);
     m_findings = &findings;
     struct Forget {

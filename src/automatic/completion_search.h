@@ -59,8 +59,9 @@ struct CompletionSettings {
     // Once complete without a broken rule or a gap, the search uses the rest of its time for
     // better teacher plans (lessons move where the teachers' ratings fall); otherwise it stops.
     bool improveTeacherPlans = false;
-    // The rules' "2Tage": below 5 a finding of the plan tests weighs a quarter as much.
-    std::uint8_t ZweiTage = 5;
+    // The settings the search places, tests and rates by; of its own it reads "2Tage" (below 5
+    // a finding of the plan tests weighs a quarter as much).
+    AutomaticRules rules;
 };
 
 // One lesson of the result: the unit's block of `length` periods from the slot.
