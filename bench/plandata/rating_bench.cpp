@@ -156,7 +156,7 @@ CapacityPlan& capacityPlan()
         RecountPlacedHours(plan);
         RecountAllHours(plan);
         for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-            plan.Lehrer[t]->Planbewertung = EvaluateTeacherPlan(plan, t);
+            plan.Lehrer[t]->Planbewertung = EvaluateTeacherPlan(plan, t, programState().Settings);
         for (std::size_t n = 1; n <= plan.EinheitenZahl && c.candidates.size() < 4096; n += 3)
             for (std::size_t s = 1 + n % 7; s <= plan.SlotZahl; s += 37)
                 if (ringFree(n, s))
@@ -180,7 +180,7 @@ void BM_EvaluateTeacherPlan(benchmark::State& state)
     const std::size_t before = g_allocations;
     for (auto _ : state) {
         t = t % plan.LehrerZahl + 1;
-        benchmark::DoNotOptimize(EvaluateTeacherPlan(plan, t));
+        benchmark::DoNotOptimize(EvaluateTeacherPlan(plan, t, programState().Settings));
     }
     reportAllocations(state, before);
     double placed = 0;
@@ -203,7 +203,8 @@ void BM_RateUnitPlacement(benchmark::State& state)
         std::int32_t l = 0;
         bool neighbours = false;
         bool longAfternoon = false;
-        benchmark::DoNotOptimize(RateUnitPlacement(plan, unit, slot, v, l, neighbours, longAfternoon, -5, true, true));
+        benchmark::DoNotOptimize(
+            RateUnitPlacement(plan, unit, slot, v, l, neighbours, longAfternoon, -5, true, true, programState().Settings));
     }
     reportAllocations(state, before);
 }
@@ -216,7 +217,7 @@ void BM_ScoreTeacherPlanChange(benchmark::State& state)
     const std::size_t before = g_allocations;
     for (auto _ : state) {
         const auto [unit, slot] = c.candidates[i++ % c.candidates.size()];
-        benchmark::DoNotOptimize(ScoreTeacherPlanChange(*c.plan, unit, slot));
+        benchmark::DoNotOptimize(ScoreTeacherPlanChange(*c.plan, unit, slot, programState().Settings));
     }
     reportAllocations(state, before);
 }
@@ -229,7 +230,7 @@ void BM_GetUnitDistributionGrade(benchmark::State& state)
     const std::size_t before = g_allocations;
     for (auto _ : state) {
         n = n % plan.EinheitenZahl + 1;
-        benchmark::DoNotOptimize(GetUnitDistributionGrade(plan, n));
+        benchmark::DoNotOptimize(GetUnitDistributionGrade(plan, n, programState().Settings));
     }
     reportAllocations(state, before);
 }

@@ -143,7 +143,7 @@ void TAutomatikLauf::StartRun(int kind)
     bool forcedAtStart = false;
     if (kind == kErsterStart || kind == kNeustart) {
         for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
-            plan->Lehrer[t]->Planbewertung = EvaluateTeacherPlan(*plan, t);
+            plan->Lehrer[t]->Planbewertung = EvaluateTeacherPlan(*plan, t, m_pool.Rules());
             if (t < m_lehrerStart.size())
                 m_lehrerStart[t] = static_cast<std::int16_t>(plan->Lehrer[t]->Planbewertung);
         }
@@ -707,7 +707,7 @@ std::vector<TLehrerBewertung> TAutomatikLauf::TeacherRatings(const TAuswahlMenge
         return rows;
     for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
         if (IsSetMember(t, teachers))
-            rows.push_back({t, TeacherStartRating(t), EvaluateTeacherPlan(*plan, t)});
+            rows.push_back({t, TeacherStartRating(t), EvaluateTeacherPlan(*plan, t, m_pool.Rules())});
     // An exchange sort: among equal changes the order of the teachers is the one it leaves.
     const auto change = [](const TLehrerBewertung& r) {
         return static_cast<std::int64_t>(r.Jetzt) * r.Jetzt - static_cast<std::int64_t>(r.Start) * r.Start;

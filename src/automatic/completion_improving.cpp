@@ -690,8 +690,8 @@ bool CompletionSearch::stepFor(std::size_t id, const RatingFindings& findings, l
 // where a lesson just came from), so that the search leaves a state no single step improves.
 void CompletionSearch::improveFindings(const std::function<bool()>& timeUp)
 {
-    RatingFindings findings(m_plan, m_settings.rules.ZweiTage >= 5 ? RatingFindings::kFinding
-                                                                         : RatingFindings::kFinding / 4);
+    RatingFindings findings(m_plan, m_settings.rules,
+                            m_settings.rules.ZweiTage >= 5 ? RatingFindings::kFinding : RatingFindings::kFinding / 4);
     m_findings = &findings;
     struct Forget {
         RatingFindings*& findings;
@@ -828,12 +828,12 @@ std::pair<long, long> CompletionSearch::improveTeacherPlans(const std::function<
     std::vector<long> rating(m_plan.LehrerZahl + 1u, 0);
     long before = 0;
     for (std::size_t t : teachers)
-        before += rating[t] = EvaluateTeacherPlan(m_plan, t);
+        before += rating[t] = EvaluateTeacherPlan(m_plan, t, m_settings.rules);
     long now = before;
     const auto ringRating = [&](std::size_t id) {
         long sum = 0;
         for (std::size_t t : m_rings[id].teachers)
-            sum += EvaluateTeacherPlan(m_plan, t);
+            sum += EvaluateTeacherPlan(m_plan, t, m_settings.rules);
         return sum;
     };
     while (!m_stopped && !timeUp() && !m_lessons.empty()) {
@@ -871,7 +871,7 @@ std::pair<long, long> CompletionSearch::improveTeacherPlans(const std::function<
         }
         if (moved) {
             for (std::size_t t : m_rings[id].teachers) {
-                const long r = EvaluateTeacherPlan(m_plan, t);
+                const long r = EvaluateTeacherPlan(m_plan, t, m_settings.rules);
                 now += r - rating[t];
                 rating[t] = r;
             }

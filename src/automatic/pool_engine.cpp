@@ -292,10 +292,10 @@ bool RingMayUseAfternoon(const tdaten2& plan, std::size_t unit, std::size_t day)
     return ok;
 }
 
-void PreparePoolTeacherData(tdaten2& plan, bool rateTeachers)
+void PreparePoolTeacherData(tdaten2& plan, bool rateTeachers, const ProgramSettings& settings)
 {
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        plan.Lehrer[t]->Planbewertung = rateTeachers ? EvaluateTeacherPlan(plan, t) : 0;
+        plan.Lehrer[t]->Planbewertung = rateTeachers ? EvaluateTeacherPlan(plan, t, settings) : 0;
     RecountAllTeacherAfternoons(plan);
 }
 
@@ -496,7 +496,7 @@ void Tpool::RegradeTouchedUnits()
 {
     for (std::size_t u = 1; u < m_einheiten.size(); ++u)
         if (TUeRec* r = m_einheiten[u].get(); r && IsSetMember(u, m_beruehrt) && m_rules.mitvbew)
-            r->Verteilungsnote = GetUnitDistributionGrade(*m_plan, u);
+            r->Verteilungsnote = GetUnitDistributionGrade(*m_plan, u, m_rules);
     ClearSet(m_beruehrt);
 }
 

@@ -716,7 +716,7 @@ bool ClassMayUseAfternoon(const tdaten2& plan, std::size_t klasse, std::size_t d
 bool TeacherMayUseAfternoon(const tdaten2& plan, std::size_t teacher, std::size_t day);
 bool RingMayUseAfternoon(const tdaten2& plan, std::size_t unit, std::size_t day);
 // With `rateTeachers` every teacher's plan rating is computed, else set to 0.
-void PreparePoolTeacherData(tdaten2& plan, bool rateTeachers);
+void PreparePoolTeacherData(tdaten2& plan, bool rateTeachers, const ProgramSettings& settings);
 void ResetTimingCounters();
 
 // Installs the engine as the placing layer's hooks (removed lessons, free-day problems); the

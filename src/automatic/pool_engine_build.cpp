@@ -60,7 +60,7 @@ bool Tpool::BuildPool(tdaten2& plan, const TAuswahlMenge& unitsIn, bool& problem
     m_noon = NoonBoundsOf(plan);
     ComputeClassDayLoads();
     ReviewTeacherFreeDays();
-    PreparePoolTeacherData(plan, m_rules.mitlbew);
+    PreparePoolTeacherData(plan, m_rules.mitlbew, m_rules);
     ClearUndoRing();
 
     m_art = kind;

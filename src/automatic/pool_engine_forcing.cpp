@@ -92,7 +92,8 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         std::int32_t teacher = 0;
         bool neighbourDays = false;
         bool longAfternoon = false;
-        RateUnitPlacement(plan, lead, slot, distribution, teacher, neighbourDays, longAfternoon, 0, false, false);
+        RateUnitPlacement(plan, lead, slot, distribution, teacher, neighbourDays, longAfternoon, 0, false, false,
+                          m_rules);
         r->Verteilungsnote = distribution;
         if (std::abs(distribution) > std::abs(placementServices().PoolBewertungsgrenze))
             return false;

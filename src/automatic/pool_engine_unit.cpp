@@ -216,7 +216,7 @@ void TUeRec::ComputePossibilities()
                 bool neighbourDays = false;
                 bool longAfternoon = false;
                 b.Wert[bew::Gesamt] = RateUnitPlacement(plan, Einheit, s, distribution, teacher, neighbourDays,
-                                                        longAfternoon, neighbour, false, false);
+                                                        longAfternoon, neighbour, false, false, Pool->Rules());
                 b.Wert[bew::Verteilung] = distribution;
                 b.Wert[bew::Lehrerplan] = teacher;
                 b.Wert[bew::Flag] = longAfternoon ? 1 : 0;

@@ -88,7 +88,7 @@ void Tpool::UpdateAfterPlanChange(const TAuswahlMenge& placed, const TAuswahlMen
 {
     problems = false;
     tdaten2& plan = *m_plan;
-    PreparePoolTeacherData(plan, m_rules.mitlbew);
+    PreparePoolTeacherData(plan, m_rules.mitlbew, m_rules);
     ComputeClassDayLoads();
     UniteSets(m_beruehrt, placed, m_beruehrt);
     UniteSets(m_beruehrt, removed, m_beruehrt);
@@ -215,7 +215,7 @@ void Tpool::RecalculatePossibilities()
     m_aktualisierungsprotokoll.clear();
     if (m_art == 0)
         ComputeSlotPartitions();
-    PreparePoolTeacherData(plan, m_rules.mitlbew);
+    PreparePoolTeacherData(plan, m_rules.mitlbew, m_rules);
     ComputeClassDayLoads();
     FillSet(m_beruehrt);
     RegradeTouchedUnits();

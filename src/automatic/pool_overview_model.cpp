@@ -12,6 +12,7 @@
 #include "plandata/placement_ratings.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/predicates.h"
 #include "plandata/tdaten2.h"
@@ -163,7 +164,7 @@ void PoolOverviewModel::rateUnits(tdaten2& plan, bool givenSlots, bool evaluatio
     if (evaluations) {
         m_teacherEvaluation.assign(static_cast<std::size_t>(plan.LehrerZahl) + 1, 0);
         for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-            m_teacherEvaluation[t] = EvaluateTeacherPlan(plan, t);
+            m_teacherEvaluation[t] = EvaluateTeacherPlan(plan, t, programState().Settings);
     }
     const auto teacherEvaluation = [&](std::size_t t) {
         return t < m_teacherEvaluation.size() ? static_cast<std::int16_t>(m_teacherEvaluation[t]) : std::int16_t{0};
@@ -207,8 +208,8 @@ std::int32_t PoolOverviewModel::SlotEvaluation(tdaten2& plan, std::size_t unit, 
             continue;
         seen.push_back(t);
         const std::int32_t before =
-            t < m_teacherEvaluation.size() ? m_teacherEvaluation[t] : EvaluateTeacherPlan(plan, t);
-        const std::int32_t after = EvaluateTeacherPlanWithUnit(plan, t, unit, true, slot);
+            t < m_teacherEvaluation.size() ? m_teacherEvaluation[t] : EvaluateTeacherPlan(plan, t, programState().Settings);
+        const std::int32_t after = EvaluateTeacherPlanWithUnit(plan, t, unit, true, slot, programState().Settings);
         worst = std::max(worst, after - before);
         if (text)
             *text += "\r  " + std::string(plan.Lehrer[t]->Kuerzel) + ": " + std::to_string(before) + " -> " +
@@ -417,10 +418,11 @@ std::string PoolOverviewModel::CellHint(tdaten2& plan, const Tpool* pool, bool t
             return text + evaluation;
         }
         const std::size_t t = e->Lehrer;
+        const ProgramSettings& settings = programState().Settings;
         if (t >= 1 && t <= plan.LehrerZahl)
             text += "\r  " + std::string(plan.Lehrer[t]->Kuerzel) + " " +
-                    std::to_string(t < m_teacherEvaluation.size() ? m_teacherEvaluation[t] : EvaluateTeacherPlan(plan, t)) +
-                    " -> " + std::to_string(EvaluateTeacherPlanWithUnit(plan, t, unit, true, slot));
+                    std::to_string(t < m_teacherEvaluation.size() ? m_teacherEvaluation[t] : EvaluateTeacherPlan(plan, t, settings)) +
+                    " -> " + std::to_string(EvaluateTeacherPlanWithUnit(plan, t, unit, true, slot, settings));
         return text;
     }
     std::string text = withCoupling(unit);

@@ -31,7 +31,8 @@ int teacherLessonAt(const tdaten2& plan, std::size_t teacher, std::size_t slot)
 
 } // namespace
 
-RatingFindings::RatingFindings(const tdaten2& plan, long ringFinding) : m_plan(plan), m_ringFinding(ringFinding)
+RatingFindings::RatingFindings(const tdaten2& plan, const ProgramSettings& settings, long ringFinding)
+    : m_plan(plan), m_settings(settings), m_ringFinding(ringFinding)
 {
     m_ringOf.assign(plan.EinheitenZahl + 1u, 0);
     m_classRings.assign(plan.KlassenZahl + 1u, {});
@@ -196,7 +197,7 @@ long RatingFindings::teacherCostNow(std::size_t teacher, Kept& kept) const
         cost += gapCostNow(teacher);
     TeacherPlanComponents parts;
     // The rating itself ranks plans with the same findings (it is at most 5000).
-    kept.rating = RateTeacherPlan(m_plan, teacher, parts);
+    kept.rating = RateTeacherPlan(m_plan, teacher, parts, m_settings);
     cost += kept.rating * 2 / 3;
     kept.overGaps = parts.gapExcessPenalty > 0;
     findings += kept.overGaps ? 1 : 0;
@@ -280,7 +281,7 @@ long RatingFindings::ringCost(std::size_t ring, bool withSpread, FindingCounts* 
         counts->consecutiveDays += kept.findings;
     long cost = kept.cost;
     if (withSpread && e->Wochenstunden >= 2 && e->Wochenstunden <= 6)
-        cost += kDistributionGrade * GradeUnitWeekDistribution(m_plan, ring, true).grade;
+        cost += kDistributionGrade * GradeUnitWeekDistribution(m_plan, ring, true, m_settings).grade;
     return cost;
 }
 

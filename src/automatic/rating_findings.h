@@ -14,6 +14,7 @@
 
 namespace korva {
 
+struct ProgramSettings;
 struct tdaten2;
 
 // The counts of both plan tests for one teacher or one ring.
@@ -34,7 +35,8 @@ public:
 
     // The rings are collected once: the plan's units and couplings must not change meanwhile.
     // A ring's finding may weigh less than a teacher's (the pool's "Aufeinanderfolgende Tage").
-    explicit RatingFindings(const tdaten2& plan, long ringFinding = kFinding);
+    // The ratings and the spread are those of the settings given, which must outlive the findings.
+    RatingFindings(const tdaten2& plan, const ProgramSettings& settings, long ringFinding = kFinding);
 
     // With a factor above 0 a teacher's free periods between his lessons weigh besides his
     // rating: counted as the plan tests' statistics count them, each weighed as his rating
@@ -97,6 +99,7 @@ private:
     bool ringHasAfternoon(std::size_t ring, std::size_t day) const;
 
     const tdaten2& m_plan;
+    const ProgramSettings& m_settings;
     long m_ringFinding;
     long m_gapFactor = 0;
     std::vector<std::size_t> m_ringOf;                  // by unit

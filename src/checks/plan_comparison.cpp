@@ -6,6 +6,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
 #include "plandata/basic_helpers.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/time_setting_texts.h"
@@ -473,8 +474,8 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
         for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
             const std::size_t m = static_cast<std::size_t>(at(c.teachersPV, t));
             const bool matched = v.teacher(m) != nullptr;
-            const int now = static_cast<std::uint16_t>(EvaluateTeacherPlan(p, t));
-            const int before = matched ? static_cast<std::uint16_t>(EvaluateTeacherPlan(v, m)) : 0;
+            const int now = static_cast<std::uint16_t>(EvaluateTeacherPlan(p, t, programState().Settings));
+            const int before = matched ? static_cast<std::uint16_t>(EvaluateTeacherPlan(v, m, programState().Settings)) : 0;
             if (now == before)
                 continue;
             const int d = now - before;

@@ -274,7 +274,7 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
     });
     block("\xDC" "berschreitung der maximalen L\xFC" "ckenzahl:", [&](std::size_t t) {
         TeacherPlanComponents parts;
-        RateTeacherPlan(p, t, parts);
+        RateTeacherPlan(p, t, parts, programState().Settings);
         return parts.gapExcessPenalty > 0
                    ? FindingWithAdvice(GetTeacherFullName(p, t),
                                        "Mehr L\xFC" "cken als die erlaubten " + num(p.teacher(t)->MaxHohlstunden)
@@ -295,7 +295,7 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
     });
     block("Viele Nachmittage:", [&](std::size_t t) {
         TeacherPlanComponents parts;
-        RateTeacherPlan(p, t, parts);
+        RateTeacherPlan(p, t, parts, programState().Settings);
         return parts.afternoonMeasure > 0
                    ? FindingWithAdvice(GetTeacherFullName(p, t),
                                        "Unterricht an mehr als den erlaubten " + num(p.teacher(t)->MaxNachmittage)
@@ -424,7 +424,7 @@ void planTestGapStatistics(const tdaten2& p, const TAuswahlMenge& selected, Test
         const TLehrer& l = *p.teacher(t);
         r.grid.push_back({GetTeacherFullName(p, t), num(g.gapHours1), num(g.gapHours2), num(g.single), num(g.twoPeriods),
                           num(g.big), num(g.days), num(g.afternoons), (l.Flags & 0x1) ? "N" : "",
-                          num(l.MaxStundenProTag), num(EvaluateTeacherPlan(p, t))});
+                          num(l.MaxStundenProTag), num(EvaluateTeacherPlan(p, t, programState().Settings))});
         ++r.count;
     }
 }
@@ -829,7 +829,7 @@ void planTestLessonQuality(const tdaten2& p, TestResult& r)
                 const std::size_t key = RingCountKey(p, u);
                 if (!met.insert(key).second)
                     continue;
-                if (GradeUnitWeekDistribution(p, u, true).grade != g)
+                if (GradeUnitWeekDistribution(p, u, true, programState().Settings).grade != g)
                     continue;
                 std::string where;
                 for (std::size_t s : slotsOfRing(p, e.Lehrer, u))

@@ -10,6 +10,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/unit_counts.h"
@@ -220,7 +221,7 @@ std::int32_t RatingChangeForUnitAt(tdaten2& plan, std::size_t teacher, const TSl
     TLehrer* t = plan.teacher(teacher);
     if (!t)
         return 0;
-    const std::int32_t before = EvaluateTeacherPlan(plan, teacher);
+    const std::int32_t before = EvaluateTeacherPlan(plan, teacher, programState().Settings);
     const auto saved = t->Plan;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
         if (IsSetMember(s, remove))
@@ -228,7 +229,7 @@ std::int32_t RatingChangeForUnitAt(tdaten2& plan, std::size_t teacher, const TSl
         if (IsSetMember(s, add) && t->Plan[s] >= 0)
             t->Plan[s] = static_cast<std::int16_t>(unit);
     }
-    const std::int32_t after = EvaluateTeacherPlan(plan, teacher);
+    const std::int32_t after = EvaluateTeacherPlan(plan, teacher, programState().Settings);
     t->Plan = saved;
     return after - before;
 }
@@ -238,7 +239,7 @@ std::int32_t RatingChangeForSwap(tdaten2& plan, std::size_t teacher, std::size_t
     TLehrer* t = plan.teacher(teacher);
     if (!t)
         return 0;
-    const std::int32_t before = EvaluateTeacherPlan(plan, teacher);
+    const std::int32_t before = EvaluateTeacherPlan(plan, teacher, programState().Settings);
     const auto saved = t->Plan;
     const TSlotSet add = UnitSlots(plan, taken);
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
@@ -248,7 +249,7 @@ std::int32_t RatingChangeForSwap(tdaten2& plan, std::size_t teacher, std::size_t
         if (IsSetMember(s, add))
             t->Plan[s] = static_cast<std::int16_t>(taken);
     }
-    const std::int32_t after = EvaluateTeacherPlan(plan, teacher);
+    const std::int32_t after = EvaluateTeacherPlan(plan, teacher, programState().Settings);
     t->Plan = saved;
     return after - before;
 }

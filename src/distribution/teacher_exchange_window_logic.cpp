@@ -11,6 +11,7 @@
 #include "plandata/hour_counts.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/undo_ring.h"
@@ -238,7 +239,7 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::replacementList()
                 ++free;
         ExchangeListLine line{fullName(t) + "  (" + std::to_string(free) + "/" + std::to_string(m_slotCount) + ")", t};
         if (showRatings) {
-            const int e = EvaluateTeacherPlan(m_plan, t);
+            const int e = EvaluateTeacherPlan(m_plan, t, programState().Settings);
             line.text += "  " + std::to_string(e) + "->" +
                          std::to_string(e + RatingChangeForUnitAt(m_plan, t, TSlotSet{}, m_startUnit, m_startSlots));
         }

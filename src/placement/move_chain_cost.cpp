@@ -9,6 +9,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/slot_access.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/week_distribution.h"
@@ -39,7 +40,7 @@ std::int16_t GradeUnitForChain(const tdaten2& plan, std::size_t unit)
     const TEinheit* e = plan.unit(unit);
     if (!e)
         return 0;
-    const UnitDistributionGrade g = GradeUnitWeekDistribution(plan, unit, true);
+    const UnitDistributionGrade g = GradeUnitWeekDistribution(plan, unit, true, programState().Settings);
     auto flags = static_cast<std::int16_t>(std::clamp(g.grade, 0, 4));
     const bool complete = g.hours > 0 && g.lessonCount >= g.hours;
     if ((complete && g.daysWithRepeats < e->MinDoppelstunden) || g.daysWithRepeats > e->MaxDoppelstunden)
@@ -127,7 +128,7 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
             }
             node.teachers[++node.teacherCount].teacher = static_cast<std::int32_t>(teacher);
         }
-        node.teachers[i].rating = EvaluateTeacherPlan(plan, teacher);
+        node.teachers[i].rating = EvaluateTeacherPlan(plan, teacher, programState().Settings);
     };
     auto rateRing = [&](std::size_t unit) {
         ForEachRingUnit(plan, unit, [&](std::size_t r) { rateTeacher(plan.unit(r)->Lehrer); });

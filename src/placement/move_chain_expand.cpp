@@ -231,7 +231,7 @@ bool NeedsDoublePeriod(const tdaten2& plan, std::size_t unit)
     if (std::max<int>(1, e->Blockgroesse) != 1 || (e->Setzflags & 8))
         return false;
     UnitDistributionStats st;
-    CollectUnitDistributionStats(plan, unit, st);
+    CollectUnitDistributionStats(plan, unit, st, programState().Settings);
     const int open = st.hours - st.lessonCount;
     return open > 0 && open % 2 == 0 &&
            st.hours - 2 * e->MinDoppelstunden <= st.lessonCount - 2 * st.daysWithRepeats;

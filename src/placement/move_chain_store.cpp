@@ -6,6 +6,7 @@
 #include "placement/condition_groups.h"
 #include "placement/placement_services.h"
 
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
 
@@ -78,7 +79,7 @@ void InitMoveChainSearch(const tdaten2& plan, std::size_t capacity)
         moveChainSearch().ConditionSatisfiedAtStart[g] = IsConditionGroupSatisfied(plan, g);
     moveChainSearch().ChainStartRatings.fill(0);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        moveChainSearch().ChainStartRatings[t] = EvaluateTeacherPlan(plan, t);
+        moveChainSearch().ChainStartRatings[t] = EvaluateTeacherPlan(plan, t, programState().Settings);
     // One block for the whole search; when memory is short a smaller store still works.
     std::size_t n = std::min(capacity, kChainStoreMax);
     moveChainSearch().Kettenknoten.clear();

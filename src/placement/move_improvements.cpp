@@ -26,7 +26,7 @@ constexpr std::int64_t kImprovementSearchMs = 5000;
 std::int32_t rateUnitMove(tdaten2& plan, std::size_t unit, std::size_t from, std::size_t to)
 {
     std::int32_t newGrade = 0, oldGrade = 0;
-    return RateUnitMoveDistribution(plan, unit, from, to, newGrade, oldGrade);
+    return RateUnitMoveDistribution(plan, unit, from, to, newGrade, oldGrade, programState().Settings);
 }
 
 } // namespace
@@ -93,13 +93,13 @@ void tlverbesserungen::LehrerVerbesserungen(std::size_t teacher)
         return;
     for (std::size_t i = 1; i <= m_plan.SlotZahl; ++i) {
         const int u = GetTeacherUnitAt(m_plan, teacher, i);
-        if (u <= 0 || RateTeacherMoveChange(m_plan, teacher, i, 0) >= 0)
+        if (u <= 0 || RateTeacherMoveChange(m_plan, teacher, i, 0, programState().Settings) >= 0)
             continue;
         const auto unit = static_cast<std::size_t>(u);
         for (std::size_t j = 1; j <= m_plan.SlotZahl; ++j) {
             if (j == i || !CanMoveSingleHourUnit(m_plan, unit, i, j))
                 continue;
-            std::int32_t gain = -RateTeacherMoveChange(m_plan, teacher, i, j);
+            std::int32_t gain = -RateTeacherMoveChange(m_plan, teacher, i, j, programState().Settings);
             // A slot where the teacher has something else already costs a further displacement.
             if (GetTeacherSlotState(m_plan, teacher, 0, j) != 0)
                 gain -= 10;

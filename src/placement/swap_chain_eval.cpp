@@ -86,7 +86,8 @@ void EvaluateSwapChains(const tdaten2& plan)
             chain.units[i].gradeAfter = GetUnitGrade(*copy, lead);
         }
         for (std::size_t i = 1; i < chain.teachers.size(); ++i)
-            chain.teachers[i].after = EvaluateTeacherPlan(*copy, static_cast<std::size_t>(chain.teachers[i].teacher));
+            chain.teachers[i].after =
+                EvaluateTeacherPlan(*copy, static_cast<std::size_t>(chain.teachers[i].teacher), programState().Settings);
         if (programState().UndoPosition != swapChainSearch().TauschUndoStart)
             UndoLastStep(*copy, -1);
     }

@@ -233,7 +233,7 @@ bool fMoveFails(ClassSearch& cs, std::size_t f, std::size_t source, std::size_t 
         exchangeCells(plan, t, klasse, source, target);
         if (first)
             gradeAfter = GetUnitGrade(plan, f);
-        const std::int32_t after = EvaluateTeacherPlan(plan, t);
+        const std::int32_t after = EvaluateTeacherPlan(plan, t, programState().Settings);
         exchangeCells(plan, t, klasse, source, target);
         first = false;
         const std::int32_t before = swapChainSearch().TauschLehrerVorher[t];
@@ -388,14 +388,14 @@ bool SwapSearchCheckpoint()
 
 std::int32_t GetUnitGrade(const tdaten2& plan, std::size_t unit)
 {
-    return GradeUnitWeekDistribution(plan, unit, false).grade;
+    return GradeUnitWeekDistribution(plan, unit, false, programState().Settings).grade;
 }
 
 void ComputeSwapBeforeValues(tdaten2& plan)
 {
     swapChainSearch().TauschLehrerVorher.fill(0);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
-        const std::int32_t v = EvaluateTeacherPlan(plan, t);
+        const std::int32_t v = EvaluateTeacherPlan(plan, t, programState().Settings);
         plan.teacher(t)->Planbewertung = v;
         swapChainSearch().TauschLehrerVorher[t] = v;
     }
@@ -577,7 +577,7 @@ namespace {
 bool gradeStaysAllowed(tdaten2& plan, std::size_t unit, std::size_t from, std::size_t to, std::int32_t& newGrade)
 {
     std::int32_t oldGrade = 0;
-    RateUnitMoveDistribution(plan, unit, from, to, newGrade, oldGrade);
+    RateUnitMoveDistribution(plan, unit, from, to, newGrade, oldGrade, programState().Settings);
     return !(oldGrade <= programState().Settings.vbmax && newGrade > programState().Settings.vbmax);
 }
 
@@ -589,7 +589,8 @@ bool FindTeacherSwapChain(tdaten2& plan, std::size_t teacher, std::size_t a, std
     swapChainSearch().VerwandteKlassenZahl = 0;
     if (teacherEntry(plan, teacher, b) != 0)
         return false;
-    if (-RateTeacherMoveChange(plan, teacher, a, b) < x && EvaluateTeacherPlan(plan, teacher) > programState().Settings.lbgrenze)
+    if (-RateTeacherMoveChange(plan, teacher, a, b, programState().Settings) < x &&
+        EvaluateTeacherPlan(plan, teacher, programState().Settings) > programState().Settings.lbgrenze)
         return false;
     std::size_t c = teacher;
     for (std::size_t k = 1;; ++k) {
@@ -625,7 +626,7 @@ bool FindTeacherSwapChain(tdaten2& plan, std::size_t teacher, std::size_t a, std
             c = c2;
             continue;
         }
-        return !(-RateTeacherMoveChange(plan, c2, b, a) < x || grade > programState().Settings.vbmax);
+        return !(-RateTeacherMoveChange(plan, c2, b, a, programState().Settings) < x || grade > programState().Settings.vbmax);
     }
 }
 

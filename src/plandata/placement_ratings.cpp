@@ -46,22 +46,23 @@ int subjectRatingOf(const tdaten2& plan, std::size_t subject)
 
 } // namespace
 
-std::int32_t CombinePlacementRatings(std::int32_t v, std::int32_t l)
+std::int32_t CombinePlacementRatings(std::int32_t v, std::int32_t l, const ProgramSettings& settings)
 {
-    const std::int64_t divisor = std::max<std::int64_t>(1, programState().Settings.faktor_d);
+    const std::int64_t divisor = std::max<std::int64_t>(1, settings.faktor_d);
     const std::int64_t combined =
-        std::int64_t{programState().Settings.faktor_v} * v * std::abs(std::int64_t{v}) + (l / divisor) * programState().Settings.faktor_l;
+        std::int64_t{settings.faktor_v} * v * std::abs(std::int64_t{v}) + (l / divisor) * settings.faktor_l;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(combined, INT32_MIN, INT32_MAX));
 }
 
 std::int32_t RateUnitPlacement(tdaten2& plan, std::size_t unit, std::size_t slot, std::int32_t& distributionValue,
                                std::int32_t& teacherValue, bool& neighbourDays, bool& longAfternoon,
-                               std::int32_t slotWish, bool forceTeacherRating, bool recompute)
+                               std::int32_t slotWish, bool forceTeacherRating, bool recompute,
+                               const ProgramSettings& settings)
 {
-    if (programState().Settings.mitvbew) {
+    if (settings.mitvbew) {
         std::int32_t oldGrade = std::abs(distributionValue);
         distributionValue =
-            RateUnitInsertDistribution(plan, unit, slot, recompute, longAfternoon, neighbourDays, oldGrade);
+            RateUnitInsertDistribution(plan, unit, slot, recompute, longAfternoon, neighbourDays, oldGrade, settings);
         if (slotWish < 0)
             distributionValue -= std::min(2, -slotWish / 10);
     } else {
@@ -69,13 +70,13 @@ std::int32_t RateUnitPlacement(tdaten2& plan, std::size_t unit, std::size_t slot
         neighbourDays = false;
         longAfternoon = false;
     }
-    if (programState().Settings.mitlbew) {
+    if (settings.mitlbew) {
         const std::int32_t fill = TeacherFillLevel(plan, unit);
         teacherValue = forceTeacherRating || fill > 0
-                           ? GetWorstTeacherPlanChange(plan, unit, slot, false) * std::max(0, fill) / 10
+                           ? GetWorstTeacherPlanChange(plan, unit, slot, false, settings) * std::max(0, fill) / 10
                            : 0;
     }
-    return CombinePlacementRatings(distributionValue, teacherValue);
+    return CombinePlacementRatings(distributionValue, teacherValue, settings);
 }
 
 std::int32_t TeacherFillLevel(const tdaten2& plan, std::size_t unit)
@@ -92,7 +93,8 @@ std::int32_t TeacherFillLevel(const tdaten2& plan, std::size_t unit)
     return level;
 }
 
-std::int32_t GetWorstTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot, bool unscaled)
+std::int32_t GetWorstTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot, bool unscaled,
+                                       const ProgramSettings& settings)
 {
     if (!plan.unit(unit) || slot == 0)
         return 0;
@@ -105,14 +107,14 @@ std::int32_t GetWorstTeacherPlanChange(tdaten2& plan, std::size_t unit, std::siz
             return;
         seen.set(teacher);
         const std::int64_t rise =
-            std::int64_t{EvaluateTeacherPlanWithUnit(plan, teacher, r, unscaled, slot)} - t->Planbewertung;
+            std::int64_t{EvaluateTeacherPlanWithUnit(plan, teacher, r, unscaled, slot, settings)} - t->Planbewertung;
         largest = std::max(largest, static_cast<std::int32_t>(std::clamp<std::int64_t>(rise, -INT32_MAX, INT32_MAX)));
     });
     return largest == INT32_MIN ? 0 : -largest;
 }
 
 std::int32_t EvaluateTeacherPlanWithUnit(tdaten2& plan, std::size_t teacher, std::size_t unit, bool unscaled,
-                                         std::size_t slot)
+                                         std::size_t slot, const ProgramSettings& settings)
 {
     TLehrer* t = plan.teacher(teacher);
     TEinheit* u = plan.unit(unit);
@@ -133,7 +135,7 @@ std::int32_t EvaluateTeacherPlanWithUnit(tdaten2& plan, std::size_t teacher, std
         t->Plan[s] = static_cast<std::int16_t>(unit);
     }
 
-    std::int32_t v = EvaluateTeacherPlan(plan, teacher);
+    std::int32_t v = EvaluateTeacherPlan(plan, teacher, settings);
     if (!unscaled) {
         if (t->Planbewertung == 0)
             v /= 4;
@@ -148,7 +150,8 @@ std::int32_t EvaluateTeacherPlanWithUnit(tdaten2& plan, std::size_t teacher, std
     return v;
 }
 
-std::int32_t RateTeacherMoveChange(tdaten2& plan, std::size_t teacher, std::size_t from, std::size_t to)
+std::int32_t RateTeacherMoveChange(tdaten2& plan, std::size_t teacher, std::size_t from, std::size_t to,
+                                   const ProgramSettings& settings)
 {
     TLehrer* t = plan.teacher(teacher);
     if (!t || t->Wochenstunden > kMaxRatedWeeklyHours || from == to)
@@ -158,7 +161,7 @@ std::int32_t RateTeacherMoveChange(tdaten2& plan, std::size_t teacher, std::size
     if (!source && !target)
         return 0;
 
-    const std::int32_t before = EvaluateTeacherPlan(plan, teacher);
+    const std::int32_t before = EvaluateTeacherPlan(plan, teacher, settings);
     const std::int16_t savedSource = source ? *source : 0;
     const std::int16_t savedTarget = target ? *target : 0;
     const std::uint16_t savedPlacedHours = t->VerplanteStunden;
@@ -173,7 +176,7 @@ std::int32_t RateTeacherMoveChange(tdaten2& plan, std::size_t teacher, std::size
     else if (source && !target && t->VerplanteStunden > 0)
         --t->VerplanteStunden;
 
-    const std::int32_t after = EvaluateTeacherPlan(plan, teacher);
+    const std::int32_t after = EvaluateTeacherPlan(plan, teacher, settings);
     if (source)
         *source = savedSource;
     if (target)
@@ -182,12 +185,12 @@ std::int32_t RateTeacherMoveChange(tdaten2& plan, std::size_t teacher, std::size
     return after - before;
 }
 
-std::int32_t ScoreTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot)
+std::int32_t ScoreTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot, const ProgramSettings& settings)
 {
     const TEinheit* u = plan.unit(unit);
     if (!u)
         return 25;
-    const std::int32_t change = RateTeacherMoveChange(plan, u->Lehrer, 0, slot);
+    const std::int32_t change = RateTeacherMoveChange(plan, u->Lehrer, 0, slot, settings);
     if (change > 0)
         return 25 - std::min(5, change / 10);
     if (change < 0)

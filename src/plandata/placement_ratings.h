@@ -11,18 +11,22 @@
 
 namespace korva {
 
+struct ProgramSettings;
 struct tdaten2;
 
 // faktor_v × v × |v| + (l div faktor_d) × faktor_l; a faktor_d of 0 divides by 1.
-std::int32_t CombinePlacementRatings(std::int32_t distributionValue, std::int32_t teacherValue);
+// The factors are those of the settings given.
+std::int32_t CombinePlacementRatings(std::int32_t distributionValue, std::int32_t teacherValue,
+                                     const ProgramSettings& settings);
 
-// Combined rating of placing the unit at the slot (higher = better), as the settings mitvbew
-// and mitlbew ask. distributionValue: in, its amount is the unit's old grade (unless
+// Combined rating of placing the unit at the slot (higher = better), as the given settings'
+// mitvbew and mitlbew ask. distributionValue: in, its amount is the unit's old grade (unless
 // recompute); out, the change of the grade. teacherValue: out when mitlbew is on, else kept
 // as passed. slotWish below 0 lowers the distribution value.
 std::int32_t RateUnitPlacement(tdaten2& plan, std::size_t unit, std::size_t slot, std::int32_t& distributionValue,
                                std::int32_t& teacherValue, bool& neighbourDays, bool& longAfternoon,
-                               std::int32_t slotWish, bool forceTeacherRating, bool recompute);
+                               std::int32_t slotWish, bool forceTeacherRating, bool recompute,
+                               const ProgramSettings& settings);
 
 // How far the fullest teacher of the unit's coupling ring has got, up to 10; -1 when no
 // teacher of the ring has weekly hours.
@@ -30,20 +34,22 @@ std::int32_t TeacherFillLevel(const tdaten2& plan, std::size_t unit);
 
 // Minus the largest rise of a ring teacher's evaluation over the stored `Planbewertung` when
 // the ring is placed at the slot (negative = worse); 0 for unit or slot 0.
-std::int32_t GetWorstTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot, bool unscaled);
+std::int32_t GetWorstTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot, bool unscaled,
+                                       const ProgramSettings& settings);
 
 // The teacher's evaluation with the unit's block entered at the slot; unless unscaled, scaled
 // down early in the placement (no stored evaluation yet, or less than half the hours placed).
 std::int32_t EvaluateTeacherPlanWithUnit(tdaten2& plan, std::size_t teacher, std::size_t unit, bool unscaled,
-                                         std::size_t slot);
+                                         std::size_t slot, const ProgramSettings& settings);
 
 // Change of the teacher's evaluation when the entry at `from` moves to `to` (from 0: a new
 // lesson at `to`; to 0: the lesson at `from` removed; from = to: no change).
-std::int32_t RateTeacherMoveChange(tdaten2& plan, std::size_t teacher, std::size_t from, std::size_t to);
+std::int32_t RateTeacherMoveChange(tdaten2& plan, std::size_t teacher, std::size_t from, std::size_t to,
+                                   const ProgramSettings& settings);
 
 // Colour score of a placement possibility, 20..29 (25 no change; below 25 worse for the
 // teacher, above better); index into the placement colour scale after subtracting 20.
-std::int32_t ScoreTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot);
+std::int32_t ScoreTeacherPlanChange(tdaten2& plan, std::size_t unit, std::size_t slot, const ProgramSettings& settings);
 
 // 0, or a penalty for the class's morning neighbours of the slot sharing the subject's Merkmal
 // or concentration rating.

@@ -100,7 +100,8 @@ int earlyFinishPeriods(const tdaten2& plan, const TLehrer& t, std::size_t day, i
     return count;
 }
 
-void scanWeek(const tdaten2& plan, const TLehrer& t, const TeacherFigures& fig, bool oldVersion, WeekScan& w)
+void scanWeek(const tdaten2& plan, const TLehrer& t, const TeacherFigures& fig, bool oldVersion, WeekScan& w,
+              const ProgramSettings& settings)
 {
     const int periodsPerDay = std::min<int>(plan.StundenProTag, static_cast<int>(kMaxStunden));
     const int days = std::min<int>(plan.TageZahl, static_cast<int>(kMaxTage));
@@ -207,7 +208,7 @@ void scanWeek(const tdaten2& plan, const TLehrer& t, const TeacherFigures& fig, 
         closeBlock();
 
         const bool bothHalves = lastMorningLesson != 0 && firstAfternoonLesson != 0;
-        if (programState().Settings.LB_nachmittag && noonRule && bothHalves && firstAfternoonLesson - lastMorningLesson - 2 > 0) {
+        if (settings.LB_nachmittag && noonRule && bothHalves && firstAfternoonLesson - lastMorningLesson - 2 > 0) {
             w.middayExcess[day] = firstAfternoonLesson - lastMorningLesson - 2;
             ++w.middayDays;
         }
@@ -285,13 +286,14 @@ std::int32_t TeacherWishScore(const tdaten2& plan, std::size_t teacher)
     return std::max(score, -90);
 }
 
-std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher)
+std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, const ProgramSettings& settings)
 {
     TeacherPlanComponents ignored;
-    return RateTeacherPlan(plan, teacher, ignored);
+    return RateTeacherPlan(plan, teacher, ignored, settings);
 }
 
-std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, TeacherPlanComponents& c)
+std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, TeacherPlanComponents& c,
+                             const ProgramSettings& settings)
 {
     c = TeacherPlanComponents{};
     const TLehrer* t = plan.teacher(teacher);
@@ -306,7 +308,7 @@ std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, TeacherPl
     WeekScan w;
     i64 T = 0;
     if (fig.W != 0 && fig.P > 1 && fig.H > 1) {
-        scanWeek(plan, *t, fig, false, w);
+        scanWeek(plan, *t, fig, false, w, settings);
         w.teachingAfternoons /= 2;
         const GapFigures g = gapFigures(plan, w, fig);
         const i64 H = fig.H;
@@ -380,13 +382,14 @@ std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, TeacherPl
     return T > 50000 ? 5000 : static_cast<std::int32_t>(T / 10);
 }
 
-std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher)
+std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, const ProgramSettings& settings)
 {
     TeacherPlanComponentsOld ignored;
-    return RateTeacherPlanOld(plan, teacher, ignored);
+    return RateTeacherPlanOld(plan, teacher, ignored, settings);
 }
 
-std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, TeacherPlanComponentsOld& c)
+std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, TeacherPlanComponentsOld& c,
+                                const ProgramSettings& settings)
 {
     c = TeacherPlanComponentsOld{};
     const TLehrer* t = plan.teacher(teacher);
@@ -397,7 +400,7 @@ std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, Teache
         return 0;
 
     WeekScan w;
-    scanWeek(plan, *t, fig, true, w);
+    scanWeek(plan, *t, fig, true, w, settings);
     const GapFigures g = gapFigures(plan, w, fig);
     const i64 H = fig.H;
     const i64 P = fig.P;
@@ -439,9 +442,10 @@ std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, Teache
     return static_cast<std::int32_t>(std::max<i64>(0, T / 10));
 }
 
-std::int32_t EvaluateTeacherPlan(const tdaten2& plan, std::size_t teacher)
+std::int32_t EvaluateTeacherPlan(const tdaten2& plan, std::size_t teacher, const ProgramSettings& settings)
 {
-    return programState().Settings.AlteLPlanbewertung ? RateTeacherPlanOld(plan, teacher) : RateTeacherPlan(plan, teacher);
+    return settings.AlteLPlanbewertung ? RateTeacherPlanOld(plan, teacher, settings)
+                                       : RateTeacherPlan(plan, teacher, settings);
 }
 
 } // namespace korva

@@ -10,6 +10,7 @@
 
 namespace korva {
 
+struct ProgramSettings;
 struct tdaten2;
 
 // The parts of the current evaluation, for the plan tests and the statistics.
@@ -36,17 +37,19 @@ struct TeacherPlanComponentsOld {
     std::int32_t growthFactor = 0;
 };
 
-// The earlier version (0..255) when the setting AlteLPlanbewertung is on, else the current
-// version (0..5000).
-std::int32_t EvaluateTeacherPlan(const tdaten2& plan, std::size_t teacher);
+// The earlier version (0..255) when AlteLPlanbewertung of the settings given is on, else the
+// current version (0..5000).
+std::int32_t EvaluateTeacherPlan(const tdaten2& plan, std::size_t teacher, const ProgramSettings& settings);
 
-// Current version, 0..5000.
-std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher);
-std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, TeacherPlanComponents& components);
+// Current version, 0..5000; LB_nachmittag of the settings given counts a long midday break.
+std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, const ProgramSettings& settings);
+std::int32_t RateTeacherPlan(const tdaten2& plan, std::size_t teacher, TeacherPlanComponents& components,
+                             const ProgramSettings& settings);
 
 // Earlier version, 0..255.
-std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher);
-std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, TeacherPlanComponentsOld& components);
+std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, const ProgramSettings& settings);
+std::int32_t RateTeacherPlanOld(const tdaten2& plan, std::size_t teacher, TeacherPlanComponentsOld& components,
+                                const ProgramSettings& settings);
 
 // How well the teacher's lessons meet the teacher's time wishes: a lesson at an unwanted slot
 // costs, a wanted slot left free costs a little; at least -90.

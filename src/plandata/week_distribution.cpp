@@ -54,12 +54,12 @@ T valueAt(const SlotArray<T>& values, std::size_t slot)
 
 // Days on which a class of the unit's coupling still has a lesson at or after the period that
 // makes an afternoon long.
-std::array<bool, kMaxTage + 1> longAfternoonDays(const tdaten2& plan, std::size_t unit)
+std::array<bool, kMaxTage + 1> longAfternoonDays(const tdaten2& plan, std::size_t unit, const ProgramSettings& settings)
 {
     std::array<bool, kMaxTage + 1> days{};
     const std::size_t dayCount = std::min<std::size_t>(plan.TageZahl, kMaxTage);
     const std::size_t periods = std::min<std::size_t>(plan.StundenProTag, kMaxStunden);
-    const std::size_t from = std::max<std::size_t>(1, programState().Settings.LangerNachmittag);
+    const std::size_t from = std::max<std::size_t>(1, settings.LangerNachmittag);
     ForEachRingUnit(plan, unit, [&](std::size_t r) {
         const tkla2* k = plan.schoolClass(plan.unit(r)->Klasse);
         if (!k)
@@ -153,7 +153,8 @@ int gradeTable(const tdaten2& plan, GradeInputs in)
 
 } // namespace
 
-std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit, UnitDistributionStats& st)
+std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit, UnitDistributionStats& st,
+                                          const ProgramSettings& settings)
 {
     st = UnitDistributionStats{};
     st.earliestPeriod = kNothingPlaced;
@@ -164,12 +165,12 @@ std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit,
     const bool demanding = (U->Wochenstunden == 2 || U->Wochenstunden == 3) && subject && (subject->Fachflags & 7) > 1;
     std::array<bool, kMaxTage + 1> longAfternoon{};
     if (demanding)
-        longAfternoon = longAfternoonDays(plan, unit);
+        longAfternoon = longAfternoonDays(plan, unit, settings);
 
     std::array<std::size_t, kUnitListSize> list{unit, 0, 0};
     int listSize = 1;
     st.hours = U->Wochenstunden;
-    if (subject && subject->Fachgruppe != 0 && programState().Settings.FGBew && couplingHasRatedSubject(plan, unit)) {
+    if (subject && subject->Fachgruppe != 0 && settings.FGBew && couplingHasRatedSubject(plan, unit)) {
         for (std::size_t k = 1; k <= plan.FaecherZahl && listSize < kUnitListSize; ++k) {
             const TFach* other = plan.subject(k);
             if (k == U->Fach || !other || other->Fachgruppe != subject->Fachgruppe)
@@ -243,7 +244,8 @@ std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit,
     return st.periodSum;
 }
 
-UnitDistributionGrade GradeUnitWeekDistribution(const tdaten2& plan, std::size_t unit, bool force)
+UnitDistributionGrade GradeUnitWeekDistribution(const tdaten2& plan, std::size_t unit, bool force,
+                                                const ProgramSettings& settings)
 {
     UnitDistributionGrade g;
     const TEinheit* U = plan.unit(unit);
@@ -253,7 +255,7 @@ UnitDistributionGrade GradeUnitWeekDistribution(const tdaten2& plan, std::size_t
     UnitDistributionStats st;
     std::int32_t S = 0;
     if (force || !unrated) {
-        S = CollectUnitDistributionStats(plan, unit, st);
+        S = CollectUnitDistributionStats(plan, unit, st, settings);
         if (st.lessonCount != st.hours)
             st.neighbourDays = false;
         g.neighbourDays = st.neighbourDays;
@@ -270,13 +272,14 @@ UnitDistributionGrade GradeUnitWeekDistribution(const tdaten2& plan, std::size_t
     return g;
 }
 
-std::int32_t GetUnitDistributionGrade(const tdaten2& plan, std::size_t unit)
+std::int32_t GetUnitDistributionGrade(const tdaten2& plan, std::size_t unit, const ProgramSettings& settings)
 {
-    return GradeUnitWeekDistribution(plan, unit, false).grade;
+    return GradeUnitWeekDistribution(plan, unit, false, settings).grade;
 }
 
 std::int32_t RateUnitInsertDistribution(tdaten2& plan, std::size_t unit, std::size_t slot, bool recompute,
-                                        bool& newLongAfternoon, bool& newNeighbourDays, std::int32_t& oldGrade)
+                                        bool& newLongAfternoon, bool& newNeighbourDays, std::int32_t& oldGrade,
+                                        const ProgramSettings& settings)
 {
     newNeighbourDays = false;
     newLongAfternoon = false;
@@ -286,7 +289,7 @@ std::int32_t RateUnitInsertDistribution(tdaten2& plan, std::size_t unit, std::si
     bool oldLongAfternoon = false;
     bool oldNeighbourDays = false;
     if (recompute) {
-        const UnitDistributionGrade old = GradeUnitWeekDistribution(plan, unit, false);
+        const UnitDistributionGrade old = GradeUnitWeekDistribution(plan, unit, false, settings);
         oldGrade = old.grade;
         oldLongAfternoon = old.longAfternoon;
         oldNeighbourDays = old.neighbourDays;
@@ -306,7 +309,7 @@ std::int32_t RateUnitInsertDistribution(tdaten2& plan, std::size_t unit, std::si
             teacher->Plan[s] = static_cast<std::int16_t>(unit);
         }
     }
-    const UnitDistributionGrade now = GradeUnitWeekDistribution(plan, unit, false);
+    const UnitDistributionGrade now = GradeUnitWeekDistribution(plan, unit, false, settings);
     if (first != 0)
         for (std::size_t s = first; s <= last; ++s)
             teacher->Plan[s] = saved[s];
@@ -317,9 +320,9 @@ std::int32_t RateUnitInsertDistribution(tdaten2& plan, std::size_t unit, std::si
 }
 
 std::int32_t RateUnitMoveDistribution(tdaten2& plan, std::size_t unit, std::size_t from, std::size_t to,
-                                      std::int32_t& newGrade, std::int32_t& oldGrade)
+                                      std::int32_t& newGrade, std::int32_t& oldGrade, const ProgramSettings& settings)
 {
-    oldGrade = GetUnitDistributionGrade(plan, unit);
+    oldGrade = GetUnitDistributionGrade(plan, unit, settings);
     newGrade = oldGrade;
     const TEinheit* U = plan.unit(unit);
     if (!U)
@@ -337,7 +340,7 @@ std::int32_t RateUnitMoveDistribution(tdaten2& plan, std::size_t unit, std::size
     for (int i = 0; i < 4; ++i)
         if (cells[i])
             *cells[i] = i < 2 ? 0 : static_cast<std::int16_t>(unit);
-    newGrade = GetUnitDistributionGrade(plan, unit);
+    newGrade = GetUnitDistributionGrade(plan, unit, settings);
     // Put back in reverse order, so that from = to comes out as it was.
     for (int i = 3; i >= 0; --i)
         if (cells[i])

@@ -13,6 +13,8 @@
 
 namespace korva {
 
+struct ProgramSettings;
+
 // The start row on every day: 4 4 2 -1 -3 -6 -6, then -8.
 DayPeriodGrid<std::int32_t> StartPeriodWeights();
 // Every day back to the start row.
@@ -31,7 +33,9 @@ struct UnitDistributionStats {
 };
 
 // The figures of the grading; returns the period sum (0 for a unit number that is no unit).
-std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit, UnitDistributionStats& stats);
+// FGBew and LangerNachmittag are those of the settings given.
+std::int32_t CollectUnitDistributionStats(const tdaten2& plan, std::size_t unit, UnitDistributionStats& stats,
+                                          const ProgramSettings& settings);
 
 struct UnitDistributionGrade {
     std::int32_t grade = 0; // 0..4
@@ -43,19 +47,21 @@ struct UnitDistributionGrade {
 };
 
 // With force set the figures are collected even when no subject of the coupling is rated.
-UnitDistributionGrade GradeUnitWeekDistribution(const tdaten2& plan, std::size_t unit, bool force);
-std::int32_t GetUnitDistributionGrade(const tdaten2& plan, std::size_t unit);
+UnitDistributionGrade GradeUnitWeekDistribution(const tdaten2& plan, std::size_t unit, bool force,
+                                                const ProgramSettings& settings);
+std::int32_t GetUnitDistributionGrade(const tdaten2& plan, std::size_t unit, const ProgramSettings& settings);
 
 // Change of the grade when the unit is entered into its teacher's plan at the slot (and its
 // block's following slots); positive = better. With recompute set the old grade is computed and
 // stored in oldGrade; otherwise oldGrade is taken as passed and the old flags count as clear.
 // The new flags are set when they hold now and did not before. The plan is left as it was.
 std::int32_t RateUnitInsertDistribution(tdaten2& plan, std::size_t unit, std::size_t slot, bool recompute,
-                                        bool& newLongAfternoon, bool& newNeighbourDays, std::int32_t& oldGrade);
+                                        bool& newLongAfternoon, bool& newNeighbourDays, std::int32_t& oldGrade,
+                                        const ProgramSettings& settings);
 
 // New grade minus old grade (positive = worse) when the unit's lesson at `from` (0: none) goes
 // to `to` (0: nowhere) in its teacher's and class's plans. The plan is left as it was.
 std::int32_t RateUnitMoveDistribution(tdaten2& plan, std::size_t unit, std::size_t from, std::size_t to,
-                                      std::int32_t& newGrade, std::int32_t& oldGrade);
+                                      std::int32_t& newGrade, std::int32_t& oldGrade, const ProgramSettings& settings);
 
 } // namespace korva

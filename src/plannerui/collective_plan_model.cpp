@@ -1038,7 +1038,7 @@ std::vector<OpenUnitItem> CollectivePlanModel::OpenUnits(int kind, int entity, i
                                   std::to_string(e.Wochenstunden) + ")",
                               u, syscolor::WindowText};
             if (slot >= 1 && slot <= p.SlotZahl && CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot))) {
-                const int score = ScoreTeacherPlanChange(*m_plan, u, slot) - 20;
+                const int score = ScoreTeacherPlanChange(*m_plan, u, slot, programState().Settings) - 20;
                 item.background = programState().Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
             }
             items.push_back(std::move(item));
@@ -1185,7 +1185,9 @@ CollectivePlanModel::Possibility CollectivePlanModel::testPossibility(int unit, 
         return r;
     r.allowed = true;
     r.size = std::max(1, 20 * RateSlotDemand(unit, slot));
-    const int score = ScoreTeacherPlanChange(*m_plan, static_cast<std::size_t>(unit), static_cast<std::size_t>(slot)) - 20;
+    const int score = ScoreTeacherPlanChange(*m_plan, static_cast<std::size_t>(unit), static_cast<std::size_t>(slot),
+                                             programState().Settings) -
+                      20;
     r.background = programState().Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
     return r;
 }

@@ -389,11 +389,12 @@ std::vector<ListLine> UnitsAvailableAtSlot(tdaten2& plan, int slot, bool classSi
             continue;
         const TLehrer* t = plan.teacher(e->Lehrer);
         const std::int32_t stored = t ? t->Planbewertung : 0;
-        const std::int32_t worst = GetWorstTeacherPlanChange(plan, u, static_cast<std::size_t>(slot), false);
+        const std::int32_t worst =
+            GetWorstTeacherPlanChange(plan, u, static_cast<std::size_t>(slot), false, programState().Settings);
         bool longAfternoon = false, neighbourDays = false;
         std::int32_t grade = 0;
         const std::int32_t change = RateUnitInsertDistribution(plan, u, static_cast<std::size_t>(slot), true,
-                                                               longAfternoon, neighbourDays, grade);
+                                                               longAfternoon, neighbourDays, grade, programState().Settings);
         std::string text = " " + FormatUnitText(plan, static_cast<int>(u)) + "   LBw:" + std::to_string(stored) + "->" +
                            std::to_string(stored + worst) + "   UeBw:" + std::to_string(grade) + "->" +
                            std::to_string(grade + change);

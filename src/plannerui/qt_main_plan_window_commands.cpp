@@ -451,7 +451,7 @@ void THauptplan::SetAnalysisMode(bool on)
     viewServices().AnalyseModus = on;
     if (on) {
         for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
-            plan().teacher(t)->Planbewertung = EvaluateTeacherPlan(plan(), t);
+            plan().teacher(t)->Planbewertung = EvaluateTeacherPlan(plan(), t, programState().Settings);
         m_analysedSlot = kplan1->tsakt;
         AnalyseBtn->setStyleSheet(QStringLiteral("color: red"));
     } else {

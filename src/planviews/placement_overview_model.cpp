@@ -178,7 +178,8 @@ void PlacementOverviewModel::fillRow(ColourGridModel& grid, int row, int unit)
     std::fill(cells.begin(), cells.end(), 0);
 
     grid.SetCells(0, row, unitLabel(unit));
-    const UnitDistributionGrade grade = GradeUnitWeekDistribution(p, static_cast<std::size_t>(unit), false);
+    const UnitDistributionGrade grade =
+        GradeUnitWeekDistribution(p, static_cast<std::size_t>(unit), false, programState().Settings);
     const int g = std::clamp(grade.grade, 0, 4);
     flags |= static_cast<std::uint8_t>(g);
     const std::array<Color, 5> gradeColours{0, programState().Colors.wc1, programState().Colors.wc2, programState().Colors.wc3, programState().Colors.wc4};

@@ -719,7 +719,8 @@ void WeekPlanModel::RefreshTexts()
         return;
     if (programState().Settings.LBew_anzeige && m_art == plankind::Teacher && days >= 2 && plan->teacher(m_klr))
         m_grid.SetCells(days - 1, 0,
-                        m_grid.Cells(days - 1, 0) + " " + std::to_string(EvaluateTeacherPlan(*plan, m_klr)));
+                        m_grid.Cells(days - 1, 0) + " " +
+                            std::to_string(EvaluateTeacherPlan(*plan, m_klr, programState().Settings)));
     if (m_planTyp.contains(TPlanTypen::PLEinfach) || !programState().Settings.HabSoll2)
         return;
     int placed = 0, weekly = 0, target = 0;

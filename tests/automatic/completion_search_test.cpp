@@ -490,7 +490,7 @@ TEST_F(SmallSchool, AskedForBetterPlansTheRestOfTheTimeLowersTheTeachersRatings)
     EXPECT_LT(plain.seconds, 0.9);
     long rating = 0;
     for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
-        rating += EvaluateTeacherPlan(p, t);
+        rating += EvaluateTeacherPlan(p, t, programState().Settings);
     for (const CompletionPlacement& placement : plain.placements)
         TakeOutCompletionPlacement(p, placement);
 
@@ -501,7 +501,7 @@ TEST_F(SmallSchool, AskedForBetterPlansTheRestOfTheTimeLowersTheTeachersRatings)
     EXPECT_LT(better.ratingAfter, better.ratingBefore);
     long after = 0;
     for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
-        after += EvaluateTeacherPlan(p, t);
+        after += EvaluateTeacherPlan(p, t, programState().Settings);
     EXPECT_EQ(after, better.ratingAfter);
     EXPECT_EQ(DescribeCompletion(p, better)[1], "Bewertung der Lehrerpl\xE4ne (Summe, kleiner ist besser): " +
                                                     std::to_string(better.ratingBefore) + " vor, " +
@@ -748,8 +748,8 @@ namespace {
 // The plan tests' findings as the improving weighs them: every teacher's and every ring's.
 long FindingsCost(const tdaten2& p)
 {
-    const RatingFindings findings(p, programState().Settings.ZweiTage >= 5 ? RatingFindings::kFinding
-                                                                           : RatingFindings::kFinding / 4);
+    const ProgramSettings& settings = programState().Settings;
+    const RatingFindings findings(p, settings, settings.ZweiTage >= 5 ? RatingFindings::kFinding : RatingFindings::kFinding / 4);
     long cost = 0;
     for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
         cost += findings.teacherCost(t);

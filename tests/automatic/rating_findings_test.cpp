@@ -96,7 +96,7 @@ TEST_F(PlanTestFindings, TheFindingsAreThoseThePlanTestsCount)
         ASSERT_TRUE(plan);
         for (int placed = 0; placed < 2; ++placed) {
             const FindingCounts expected = PlanTestCounts(*plan);
-            const FindingCounts counted = RatingFindings(*plan).total();
+            const FindingCounts counted = RatingFindings(*plan, programState().Settings).total();
             EXPECT_EQ(counted.teacherRules, expected.teacherRules);
             EXPECT_EQ(counted.consecutiveDays, expected.consecutiveDays);
             EXPECT_GT(expected.teacherRules + expected.consecutiveDays, 0) << "the school shows no finding to count";
@@ -117,7 +117,7 @@ TEST_F(PlanTestFindings, TheKeptCostsFollowEachMoveTheyAreToldOf)
     testing_support::TempDir dir;
     auto plan = ReadSchool(SourceFile("bench/automatic/Gymnasium.BAL"), false, dir);
     ASSERT_TRUE(plan);
-    RatingFindings kept(*plan);
+    RatingFindings kept(*plan, programState().Settings);
     const FindingCounts before = kept.total();
     // Empty every teacher's plan on Monday and Tuesday: kept costs would still see the old days.
     std::vector<std::size_t> teachers;
@@ -134,7 +134,7 @@ TEST_F(PlanTestFindings, TheKeptCostsFollowEachMoveTheyAreToldOf)
     for (std::size_t u = 1; u <= plan->EinheitenZahl; ++u)
         kept.changed(teachers, classes, u);
     const FindingCounts after = kept.total();
-    const FindingCounts fresh = RatingFindings(*plan).total();
+    const FindingCounts fresh = RatingFindings(*plan, programState().Settings).total();
     EXPECT_EQ(after.teacherRules, fresh.teacherRules);
     EXPECT_EQ(after.consecutiveDays, fresh.consecutiveDays);
     EXPECT_NE(after.consecutiveDays, before.consecutiveDays);

@@ -245,7 +245,7 @@ TEST_F(MoveChainTest, CostFollowsTeacherAndDistributionTerms)
     moveChainSearch().Verschiebeparameter.VBewGewicht = 1;
     std::vector<std::int32_t> start(plan().LehrerZahl + 1);
     for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
-        start[t] = EvaluateTeacherPlan(plan(), t);
+        start[t] = EvaluateTeacherPlan(plan(), t, programState().Settings);
     std::vector<std::int16_t> gradeBefore;
     for (const std::size_t v : {u, l1, l2})
         gradeBefore.push_back(GradeUnitForChain(plan(), v));
@@ -257,7 +257,7 @@ TEST_F(MoveChainTest, CostFollowsTeacherAndDistributionTerms)
     ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
     std::int64_t T = 0, N = 0;
     for (const std::size_t t : {a, b, c}) {
-        const std::int64_t r = EvaluateTeacherPlan(plan(), t), s = start[t];
+        const std::int64_t r = EvaluateTeacherPlan(plan(), t, programState().Settings), s = start[t];
         const std::int64_t v = (r - s) * (r + s);
         T += v + (r > 80 && r > s ? 8000 : 0) + (r > s + 30 ? r * 30 : 0);
         N = std::max(N, v);

@@ -42,7 +42,7 @@ protected:
         none.P = 2;
         p.setWeights(none, 2);
         second = plan_fixtures::AddUnit(p.plan, 2, 1, 1);
-        p.teacher(1).Planbewertung = EvaluateTeacherPlan(p.plan, 1);
+        p.teacher(1).Planbewertung = EvaluateTeacherPlan(p.plan, 1, programState().Settings);
     }
     void TearDown() override { rating_fixtures::ResetRatingSettings(); }
 
@@ -88,7 +88,7 @@ TEST_F(PlacementRatings, CombinedRating)
         programState().Settings.faktor_v = static_cast<std::uint8_t>(c.fv);
         programState().Settings.faktor_l = static_cast<std::uint8_t>(c.fl);
         programState().Settings.faktor_d = static_cast<std::uint8_t>(c.fd);
-        EXPECT_EQ(CombinePlacementRatings(c.v, c.l), c.expected) << c.v << " " << c.l;
+        EXPECT_EQ(CombinePlacementRatings(c.v, c.l, programState().Settings), c.expected) << c.v << " " << c.l;
     }
 }
 
@@ -119,21 +119,21 @@ TEST_F(PlacementRatings, TeacherMoveChanges)
     };
     const auto before = snapshot();
     for (const Case& c : cases) {
-        EXPECT_EQ(RateTeacherMoveChange(p.plan, 1, c.from, c.to), c.expected) << c.name;
+        EXPECT_EQ(RateTeacherMoveChange(p.plan, 1, c.from, c.to, programState().Settings), c.expected) << c.name;
         EXPECT_TRUE(same(p.plan, *before)) << c.name;
     }
     p.teacher(1).Wochenstunden = 171;
-    EXPECT_EQ(RateTeacherMoveChange(p.plan, 1, 0, slot(1, 7)), 0);
+    EXPECT_EQ(RateTeacherMoveChange(p.plan, 1, 0, slot(1, 7), programState().Settings), 0);
 }
 
 TEST_F(PlacementRatings, ColourScore)
 {
     // Changes from TeacherMoveChanges: -67 -> 25 + min(4, 6) = 29; +123 -> 25 - min(5, 12) = 20.
-    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, 1, slot(1, 2)), 29);
-    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, 1, slot(1, 7)), 20);
+    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, 1, slot(1, 2), programState().Settings), 29);
+    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, 1, slot(1, 7), programState().Settings), 20);
     // Teacher 2 rates 0 before and after: unchanged.
-    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, second, slot(1, 7)), 25);
-    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, 0, slot(1, 7)), 25);
+    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, second, slot(1, 7), programState().Settings), 25);
+    EXPECT_EQ(ScoreTeacherPlanChange(p.plan, 0, slot(1, 7), programState().Settings), 25);
 }
 
 TEST_F(PlacementRatings, EvaluationWithTheUnitEntered)
@@ -141,28 +141,28 @@ TEST_F(PlacementRatings, EvaluationWithTheUnitEntered)
     SetTimeWish(p.plan, 2, 2, 7, 1, -3);
     const auto before = snapshot();
     // The afternoon lesson of TeacherMoveChanges: 323. Planbewertung 200 and 2*(11 - 1) >= 10: unscaled.
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, slot(1, 7)), 323);
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, false, slot(1, 7)), 323);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, slot(1, 7), programState().Settings), 323);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, false, slot(1, 7), programState().Settings), 323);
     p.teacher(1).Planbewertung = 0;
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, false, slot(1, 7)), 80); // 323 div 4
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, false, slot(1, 7), programState().Settings), 80); // 323 div 4
     p.teacher(1).Planbewertung = 200;
 
     // Teacher 2 wishes Mon 7 away (-3): with the lesson there its evaluation is the wish score
     // 500 -> 50. Placed 3 of 10: 2*(3 - 1) < 10 -> 50 div 3 * 2 = 32.
     p.teacher(2).Planbewertung = 1;
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 2, second, true, slot(1, 7)), 50);
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 2, second, false, slot(1, 7)), 32);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 2, second, true, slot(1, 7), programState().Settings), 50);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 2, second, false, slot(1, 7), programState().Settings), 32);
     p.teacher(2).Planbewertung = 0;
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 2, second, false, slot(1, 7)), 12);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 2, second, false, slot(1, 7), programState().Settings), 12);
 
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 0, 1, true, slot(1, 7)), 0);
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 0, true, slot(1, 7)), 0);
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, 0), 0);
-    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, 200), 0);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 0, 1, true, slot(1, 7), programState().Settings), 0);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 0, true, slot(1, 7), programState().Settings), 0);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, 0, programState().Settings), 0);
+    EXPECT_EQ(EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, 200, programState().Settings), 0);
 
     // A block of 3 from the last slot of the week stops at the end of the plan.
     p.plan.Einheiten[1]->Blockgroesse = 3;
-    EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, p.plan.SlotZahl);
+    EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, p.plan.SlotZahl, programState().Settings);
     p.plan.Einheiten[1]->Blockgroesse = 1;
     p.teacher(2).Planbewertung = 0;
     EXPECT_TRUE(same(p.plan, *before));
@@ -171,9 +171,9 @@ TEST_F(PlacementRatings, EvaluationWithTheUnitEntered)
 TEST_F(PlacementRatings, WorstTeacherOfTheCoupling)
 {
     // Teacher 1 alone: -(323 - 200).
-    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 1, slot(1, 7), true), -123);
-    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 1, 0, true), 0);
-    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 0, slot(1, 7), true), 0);
+    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 1, slot(1, 7), true, programState().Settings), -123);
+    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 1, 0, true, programState().Settings), 0);
+    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 0, slot(1, 7), true, programState().Settings), 0);
 
     // Coupled with teacher 2 (stored -100): unscaled 50 - (-100) = 150 is the larger rise;
     // scaled 32 - (-100) = 132.
@@ -181,8 +181,8 @@ TEST_F(PlacementRatings, WorstTeacherOfTheCoupling)
     SetTimeWish(p.plan, 2, 2, 7, 1, -3);
     p.teacher(2).Planbewertung = -100;
     const auto before = snapshot();
-    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 1, slot(1, 7), true), -150);
-    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, second, slot(1, 7), false), -132);
+    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 1, slot(1, 7), true, programState().Settings), -150);
+    EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, second, slot(1, 7), false, programState().Settings), -132);
     EXPECT_TRUE(same(p.plan, *before));
 }
 
@@ -197,16 +197,16 @@ TEST_F(PlacementRatings, RatingsAllocateNothing)
         for (std::size_t s = 1; s <= p.plan.SlotZahl; ++s) {
             std::int32_t distribution = 0, teacher = 0;
             bool neighbourDays = false, longAfternoon = false;
-            sum += RateUnitPlacement(p.plan, 1, s, distribution, teacher, neighbourDays, longAfternoon, 0, true, true);
-            sum += GetWorstTeacherPlanChange(p.plan, 1, s, false);
-            sum += EvaluateTeacherPlanWithUnit(p.plan, 1, second, false, s);
-            sum += RateTeacherMoveChange(p.plan, 1, slot(1, 1), s);
-            sum += ScoreTeacherPlanChange(p.plan, second, s);
+            sum += RateUnitPlacement(p.plan, 1, s, distribution, teacher, neighbourDays, longAfternoon, 0, true, true, programState().Settings);
+            sum += GetWorstTeacherPlanChange(p.plan, 1, s, false, programState().Settings);
+            sum += EvaluateTeacherPlanWithUnit(p.plan, 1, second, false, s, programState().Settings);
+            sum += RateTeacherMoveChange(p.plan, 1, slot(1, 1), s, programState().Settings);
+            sum += ScoreTeacherPlanChange(p.plan, second, s, programState().Settings);
             sum += RateAdjacentSubjects(p.plan, 1, s);
         }
         for (std::size_t d = 1; d <= 5; ++d)
             sum += RateClassDayLoad(p.plan, 1, d);
-        return sum + TeacherFillLevel(p.plan, 1) + EvaluateTeacherPlan(p.plan, 1);
+        return sum + TeacherFillLevel(p.plan, 1) + EvaluateTeacherPlan(p.plan, 1, programState().Settings);
     };
     const std::int32_t first = rateAll(); // anything built once on first use is built now
     const std::size_t before = testing_support::AllocationsSoFar();
@@ -245,7 +245,7 @@ TEST_F(PlacementRatings, PlacementRating)
     // Both parts off: faktor_v * 0 + (-10 div 3) * 1.
     programState().Settings.mitvbew = false;
     programState().Settings.mitlbew = false;
-    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false), -3);
+    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false, programState().Settings), -3);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(l, -10);
     EXPECT_FALSE(neighbours);
@@ -255,16 +255,16 @@ TEST_F(PlacementRatings, PlacementRating)
     programState().Settings.mitvbew = true;
     programState().Settings.mitlbew = true;
     v = 0;
-    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false), -41);
+    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false, programState().Settings), -41);
     EXPECT_EQ(l, -123);
     v = 0;
-    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, -25, false, false), -49);
+    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, -25, false, false, programState().Settings), -49);
     EXPECT_EQ(v, -2);
 
     // A teacher who has placed a third of the hours or less: no teacher value unless forced.
     p.teacher(1).VerplanteStunden = 3;
     v = 0;
-    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false), 0);
+    EXPECT_EQ(RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, false, programState().Settings), 0);
     EXPECT_EQ(l, 0);
     p.teacher(1).VerplanteStunden = 10;
     EXPECT_TRUE(same(p.plan, *before));
@@ -276,9 +276,9 @@ TEST_F(PlacementRatings, PlacementRating)
     p.plan.Faecher[1]->Fachflags = 1;
     l = 0;
     v = 0;
-    EXPECT_EQ(RateUnitPlacement(p.plan, second, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, true), -32);
+    EXPECT_EQ(RateUnitPlacement(p.plan, second, slot(1, 7), v, l, neighbours, longAfternoon, 0, false, true, programState().Settings), -32);
     v = 0;
-    EXPECT_EQ(RateUnitPlacement(p.plan, second, slot(1, 7), v, l, neighbours, longAfternoon, -15, false, true), -50);
+    EXPECT_EQ(RateUnitPlacement(p.plan, second, slot(1, 7), v, l, neighbours, longAfternoon, -15, false, true, programState().Settings), -50);
 }
 
 TEST_F(PlacementRatings, AdjacentSubjects)

@@ -49,7 +49,7 @@ protected:
         p.setWeights(c.weights);
         setWeek(p, c.week);
         TeacherPlanComponents parts;
-        EXPECT_EQ(RateTeacherPlan(p.plan, 1, parts), c.expected) << c.name;
+        EXPECT_EQ(RateTeacherPlan(p.plan, 1, parts, programState().Settings), c.expected) << c.name;
         for (const auto& [member, value] : c.components)
             EXPECT_EQ(parts.*member, value) << c.name;
     }
@@ -217,7 +217,7 @@ TEST_F(TeacherEvaluation, WishScore)
     EXPECT_EQ(TeacherWishScore(p.plan, 1), 503);
     // All weights 0: the day scan does not run and T is the wish score alone.
     TeacherPlanComponents parts;
-    EXPECT_EQ(RateTeacherPlan(p.plan, 1, parts), 50);
+    EXPECT_EQ(RateTeacherPlan(p.plan, 1, parts, programState().Settings), 50);
     EXPECT_EQ(parts.wishScore, 503);
 
     // Five lessons at +3 wishes: 5*(-20) = -100, held at -90; the rating stays 0.
@@ -227,7 +227,7 @@ TEST_F(TeacherEvaluation, WishScore)
     for (std::size_t period = 1; period <= 5; ++period)
         SetTimeWish(q.plan, 2, 1, period, 1, 3);
     EXPECT_EQ(TeacherWishScore(q.plan, 1), -90);
-    EXPECT_EQ(RateTeacherPlan(q.plan, 1), 0);
+    EXPECT_EQ(RateTeacherPlan(q.plan, 1, programState().Settings), 0);
 }
 
 struct OldCase {
@@ -268,7 +268,7 @@ TEST_F(TeacherEvaluation, EarlierVersionMatchesHandComputedWeeks)
         p.setWeights(c.weights);
         setWeek(p, c.week);
         TeacherPlanComponentsOld parts;
-        EXPECT_EQ(RateTeacherPlanOld(p.plan, 1, parts), c.expected) << c.name;
+        EXPECT_EQ(RateTeacherPlanOld(p.plan, 1, parts, programState().Settings), c.expected) << c.name;
         if (c.expected != 255 && c.expected != 0) {
             EXPECT_EQ(parts.gapMeasure, c.gap) << c.name;
         }
@@ -281,11 +281,11 @@ TEST_F(TeacherEvaluation, SettingChoosesTheVersion)
     RatingPlan p;
     p.setWeights(with({{&W::luecke, 5}}));
     setWeek(p, {"LL.LL", "LLL", "LLL"});
-    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 1), 8);
+    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 1, programState().Settings), 8);
     programState().Settings.AlteLPlanbewertung = true;
-    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 1), 32);
-    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 0), 0);
-    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 99), 0);
+    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 1, programState().Settings), 32);
+    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 0, programState().Settings), 0);
+    EXPECT_EQ(EvaluateTeacherPlan(p.plan, 99, programState().Settings), 0);
 }
 
 TEST_F(TeacherEvaluation, DamagedWeekNeverCrashes)
@@ -300,15 +300,15 @@ TEST_F(TeacherEvaluation, DamagedWeekNeverCrashes)
     t.Plan[3] = -100;
     for (bool old : {false, true}) {
         programState().Settings.AlteLPlanbewertung = old;
-        const std::int32_t v = EvaluateTeacherPlan(p.plan, 1);
+        const std::int32_t v = EvaluateTeacherPlan(p.plan, 1, programState().Settings);
         EXPECT_GE(v, 0);
         EXPECT_LE(v, old ? 255 : 5000);
     }
     t.Plan.resize(5);
-    EXPECT_GE(EvaluateTeacherPlan(p.plan, 1), 0);
+    EXPECT_GE(EvaluateTeacherPlan(p.plan, 1, programState().Settings), 0);
     p.plan.SlotZahl = 0;
     p.plan.MorgenSlotZahl = 0;
-    EXPECT_GE(EvaluateTeacherPlan(p.plan, 1), 0);
+    EXPECT_GE(EvaluateTeacherPlan(p.plan, 1, programState().Settings), 0);
 }
 
 } // namespace

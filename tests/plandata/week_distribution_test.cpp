@@ -45,7 +45,7 @@ protected:
         std::fill(p.teacher().Plan.begin(), p.teacher().Plan.end(), std::int16_t{0});
         prepare(weeklyHours, rating, folgetage);
         place(1, at);
-        return GetUnitDistributionGrade(p.plan, 1);
+        return GetUnitDistributionGrade(p.plan, 1, programState().Settings);
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(WeekDistribution, CollectsTheFigures)
     prepare(2, 1);
     place(1, {{1, 1}, {2, 5}});
     UnitDistributionStats st;
-    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 1, st), 6);
+    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 1, st, programState().Settings), 6);
     EXPECT_EQ(st.lessonCount, 2);
     EXPECT_EQ(st.earliestPeriod, 1);
     EXPECT_EQ(st.hours, 2);
@@ -119,15 +119,15 @@ TEST_F(WeekDistribution, CollectsTheFigures)
 
     programState().PeriodWeights[2][5] = 10;
     place(1, {{1, 2}});
-    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 1, st), 8);
+    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 1, st, programState().Settings), 8);
     EXPECT_EQ(st.hourWeightSum, 4 + 4 + 10);
     EXPECT_EQ(st.daysWithRepeats, 1);
     ResetPeriodWeights();
     EXPECT_EQ(programState().PeriodWeights[2][5], -3);
     EXPECT_EQ(programState().PeriodWeights[6][24], -8);
 
-    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 0, st), 0);
-    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 99, st), 0);
+    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 0, st, programState().Settings), 0);
+    EXPECT_EQ(CollectUnitDistributionStats(p.plan, 99, st, programState().Settings), 0);
 }
 
 TEST_F(WeekDistribution, LongAfternoonBeforeTheNextLesson)
@@ -137,9 +137,9 @@ TEST_F(WeekDistribution, LongAfternoonBeforeTheNextLesson)
     programState().Settings.LangerNachmittag = 8;
     prepare(2, 2);
     place(1, {{1, 1}, {2, 1}});
-    EXPECT_EQ(GetUnitDistributionGrade(p.plan, 1), 1);
+    EXPECT_EQ(GetUnitDistributionGrade(p.plan, 1, programState().Settings), 1);
     p.plan.Klassen[1]->Plan[p.plan.slotAt(1, 8)] = 2;
-    const UnitDistributionGrade g = GradeUnitWeekDistribution(p.plan, 1, false);
+    const UnitDistributionGrade g = GradeUnitWeekDistribution(p.plan, 1, false, programState().Settings);
     EXPECT_EQ(g.grade, 2);
     EXPECT_TRUE(g.longAfternoon);
     EXPECT_TRUE(g.neighbourDays);
@@ -158,11 +158,11 @@ TEST_F(WeekDistribution, SubjectGroupPartnersAreGradedTogether)
     place(1, {{1, 1}});
     place(partner, {{2, 1}});
 
-    UnitDistributionGrade alone = GradeUnitWeekDistribution(p.plan, 1, false);
+    UnitDistributionGrade alone = GradeUnitWeekDistribution(p.plan, 1, false, programState().Settings);
     EXPECT_EQ(alone.hours, 2);
     EXPECT_EQ(alone.lessonCount, 1);
     programState().Settings.FGBew = true;
-    UnitDistributionGrade together = GradeUnitWeekDistribution(p.plan, 1, false);
+    UnitDistributionGrade together = GradeUnitWeekDistribution(p.plan, 1, false, programState().Settings);
     EXPECT_EQ(together.hours, 3);
     EXPECT_EQ(together.lessonCount, 2);
     // H = 3, L = 2: S - u - 6 = 2 - 11 < 0.
@@ -173,8 +173,8 @@ TEST_F(WeekDistribution, UnratedCouplingIsGradedOnlyWhenForced)
 {
     prepare(1, 0);
     place(1, {{1, 9}});
-    EXPECT_EQ(GradeUnitWeekDistribution(p.plan, 1, false).lessonCount, 0);
-    const UnitDistributionGrade forced = GradeUnitWeekDistribution(p.plan, 1, true);
+    EXPECT_EQ(GradeUnitWeekDistribution(p.plan, 1, false, programState().Settings).lessonCount, 0);
+    const UnitDistributionGrade forced = GradeUnitWeekDistribution(p.plan, 1, true, programState().Settings);
     EXPECT_EQ(forced.lessonCount, 1);
     EXPECT_EQ(forced.grade, 0);
 }
@@ -187,28 +187,28 @@ TEST_F(WeekDistribution, InsertRatingLeavesThePlanUnchanged)
     bool neighbours = true;
     std::int32_t old = 7;
     // Nothing placed (grade 0); period 7 would grade 4: 0 - 4.
-    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 7), true, longAfternoon, neighbours, old), -4);
+    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 7), true, longAfternoon, neighbours, old, programState().Settings), -4);
     EXPECT_EQ(old, 0);
     EXPECT_FALSE(longAfternoon);
     EXPECT_FALSE(neighbours);
     // The passed old grade is taken as it is: 2 - 4.
     old = 2;
-    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 7), false, longAfternoon, neighbours, old), -2);
-    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 1), true, longAfternoon, neighbours, old), 0);
-    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 0, 1, true, longAfternoon, neighbours, old), 0);
-    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, 0, true, longAfternoon, neighbours, old), 0);
+    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 7), false, longAfternoon, neighbours, old, programState().Settings), -2);
+    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 1), true, longAfternoon, neighbours, old, programState().Settings), 0);
+    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 0, 1, true, longAfternoon, neighbours, old, programState().Settings), 0);
+    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, 0, true, longAfternoon, neighbours, old, programState().Settings), 0);
     EXPECT_EQ(p.teacher().Plan, before);
 
     // Two hours, Mon 1 placed: Tue 1 makes neighbouring days (grade 1, new flag); 0 - 1.
     prepare(2, 1);
     place(1, {{1, 1}});
-    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(2, 1), true, longAfternoon, neighbours, old), -1);
+    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(2, 1), true, longAfternoon, neighbours, old, programState().Settings), -1);
     EXPECT_TRUE(neighbours);
 
     // A block of 2 from Mon 5 enters 5 and 6: E = u, S = 11 -> 1.
     std::fill(p.teacher().Plan.begin(), p.teacher().Plan.end(), std::int16_t{0});
     p.plan.Einheiten[1]->Blockgroesse = 2;
-    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 5), true, longAfternoon, neighbours, old), -1);
+    EXPECT_EQ(RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(1, 5), true, longAfternoon, neighbours, old, programState().Settings), -1);
     EXPECT_EQ(p.teacher().Plan, before);
 }
 
@@ -223,12 +223,12 @@ TEST_F(WeekDistribution, MoveRatingLeavesThePlanUnchanged)
     std::int32_t now = -1;
     std::int32_t old = -1;
     // From period 7 (grade 4) to period 2 (grade 0): 0 - 4.
-    EXPECT_EQ(RateUnitMoveDistribution(p.plan, 1, late, p.plan.slotAt(1, 2), now, old), -4);
+    EXPECT_EQ(RateUnitMoveDistribution(p.plan, 1, late, p.plan.slotAt(1, 2), now, old, programState().Settings), -4);
     EXPECT_EQ(now, 0);
     EXPECT_EQ(old, 4);
     // Taken out only: nothing placed, 0 - 4; to the same slot: no change.
-    EXPECT_EQ(RateUnitMoveDistribution(p.plan, 1, late, 0, now, old), -4);
-    EXPECT_EQ(RateUnitMoveDistribution(p.plan, 1, late, late, now, old), 0);
+    EXPECT_EQ(RateUnitMoveDistribution(p.plan, 1, late, 0, now, old, programState().Settings), -4);
+    EXPECT_EQ(RateUnitMoveDistribution(p.plan, 1, late, late, now, old, programState().Settings), 0);
     EXPECT_EQ(p.teacher().Plan, teacherBefore);
     EXPECT_EQ(p.plan.Klassen[1]->Plan, classBefore);
 }

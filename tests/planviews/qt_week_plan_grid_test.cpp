@@ -292,7 +292,7 @@ TEST_F(WeekPlanTest, TeacherPlansShowTheirEvaluationNextToThursday)
 {
     programState().Settings.LBew_anzeige = true;
     show(plankind::Teacher, Mei);
-    EXPECT_EQ(grid.Cells(4, 0), "Do " + std::to_string(EvaluateTeacherPlan(*plan, Mei)));
+    EXPECT_EQ(grid.Cells(4, 0), "Do " + std::to_string(EvaluateTeacherPlan(*plan, Mei, programState().Settings)));
     show(plankind::Class, Class5a);
     EXPECT_EQ(grid.Cells(4, 0), "Do");
     programState().Settings.LBew_anzeige = false;

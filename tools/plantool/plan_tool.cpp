@@ -140,7 +140,7 @@ int runTeachers(const std::vector<std::string>& args, std::ostream& out, std::os
         const TLehrer* l = plan->teacher(t);
         if (!l)
             continue;
-        total += EvaluateTeacherPlan(*plan, t);
+        total += EvaluateTeacherPlan(*plan, t, programState().Settings);
         TAuswahlMenge days;
         if (CheckTeacherFreeDays(*plan, t, days) == 2)
             lost.push_back(std::string(l->Kuerzel) + " (" + std::to_string(l->FreieTage) + ")");
