@@ -281,6 +281,45 @@ TEST_F(PlacementRatings, PlacementRating)
     EXPECT_EQ(RateUnitPlacement(p.plan, second, slot(1, 7), v, l, neighbours, longAfternoon, -15, false, true, programState().Settings), -50);
 }
 
+TEST_F(PlacementRatings, RatesByTheSettingsGiven)
+{
+    // Unit 3 as in "distribution only" above, so that mitvbew changes its rating; teacher 1's
+    // week rates otherwise in the earlier version.
+    p.plan.Einheiten[second]->Wochenstunden = 1;
+    p.plan.Faecher[1]->Fachflags = 1;
+    ProgramSettings& own = programState().Settings;
+    own.mitvbew = own.mitlbew = true;
+    own.faktor_v = 2;
+    own.faktor_l = 1;
+    own.faktor_d = 3;
+    rating_fixtures::ExpectRatingsFollowTheSettingsGiven(
+        {{"faktor_v", [](ProgramSettings& s) { s.faktor_v = 1; }},
+         {"faktor_l", [](ProgramSettings& s) { s.faktor_l = 2; }},
+         {"faktor_d", [](ProgramSettings& s) { s.faktor_d = 4; }},
+         {"mitvbew", [](ProgramSettings& s) { s.mitvbew = false; }},
+         {"mitlbew", [](ProgramSettings& s) { s.mitlbew = false; }},
+         {"AlteLPlanbewertung", [](ProgramSettings& s) { s.AlteLPlanbewertung = true; }}},
+        [&](const ProgramSettings& s) {
+            std::int32_t v = 0, l = 0, v2 = 0, l2 = 0;
+            bool neighbours = false, longAfternoon = false;
+            const std::int32_t first = RateUnitPlacement(p.plan, 1, slot(1, 7), v, l, neighbours, longAfternoon, 0,
+                                                         false, false, s);
+            const std::int32_t other = RateUnitPlacement(p.plan, second, slot(1, 7), v2, l2, neighbours, longAfternoon,
+                                                         -15, false, true, s);
+            return std::vector<std::int32_t>{CombinePlacementRatings(-3, 9, s),
+                                             first,
+                                             v,
+                                             l,
+                                             other,
+                                             v2,
+                                             l2,
+                                             GetWorstTeacherPlanChange(p.plan, 1, slot(1, 7), false, s),
+                                             EvaluateTeacherPlanWithUnit(p.plan, 1, 1, true, slot(1, 7), s),
+                                             RateTeacherMoveChange(p.plan, 1, slot(1, 3), slot(1, 6), s),
+                                             ScoreTeacherPlanChange(p.plan, 1, slot(1, 7), s)};
+        });
+}
+
 TEST_F(PlacementRatings, AdjacentSubjects)
 {
     // Subjects: 1 Merkmal 1 rating 1 (the rated unit's), 2 Merkmal 1 rating 2, 3 Merkmal 2 rating 1.

@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace rating_fixtures {
 
@@ -120,5 +121,31 @@ public:
         }
     }
 };
+
+// A rating takes the settings it is given, whatever the program's own say: for each flip,
+// `rate` gives the same with either settings given while the program's are set both ways, and
+// the flip changes what it gives (else the case would show nothing).
+struct SettingsFlip {
+    const char* name;
+    void (*apply)(ProgramSettings&);
+};
+template <class Rate>
+void ExpectRatingsFollowTheSettingsGiven(const std::vector<SettingsFlip>& flips, Rate rate)
+{
+    const ProgramSettings start = programState().Settings;
+    for (const SettingsFlip& flip : flips) {
+        ProgramSettings flipped = start;
+        flip.apply(flipped);
+        for (const ProgramSettings* given : {&start, static_cast<const ProgramSettings*>(&flipped)}) {
+            programState().Settings = start;
+            const auto withStart = rate(*given);
+            programState().Settings = flipped;
+            const auto withFlipped = rate(*given);
+            EXPECT_EQ(withStart, withFlipped) << flip.name;
+        }
+        programState().Settings = start;
+        EXPECT_NE(rate(start), rate(flipped)) << flip.name;
+    }
+}
 
 } // namespace rating_fixtures

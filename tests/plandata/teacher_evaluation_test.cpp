@@ -204,6 +204,25 @@ TEST_F(TeacherEvaluation, MiddayExcessOnlyWithTheSetting)
     expectCurrent({"no midday rule", with({{&W::luecke, 1}}), {"LLL....LL", "LLL", "LL"}, 8, {}}, p);
 }
 
+TEST_F(TeacherEvaluation, RatesByTheSettingsGiven)
+{
+    // The lunch-break gap week: its midday excess counts only with LB_nachmittag, and the
+    // earlier version rates it otherwise.
+    RatingPlan p;
+    p.setWeights(with({{&W::luecke, 1}}));
+    setWeek(p, {"LLL....LL", "LLL", "LL"});
+    rating_fixtures::ExpectRatingsFollowTheSettingsGiven(
+        {{"AlteLPlanbewertung", [](ProgramSettings& s) { s.AlteLPlanbewertung = !s.AlteLPlanbewertung; }},
+         {"LB_nachmittag", [](ProgramSettings& s) { s.LB_nachmittag = !s.LB_nachmittag; }}},
+        [&](const ProgramSettings& s) {
+            TeacherPlanComponents parts;
+            TeacherPlanComponentsOld oldParts;
+            return std::vector<std::int32_t>{EvaluateTeacherPlan(p.plan, 1, s), RateTeacherPlan(p.plan, 1, s),
+                                             RateTeacherPlan(p.plan, 1, parts, s), RateTeacherPlanOld(p.plan, 1, s),
+                                             RateTeacherPlanOld(p.plan, 1, oldParts, s), parts.spanMeasure};
+        });
+}
+
 TEST_F(TeacherEvaluation, WishScore)
 {
     RatingPlan p;

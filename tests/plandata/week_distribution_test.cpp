@@ -169,6 +169,39 @@ TEST_F(WeekDistribution, SubjectGroupPartnersAreGradedTogether)
     EXPECT_EQ(together.grade, 0);
 }
 
+TEST_F(WeekDistribution, GradesByTheSettingsGiven)
+{
+    // The long afternoon of "LongAfternoonBeforeTheNextLesson" (LangerNachmittag 8, not 9) and
+    // a subject-group partner on Wed that FGBew counts.
+    plan_fixtures::AddSubjects(p.plan, {"MU"});
+    p.plan.Faecher[1]->Fachgruppe = 1;
+    p.plan.Faecher[2]->Fachgruppe = 1;
+    const std::uint16_t partner = plan_fixtures::AddUnit(p.plan, 1, 1, 2);
+    p.plan.Einheiten[partner]->Wochenstunden = 1;
+    prepare(2, 2);
+    place(1, {{1, 1}, {2, 1}});
+    place(partner, {{3, 1}});
+    p.plan.Klassen[1]->Plan[p.plan.slotAt(1, 8)] = 2;
+    programState().Settings.LangerNachmittag = 8;
+    rating_fixtures::ExpectRatingsFollowTheSettingsGiven(
+        {{"LangerNachmittag", [](ProgramSettings& s) { s.LangerNachmittag = 9; }},
+         {"FGBew", [](ProgramSettings& s) { s.FGBew = !s.FGBew; }}},
+        [&](const ProgramSettings& s) {
+            UnitDistributionStats st;
+            CollectUnitDistributionStats(p.plan, 1, st, s);
+            const UnitDistributionGrade g = GradeUnitWeekDistribution(p.plan, 1, false, s);
+            bool longAfternoon = false, neighbours = false;
+            std::int32_t old = 0, newGrade = 0, oldGrade = 0;
+            const std::int32_t insert =
+                RateUnitInsertDistribution(p.plan, 1, p.plan.slotAt(4, 2), true, longAfternoon, neighbours, old, s);
+            const std::int32_t move =
+                RateUnitMoveDistribution(p.plan, 1, p.plan.slotAt(2, 1), p.plan.slotAt(4, 2), newGrade, oldGrade, s);
+            return std::vector<std::int32_t>{st.hours, st.lessonCount, st.longAfternoon, g.grade, g.hours,
+                                             g.longAfternoon, GetUnitDistributionGrade(p.plan, 1, s), insert,
+                                             longAfternoon, neighbours, old, move, newGrade, oldGrade};
+        });
+}
+
 TEST_F(WeekDistribution, UnratedCouplingIsGradedOnlyWhenForced)
 {
     prepare(1, 0);
