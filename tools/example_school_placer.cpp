@@ -90,7 +90,7 @@ bool Placer::fits(const Ring& r, std::size_t slot) const
         if (!usablePeriod(day, period + static_cast<std::size_t>(i)))
             return false;
     const std::uint32_t tests = (programState().PoolSetzTests | programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
-    return CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot));
+    return CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot), programState().Settings);
 }
 
 bool Placer::standsClean(const Ring& r)
@@ -105,8 +105,8 @@ bool Placer::standsClean(const Ring& r)
     bool clean = true;
     for (std::size_t slot : slots) {
         RemoveUnitFromSlot(m_plan, lead(r), slot);
-        clean = clean && CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot));
-        PlaceUnitBlock(m_plan, lead(r), slot, 1, programState().UndoPosition, kPlacePool, false);
+        clean = clean && CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot), programState().Settings);
+        PlaceUnitBlock(m_plan, lead(r), slot, 1, programState().UndoPosition, kPlacePool, false, programState().Settings);
     }
     return clean;
 }
@@ -135,7 +135,7 @@ bool Placer::placeThreeTriples(const Ring& r)
 
 bool Placer::place(const Ring& r, std::size_t slot)
 {
-    return PlaceUnitBlock(m_plan, lead(r), slot, static_cast<std::uint8_t>(blockOf(r)), programState().UndoPosition, kPlacePool, false);
+    return PlaceUnitBlock(m_plan, lead(r), slot, static_cast<std::uint8_t>(blockOf(r)), programState().UndoPosition, kPlacePool, false, programState().Settings);
 }
 
 std::vector<std::size_t> Placer::takeOutDay(const Ring& r, std::size_t day)
@@ -297,7 +297,7 @@ int Placer::pushOut(const std::vector<Ring>& rings, std::size_t limit)
                 const std::size_t slot = m_plan.slotAt(day, period);
                 if (!slot || !usablePeriod(day, period + static_cast<std::size_t>(length) - 1) || !usablePeriod(day, period))
                     continue;
-                if (!CanPlaceUnitAtSlot(m_plan, rules, static_cast<std::int32_t>(lead(ring)), static_cast<std::uint8_t>(slot)))
+                if (!CanPlaceUnitAtSlot(m_plan, rules, static_cast<std::int32_t>(lead(ring)), static_cast<std::uint8_t>(slot), programState().Settings))
                     continue;
                 std::set<std::size_t> blockers;
                 bool fixed = false;

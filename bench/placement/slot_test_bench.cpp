@@ -124,7 +124,7 @@ void BM_SlotTestPerCall(benchmark::State& state)
     std::size_t unit = 1, slot = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            CanPlaceUnitAtSlot(plan, programState().SetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot)));
+            CanPlaceUnitAtSlot(plan, programState().SetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot), programState().Settings));
         slot = slot % plan.SlotZahl + 1;
         if (slot == 1)
             unit = unit % plan.EinheitenZahl + 1;
@@ -140,7 +140,7 @@ void BM_SlotTestCollectingEveryProblem(benchmark::State& state)
     std::size_t unit = 1, slot = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(TestUnitAtSlot(plan, false, programState().SetzTests, static_cast<std::int32_t>(unit),
-                                                static_cast<std::uint8_t>(slot), feld, false));
+                                                static_cast<std::uint8_t>(slot), feld, false, programState().Settings));
         slot = slot % plan.SlotZahl + 1;
         if (slot == 1)
             unit = unit % plan.EinheitenZahl + 1;
@@ -157,7 +157,7 @@ void BM_MarkAllSlotsOfEveryUnit(benchmark::State& state)
         possible = 0;
         for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
             for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
-                possible += CanPlaceUnitAtSlot(plan, programState().SetzTests, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s));
+                possible += CanPlaceUnitAtSlot(plan, programState().SetzTests, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s), programState().Settings);
         benchmark::DoNotOptimize(possible);
     }
     state.counters["tests"] = static_cast<double>(plan.EinheitenZahl) * plan.SlotZahl;

@@ -565,7 +565,7 @@ void TAutomatikLauf::RunReplayList()
             const TEinheit* e = entry.Einheit > 0 ? plan.unit(static_cast<std::size_t>(entry.Einheit)) : nullptr;
             if (!e || entry.Slot < 1 || static_cast<std::size_t>(entry.Slot) > plan.SlotZahl ||
                 e->Verplant >= e->Wochenstunden ||
-                !CanPlaceUnitAtSlot(plan, tests, entry.Einheit, static_cast<std::uint8_t>(entry.Slot)))
+                !CanPlaceUnitAtSlot(plan, tests, entry.Einheit, static_cast<std::uint8_t>(entry.Slot), m_pool.Rules()))
                 continue;
             m_pool.PlaceCompletionStep(IsSetMember(e->Klasse, m_pool.ChosenClasses()) ? e->Klasse : m_klasse,
                                        entry.Einheit, static_cast<std::size_t>(entry.Slot));

@@ -91,7 +91,7 @@ TSetzProbleme CompletionSearch::test(std::size_t id, std::size_t slot, bool stop
     const TSetzTestFlags tests =
         m_rings[id].excludedSubject ? m_settings.tests : m_settings.tests & ~TSetzTestFlags{SetzTest::Ausschlussfaecher};
     TSetzProbleme bits = TestUnitAtSlot(m_plan, stopAtFirst, tests, m_lessons[id].unit,
-                                        static_cast<std::uint8_t>(slot), feld, false);
+                                        static_cast<std::uint8_t>(slot), feld, false, m_settings.rules);
     if ((bits == 0 || !stopAtFirst) && bits != kInvalidSlotTest && breaksNeededFreeDays(id, slot))
         bits |= kNeededFreeDay;
     return bits;
@@ -266,7 +266,7 @@ bool CompletionSearch::place(std::size_t id, std::size_t slot)
         // The caller places the result as its own steps: the ring must not fill with what the
         // search tried.
         UndoRecordingPause pause;
-        ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, CurrentUndoPosition(), kPlacePool, true);
+        ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, CurrentUndoPosition(), kPlacePool, true, m_settings.rules);
     }
     const std::vector<std::size_t> block = blockSlots(slot, lesson.length);
     classDaysChanged(id, slot);

@@ -171,7 +171,7 @@ bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t u
         if (const TUeRec* r = automaticServices().Pool->UnitRecord(FindCouplingLeadUnit(plan, unit)))
             return r->IsSlotPossible(slot);
     return CanPlaceUnitAtSlot(plan, tests & ~SetzTest::Bedingungen, static_cast<std::int32_t>(unit),
-                              static_cast<std::uint8_t>(slot));
+                              static_cast<std::uint8_t>(slot), programState().Settings);
 }
 
 void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, std::size_t limit,
@@ -185,6 +185,7 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
     const bool open = pool->IsOpen();
     // Without an open pool the question is one of placing by hand, with its tests.
     const std::uint32_t tests = open ? pool->Rules().PoolSetzTests : (programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer);
+    const ProgramSettings& settings = open ? static_cast<const ProgramSettings&>(pool->Rules()) : programState().Settings;
     if (kind == 1 && open)
         if (const TKlRec* k = pool->ClassRecord(entity)) {
             list[0] = k->Anzahl[slot];
@@ -202,7 +203,7 @@ void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, 
             continue;
         bool take = open && pool->IsSlotPossibleForUnit(static_cast<int>(f), static_cast<int>(slot));
         if (!take && !strict)
-            take = CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot));
+            take = CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot), settings);
         if (!take || limit == 0)
             continue;
         if (count < limit)

@@ -84,7 +84,7 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         return false;
     if (!IsSetMember(lead, forcedUnits))
         return true; // a unit's first forcing in a pass is trusted to the records that found it
-    if (!CanPlaceUnitAtSlot(plan, m_rules.PoolSetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot)) ||
+    if (!CanPlaceUnitAtSlot(plan, m_rules.PoolSetzTests, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot), m_rules) ||
         !IsSlotAllowedByPartitions(lead, slot))
         return false;
     if (m_rules.mitvbew) {

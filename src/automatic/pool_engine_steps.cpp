@@ -52,9 +52,9 @@ int Tpool::PlaceForPool(std::uint16_t klasse, int unit, int mode, bool, std::siz
         // The occupancy test runs even for forced placements: a record computed before the
         // other placements of the same pass must never make a lesson overwrite another.
         if (e && e->Wochenstunden - e->Verplant >= block &&
-            CanPlaceUnitAtSlot(plan, kPlaceTests, unit, static_cast<std::uint8_t>(slot)) &&
+            CanPlaceUnitAtSlot(plan, kPlaceTests, unit, static_cast<std::uint8_t>(slot), m_rules) &&
             PlaceUnitBlock(plan, static_cast<std::size_t>(unit), slot, static_cast<std::uint8_t>(block), CurrentUndoPosition(),
-                           kPlacePool, false)) {
+                           kPlacePool, false, m_rules)) {
             placed = block;
             const std::size_t lead = leadUnit(static_cast<std::size_t>(unit));
             IncludeSetMember(lead, m_beruehrt);

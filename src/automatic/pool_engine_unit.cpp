@@ -206,7 +206,7 @@ void TUeRec::ComputePossibilities()
             if (!s)
                 continue;
             bool possible = !IsSetMember(s, Verboten) && (p <= lastMorning || afternoonOk) &&
-                            CanPlaceUnitAtSlot(plan, Pool->Rules().PoolSetzTests, Einheit, static_cast<std::uint8_t>(s)) &&
+                            CanPlaceUnitAtSlot(plan, Pool->Rules().PoolSetzTests, Einheit, static_cast<std::uint8_t>(s), Pool->Rules()) &&
                             Pool->IsSlotAllowedByPartitions(Einheit, s);
             if (possible && rate) {
                 TUeBewertung& b = Bew[s];

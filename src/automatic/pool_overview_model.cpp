@@ -269,7 +269,7 @@ bool PoolOverviewModel::placeTentatively(tdaten2& plan, std::size_t unit, std::s
     const int block = std::max(1, GetUnitBlockSize(plan, unit));
     // A refused placement takes back only itself, not the tentative ones before it.
     const UndoAction placing;
-    if (!PlaceUnitBlock(plan, unit, slot, static_cast<std::uint8_t>(block), placing.start(), kPlacePool, true))
+    if (!PlaceUnitBlock(plan, unit, slot, static_cast<std::uint8_t>(block), placing.start(), kPlacePool, true, programState().Settings))
         return false;
     placing.commit();
     tentative[slot] = static_cast<std::int32_t>(unit);

@@ -684,7 +684,7 @@ void TUeberblickForm::ExecuteCell(int row, int column)
     if (Tpool* pool = openPool())
         pool->PlaceAsStep(static_cast<int>(unit->Klasse), v, static_cast<int>(slot));
     else if (PlaceUnit(m_plan, static_cast<std::int16_t>(unit->Klasse), kPlanKindClass, v,
-                       static_cast<std::uint8_t>(slot), false, 0))
+                       static_cast<std::uint8_t>(slot), false, 0, programState().Settings))
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     RecomputeAndDraw();
 }
@@ -901,7 +901,7 @@ void TUeberblickForm::PrepareGridMenu(int row, int column)
             connect(item, &QAction::triggered, this, [this, w, slot] {
                 const TEinheit* placed = m_plan.unit(w);
                 if (placed && PlaceUnit(m_plan, static_cast<std::int16_t>(placed->Klasse), kPlanKindClass, w,
-                                        static_cast<std::uint8_t>(slot), false, 0))
+                                        static_cast<std::uint8_t>(slot), false, 0, programState().Settings))
                     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
                 RecomputeAndDraw();
             });

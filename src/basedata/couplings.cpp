@@ -271,10 +271,10 @@ bool CanPlaceUnitsTogetherAtSlot(const tdaten2& plan, const TAuswahlMenge& units
         if (ce < 0 || (ce > 0 && !isMemberEntry(ce) && !IsPseudoUnit(plan, u)))
             conflicts |= kJointConflictEntry;
         if (roomTest && GetTeacherSlotState(plan, e.Lehrer, static_cast<int>(u), slot) == 0 &&
-            HasCouplingRoomRequirement(plan, u, 255)) {
+            HasCouplingRoomRequirement(plan, u, 255, programState().Settings)) {
             TSetzProbleme problems{};
             TDynIntArr2 entries;
-            if (CollectPlacementProblems(plan, kRoomCheckTest, slot, problems, entries, u) != TSetzProbleme{})
+            if (CollectPlacementProblems(plan, kRoomCheckTest, slot, problems, entries, u, programState().Settings) != TSetzProbleme{})
                 conflicts |= kJointConflictRoom;
         }
     }
@@ -302,7 +302,7 @@ void PlaceUnitsTogetherAtSlot(tdaten2& plan, const TAuswahlMenge& units, std::si
     }
     if (roomTest) {
         for (std::size_t u : placed) {
-            if (!HasCouplingRoomRequirement(plan, u, 2))
+            if (!HasCouplingRoomRequirement(plan, u, 2, programState().Settings))
                 continue;
             const TEinheit& e = *plan.unit(u);
             if (e.Raum != 0) {
@@ -474,7 +474,7 @@ bool CoupleUnits(tdaten2& plan, const TAuswahlMenge& units, bool roomTest, bool 
     const std::vector<std::size_t> members = membersOf(trial, units);
 
     bool result = true;
-    if (const std::uint16_t reasons = CompareUnitSettings(trial, units); reasons != 0) {
+    if (const std::uint16_t reasons = CompareUnitSettings(trial, units, programState().Settings); reasons != 0) {
         ShowWarning(reasonText(reasons));
         result = false;
     }
@@ -540,7 +540,7 @@ bool CheckCouplingCompatible(const tdaten2& plan, std::size_t a, std::size_t b)
     TAuswahlMenge pair{};
     IncludeSetMember(a, pair);
     IncludeSetMember(b, pair);
-    const std::uint16_t reasons = CompareUnitSettings(plan, pair);
+    const std::uint16_t reasons = CompareUnitSettings(plan, pair, programState().Settings);
     if (reasons == 0)
         return true;
     ShowWarning(reasonText(reasons));

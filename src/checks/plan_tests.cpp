@@ -721,7 +721,7 @@ void planTestFarWays(const tdaten2& p, TestResult& r)
                     if (!sk || lessonAt(p, t, sk) == 0)
                         continue;
                     const std::size_t r1 = firstRoom(p, t, sj), r2 = firstRoom(p, t, sk);
-                    if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k))
+                    if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k, programState().Settings))
                         continue;
                     r.finding(FindingWithAdvice(teacherShort(p, t) + ":" + "Zu weiter Weg  " + FormatSlotShortLabel(p, sj) + " in "
                                                     + roomName(p, r1) + "    " + FormatSlotShortLabel(p, sk) + " in "

@@ -88,7 +88,7 @@ std::vector<std::uint16_t> placeableUnits(const tdaten2& plan, std::size_t klass
     const std::uint32_t tests = programState().SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
     for (std::size_t f = 1; f <= plan.LeiteinheitenZahl && out.size() < 100; ++f)
         if (DoesRingContainClass(plan, klasse, f) &&
-            CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot)))
+            CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(f), static_cast<std::uint8_t>(slot), programState().Settings))
             out.push_back(static_cast<std::uint16_t>(f));
     return out;
 }
@@ -557,7 +557,7 @@ std::uint8_t GetForcedDays(const tdaten2& plan, std::size_t unit)
                 (entry > 0 && e->Kopplung != 0 && AreInSameCoupling(plan, static_cast<std::size_t>(entry), unit))) {
                 ++placed;
             } else if (CanPlaceUnitAtSlot(plan, programState().SetzTests, static_cast<std::int32_t>(unit),
-                                          static_cast<std::uint8_t>(slot))) {
+                                          static_cast<std::uint8_t>(slot), programState().Settings)) {
                 mask |= bit;
                 capacity += blockSize(*e);
             }

@@ -174,7 +174,7 @@ bool CombineUnitsLogic::combine(const std::vector<bool>& ticked, const CombineOp
         e.Setzflags |= kDoubleSeparatedAllowed;
     }
     for (std::size_t s : slots)
-        PlaceUnit(p, static_cast<std::int16_t>(m_class), 1, static_cast<std::int32_t>(r), static_cast<std::uint8_t>(s), false, 0);
+        PlaceUnit(p, static_cast<std::int16_t>(m_class), 1, static_cast<std::int32_t>(r), static_cast<std::uint8_t>(s), false, 0, programState().Settings);
     RecountUnitPlacedHours(p, r);
     if (options.deleteOld) {
         std::vector<std::size_t> gone;

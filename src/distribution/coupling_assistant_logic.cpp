@@ -93,7 +93,7 @@ CouplingAssistant::CouplingAssistant(tdaten2& plan, AssistantMode mode, std::siz
         return;
     }
     if (mode == AssistantMode::EditCoupling && m_work->unit(startUnit) && m_work->unit(startUnit)->Kopplung != 0)
-        CheckCouplingSettings(*m_work, m_work->unit(startUnit)->Kopplung, true);
+        CheckCouplingSettings(*m_work, m_work->unit(startUnit)->Kopplung, true, programState().Settings);
     start(mode, startUnit);
 }
 

@@ -370,7 +370,7 @@ TAuswahlMenge CourseOverview::groupUnits(int group, std::uint16_t& lead) const
 std::string CourseOverview::describeGroupProblems(int group) const
 {
     std::uint16_t lead = 0;
-    const std::uint16_t r = CompareUnitSettings(m_plan, groupUnits(group, lead));
+    const std::uint16_t r = CompareUnitSettings(m_plan, groupUnits(group, lead), programState().Settings);
     if (r == 0)
         return {};
     std::string text = "Kopplung unm\xF6glich:\r\n";
@@ -453,7 +453,7 @@ void CourseOverview::placeUnits()
             const std::int16_t held = slots::teacherEntryValue(plan, e->Lehrer, s);
             if (held > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(held), c.unit))
                 continue;
-            PlaceUnit(plan, static_cast<std::int16_t>(e->Klasse), 1, c.unit, static_cast<std::uint8_t>(s), true, 0);
+            PlaceUnit(plan, static_cast<std::int16_t>(e->Klasse), 1, c.unit, static_cast<std::uint8_t>(s), true, 0, programState().Settings);
         }
     }
 }

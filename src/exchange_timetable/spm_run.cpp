@@ -209,7 +209,7 @@ void SpmImport::buildCouplingRings()
             if (e.Kopplung != c)
                 continue;
             IncludeSetMember(u, set);
-            if ((CompareUnitSettings(plan, set) & SettingDifference::Wochenstunden) == 0) {
+            if ((CompareUnitSettings(plan, set, programState().Settings) & SettingDifference::Wochenstunden) == 0) {
                 members.push_back(u);
                 continue;
             }
@@ -228,7 +228,7 @@ void SpmImport::buildCouplingRings()
                 if (!(p.flags & kSpmSpecial) && p.specialOrUnit == static_cast<int>(u))
                     p.group = groupCounter;
         }
-        if (members.size() < 2 || (CompareUnitSettings(plan, set) & SettingDifference::Wochenstunden) != 0) {
+        if (members.size() < 2 || (CompareUnitSettings(plan, set, programState().Settings) & SettingDifference::Wochenstunden) != 0) {
             for (const std::size_t u : members) {
                 plan.unit(u)->Kopplung = 0;
                 plan.unit(u)->Ringnachfolger = static_cast<std::uint16_t>(u);
@@ -430,7 +430,7 @@ bool SpmImport::run(std::vector<std::string>& memo)
         NormalizeSlotEntries(plan);
     (void)BuildRoomSpecialHourSet(plan);
     if (programState().Settings.Ladetests & 1)
-        CheckAllCouplingSettings(plan);
+        CheckAllCouplingSettings(plan, programState().Settings);
     RecountAllHours(plan);
     RecountPlacedHours(plan);
     return true;

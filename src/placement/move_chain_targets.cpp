@@ -83,7 +83,7 @@ bool CheckChainCondition(const tdaten2& plan, std::size_t unit, std::size_t, std
     const TEinheit* e = plan.unit(unit);
     if (!e || e->Bedingung == 0 || !ChainConditionSatisfiedAtStart(e->Bedingung))
         return true;
-    return CheckUnitConditionAtSlot(plan, 0x4000, static_cast<std::int32_t>(unit), 1, static_cast<std::uint8_t>(s));
+    return CheckUnitConditionAtSlot(plan, 0x4000, static_cast<std::int32_t>(unit), 1, static_cast<std::uint8_t>(s), programState().Settings);
 }
 
 bool ClassHasFreeSlot(const tdaten2& plan, std::size_t klasse)
@@ -219,7 +219,7 @@ void MarkChainTargetSlots(const tdaten2& plan, const TKettenknoten& node, TKette
                              !HasClassPseudoFlagAtSlot(plan, c, i) &&
                              (t == 0 || x2 <= 0 || !HasClassPseudoFlagAtSlot(plan, classOfUnit(plan, x2), t));
                 if (stays && p.WegePruefen)
-                    stays = CheckTeacherLocationChanges(plan, l, U, d, static_cast<int>(h), 1);
+                    stays = CheckTeacherLocationChanges(plan, l, U, d, static_cast<int>(h), 1, programState().Settings);
                 if (stays && plan.ZeitrasterAktiv)
                     stays = CheckTimeGridConflicts(plan, l, static_cast<int>(U), isDouble ? 2 : 1, static_cast<int>(h), d);
                 if (!stays) {
@@ -415,7 +415,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
             bool far = false;
             ForEachRingUnit(plan, unit, [&](std::size_t r) {
                 far = !CheckTeacherLocationChanges(plan, plan.unit(r)->Lehrer, unit, plan.SlotTag[target],
-                                                   slots::periodOfSlot(plan, target), 1);
+                                                   slots::periodOfSlot(plan, target), 1, programState().Settings);
                 return !far;
             });
             if (far)
@@ -440,10 +440,10 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
             mask |= 2;
         if (!p.LehrerraumFehlerErlaubt)
             mask |= 4;
-        if (mask != 0 && HasCouplingRoomRequirement(plan, unit, mask)) {
+        if (mask != 0 && HasCouplingRoomRequirement(plan, unit, mask, programState().Settings)) {
             TSetzProbleme problems = 0;
             TDynIntArr2 entries;
-            if (CollectPlacementProblems(plan, 7, target, problems, entries, unit) != 0) {
+            if (CollectPlacementProblems(plan, 7, target, problems, entries, unit, programState().Settings) != 0) {
                 // Would the rooms do once the lessons there gave theirs up? Every room entry of
                 // the slot is saved first and written back afterwards, undo ring or not.
                 chain_journal::Journal& journal = chain_journal::current();
@@ -464,7 +464,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
                 });
                 problems = 0;
                 entries.clear();
-                const bool remain = CollectPlacementProblems(plan, 7, target, problems, entries, unit) != 0;
+                const bool remain = CollectPlacementProblems(plan, 7, target, problems, entries, unit, programState().Settings) != 0;
                 journal.rollback(mark);
                 if (remain)
                     bits |= KeinRaum;

@@ -20,7 +20,7 @@ bool placeAsPartOfAction(tdaten2& plan, std::uint8_t kind, std::size_t entity, s
 {
     const std::int32_t before = programState().UndoPosition;
     if (!PlaceUnit(plan, static_cast<std::int16_t>(entity), kind, static_cast<std::int32_t>(unit),
-                   static_cast<std::uint8_t>(slot), false, 0))
+                   static_cast<std::uint8_t>(slot), false, 0, programState().Settings))
         return false;
     if (programState().UndoRing && programState().UndoPosition != before) {
         TUndoEintrag& first = programState().UndoRing->record(NextUndoPosition(before));

@@ -295,7 +295,8 @@ int ResolveRoomBookingConflict(tdaten2& plan, std::size_t teacher, std::size_t r
 }
 
 bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std::int16_t roomMode,
-                        bool silent, int& blockLength, std::uint8_t slot, std::int32_t unit)
+                        bool silent, int& blockLength, std::uint8_t slot, std::int32_t unit,
+                        const ProgramSettings& settings)
 {
     silent = silent || placementServices().StapelAktiv;
     const std::int32_t p0 = programState().UndoPosition;
@@ -307,12 +308,12 @@ bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t plan
     blockLength = 1;
     if (planKind <= 2 && e) {
         int length = std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(unit)));
-        if (!programState().Settings.Zuoft)
+        if (!settings.Zuoft)
             length = std::min(length, e->Wochenstunden - e->Verplant);
         blockLength = std::max(1, length);
         if (p + blockLength - 1 > plan.StundenProTag)
             ShowPlainMessage("Blockgr\xF6\xDF" "e \xFC" "berschreitet Stundenzahl");
-        if (programState().Settings.Schuelerkoll && e->Schuelerliste != 0)
+        if (settings.Schuelerkoll && e->Schuelerliste != 0)
             showPupilNotice(plan, static_cast<std::size_t>(unit), d, p, blockLength);
     }
 
@@ -422,7 +423,7 @@ bool ShowPlacementConflicts(const tdaten2& plan, std::size_t slot, std::size_t u
 }
 
 bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint8_t blockLength, std::int32_t p0,
-                    std::uint8_t mode, bool skipFreeDays)
+                    std::uint8_t mode, bool skipFreeDays, const ProgramSettings& settings)
 {
     if (!plan.unit(unit) || !plan.isValidSlot(slot))
         return false;
@@ -443,9 +444,9 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
     bool roomsOk = true;
     std::string text;
     const int requirement = mode == kPlaceSwapTest ? static_cast<int>(placementServices().TauschTests) : 255;
-    if (HasCouplingRoomRequirement(plan, unit, requirement) || programState().Settings.auchklzpruefen) {
+    if (HasCouplingRoomRequirement(plan, unit, requirement, settings) || settings.auchklzpruefen) {
         TDynIntArr2 entries;
-        roomsOk = CheckPlacementRooms(plan, unit, slot, entries, text, mode, static_cast<std::uint8_t>(L));
+        roomsOk = CheckPlacementRooms(plan, unit, slot, entries, text, mode, static_cast<std::uint8_t>(L), settings);
     }
     bool freeOk = true;
     std::vector<std::size_t> lockCandidates;
@@ -462,7 +463,7 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
         for (std::size_t t : lockCandidates)
             offerFreeDayLock(plan, t);
     if (ok && mode != kPlacePool && placementServices().RegelnNachSetzen) {
-        placementServices().RegelnNachher = CheckUnitDistributionRules(plan, unit, slot);
+        placementServices().RegelnNachher = CheckUnitDistributionRules(plan, unit, slot, settings);
         if (placementServices().RegelMeldung == 0) {
             BroadcastFormMessage(MsgDringendRefresh, 0, 0);
         } else if (placementServices().RegelMeldung == 2) {
@@ -483,7 +484,7 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
 }
 
 bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std::int32_t unit, std::uint8_t slot,
-               bool refuseFull, std::int16_t roomMode)
+               bool refuseFull, std::int16_t roomMode, const ProgramSettings& settings)
 {
     const std::int32_t p0 = programState().UndoPosition;
     ForgetAgreedRemovals();
@@ -493,13 +494,13 @@ bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std
         return false;
     if (planKind != 3 && refuseFull && unit >= 1) {
         const TEinheit& e = *plan.unit(static_cast<std::size_t>(unit));
-        if (e.Verplant >= e.Wochenstunden && !programState().Settings.Zuoft) {
+        if (e.Verplant >= e.Wochenstunden && !settings.Zuoft) {
             ShowPlainMessage("Die Einheit " + FormatUnitText(plan, unit) + " ist bereits\rvollst\xE4ndig verplant !");
             return false;
         }
     }
     int length = 1;
-    if (!PrepareTargetSlots(plan, planIndex, planKind, roomMode, false, length, slot, unit))
+    if (!PrepareTargetSlots(plan, planIndex, planKind, roomMode, false, length, slot, unit, settings))
         return false;
     if (planKind != 3 && unit <= 0) {
         SetSpecialEntry(plan, slot, planKind, true, unit, planIndex);
@@ -515,7 +516,7 @@ bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std
         return true;
     }
     if (!PlaceUnitBlock(plan, static_cast<std::size_t>(unit), slot, static_cast<std::uint8_t>(length), p0,
-                        kPlaceByHand, false))
+                        kPlaceByHand, false, settings))
         return false;
     ClearFreeDayMarksOfRing(plan, static_cast<std::size_t>(unit), plan.SlotTag[slot]);
     if (placementServices().StapelAktiv)

@@ -13,6 +13,7 @@
 
 namespace korva {
 
+struct ProgramSettings;
 struct tdaten2;
 struct TUndoEintrag;
 
@@ -26,21 +27,24 @@ inline constexpr std::uint8_t kPlaceSwapTest = 15;
 // planKind 1 class plan, 2 teacher plan, 3 room plan; planIndex the class, teacher or room.
 // unit > 0 a lesson unit, unit <= 0 that special entry; for a room plan unit is the teacher who
 // gets room planIndex (roomMode 0 replaces the teacher's rooms there, other values add the room).
-// refuseFull refuses a unit whose hours are all placed. True when the placement stands.
+// refuseFull refuses a unit whose hours are all placed, unless the settings given allow placing
+// more often. True when the placement stands.
 bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std::int32_t unit, std::uint8_t slot,
-               bool refuseFull, std::int16_t roomMode);
+               bool refuseFull, std::int16_t roomMode, const ProgramSettings& settings);
 
 // The core of placing: writes the coupling into the block, books and checks rooms and free days
-// and asks when needed. p0 is the ring position at the start of the caller's action; modes 4,
-// 10 and 15 leave the action mark to the caller, mode 4 shows no dialog. False after taking
-// back everything since p0.
+// and asks when needed, the rooms and weekly rules as the settings given say. p0 is the ring
+// position at the start of the caller's action; modes 4, 10 and 15 leave the action mark to the
+// caller, mode 4 shows no dialog. False after taking back everything since p0.
 bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint8_t blockLength, std::int32_t p0,
-                    std::uint8_t mode, bool skipFreeDays);
+                    std::uint8_t mode, bool skipFreeDays, const ProgramSettings& settings);
 
-// Clears what occupies the target slots (asking unless silent) and gives the block length.
-// False after taking its own deletions back.
+// Clears what occupies the target slots (asking unless silent) and gives the block length (cut
+// to the open hours unless the settings given allow placing more often). False after taking its
+// own deletions back.
 bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std::int16_t roomMode,
-                        bool silent, int& blockLength, std::uint8_t slot, std::int32_t unit);
+                        bool silent, int& blockLength, std::uint8_t slot, std::int32_t unit,
+                        const ProgramSettings& settings);
 
 // The room becomes the teacher's room at the slot, recorded; the caller closes the action.
 void BookRoomForTeacherAtSlot(tdaten2& plan, std::size_t room, std::size_t teacher, std::size_t slot);

@@ -58,8 +58,9 @@ bool isCouplingOfOneTeacher(const tdaten2& plan, std::size_t unit)
 // booked at once with its undo record.
 class RoomCheck {
 public:
-    RoomCheck(const tdaten2& plan, tdaten2* booking, std::size_t unit, std::size_t slot, int length, std::uint8_t mode)
-        : m_plan(plan), m_booking(booking), m_unit(unit), m_mode(mode)
+    RoomCheck(const tdaten2& plan, tdaten2* booking, std::size_t unit, std::size_t slot, int length, std::uint8_t mode,
+              const ProgramSettings& settings)
+        : m_plan(plan), m_settings(settings), m_booking(booking), m_unit(unit), m_mode(mode)
     {
         const std::size_t d = plan.SlotTag[slot];
         const int p = plan.SlotStunde[slot];
@@ -119,7 +120,7 @@ private:
             e.teacher = v.Lehrer;
             e.pupils = v.Schuelerzahl;
             // Room sizes only matter while pupil numbers are respected.
-            if (programState().Settings.MitSchuelerzahl) {
+            if (m_settings.MitSchuelerzahl) {
                 if (IsSubjectRoomGroupTooSmall(m_plan, n))
                     e.problems = kSubjectGroupTooSmall;
                 else if (IsTeacherRoomGroupTooSmall(m_plan, n))
@@ -181,7 +182,7 @@ private:
     bool seats(std::size_t room, const Entry& e) const
     {
         const TRaum* r = m_plan.room(room);
-        return r && (!programState().Settings.MitSchuelerzahl || r->Platzzahl >= e.pupils);
+        return r && (!m_settings.MitSchuelerzahl || r->Platzzahl >= e.pupils);
     }
 
     void book(Entry& e, std::size_t room, std::size_t i)
@@ -267,13 +268,13 @@ private:
         }
         const bool teacherRoomPrinciple = u.Fachraumgruppe == 0 && TestUnitClassFlagR(m_plan, e.unit);
         // d. the teacher's own room
-        if ((programState().Settings.LRaumfix & 1) && teacher->Lehrerraum != 0 && teacherRoomPrinciple) {
+        if ((m_settings.LRaumfix & 1) && teacher->Lehrerraum != 0 && teacherRoomPrinciple) {
             if (bookWhereLacking(e, teacher->Lehrerraum))
                 return finish(Outcome::Served);
             bits |= SetzProblem::LehrerraumBelegt;
         }
         // e. a room of the teacher's room group
-        if ((programState().Settings.LRaumfix & 2) && teacherRoomPrinciple) {
+        if ((m_settings.LRaumfix & 2) && teacherRoomPrinciple) {
             if (const TKLRGruppe* group = m_plan.roomGroup(teacher->Raumgruppe)) {
                 bool tooSmall = false;
                 for (std::size_t k = 1; k <= group->Anzahl && k < group->Mitglieder.size(); ++k) {
@@ -294,7 +295,7 @@ private:
         }
         // f. a subject room
         if (const TFachraumgruppe* group = m_plan.subjectRoomGroup(u.Fachraumgruppe)) {
-            if (!programState().Settings.mitfachraum)
+            if (!m_settings.mitfachraum)
                 return finish(holdsRoomEverywhere(e) ? Outcome::Served : Outcome::Failed);
             const std::size_t own = teacher->Lehrerraum;
             const std::size_t count = std::min<std::size_t>(group->Anzahl, group->Raeume.size() - 1);
@@ -347,7 +348,7 @@ private:
             return finish(Outcome::Failed);
         }
         // g. the class's home room
-        if (programState().Settings.auchklzpruefen) {
+        if (m_settings.auchklzpruefen) {
             const tkla2* k = m_plan.schoolClass(u.Klasse);
             if (k && k->Klassenraum != 0 && isCouplingOfOneTeacher(m_plan, e.unit)) {
                 if (bookWhereLacking(e, k->Klassenraum))
@@ -360,6 +361,7 @@ private:
     }
 
     const tdaten2& m_plan;
+    const ProgramSettings& m_settings;
     tdaten2* m_booking;
     std::size_t m_unit;
     std::uint8_t m_mode;
@@ -441,21 +443,21 @@ TSetzProbleme checkConditionGroup(const tdaten2& plan, std::size_t unit)
     return 0;
 }
 
-TSetzProbleme checkFollowingDayRule(const tdaten2& plan, std::size_t unit, std::size_t slot)
+TSetzProbleme checkFollowingDayRule(const tdaten2& plan, std::size_t unit, std::size_t slot, const ProgramSettings& settings)
 {
     const TEinheit& e = *plan.unit(unit);
     const TFach* f = plan.subject(e.Fach);
-    if (!IsGradeClass(plan, e.Klasse) || e.Wochenstunden <= 1 || e.Wochenstunden > programState().Settings.LangerNachmittagWS || !f ||
-        (f->Fachflags & 7) < programState().Settings.LangerNachmittagKonz)
+    if (!IsGradeClass(plan, e.Klasse) || e.Wochenstunden <= 1 || e.Wochenstunden > settings.LangerNachmittagWS || !f ||
+        (f->Fachflags & 7) < settings.LangerNachmittagKonz)
         return 0;
     TSetzProbleme r = 0;
     forEachRuleDay(plan, slot, [&](int d) {
         if (r || !checkIsDayPlaced(plan, unit, d))
             return;
         if ((checkIsDayPlaced(plan, unit, d - 1) &&
-             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d - 1), programState().Settings.LangerNachmittag)) ||
+             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d - 1), settings.LangerNachmittag)) ||
             (checkIsDayPlaced(plan, unit, d + 1) &&
-             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d), programState().Settings.LangerNachmittag)))
+             AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d), settings.LangerNachmittag)))
             r = SetzProblem::Folgetag;
     });
     return r;
@@ -469,14 +471,14 @@ TSetzProbleme checkSingleDoubleMarks(const tdaten2& plan, std::size_t unit)
     return 0;
 }
 
-TSetzProbleme checkLocation(const tdaten2& plan, std::size_t unit, std::size_t slot)
+TSetzProbleme checkLocation(const tdaten2& plan, std::size_t unit, std::size_t slot, const ProgramSettings& settings)
 {
     UpdateLocationCheckFlag(plan);
     if (slot == 0 || !plan.isValidSlot(slot) || !programState().LocationChecksActive)
         return 0;
     const TEinheit& e = *plan.unit(unit);
     if (!CheckTeacherLocationChanges(plan, e.Lehrer, unit, plan.SlotTag[slot], plan.SlotStunde[slot],
-                                     std::max(1, GetUnitBlockSize(plan, unit))))
+                                     std::max(1, GetUnitBlockSize(plan, unit)), settings))
         return SetzProblem::Lage;
     return 0;
 }
@@ -510,51 +512,51 @@ TSetzProbleme checkPupilCollisions(const tdaten2& plan, std::size_t unit, std::s
 } // namespace
 
 bool CheckPlacementRooms(tdaten2& plan, std::size_t unit, std::size_t slot, TDynIntArr2& entries, std::string& text,
-                         std::uint8_t mode, std::uint8_t blockLength)
+                         std::uint8_t mode, std::uint8_t blockLength, const ProgramSettings& settings)
 {
     text.clear();
     entries.clear();
     if (!plan.unit(unit) || !plan.isValidSlot(slot))
         return true;
-    RoomCheck check(plan, isTestMode(mode) ? nullptr : &plan, unit, slot, blockLength, mode);
+    RoomCheck check(plan, isTestMode(mode) ? nullptr : &plan, unit, slot, blockLength, mode, settings);
     return check.run(entries, &text);
 }
 
 bool TestPlacementRooms(const tdaten2& plan, std::size_t unit, std::size_t slot, TDynIntArr2& entries,
-                        std::uint8_t blockLength)
+                        std::uint8_t blockLength, const ProgramSettings& settings)
 {
     entries.clear();
     if (!plan.unit(unit) || !plan.isValidSlot(slot))
         return true;
-    RoomCheck check(plan, nullptr, unit, slot, blockLength, kRoomCheckTest);
+    RoomCheck check(plan, nullptr, unit, slot, blockLength, kRoomCheckTest, settings);
     return check.run(entries, nullptr);
 }
 
 TSetzProbleme CollectPlacementProblems(tdaten2& plan, std::uint8_t mode, std::size_t slot, TSetzProbleme& problems,
-                                       TDynIntArr2& entries, std::size_t unit)
+                                       TDynIntArr2& entries, std::size_t unit, const ProgramSettings& settings)
 {
     problems = 0;
     if (mode != 10)
-        return CollectPlacementProblems(static_cast<const tdaten2&>(plan), mode, slot, problems, entries, unit);
+        return CollectPlacementProblems(static_cast<const tdaten2&>(plan), mode, slot, problems, entries, unit, settings);
     entries.clear();
     if (unit == 0 || !plan.unit(unit))
         return 0;
     std::string text;
     const auto length = static_cast<std::uint8_t>(std::max(1, GetUnitBlockSize(plan, unit)));
-    if (!CheckPlacementRooms(plan, unit, slot, entries, text, 10, length))
+    if (!CheckPlacementRooms(plan, unit, slot, entries, text, 10, length, settings))
         problems = unionOf(entries);
     return problems;
 }
 
 TSetzProbleme CollectPlacementProblems(const tdaten2& plan, std::uint8_t, std::size_t slot, TSetzProbleme& problems,
-                                       TDynIntArr2& entries, std::size_t unit)
+                                       TDynIntArr2& entries, std::size_t unit, const ProgramSettings& settings)
 {
     problems = 0;
     entries.clear();
     if (unit == 0 || !plan.unit(unit))
         return 0;
     const auto length = static_cast<std::uint8_t>(std::max(1, GetUnitBlockSize(plan, unit)));
-    if (!TestPlacementRooms(plan, unit, slot, entries, length))
+    if (!TestPlacementRooms(plan, unit, slot, entries, length, settings))
         problems = unionOf(entries);
     return problems;
 }
@@ -584,13 +586,14 @@ bool IsTeacherRoomGroupTooSmall(const tdaten2& plan, std::size_t unit)
     return true;
 }
 
-TSetzProbleme CheckUnitDistributionRules(const tdaten2& plan, std::size_t unit, std::size_t slot)
+TSetzProbleme CheckUnitDistributionRules(const tdaten2& plan, std::size_t unit, std::size_t slot,
+                                         const ProgramSettings& settings)
 {
     if (!plan.unit(unit))
         return 0;
     return getUnitWeekRuleProblems(plan, unit) | checkExclusiveSubjects(plan, unit, slot) |
-           checkConditionGroup(plan, unit) | checkFollowingDayRule(plan, unit, slot) |
-           checkSingleDoubleMarks(plan, unit) | checkLocation(plan, unit, slot) | checkPupilCollisions(plan, unit, slot);
+           checkConditionGroup(plan, unit) | checkFollowingDayRule(plan, unit, slot, settings) |
+           checkSingleDoubleMarks(plan, unit) | checkLocation(plan, unit, slot, settings) | checkPupilCollisions(plan, unit, slot);
 }
 
 } // namespace korva

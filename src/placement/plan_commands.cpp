@@ -103,7 +103,7 @@ bool PlaceEntryFromList(tdaten2& plan, std::uint8_t kind, std::size_t index, std
     placementServices().RegelnVorher = 0;
     if (!TimeGridAllowsEntry(plan, kind, index, entry, slot))
         return false;
-    return PlaceUnit(plan, index16(index), kind, entry, slot8(slot), refuseFull, 1);
+    return PlaceUnit(plan, index16(index), kind, entry, slot8(slot), refuseFull, 1, programState().Settings);
 }
 
 bool PlaceRoomForTeacher(tdaten2& plan, std::size_t teacher, std::size_t room, std::size_t slot)
@@ -116,7 +116,7 @@ bool PlaceRoomForTeacher(tdaten2& plan, std::size_t teacher, std::size_t room, s
                          " kann kein Raum zugeordnet werden");
         return false;
     }
-    return PlaceUnit(plan, index16(room), RoomPlan, static_cast<std::int32_t>(teacher), slot8(slot), false, 1);
+    return PlaceUnit(plan, index16(room), RoomPlan, static_cast<std::int32_t>(teacher), slot8(slot), false, 1, programState().Settings);
 }
 
 bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t unit, std::size_t from,
@@ -133,7 +133,7 @@ bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_
     bool placed = false;
     if (TimeGridAllowsEntry(plan, kind, index, unit, to)) {
         placementServices().RegelnVorher = 0;
-        placed = PlaceUnit(plan, index16(index), kind, unit, slot8(to), copy, 1);
+        placed = PlaceUnit(plan, index16(index), kind, unit, slot8(to), copy, 1, programState().Settings);
     }
     if (!placed) {
         if (move.wroteRecords())
@@ -232,7 +232,7 @@ PlanCommandResult BlockSlot(tdaten2& plan, std::uint8_t kind, std::size_t index,
 {
     if (!inPlan(plan, slot))
         return {};
-    return asOneAction([&] { return PlaceUnit(plan, index16(index), kind, kEintragBlockiert, slot8(slot), false, 0); });
+    return asOneAction([&] { return PlaceUnit(plan, index16(index), kind, kEintragBlockiert, slot8(slot), false, 0, programState().Settings); });
 }
 
 void ClearSlotRange(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t first, std::size_t last,
@@ -315,7 +315,7 @@ PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t 
     if (!inPlan(plan, slot))
         return {};
     if (isClassOrTeacher(kind))
-        return asOneAction([&] { return PlaceUnit(plan, index16(index), kind, chosen, slot8(slot), true, 1); });
+        return asOneAction([&] { return PlaceUnit(plan, index16(index), kind, chosen, slot8(slot), true, 1, programState().Settings); });
     const auto teacher = static_cast<std::size_t>(chosen);
     if (kind != RoomPlan || !plan.teacher(teacher))
         return {};

@@ -56,7 +56,7 @@ std::int32_t RateUnitPlannability(const tdaten2& plan, std::size_t unit, bool us
             ++placed[d];
         } else if (useGivenSlots ? IsSetMember(k, possible)
                                  : CanPlaceUnitAtSlot(plan, tests, static_cast<std::int32_t>(unit),
-                                                      static_cast<std::uint8_t>(k))) {
+                                                      static_cast<std::uint8_t>(k), programState().Settings)) {
             ++open[d];
             if (!useGivenSlots)
                 IncludeSetMember(k, possible);

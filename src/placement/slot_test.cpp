@@ -41,11 +41,11 @@ int blockSizeOf(const tdaten2& plan, std::size_t unit) { return std::max(1, GetU
 
 // The block the next placement of the unit writes: placing limits the block size to the open
 // hours (a unit of 7 hours in blocks of 3 ends with a single), so the test judges that block.
-int nextBlockOf(const tdaten2& plan, std::size_t unit)
+int nextBlockOf(const tdaten2& plan, std::size_t unit, const ProgramSettings& settings)
 {
     const int L = blockSizeOf(plan, unit);
     const TEinheit* e = plan.unit(unit);
-    if (!e || programState().Settings.Zuoft)
+    if (!e || settings.Zuoft)
         return L;
     const int open = e->Wochenstunden - e->Verplant;
     return open > 0 ? std::min(L, open) : L;
@@ -212,7 +212,7 @@ bool placedAtSlot(const tdaten2& plan, std::size_t unit, std::size_t slot)
 }
 
 bool canPlaceMember(const tdaten2& plan, TSetzTestFlags tests, std::size_t member, std::size_t unit, std::size_t slot,
-                    std::size_t ownSlot)
+                    std::size_t ownSlot, const ProgramSettings& settings)
 {
     if (slot == 0)
         return false;
@@ -220,12 +220,13 @@ bool canPlaceMember(const tdaten2& plan, TSetzTestFlags tests, std::size_t membe
         return slot == ownSlot;
     return placedAtSlot(plan, member, slot) ||
            CanPlaceUnitAtSlot(plan, tests & ~SetzTest::Bedingungen, static_cast<std::int32_t>(member),
-                              static_cast<std::uint8_t>(slot));
+                              static_cast<std::uint8_t>(slot), settings);
 }
 
 // Can the members take distinct periods of `periods` (one each), the own coupling at ownSlot?
 bool assignMembers(const tdaten2& plan, TSetzTestFlags tests, const ConditionMembers& m, std::size_t unit,
-                   std::size_t ownSlot, const std::size_t* periodSlots, int periodCount, int next, std::uint32_t used)
+                   std::size_t ownSlot, const std::size_t* periodSlots, int periodCount, int next, std::uint32_t used,
+                   const ProgramSettings& settings)
 {
     if (next > m.count)
         return true;
@@ -233,9 +234,9 @@ bool assignMembers(const tdaten2& plan, TSetzTestFlags tests, const ConditionMem
     for (int i = 0; i < periodCount; ++i) {
         if (used & (1u << i))
             continue;
-        if (!canPlaceMember(plan, tests, member, unit, periodSlots[i], ownSlot))
+        if (!canPlaceMember(plan, tests, member, unit, periodSlots[i], ownSlot, settings))
             continue;
-        if (assignMembers(plan, tests, m, unit, ownSlot, periodSlots, periodCount, next + 1, used | (1u << i)))
+        if (assignMembers(plan, tests, m, unit, ownSlot, periodSlots, periodCount, next + 1, used | (1u << i), settings))
             return true;
     }
     return false;
@@ -301,14 +302,14 @@ bool CheckConsecutiveDays(const tdaten2& plan, std::size_t unit, std::size_t day
 }
 
 TSetzProbleme TestUnitDayRules(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::size_t unit,
-                               std::size_t slot)
+                               std::size_t slot, const ProgramSettings& settings)
 {
     const TEinheit* e = plan.unit(unit);
     if (!e || !plan.isValidSlot(slot))
         return 0;
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
-    const int L = nextBlockOf(plan, unit);
+    const int L = nextBlockOf(plan, unit, settings);
     TSetzProbleme result = 0;
 
     if ((tests & SetzTest::ZuwenigDoppel) && e->MinDoppelstunden > 0) {
@@ -395,7 +396,7 @@ struct SlotTestRun {
 // starts at (d, p): its class and teacher free there, the teacher's fixed free days and, once per
 // block (testLocation), the teacher's changes between buildings. True when the test ends here.
 bool ringUnitEndsSlotTest(SlotTestRun& run, std::size_t vn, const TEinheit& v, std::size_t t, std::size_t d, int p,
-                          int L, TSetzProbleme formBit, bool testLocation)
+                          int L, TSetzProbleme formBit, bool testLocation, const ProgramSettings& settings)
 {
     const tdaten2& plan = run.plan;
     const TSetzTestFlags tests = run.tests;
@@ -434,14 +435,15 @@ bool ringUnitEndsSlotTest(SlotTestRun& run, std::size_t vn, const TEinheit& v, s
                 return true;
         }
     }
-    return tests != 0 && testLocation && !CheckTeacherLocationChanges(plan, v.Lehrer, vn, d, p, L) &&
+    return tests != 0 && testLocation && !CheckTeacherLocationChanges(plan, v.Lehrer, vn, d, p, L, settings) &&
            run.found(SetzProblem::Lage);
 }
 
 // The slot test; without sets (a yes-or-no question) the involved classes, teachers and pupils
 // are not collected, which spares the grids clearing four sets per call.
 TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
-                             std::uint8_t slot, TDynIntArr2& entries, TProblemFeld* sets, bool replacingClassEntry)
+                             std::uint8_t slot, TDynIntArr2& entries, TProblemFeld* sets, bool replacingClassEntry,
+                             const ProgramSettings& settings)
 {
     entries.clear();
     if (unit < 1 || slot == 0 || !plan.unit(static_cast<std::size_t>(unit)) || !plan.isValidSlot(slot))
@@ -450,7 +452,7 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
     const TEinheit& e = *plan.unit(u);
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
-    const int L = nextBlockOf(plan, u);
+    const int L = nextBlockOf(plan, u, settings);
     SlotTestRun run{plan, tests, stopAtFirst, sets};
 
     if ((tests & SetzTest::Wochenstunden) && e.Verplant >= e.Wochenstunden && run.found(SetzTest::Wochenstunden))
@@ -487,7 +489,7 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
             return run.result;
         bool stop = false;
         slots::forEachRingUnit(plan, u, [&](std::size_t vn, const TEinheit& v) {
-            stop = ringUnitEndsSlotTest(run, vn, v, t, d, p, L, formBit, !locationTested);
+            stop = ringUnitEndsSlotTest(run, vn, v, t, d, p, L, formBit, !locationTested, settings);
             return !stop;
         });
         locationTested = true;
@@ -495,18 +497,18 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
             return run.result;
     }
 
-    if ((tests & SetzTest::Raeume) && HasCouplingRoomRequirement(plan, u, 255)) {
+    if ((tests & SetzTest::Raeume) && HasCouplingRoomRequirement(plan, u, 255, settings)) {
         TSetzProbleme roomProblems = 0;
-        const TSetzProbleme rooms = CollectPlacementProblems(plan, 12, slot, roomProblems, entries, u);
+        const TSetzProbleme rooms = CollectPlacementProblems(plan, 12, slot, roomProblems, entries, u, settings);
         if (rooms != 0 && run.found(SetzTest::Raeume | rooms))
             return run.result;
     }
 
-    if (const TSetzProbleme dayRules = TestUnitDayRules(plan, stopAtFirst, tests, u, slot);
+    if (const TSetzProbleme dayRules = TestUnitDayRules(plan, stopAtFirst, tests, u, slot, settings);
         dayRules != 0 && run.found(dayRules))
         return run.result;
 
-    if (programState().Settings.Schuelerkoll) {
+    if (settings.Schuelerkoll) {
         TAuswahlMenge coupling;
         CollectCouplingPupils(plan, u, coupling);
         if (!IsSetEmpty(coupling)) {
@@ -536,7 +538,7 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
         }
     }
 
-    if ((tests & SetzTest::Bedingungen) && !CheckUnitConditionAtSlot(plan, tests, unit, 3, slot))
+    if ((tests & SetzTest::Bedingungen) && !CheckUnitConditionAtSlot(plan, tests, unit, 3, slot, settings))
         run.result |= SetzTest::Bedingungen;
     return run.result;
 }
@@ -544,24 +546,28 @@ TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
 } // namespace
 
 TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
-                             std::uint8_t slot, TProblemFeld& feld, bool replacingClassEntry)
+                             std::uint8_t slot, TProblemFeld& feld, bool replacingClassEntry,
+                             const ProgramSettings& settings)
 {
     ClearSet(feld.Klassen);
     ClearSet(feld.Lehrer);
     ClearSet(feld.Weitere);
     ClearSet(feld.Schueler);
-    return testUnitAtSlot(plan, stopAtFirst, tests, unit, slot, feld.Eintraege, &feld, replacingClassEntry);
+    return testUnitAtSlot(plan, stopAtFirst, tests, unit, slot, feld.Eintraege, &feld, replacingClassEntry, settings);
 }
 
-std::int64_t SlotTestProblems(const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot)
+std::int64_t SlotTestProblems(const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot,
+                              const ProgramSettings& settings)
 {
     if (slot < 0 || slot > 255)
         return -1;
     TProblemFeld feld;
-    return static_cast<std::int64_t>(TestUnitAtSlot(plan, complete == 0, tests, unit, static_cast<std::uint8_t>(slot), feld, false));
+    return static_cast<std::int64_t>(TestUnitAtSlot(plan, complete == 0, tests, unit, static_cast<std::uint8_t>(slot), feld, false,
+                                                     settings));
 }
 
-bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot)
+bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot,
+                        const ProgramSettings& settings)
 {
     // One list of room entries per depth: the condition test calls back into the slot test for
     // the other members.
@@ -569,17 +575,17 @@ bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t 
     thread_local int depth = 0;
     if (depth >= static_cast<int>(entries.size())) {
         TDynIntArr2 own;
-        return testUnitAtSlot(plan, true, tests, unit, slot, own, nullptr, false) == 0;
+        return testUnitAtSlot(plan, true, tests, unit, slot, own, nullptr, false, settings) == 0;
     }
     ++depth;
     const bool ok = testUnitAtSlot(plan, true, tests, unit, slot, entries[static_cast<std::size_t>(depth - 1)], nullptr,
-                                   false) == 0;
+                                   false, settings) == 0;
     --depth;
     return ok;
 }
 
 bool CheckUnitConditionAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, int minimumWeight,
-                              std::uint8_t slot)
+                              std::uint8_t slot, const ProgramSettings& settings)
 {
     const TEinheit* e = unit > 0 ? plan.unit(static_cast<std::size_t>(unit)) : nullptr;
     const TBedingung* c = e ? plan.condition(e->Bedingung) : nullptr;
@@ -604,7 +610,7 @@ bool CheckUnitConditionAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::in
                 return false;
             }
             const std::size_t t = slotOf(plan, d, p + i - m.own);
-            if (!canPlaceMember(plan, tests, member, u, t, slot))
+            if (!canPlaceMember(plan, tests, member, u, t, slot, settings))
                 return false;
         }
         return true;
@@ -624,7 +630,7 @@ bool CheckUnitConditionAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::in
             for (int i = 1; i <= periodsPerDay(plan); ++i)
                 if (const std::size_t t = slotOf(plan, d, i))
                     periodSlots[static_cast<std::size_t>(n++)] = t;
-            return n <= 32 && assignMembers(plan, tests, m, u, slot, periodSlots.data(), n, 1, 0);
+            return n <= 32 && assignMembers(plan, tests, m, u, slot, periodSlots.data(), n, 1, 0, settings);
         }
         // The run of consecutive periods with a slot around p, at most the group size either side.
         int first = p;
@@ -636,7 +642,7 @@ bool CheckUnitConditionAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::in
         for (int start = std::max(first, p - m.count + 1); start <= p && start + m.count - 1 <= last; ++start) {
             for (int i = 0; i < m.count; ++i)
                 periodSlots[static_cast<std::size_t>(i)] = slotOf(plan, d, start + i);
-            if (assignMembers(plan, tests, m, u, slot, periodSlots.data(), m.count, 1, 0))
+            if (assignMembers(plan, tests, m, u, slot, periodSlots.data(), m.count, 1, 0, settings))
                 return true;
         }
         return false;

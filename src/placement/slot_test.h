@@ -13,6 +13,7 @@
 
 namespace korva {
 
+struct ProgramSettings;
 struct tdaten2;
 
 // Which tests run. The tests of placing by hand are `SetzTests`, those of the pool `PoolSetzTests`.
@@ -80,24 +81,28 @@ struct TProblemFeld {
     TAuswahlMenge Schueler;
 };
 
-// The problems of placing the unit with its first period at the slot. With stopAtFirst the
-// result holds the bits found up to the first problem. replacingClassEntry: the pupil test of
-// course and pseudo classes leaves out the lesson the class now has at the slot.
+// The problems of placing the unit with its first period at the slot, under the settings given
+// (repeated placing, pupil collisions, rooms, building locations). With stopAtFirst the result
+// holds the bits found up to the first problem. replacingClassEntry: the pupil test of course
+// and pseudo classes leaves out the lesson the class now has at the slot.
 TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
-                             std::uint8_t slot, TProblemFeld& feld, bool replacingClassEntry);
+                             std::uint8_t slot, TProblemFeld& feld, bool replacingClassEntry,
+                             const ProgramSettings& settings);
 // TestUnitAtSlot for callers that pass plain numbers, such as the plan views' slot-test
 // service: complete 0 stops at the first problem; -1 for a slot outside 0..255.
-std::int64_t SlotTestProblems(const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot);
+std::int64_t SlotTestProblems(const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot,
+                              const ProgramSettings& settings);
 // TestUnitAtSlot with stopAtFirst; true when nothing is in the way.
-bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot);
+bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot,
+                        const ProgramSettings& settings);
 // The unit's condition alone, tested when its weight is at least minimumWeight (the slot test
 // passes 3).
 bool CheckUnitConditionAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, int minimumWeight,
-                              std::uint8_t slot);
+                              std::uint8_t slot, const ProgramSettings& settings);
 // The consecutive-days rule of the unit for a placement on the day.
 bool CheckConsecutiveDays(const tdaten2& plan, std::size_t unit, std::size_t day);
 // Hours per day, double periods and exclusive subjects on the slot's day.
 TSetzProbleme TestUnitDayRules(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::size_t unit,
-                               std::size_t slot);
+                               std::size_t slot, const ProgramSettings& settings);
 
 } // namespace korva

@@ -28,7 +28,7 @@ constexpr TSetzProbleme kAfterLongAfternoon = TSetzProbleme{2} << 32;
 
 TSetzProbleme unitProblems(const tdaten2& plan, std::size_t unit)
 {
-    TSetzProbleme p = CheckUnitDistributionRules(plan, unit, 0);
+    TSetzProbleme p = CheckUnitDistributionRules(plan, unit, 0, programState().Settings);
     if (p == kInvalidSlotTest)
         p = 0;
     if (IsUnitOnConsecutiveDays(plan, unit))
@@ -179,7 +179,7 @@ bool CarryOutSwapChain(tdaten2& plan, const TTauscheintrag& chain, bool withoutQ
             continue;
         const auto length = static_cast<std::uint8_t>(blockLength(plan, u));
         const bool placed = PlaceUnitBlock(plan, u, st.target, length, programState().UndoPosition,
-                                           trial ? kPlaceSwapTest : kPlaceSwapStep, trial);
+                                           trial ? kPlaceSwapTest : kPlaceSwapStep, trial, programState().Settings);
         if (!placed && !trial) {
             if (programState().UndoPosition != start) {
                 MarkUndoGroupEnd(start);

@@ -145,11 +145,11 @@ bool hasCouplingNeighbour(const tdaten2& plan, std::size_t f, std::size_t source
 
 bool roomProblem(tdaten2& plan, std::size_t unit, std::size_t target, bool any)
 {
-    if (!(swapChainSearch().TauschTestFlags & kSwapRoomTests) || !HasCouplingRoomRequirement(plan, unit, 255))
+    if (!(swapChainSearch().TauschTestFlags & kSwapRoomTests) || !HasCouplingRoomRequirement(plan, unit, 255, programState().Settings))
         return false;
     TSetzProbleme problems = 0;
     TDynIntArr2 entries;
-    const TSetzProbleme found = CollectPlacementProblems(plan, kRoomCheckSwapTest, target, problems, entries, unit);
+    const TSetzProbleme found = CollectPlacementProblems(plan, kRoomCheckSwapTest, target, problems, entries, unit, programState().Settings);
     if (any)
         return found != 0;
     return (swapChainSearch().TauschFachraeume && (found & 0x40000000)) || (swapChainSearch().TauschLehrerraeume && (found & 0x82000000)) ||

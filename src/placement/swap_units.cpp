@@ -61,7 +61,7 @@ bool passesAfterExchange(tdaten2& plan, TSetzTestFlags tests, int unit, std::siz
         }
     }
     TProblemFeld feld;
-    const bool ok = TestUnitAtSlot(plan, true, tests, unit, static_cast<std::uint8_t>(target), feld, true) == 0;
+    const bool ok = TestUnitAtSlot(plan, true, tests, unit, static_cast<std::uint8_t>(target), feld, true, programState().Settings) == 0;
     for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
         *it->first = it->second;
     return ok;
@@ -195,7 +195,7 @@ bool PlaceSwappedLesson(tdaten2& plan, std::int32_t unit, std::size_t slot, bool
         index = e->Klasse;
     }
     const std::int32_t p0 = programState().UndoPosition;
-    if (!PlaceUnit(plan, static_cast<std::int16_t>(index), kind, unit, static_cast<std::uint8_t>(slot), false, 0))
+    if (!PlaceUnit(plan, static_cast<std::int16_t>(index), kind, unit, static_cast<std::uint8_t>(slot), false, 0, programState().Settings))
         return false;
     if (programState().UndoRing && programState().UndoPosition != p0) {
         TUndoEintrag& first = programState().UndoRing->record(p0 + 1);
@@ -264,7 +264,7 @@ bool SwapTwoLessons(tdaten2& plan, std::uint8_t planKind, std::size_t planIndex,
         // The order the swap test found: the single lesson first, else the other way round.
         TProblemFeld feld;
         if (TestUnitAtSlot(plan, true, (programState().SetzTests | SetzTest::Lehrer) & ~kNotForSwaps, y, static_cast<std::uint8_t>(slotA),
-                           feld, false) != 0)
+                           feld, false, programState().Settings) != 0)
             std::swap(toA, fTarget);
     }
     for (int u : fromB)

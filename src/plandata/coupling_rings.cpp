@@ -313,7 +313,7 @@ void RemoveUnusedCouplings(tdaten2& plan)
     }
 }
 
-std::uint16_t CompareUnitSettings(const tdaten2& plan, const TAuswahlMenge& units)
+std::uint16_t CompareUnitSettings(const tdaten2& plan, const TAuswahlMenge& units, const ProgramSettings& settings)
 {
     std::vector<const TEinheit*> members;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
@@ -351,17 +351,18 @@ std::uint16_t CompareUnitSettings(const tdaten2& plan, const TAuswahlMenge& unit
                 result |= SettingDifference::TeacherDeputatFlag;
             if (x.Klasse == y.Klasse && (x.Flags & 0x20) != (y.Flags & 0x20))
                 result |= SettingDifference::ClassDeputatFlag;
-            if (!programState().Settings.ZweifachErlaubt && x.Lehrer == y.Lehrer && x.Klasse == y.Klasse)
+            if (!settings.ZweifachErlaubt && x.Lehrer == y.Lehrer && x.Klasse == y.Klasse)
                 result |= SettingDifference::SameTeacherAndClass;
         }
     return result;
 }
 
-std::uint16_t CheckCouplingSettings(const tdaten2& plan, std::size_t coupling, bool show)
+std::uint16_t CheckCouplingSettings(const tdaten2& plan, std::size_t coupling, bool show,
+                                    const ProgramSettings& settings)
 {
     if (coupling == 0 || coupling > plan.KopplungenZahl)
         return 0;
-    const std::uint16_t result = CompareUnitSettings(plan, unitsOfCoupling(plan, coupling));
+    const std::uint16_t result = CompareUnitSettings(plan, unitsOfCoupling(plan, coupling), settings);
     if (result != 0 && show) {
         std::string text = "Innerhalb der Kopplung        " + GetCouplingName(plan, coupling) + kCrLf +
                            "gibt es unterschiedliche Einstellungen f\xFCr:" + kCrLf + kCrLf;
@@ -381,12 +382,12 @@ std::uint16_t CheckCouplingSettings(const tdaten2& plan, std::size_t coupling, b
     return result;
 }
 
-bool CheckAllCouplingSettings(const tdaten2& plan)
+bool CheckAllCouplingSettings(const tdaten2& plan, const ProgramSettings& settings)
 {
     std::string names;
     std::size_t listed = 0;
     for (std::size_t k = 1; k <= plan.KopplungenZahl; ++k) {
-        const std::uint16_t differences = CheckCouplingSettings(plan, k, false);
+        const std::uint16_t differences = CheckCouplingSettings(plan, k, false, settings);
         if ((differences & ~SettingDifference::SameTeacherAndClass) == 0)
             continue;
         ++listed;

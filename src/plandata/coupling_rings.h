@@ -16,6 +16,8 @@
 
 namespace korva {
 
+struct ProgramSettings;
+
 // Calls visit(unit) for every unit of the unit's ring, starting with the unit itself; a visitor
 // that returns bool stops the walk by returning false. A broken ring (a successor outside the
 // table, or a ring that does not come back) ends after at most `EinheitenZahl` units.
@@ -88,11 +90,13 @@ inline constexpr std::uint16_t PoolIgnorieren = 0x4000;
 inline constexpr std::uint16_t Wochenstunden = 0x8000;
 } // namespace SettingDifference
 
-std::uint16_t CompareUnitSettings(const tdaten2& plan, const TAuswahlMenge& units);
+// Whether one teacher may teach one class twice in a ring is the settings' ZweifachErlaubt.
+std::uint16_t CompareUnitSettings(const tdaten2& plan, const TAuswahlMenge& units, const ProgramSettings& settings);
 // The differences within the coupling; with show set they are reported when there are any.
-std::uint16_t CheckCouplingSettings(const tdaten2& plan, std::size_t coupling, bool show);
+std::uint16_t CheckCouplingSettings(const tdaten2& plan, std::size_t coupling, bool show,
+                                    const ProgramSettings& settings);
 // Reports every coupling whose settings differ; true when none does.
-bool CheckAllCouplingSettings(const tdaten2& plan);
+bool CheckAllCouplingSettings(const tdaten2& plan, const ProgramSettings& settings);
 
 // Summary of the ring of one unit.
 struct TKopplungsInfo {

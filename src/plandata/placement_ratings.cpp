@@ -365,14 +365,14 @@ bool HasClassGaps(const tdaten2& plan, std::size_t klasse)
     return false;
 }
 
-bool HasCouplingRoomRequirement(const tdaten2& plan, std::size_t unit, int mask)
+bool HasCouplingRoomRequirement(const tdaten2& plan, std::size_t unit, int mask, const ProgramSettings& settings)
 {
     const TEinheit* named = plan.unit(unit);
     if (!named)
         return false;
     const tkla2* k = plan.schoolClass(named->Klasse);
     const bool teacherRooms =
-        programState().Settings.LRaumfix != 0 && (mask & 4) && k && (k->Klassenflags & ClassFlag::TeacherRooms);
+        settings.LRaumfix != 0 && (mask & 4) && k && (k->Klassenflags & ClassFlag::TeacherRooms);
     bool required = false;
     ForEachRingUnit(plan, unit, [&](std::size_t r) {
         const TEinheit* u = plan.unit(r);

@@ -79,9 +79,9 @@ bool IsClassGapAt(const tdaten2& plan, std::size_t klasse, std::size_t slot);
 // A core period (below `Kernstundengrenze`) is free, or some slot is a gap.
 bool HasClassGaps(const tdaten2& plan, std::size_t klasse);
 
-// Mask 1: some ring unit has a fixed room; 2: a subject-room group; 4 (with LRaumfix): the named
-// unit's class follows the teacher-room principle and a ring unit without subject-room group
-// has a teacher with a teacher room or room group.
-bool HasCouplingRoomRequirement(const tdaten2& plan, std::size_t unit, int mask);
+// Mask 1: some ring unit has a fixed room; 2: a subject-room group; 4 (with LRaumfix of the
+// settings given): the named unit's class follows the teacher-room principle and a ring unit
+// without subject-room group has a teacher with a teacher room or room group.
+bool HasCouplingRoomRequirement(const tdaten2& plan, std::size_t unit, int mask, const ProgramSettings& settings);
 
 } // namespace korva

@@ -82,13 +82,14 @@ void gapPass(const tdaten2& plan, std::size_t teacher, std::size_t day, int from
     }
 }
 
-bool isLocationChangeAcceptable(const tdaten2& plan, std::size_t day, int earlier, int later, std::size_t other, int d)
+bool isLocationChangeAcceptable(const tdaten2& plan, std::size_t day, int earlier, int later, std::size_t other, int d,
+                                const ProgramSettings& settings)
 {
-    if (d < programState().Settings.Lagegrenze1)
+    if (d < settings.Lagegrenze1)
         return true;
-    if (d < programState().Settings.Lagegrenze2)
+    if (d < settings.Lagegrenze2)
         return HasBreakBetween(plan, day, earlier, later, 1, static_cast<int>(other));
-    if (d < programState().Settings.Lagegrenze3)
+    if (d < settings.Lagegrenze3)
         return later - earlier > 1;
     return false;
 }
@@ -221,18 +222,18 @@ void UpdateLocationCheckFlag(const tdaten2& plan)
 }
 
 bool CheckRoomLocationDistance(const tdaten2& plan, std::size_t roomA, std::size_t roomB, std::size_t day,
-                               int periodA, int periodB)
+                               int periodA, int periodB, const ProgramSettings& settings)
 {
     const TRaum* a = plan.room(roomA);
     const TRaum* b = plan.room(roomB);
     if (!a || !b || a->Lage == 0 || b->Lage == 0)
         return true;
     const int d = std::abs(a->Lage - b->Lage);
-    if (d < programState().Settings.Lagegrenze1)
+    if (d < settings.Lagegrenze1)
         return true;
-    if (d < programState().Settings.Lagegrenze2)
+    if (d < settings.Lagegrenze2)
         return HasMainGridBreakBetween(plan, day, periodA, periodB);
-    if (d >= programState().Settings.Lagegrenze3)
+    if (d >= settings.Lagegrenze3)
         return false;
     return std::abs(periodA - periodB) > 1;
 }
@@ -251,7 +252,7 @@ int GetMaxCouplingLocationDistance(const tdaten2& plan, std::size_t room, std::s
 }
 
 bool CheckTeacherLocationChanges(const tdaten2& plan, std::size_t teacher, std::size_t unit, std::size_t day,
-                                 int start, int length)
+                                 int start, int length, const ProgramSettings& settings)
 {
     const TEinheit* e = plan.unit(unit);
     if (!programState().LocationChecksActive || !e || e->Fachraumgruppe != 0)
@@ -265,8 +266,8 @@ bool CheckTeacherLocationChanges(const tdaten2& plan, std::size_t teacher, std::
         if (other <= 0 || !plan.unit(static_cast<std::size_t>(other)))
             return true;
         const int d = std::abs(GetClassHomeRoomLocation(plan, plan.unit(static_cast<std::size_t>(other))->Klasse) - a);
-        return earlier ? isLocationChangeAcceptable(plan, day, q, start, static_cast<std::size_t>(other), d)
-                       : isLocationChangeAcceptable(plan, day, start, q, static_cast<std::size_t>(other), d);
+        return earlier ? isLocationChangeAcceptable(plan, day, q, start, static_cast<std::size_t>(other), d, settings)
+                       : isLocationChangeAcceptable(plan, day, start, q, static_cast<std::size_t>(other), d, settings);
     };
     for (int q = std::min(start - 1, periodCount(plan)); q >= 1; --q)
         if (!acceptable(q, true))

@@ -41,12 +41,14 @@ int FindTeacherLastPeriodOfDay(const tdaten2& plan, std::size_t teacher, std::si
 
 int GetClassHomeRoomLocation(const tdaten2& plan, std::size_t klasse);
 void UpdateLocationCheckFlag(const tdaten2& plan);
+// Can a teacher go between the rooms from periodA to periodB, by the location limits of the
+// settings given?
 bool CheckRoomLocationDistance(const tdaten2& plan, std::size_t roomA, std::size_t roomB, std::size_t day,
-                               int periodA, int periodB);
+                               int periodA, int periodB, const ProgramSettings& settings);
 int GetMaxCouplingLocationDistance(const tdaten2& plan, std::size_t room, std::size_t unit);
 // Can the teacher reach the rooms of the lessons around a block of `length` periods from
-// `start` on the day?
+// `start` on the day, by the location limits of the settings given?
 bool CheckTeacherLocationChanges(const tdaten2& plan, std::size_t teacher, std::size_t unit, std::size_t day,
-                                 int start, int length);
+                                 int start, int length, const ProgramSettings& settings);
 
 } // namespace korva

@@ -99,7 +99,7 @@ void RunPlanLoadPasses(tdaten2& plan)
         NormalizeSlotEntries(plan);
     BuildRoomSpecialHourSet(plan);
     if (programState().Settings.Ladetests & 1)
-        CheckAllCouplingSettings(plan);
+        CheckAllCouplingSettings(plan, programState().Settings);
     UpdateLocationCheckFlag(plan);
     DropInvalidUnitConditions(plan);
     UpdateClassLessonFormFlags(plan);

@@ -473,7 +473,7 @@ void PlanTextReader::placementFixups()
         TAuswahlMenge set;
         for (std::uint16_t u : units)
             IncludeSetMember(u, set);
-        const std::uint16_t differences = CompareUnitSettings(p, set);
+        const std::uint16_t differences = CompareUnitSettings(p, set, programState().Settings);
         if (differences & SettingDifference::Wochenstunden) {
             report(GetCouplingName(p, k) + " Kopplung mit unterschiedlicher Stundenzahl nicht m\xF6glich");
             uncouple();

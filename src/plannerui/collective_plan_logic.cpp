@@ -460,7 +460,7 @@ std::vector<TPopupItemInfo> BuildCellPopupItems(const tdaten2& plan, int kind, i
             headed = true;
         }
         const bool placeable =
-            CanPlaceUnitAtSlot(plan, testFlags, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot));
+            CanPlaceUnitAtSlot(plan, testFlags, static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(slot), programState().Settings);
         add(1, static_cast<int>(unit), PopupPlaceUnit, FormatUnitText(plan, static_cast<int>(unit)), placeable ? 1 : 0);
     }
     return items;

@@ -1037,7 +1037,8 @@ std::vector<OpenUnitItem> CollectivePlanModel::OpenUnits(int kind, int entity, i
             OpenUnitItem item{FormatUnitText(p, u) + "   (" + std::to_string(e.Verplant) + "/" +
                                   std::to_string(e.Wochenstunden) + ")",
                               u, syscolor::WindowText};
-            if (slot >= 1 && slot <= p.SlotZahl && CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot))) {
+            if (slot >= 1 && slot <= p.SlotZahl &&
+                CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot), programState().Settings)) {
                 const int score = ScoreTeacherPlanChange(*m_plan, u, slot, programState().Settings) - 20;
                 item.background = programState().Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
             }
@@ -1145,7 +1146,7 @@ int CollectivePlanModel::RateSlotDemand(int unit, int slot) const
             if (const TEinheit* e = p.unit(r); e && e->Klasse >= 1 && IsSetMember(e->Klasse, classes))
                 shares = true;
         });
-        if (shares && CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot)))
+        if (shares && CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot), programState().Settings))
             found.push_back(u);
     }
     // Teacher groups: a lesson alone counts its teacher once; a coupling counts once unless one
@@ -1181,7 +1182,7 @@ int CollectivePlanModel::RateSlotDemand(int unit, int slot) const
 CollectivePlanModel::Possibility CollectivePlanModel::testPossibility(int unit, int slot) const
 {
     Possibility r;
-    if (!CanPlaceUnitAtSlot(*m_plan, m_possFlags, unit, static_cast<std::uint8_t>(slot)))
+    if (!CanPlaceUnitAtSlot(*m_plan, m_possFlags, unit, static_cast<std::uint8_t>(slot), programState().Settings))
         return r;
     r.allowed = true;
     r.size = std::max(1, 20 * RateSlotDemand(unit, slot));

@@ -140,7 +140,7 @@ std::vector<BottleneckEntry> FindBottlenecks(const tdaten2& plan, int count, con
             continue;
         const int block = std::max(1, GetUnitBlockSize(plan, u));
         for (std::size_t s = 1; s <= slotCount; ++s) {
-            if (!CanPlaceUnitAtSlot(plan, tests | 3u, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s)))
+            if (!CanPlaceUnitAtSlot(plan, tests | 3u, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s), programState().Settings))
                 continue;
             const int day = plan.SlotTag[s];
             for (int p = plan.SlotStunde[s]; p < plan.SlotStunde[s] + block; ++p) {
@@ -238,7 +238,7 @@ CourseSwapResult FindCourseSwaps(const tdaten2& plan, int teacher, int slot, std
     const std::uint32_t word = tests & kCourseSwapTestMask;
     auto passes = [&](int v, std::size_t at) {
         TProblemFeld feld;
-        return TestUnitAtSlot(plan, true, word, v, static_cast<std::uint8_t>(at), feld, true) == 0;
+        return TestUnitAtSlot(plan, true, word, v, static_cast<std::uint8_t>(at), feld, true, programState().Settings) == 0;
     };
     auto sameClassUnitOf = [&](std::size_t i, std::size_t at) {
         const int v = teacherEntry(plan, i, at);
@@ -302,7 +302,7 @@ std::vector<ListLine> AnalyseUnitAtSlot(const tdaten2& plan, int unit, int slot,
 
     TProblemFeld feld;
     const TSetzProbleme problems =
-        TestUnitAtSlot(plan, false, tests, unit, static_cast<std::uint8_t>(slot), feld, false);
+        TestUnitAtSlot(plan, false, tests, unit, static_cast<std::uint8_t>(slot), feld, false, programState().Settings);
     lines.push_back({FormatUnitText(plan, unit)});
     std::string conflicts = "--  Konflikte:  " + FormatSlotLabel(plan, static_cast<std::size_t>(slot));
     const int period = plan.SlotStunde[static_cast<std::size_t>(slot)];
@@ -385,7 +385,7 @@ std::vector<ListLine> UnitsAvailableAtSlot(tdaten2& plan, int slot, bool classSi
             continue;
         const bool shown = classSide ? DoesRingContainClass(plan, static_cast<std::size_t>(std::max(klasse, 0)), u)
                                      : DoesRingContainTeacher(plan, static_cast<std::size_t>(std::max(teacher, 0)), u);
-        if (!shown || !CanPlaceUnitAtSlot(plan, tests | 3u, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(slot)))
+        if (!shown || !CanPlaceUnitAtSlot(plan, tests | 3u, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(slot), programState().Settings))
             continue;
         const TLehrer* t = plan.teacher(e->Lehrer);
         const std::int32_t stored = t ? t->Planbewertung : 0;

@@ -121,7 +121,9 @@ bool LoadGermanQtTranslations()
 
 void InstallPlacingHooks()
 {
-    viewServices().slotTest = SlotTestProblems;
+    viewServices().slotTest = [](const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot) {
+        return SlotTestProblems(plan, complete, tests, unit, slot, programState().Settings);
+    };
 }
 
 // The placement windows reach the selection window, printing and the manual through hooks,

@@ -478,7 +478,7 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
     }
     if (source.isFrom(vbox1) && held.shift && unitSource && target != 0) {
         const TEinheit& unit = *plan().unit(static_cast<std::size_t>(sourceUnit));
-        if (!CanPlaceUnitAtSlot(plan(), programState().SetzTests | 3u, sourceUnit, static_cast<std::uint8_t>(target)) &&
+        if (!CanPlaceUnitAtSlot(plan(), programState().SetzTests | 3u, sourceUnit, static_cast<std::uint8_t>(target), programState().Settings) &&
             unit.Verplant < unit.Wochenstunden) {
             BroadcastFormMessage(MsgZiehenEnde, 0, 0);
             grid->SetSlotFrame(target, programState().Colors.vcZiel, 3);

@@ -102,7 +102,7 @@ bool PlacementOverviewModel::HasRoomProblemAt(int unit, int slot) const
 {
     const tdaten2& p = plan();
     if (unit == 0 || slot == 0 || !p.unit(static_cast<std::size_t>(unit)) ||
-        !HasCouplingRoomRequirement(p, static_cast<std::size_t>(unit), 255))
+        !HasCouplingRoomRequirement(p, static_cast<std::size_t>(unit), 255, programState().Settings))
         return false;
     bool problem = false;
     ForEachRingUnit(p, static_cast<std::size_t>(unit), [&](std::size_t v) {

@@ -357,7 +357,7 @@ void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
             }
             continue;
         }
-        if (CanPlaceUnitAtSlot(*plan, tests, unit, static_cast<std::uint8_t>(s))) {
+        if (CanPlaceUnitAtSlot(*plan, tests, unit, static_cast<std::uint8_t>(s), programState().Settings)) {
             m_marks[s] = static_cast<std::int16_t>(
                 ScoreTeacherPlanChange(*plan, static_cast<std::size_t>(unit), s, programState().Settings));
             MarkFollowingPeriods(*plan, m_marks, s, block, 2);

@@ -110,7 +110,7 @@ TEST_F(PoolTest, ExampleSchoolPoolOffersExactlyTheSlotsOfTheSlotTest)
             const std::size_t d = p.SlotTag[s];
             // Afternoons only while every class and teacher of the ring may take one more.
             const bool expected = CanPlaceUnitAtSlot(p, programState().PoolSetzTests, static_cast<std::int32_t>(u),
-                                                     static_cast<std::uint8_t>(s)) &&
+                                                     static_cast<std::uint8_t>(s), programState().Settings) &&
                                   (s <= p.MorgenSlotZahl || RingMayUseAfternoon(p, u, d));
             EXPECT_EQ(r->IsSlotPossible(s), expected) << "unit " << u << ", slot " << s;
             EXPECT_EQ(IsSetMember(s, r->Moeglich), expected) << "unit " << u << ", slot " << s;

@@ -88,7 +88,7 @@ protected:
     }
     std::int64_t teacherProblems(std::size_t unit, int day, int period)
     {
-        return SlotTestProblems(plan(), 1, SetzTest::Lehrer, static_cast<int>(unit), static_cast<int>(f.slot(day, period))) &
+        return SlotTestProblems(plan(), 1, SetzTest::Lehrer, static_cast<int>(unit), static_cast<int>(f.slot(day, period)), programState().Settings) &
                SetzTest::Lehrer;
     }
 };

@@ -122,15 +122,15 @@ TEST_F(TimeWishEditorTest, AWishOnALockedSlotReplacesTheLockOnlyAfterYes)
 TEST_F(TimeWishEditorTest, TheSlotTestSeesTheTeachersLock)
 {
     const std::size_t slot = f.slot(4, 2);
-    EXPECT_EQ(SlotTestProblems(plan(), 1, SetzTest::Lehrer, 1, static_cast<int>(slot)) & SetzTest::Lehrer, 0);
+    EXPECT_EQ(SlotTestProblems(plan(), 1, SetzTest::Lehrer, 1, static_cast<int>(slot), programState().Settings) & SetzTest::Lehrer, 0);
     TimeWishEditorModel m(plan());
     m.setKind(2, tA);
     m.setTool(kTimeWishBlocked);
     ASSERT_TRUE(m.click(4, 2, prompts(true)));
-    EXPECT_NE(SlotTestProblems(plan(), 1, SetzTest::Lehrer, 1, static_cast<int>(slot)) & SetzTest::Lehrer, 0);
+    EXPECT_NE(SlotTestProblems(plan(), 1, SetzTest::Lehrer, 1, static_cast<int>(slot), programState().Settings) & SetzTest::Lehrer, 0);
     m.setTool(0);
     ASSERT_TRUE(m.click(4, 2, prompts(true)));
-    EXPECT_EQ(SlotTestProblems(plan(), 1, SetzTest::Lehrer, 1, static_cast<int>(slot)) & SetzTest::Lehrer, 0);
+    EXPECT_EQ(SlotTestProblems(plan(), 1, SetzTest::Lehrer, 1, static_cast<int>(slot), programState().Settings) & SetzTest::Lehrer, 0);
 }
 
 TEST_F(TimeWishEditorTest, AUnitGetsATableOnItsFirstWishAndLosesItWhenClearedOrNeutral)

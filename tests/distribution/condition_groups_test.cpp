@@ -144,7 +144,7 @@ TEST_F(ConditionGroupTest, TheSlotTestFollowsTheGroupOfTheUnit)
         group(c.kind, {1, 2}, c.weight);
         place(1, 1, 2);
         EXPECT_EQ(CheckUnitConditionAtSlot(plan(), SetzTest::Bedingungen, 2, 3,
-                                           static_cast<std::uint8_t>(f.slot(c.day, c.period))),
+                                           static_cast<std::uint8_t>(f.slot(c.day, c.period)), programState().Settings),
                   c.allowed)
             << "kind " << c.kind << " weight " << c.weight << " day " << c.day << " period " << c.period;
     }

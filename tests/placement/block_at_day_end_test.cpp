@@ -51,7 +51,7 @@ TEST_F(BlockAtDayEnd, ABlockIsRefusedWhereItWouldRunPastTheDaysLastPeriod)
         unit(maths).Blockgroesse = static_cast<std::uint8_t>(c.length);
         TProblemFeld feld;
         const TSetzProbleme problems = TestUnitAtSlot(plan(), false, 0, static_cast<std::int32_t>(maths),
-                                                      static_cast<std::uint8_t>(slot(c.day, c.period)), feld, false);
+                                                      static_cast<std::uint8_t>(slot(c.day, c.period)), feld, false, programState().Settings);
         EXPECT_EQ((problems & SetzTest::Block) != 0, !c.fits);
     }
 }

@@ -26,7 +26,7 @@ protected:
     TSetzProbleme test(std::size_t u, std::size_t s)
     {
         TProblemFeld feld;
-        return TestUnitAtSlot(plan(), false, 0, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s), feld, false);
+        return TestUnitAtSlot(plan(), false, 0, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s), feld, false, programState().Settings);
     }
     std::size_t s5a = 0, s5b = 0;
 };

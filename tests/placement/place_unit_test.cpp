@@ -49,7 +49,7 @@ protected:
     bool place(std::size_t u, std::size_t s, bool refuseFull = true)
     {
         return PlaceUnit(plan(), static_cast<std::int16_t>(unit(u).Klasse), 1, static_cast<std::int32_t>(u),
-                         static_cast<std::uint8_t>(s), refuseFull, 0);
+                         static_cast<std::uint8_t>(s), refuseFull, 0, programState().Settings);
     }
     // The conflict dialog: its content is kept, the answer given.
     void answerConflicts(ScriptedDialogs& dialogs, bool goAhead)
@@ -235,7 +235,7 @@ TEST_F(PlaceUnitTest, ASpecialEntryReplacesTheLessonOfAClassSlot)
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
 
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, kEintragBlockiert, slot8(1, 4), true, 0));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, kEintragBlockiert, slot8(1, 4), true, 0, programState().Settings));
     EXPECT_EQ(classEntry(k5a, slot(1, 4)), kEintragBlockiert);
     EXPECT_EQ(teacherEntry(c, slot(1, 4)), 0);
     EXPECT_EQ(PlanInconsistencies(plan()), "");

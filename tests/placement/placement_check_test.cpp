@@ -88,7 +88,7 @@ TEST_F(RoomCheckTest, EntriesOfOneTestSeeEachOthersRooms)
 {
     occupy(c2, slot(1, 1));
     TDynIntArr2 entries;
-    EXPECT_FALSE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1));
+    EXPECT_FALSE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1, programState().Settings));
     ASSERT_EQ(entries.size(), 2u) << "one entry per teacher";
     EXPECT_EQ(entries[0], (TProblemEintrag{static_cast<std::int64_t>(ub), 0})) << "more pupils: served first, with C1";
     EXPECT_EQ(entries[1], (TProblemEintrag{static_cast<std::int64_t>(ua), SetzProblem::KeinFachraum}));
@@ -96,14 +96,14 @@ TEST_F(RoomCheckTest, EntriesOfOneTestSeeEachOthersRooms)
 
     TSetzProbleme problems = 0;
     EXPECT_EQ(CollectPlacementProblems(static_cast<const tdaten2&>(plan()), kRoomCheckTest, slot(1, 1), problems,
-                                       entries, ua),
+                                       entries, ua, programState().Settings),
               SetzProblem::KeinFachraum);
     EXPECT_EQ(problems, SetzProblem::KeinFachraum);
     TProblemFeld feld;
-    EXPECT_EQ(TestUnitAtSlot(plan(), false, SetzTest::Raeume, static_cast<std::int32_t>(ua), slot8(1, 1), feld, false),
+    EXPECT_EQ(TestUnitAtSlot(plan(), false, SetzTest::Raeume, static_cast<std::int32_t>(ua), slot8(1, 1), feld, false, programState().Settings),
               SetzTest::Raeume | SetzProblem::KeinFachraum);
     EXPECT_EQ(feld.Eintraege, entries);
-    EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 2), entries, 1)) << "both rooms free";
+    EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 2), entries, 1, programState().Settings)) << "both rooms free";
 }
 
 TEST_F(RoomCheckTest, RoomsTooSmallForThePupilsAreNamed)
@@ -111,7 +111,7 @@ TEST_F(RoomCheckTest, RoomsTooSmallForThePupilsAreNamed)
     plan().room(c1)->Platzzahl = 22;
     plan().room(c2)->Platzzahl = 22;
     TDynIntArr2 entries;
-    EXPECT_FALSE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1));
+    EXPECT_FALSE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1, programState().Settings));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].Probleme, SetzProblem::KeinFachraum | SetzProblem::GruppeZuKlein) << "25 pupils";
     std::string text;
@@ -120,7 +120,7 @@ TEST_F(RoomCheckTest, RoomsTooSmallForThePupilsAreNamed)
                         " (25 Sch.)\r Kein Fachraum! \r  (Sch\xFClerzahl,alle zugeh. Fachr\xE4" "ume)");
 
     programState().Settings.MitSchuelerzahl = false;
-    EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1)) << "room sizes are not respected";
+    EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1, programState().Settings)) << "room sizes are not respected";
 }
 
 TEST_F(RoomCheckTest, ARoomWithExactlyAsManySeatsAsPupilsTakesThem)
@@ -135,7 +135,7 @@ TEST_F(RoomCheckTest, ARoomWithExactlyAsManySeatsAsPupilsTakesThem)
         plan().room(c1)->Platzzahl = static_cast<std::uint16_t>(c.seats);
         plan().room(c2)->Platzzahl = static_cast<std::uint16_t>(c.seats);
         TDynIntArr2 entries;
-        EXPECT_EQ(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1), c.served);
+        EXPECT_EQ(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1, programState().Settings), c.served);
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0].Probleme, c.served ? 0 : SetzProblem::KeinFachraum | SetzProblem::GruppeZuKlein);
         EXPECT_EQ(entries[1].Probleme, 0) << "20 pupils always fit";
@@ -151,7 +151,7 @@ TEST_F(RoomCheckTest, PlacingModesBookTheRoomsWithUndoRecords)
     const std::int32_t p0 = programState().UndoPosition;
     TDynIntArr2 entries;
     std::string text;
-    EXPECT_TRUE(CheckPlacementRooms(plan(), ua, slot(1, 1), entries, text, 2, 1));
+    EXPECT_TRUE(CheckPlacementRooms(plan(), ua, slot(1, 1), entries, text, 2, 1, programState().Settings));
     EXPECT_EQ(text, "");
     EXPECT_EQ(plan().teacher(b)->Raeume[slot(1, 1)].Raum[1], c1);
     EXPECT_EQ(plan().teacher(a)->Raeume[slot(1, 1)].Raum[1], c2);
@@ -170,7 +170,7 @@ TEST_F(RoomCheckTest, AOnePeriodLessonNextToItsOtherHourKeepsThatRoom)
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(1, 2), 1));
     TDynIntArr2 entries;
     std::string text;
-    EXPECT_TRUE(CheckPlacementRooms(plan(), ua, slot(1, 2), entries, text, 2, 1));
+    EXPECT_TRUE(CheckPlacementRooms(plan(), ua, slot(1, 2), entries, text, 2, 1, programState().Settings));
     EXPECT_EQ(plan().teacher(a)->Raeume[slot(1, 2)].Raum[1], c2) << "the double gets one room";
     EXPECT_EQ(plan().teacher(b)->Raeume[slot(1, 2)].Raum[1], c1);
 }
@@ -181,13 +181,13 @@ TEST_F(RoomCheckTest, WeeklyRulesOfAPlacedUnit)
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(1, 1), 1));
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(1, 3), 1));
     unit(ua).MaxProTag = unit(ub).MaxProTag = 2;
-    EXPECT_EQ(CheckUnitDistributionRules(plan(), ua, slot(1, 3)), SetzTest::ZuvieleDoppel | SetzTest::GetrennteDoppel)
+    EXPECT_EQ(CheckUnitDistributionRules(plan(), ua, slot(1, 3), programState().Settings), SetzTest::ZuvieleDoppel | SetzTest::GetrennteDoppel)
         << "a separated double, and no double allowed";
     unit(ua).MaxDoppelstunden = 1;
     unit(ua).Setzflags = 8;
-    EXPECT_EQ(CheckUnitDistributionRules(plan(), ua, 0), 0);
+    EXPECT_EQ(CheckUnitDistributionRules(plan(), ua, 0, programState().Settings), 0);
     unit(ua).MaxProTag = 1;
-    EXPECT_EQ(CheckUnitDistributionRules(plan(), ua, 0), SetzTest::StundenProTag);
+    EXPECT_EQ(CheckUnitDistributionRules(plan(), ua, 0, programState().Settings), SetzTest::StundenProTag);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
     TSetzProbleme test(std::size_t u, std::size_t s, TSetzTestFlags tests, bool stopAtFirst = false)
     {
         return TestUnitAtSlot(plan(), stopAtFirst, tests, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s), feld,
-                              false);
+                              false, programState().Settings);
     }
     TProblemFeld feld;
     std::size_t maths = 0, german = 0, sport = 0;
@@ -62,7 +62,7 @@ TEST_F(SlotTestTest, AnInvalidCallGivesAllBitsAndLeavesTheFieldCleared)
         feld.Eintraege.push_back({1, 1});
         IncludeSetMember(1, feld.Klassen);
         IncludeSetMember(1, feld.Schueler);
-        EXPECT_EQ(TestUnitAtSlot(plan(), false, programState().SetzTests, k.unit, static_cast<std::uint8_t>(k.slot), feld, false),
+        EXPECT_EQ(TestUnitAtSlot(plan(), false, programState().SetzTests, k.unit, static_cast<std::uint8_t>(k.slot), feld, false, programState().Settings),
                   kInvalidSlotTest);
         EXPECT_EQ(kInvalidSlotTest, static_cast<TSetzProbleme>(-1));
         EXPECT_TRUE(feld.Eintraege.empty());

@@ -296,18 +296,18 @@ TEST_F(CouplingRings, ComparingUnitSettingsNamesEachDifference)
         TAuswahlMenge both;
         IncludeSetMember(1, both);
         IncludeSetMember(2, both);
-        EXPECT_EQ(CompareUnitSettings(q, both), c.expected);
+        EXPECT_EQ(CompareUnitSettings(q, both, programState().Settings), c.expected);
     }
     TAuswahlMenge one;
     IncludeSetMember(1, one);
     AddUnit(p, 1, 1, 1);
-    EXPECT_EQ(CompareUnitSettings(p, one), 0);
+    EXPECT_EQ(CompareUnitSettings(p, one, programState().Settings), 0);
 
     // With the setting on, the same teacher and class twice is no difference.
     programState().Settings.ZweifachErlaubt = true;
     AddUnit(p, 1, 1, 1);
     IncludeSetMember(2, one);
-    EXPECT_EQ(CompareUnitSettings(p, one), 0);
+    EXPECT_EQ(CompareUnitSettings(p, one, programState().Settings), 0);
 }
 
 TEST_F(CouplingRings, CouplingSettingDifferencesAreReportedOnRequest)
@@ -321,22 +321,22 @@ TEST_F(CouplingRings, CouplingSettingDifferencesAreReportedOnRequest)
     }
     p.Einheiten[2]->MaxDoppelstunden = 1;
 
-    EXPECT_EQ(CheckCouplingSettings(p, 1, false), 0x0A);
-    EXPECT_EQ(CheckCouplingSettings(p, 0, true), 0);
+    EXPECT_EQ(CheckCouplingSettings(p, 1, false, programState().Settings), 0x0A);
+    EXPECT_EQ(CheckCouplingSettings(p, 0, true, programState().Settings), 0);
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(Button::Ok, "Innerhalb der Kopplung        K1\r\ngibt es unterschiedliche Einstellungen f\xFCr:");
-    EXPECT_EQ(CheckCouplingSettings(p, 1, true), 0x0A);
+    EXPECT_EQ(CheckCouplingSettings(p, 1, true, programState().Settings), 0x0A);
     const std::string& text = dialogs.messages()[0].text;
     EXPECT_NE(text.find(" - die Maximalzahl an Doppelstunden\r\n - die Blockgr\xF6\xDF" "en\r\n"), std::string::npos);
     EXPECT_EQ(text.find("Mindestzahl"), std::string::npos);
     EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::None);
 
     dialogs.answer(Button::Ok, "K1    K2    K3    K4    K5\r\nK6    K7\r\n");
-    EXPECT_FALSE(CheckAllCouplingSettings(p));
+    EXPECT_FALSE(CheckAllCouplingSettings(p, programState().Settings));
     for (std::uint16_t u = 1; u <= 14; ++u)
         p.Einheiten[u]->Blockgroesse = 1;
     p.Einheiten[2]->MaxDoppelstunden = 0;
-    EXPECT_TRUE(CheckAllCouplingSettings(p));
+    EXPECT_TRUE(CheckAllCouplingSettings(p, programState().Settings));
 }
 
 TEST_F(CouplingRings, TheCouplingSummaryListsTeachersClassesAndGroupsOnce)

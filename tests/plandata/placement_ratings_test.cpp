@@ -476,23 +476,23 @@ TEST_F(PlacementRatings, RoomRequirementsOfTheCoupling)
 {
     couple(1, second);
     TEinheit& partner = *p.plan.Einheiten[second];
-    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 7));
+    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 7, programState().Settings));
     partner.Raum = 1;
-    EXPECT_TRUE(HasCouplingRoomRequirement(p.plan, 1, 1));
-    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 2));
+    EXPECT_TRUE(HasCouplingRoomRequirement(p.plan, 1, 1, programState().Settings));
+    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 2, programState().Settings));
     partner.Raum = 0;
     partner.Fachraumgruppe = 1;
-    EXPECT_TRUE(HasCouplingRoomRequirement(p.plan, 1, 2));
+    EXPECT_TRUE(HasCouplingRoomRequirement(p.plan, 1, 2, programState().Settings));
     partner.Fachraumgruppe = 0;
     // Teacher-room principle: class flag R and a teacher with a room of their own.
     p.plan.Klassen[1]->Klassenflags = 0x800;
     p.teacher(2).Lehrerraum = 1;
-    EXPECT_TRUE(HasCouplingRoomRequirement(p.plan, 1, 4));
+    EXPECT_TRUE(HasCouplingRoomRequirement(p.plan, 1, 4, programState().Settings));
     programState().Settings.LRaumfix = 0;
-    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 4));
+    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 4, programState().Settings));
     programState().Settings.LRaumfix = 1;
     p.plan.Klassen[1]->Klassenflags = 0;
-    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 4));
+    EXPECT_FALSE(HasCouplingRoomRequirement(p.plan, 1, 4, programState().Settings));
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST(Locations, DistancesDecideWhetherATeacherCanChangeRooms)
         {near, 0, 1, 2, true},         // no room, no test
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CheckRoomLocationDistance(f.plan(), c.a, c.b, 1, c.pa, c.pb), c.ok) << c.a << "/" << c.b << " " << c.pa;
+        EXPECT_EQ(CheckRoomLocationDistance(f.plan(), c.a, c.b, 1, c.pa, c.pb, programState().Settings), c.ok) << c.a << "/" << c.b << " " << c.pa;
 }
 
 TEST(Locations, TheChecksAreOnOnlyWhenSomeHomeRoomLiesFarEnough)
@@ -142,8 +142,8 @@ TEST(Locations, TheChecksAreOnOnlyWhenSomeHomeRoomLiesFarEnough)
     const std::size_t t = f.teacher("A");
     const std::size_t here = f.unit(t, k, f.subject("M")), there = f.unit(t, k2, f.subject("D"));
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(f.plan(), there, f.slot(1, 2), 1));
-    EXPECT_FALSE(CheckTeacherLocationChanges(f.plan(), t, here, 1, 3, 1)) << "120 apart needs a free period";
-    EXPECT_TRUE(CheckTeacherLocationChanges(f.plan(), t, here, 1, 4, 1));
+    EXPECT_FALSE(CheckTeacherLocationChanges(f.plan(), t, here, 1, 3, 1, programState().Settings)) << "120 apart needs a free period";
+    EXPECT_TRUE(CheckTeacherLocationChanges(f.plan(), t, here, 1, 4, 1, programState().Settings));
     EXPECT_EQ(GetMaxCouplingLocationDistance(f.plan(), f.plan().schoolClass(k)->Klassenraum, there), 120);
     programState().LocationChecksActive = false;
 }

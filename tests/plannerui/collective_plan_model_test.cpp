@@ -885,7 +885,7 @@ TEST_F(CollectivePlanTest, PossibilityMarksFollowTheSlotTestAndStayCurrentAfterA
                 continue;
             const bool ours = (ref.kind == 1 && ref.entity == static_cast<int>(k5a)) ||
                               (ref.kind == 2 && ref.entity == static_cast<int>(sch));
-            const bool allowed = CanPlaceUnitAtSlot(plan(), flags, unit, static_cast<std::uint8_t>(ref.slot));
+            const bool allowed = CanPlaceUnitAtSlot(plan(), flags, unit, static_cast<std::uint8_t>(ref.slot), programState().Settings);
             EXPECT_EQ(m.HasPossibilityMark(c, r), ours && allowed) << ref.kind << "/" << ref.entity << "/" << ref.slot;
             marked += m.HasPossibilityMark(c, r) ? 1 : 0;
         }

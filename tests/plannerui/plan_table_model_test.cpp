@@ -88,7 +88,7 @@ protected:
     int teacherEntry(std::size_t t, int s) { return plan().teacher(t)->Plan[static_cast<std::size_t>(s)]; }
     void place(std::size_t klasse, int unit, int s)
     {
-        ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(klasse), 1, unit, static_cast<std::uint8_t>(s), true, 1));
+        ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(klasse), 1, unit, static_cast<std::uint8_t>(s), true, 1, programState().Settings));
     }
     PlanTableModel classTable()
     {

@@ -88,7 +88,7 @@ protected:
     int classEntry(int s) { return plan().schoolClass(k5a)->Plan[static_cast<std::size_t>(s)]; }
     void place(int unit, int s)
     {
-        ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, unit, static_cast<std::uint8_t>(s), true, 1));
+        ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, unit, static_cast<std::uint8_t>(s), true, 1, programState().Settings));
     }
     TStapelform& stack()
     {

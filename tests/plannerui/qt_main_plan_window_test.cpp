@@ -149,7 +149,7 @@ protected:
         ReorderUnitsByCoupling(plan()); // no couplings: the numbers stay, all are lead units
         programState().AktuellerPlan = &plan();
         EXPECT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, static_cast<std::int32_t>(maMei5a),
-                              static_cast<std::uint8_t>(slot(1, 2)), true, 1));
+                              static_cast<std::uint8_t>(slot(1, 2)), true, 1, programState().Settings));
         ClearUndoRing();
         window = std::make_unique<THauptplan>(nullptr, plan());
         window->resize(1200, 600);
@@ -457,7 +457,7 @@ TEST_F(MainPlanWindowTest, EachPlanTakesOnlyTheListKindsMeantForIt)
 TEST_F(MainPlanWindowTest, CtrlAltSwapsInTheClassPlanAndMovesInTheTeacherPlan)
 {
     window->OpenPlansOf(1, static_cast<int>(k5a));
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, deSch5a, static_cast<std::uint8_t>(slot(1, 3)), true, 1));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, deSch5a, static_cast<std::uint8_t>(slot(1, 3)), true, 1, programState().Settings));
     const int from = slot(1, 2), to = slot(1, 3);
     pressSlot(*window->kplan1, from);
     window->kplan1->Vsetzaendern(6, maMei5a, 0);
@@ -487,8 +487,8 @@ TEST_F(MainPlanWindowTest, AFailedSwapIsReportedAndLeavesThePlan)
 {
     window->OpenPlansOf(1, static_cast<int>(k5a));
     // Mei is busy in 5b at the target, so Mei's lesson cannot go there.
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5b), 1, bioMei5b, static_cast<std::uint8_t>(slot(2, 1)), true, 1));
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, deSch5a, static_cast<std::uint8_t>(slot(2, 1)), true, 1));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5b), 1, bioMei5b, static_cast<std::uint8_t>(slot(2, 1)), true, 1, programState().Settings));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, deSch5a, static_cast<std::uint8_t>(slot(2, 1)), true, 1, programState().Settings));
     const auto before = testing_support::CopyOf(plan());
     pressSlot(*window->kplan1, slot(1, 2));
     window->kplan1->Vsetzaendern(6, maMei5a, 0);

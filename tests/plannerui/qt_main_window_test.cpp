@@ -1020,7 +1020,7 @@ TEST_F(MainWindowTest, APlannerRemovesPlacesUndoesPlacesAgainAndSavesInTheMainPl
     // A slot where the slot test now lets the lesson go, another one than before when there is one.
     int target = 0;
     for (int s = 1; s <= plan.MorgenSlotZahl; ++s)
-        if (CanPlaceUnitAtSlot(plan, programState().SetzTests | 3u, unit, static_cast<std::uint8_t>(s)) && (target == 0 || target == from))
+        if (CanPlaceUnitAtSlot(plan, programState().SetzTests | 3u, unit, static_cast<std::uint8_t>(s), programState().Settings) && (target == 0 || target == from))
             target = s;
     ASSERT_NE(target, 0);
     int line = -1;

@@ -184,7 +184,7 @@ TEST_F(PlanTableWindowTest, SettingDeletingAndUndoingACellGoThroughThePlacing)
 
 TEST_F(PlanTableWindowTest, ALessonDraggedAlongItsRowMovesAndResetTakesItBack)
 {
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(slot(1, 1)), true, 1));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(slot(1, 1)), true, 1, programState().Settings));
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     EXPECT_EQ(cell(1, 2), "Mei");
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 2);
@@ -220,7 +220,7 @@ TEST_F(PlanTableWindowTest, TwoMarkedRoomsAreSwappedAndABookingDraggedBack)
 {
     const std::size_t r1 = cp.room("R1"), r2 = cp.room("R2");
     const auto s = static_cast<std::size_t>(slot(1, 1));
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(s), true, 1));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(s), true, 1, programState().Settings));
     AssignRoomAtSlot(plan(), r1, mei, s, 0, 0);
     plan().room(r2)->Platzzahl = 30;
     plan().unit(static_cast<std::size_t>(ma))->Schuelersumme = 20;
@@ -280,7 +280,7 @@ TEST_F(PlanTableWindowTest, TwoMarkedRoomsAreSwappedAndABookingDraggedBack)
     EXPECT_EQ(table->Label1->text(), platform::toQString(" Raummodus: Mehrfachbelegung "));
     const std::size_t sch = cp.teacher("Sch");
     const int sp = static_cast<int>(cp.unit(sch, k5b, cp.subject("Sp"), 2));
-    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5b), 1, sp, static_cast<std::uint8_t>(s), true, 1));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5b), 1, sp, static_cast<std::uint8_t>(s), true, 1, programState().Settings));
     AssignRoomAtSlot(plan(), r1, sch, s, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 3);
@@ -469,7 +469,7 @@ TEST_F(PlanTableWindowTest, TheTableGoesToAWorkbookAndToThePrinter)
     // Lessons without a room in the first and the last period shown, and one in the last period
     // of the day, which the window does not show.
     for (const auto& [day, period] : {std::pair{1, 1}, std::pair{5, 6}, std::pair{5, 8}})
-        ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(slot(day, period)), true, 1));
+        ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(slot(day, period)), true, 1, programState().Settings));
     table->SetSymbolModeCommand(4);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     ASSERT_EQ(table->Model().PeriodsPerDay(), 6);

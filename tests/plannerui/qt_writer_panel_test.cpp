@@ -81,7 +81,7 @@ protected:
         maMei5a = cp.unit(mei, k5a, ma, 2);
         programState().AktuellerPlan = &plan();
         EXPECT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, static_cast<std::int32_t>(maMei5a),
-                              static_cast<std::uint8_t>(slot(1, 2)), true, 1));
+                              static_cast<std::uint8_t>(slot(1, 2)), true, 1, programState().Settings));
         ClearUndoRing();
         window = std::make_unique<THauptplan>(nullptr, plan());
         window->resize(1200, 600);
@@ -220,7 +220,7 @@ TEST_F(MainPlanPanelTest, CouplingForChosenHoursSplitsTheLessonThroughTheChoices
     plan().unit(maMei5a)->Wochenstunden = 3;
     for (int s : {slot(2, 2), slot(3, 2)})
         ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, static_cast<std::int32_t>(maMei5a),
-                              static_cast<std::uint8_t>(s), true, 1));
+                              static_cast<std::uint8_t>(s), true, 1, programState().Settings));
     ClearUndoRing();
     TWriterPanel& panel = openPanelAt(slot(1, 2));
     panel.SetCellText(TWriterPanel::kEntryRow, 1, "Sch");

@@ -99,7 +99,7 @@ TEST_F(PlacedPlanCheckTest, TakingEachLessonOutAndBackFindsWhatAFreshCopyFindsAn
             RemoveUnitFromSlot(*fresh, u, s);
             TProblemFeld feld;
             const TSetzProbleme expected = TestUnitAtSlot(*fresh, false, PlacedPlanTests(), static_cast<std::int32_t>(u),
-                                                          static_cast<std::uint8_t>(s), feld, false);
+                                                          static_cast<std::uint8_t>(s), feld, false, programState().Settings);
             ASSERT_EQ(found, expected) << "unit " << u << " slot " << s;
             ASSERT_EQ(entries, feld.Eintraege) << "unit " << u << " slot " << s;
             ++lessons;

@@ -261,7 +261,7 @@ TSetzProbleme PlacedLessonTester::test(std::size_t unit, const std::vector<std::
 
     TProblemFeld feld;
     const TSetzProbleme problems = shortBlock | TestUnitAtSlot(work, false, PlacedPlanTests(), static_cast<std::int32_t>(unit),
-                                                  static_cast<std::uint8_t>(blockSlots.front()), feld, false);
+                                                  static_cast<std::uint8_t>(blockSlots.front()), feld, false, programState().Settings);
     roomEntries = feld.Eintraege;
 
     // Taking a lesson out changes only the records of its ring's units, teachers and classes and
