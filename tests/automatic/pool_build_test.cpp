@@ -254,6 +254,38 @@ TEST_F(TwoClassPlan, PartitionsOfTwoClassesWithAJoiningCoupling)
     EXPECT_FALSE(pool.IsCombinatorialProblem(static_cast<int>(d5a), 2));
 }
 
+// The records offer slots by the rules the pool was built with: a pupil shared by German of
+// 5a and maths of 5b keeps German off maths's slot only where those rules test pupils,
+// whatever the program's settings say before or after the build.
+TEST_F(TwoClassPlan, RecordsTestPupilCollisionsByThePoolsRules)
+{
+    tdaten2& p = f.plan();
+    ASSERT_NE(p.Schueler.append(p.SchuelerZahl), nullptr);
+    for (std::size_t u : {d5a, m5b}) {
+        TPersonenliste* list = p.Personenlisten.append(p.PersonenlistenZahl);
+        ASSERT_NE(list, nullptr);
+        list->Art = 1;
+        IncludeSetMember(1, list->Menge);
+        p.Einheiten[u]->Schuelerliste = static_cast<std::uint16_t>(p.PersonenlistenZahl);
+    }
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, m5b, 1, 1));
+    for (const bool tested : {true, false}) {
+        SCOPED_TRACE(tested ? "the rules test pupils" : "the rules do not test pupils");
+        AutomaticRules rules = AutomaticRulesOf(programState());
+        rules.Schuelerkoll = tested;
+        programState().Settings.Schuelerkoll = !tested;
+        bool problems = false;
+        ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k5a), problems, 0, 0, setOf({k5a}), rules));
+        ASSERT_NE(pool.UnitRecord(d5a), nullptr);
+        EXPECT_EQ(pool.UnitRecord(d5a)->IsSlotPossible(1), !tested);
+        EXPECT_TRUE(pool.UnitRecord(d5a)->IsSlotPossible(2));
+        programState().Settings.Schuelerkoll = tested;
+        pool.RecalculatePossibilities();
+        EXPECT_EQ(pool.UnitRecord(d5a)->IsSlotPossible(1), !tested) << "after the settings changed";
+        ASSERT_TRUE(pool.ClosePool());
+    }
+}
+
 TEST_F(TwoClassPlan, OneChosenClassHasNoPartitions)
 {
     ASSERT_TRUE(build(0, unitsOfClass(f.plan(), k5a), setOf({k5a})));

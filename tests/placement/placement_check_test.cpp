@@ -123,6 +123,28 @@ TEST_F(RoomCheckTest, RoomsTooSmallForThePupilsAreNamed)
     EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1, programState().Settings)) << "room sizes are not respected";
 }
 
+TEST_F(RoomCheckTest, RoomSizesCountAsTheSettingsGivenSay)
+{
+    plan().room(c1)->Platzzahl = 22;
+    plan().room(c2)->Platzzahl = 22;
+    TDynIntArr2 entries;
+    ProgramSettings sizesIgnored = programState().Settings;
+    sizesIgnored.MitSchuelerzahl = false;
+    EXPECT_TRUE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1, sizesIgnored));
+    TSetzProbleme problems = 0;
+    EXPECT_EQ(CollectPlacementProblems(static_cast<const tdaten2&>(plan()), kRoomCheckTest, slot(1, 1), problems, entries,
+                                       ua, sizesIgnored),
+              0u);
+
+    ProgramSettings sizesCount = sizesIgnored;
+    sizesCount.MitSchuelerzahl = true;
+    programState().Settings.MitSchuelerzahl = false;
+    EXPECT_FALSE(TestPlacementRooms(plan(), ua, slot(1, 1), entries, 1, sizesCount)) << "the program's own setting is not asked";
+    EXPECT_NE(CollectPlacementProblems(static_cast<const tdaten2&>(plan()), kRoomCheckTest, slot(1, 1), problems, entries,
+                                       ua, sizesCount) & SetzProblem::GruppeZuKlein,
+              0u);
+}
+
 TEST_F(RoomCheckTest, ARoomWithExactlyAsManySeatsAsPupilsTakesThem)
 {
     // 5b brings 25 pupils, 5a 20; both chemistry rooms get the same number of seats.

@@ -361,4 +361,54 @@ TEST_F(SlotTestTest, PupilsOfTheCouplingMayHaveNoOtherLessonThen)
     EXPECT_EQ(test(s1, slot(1, 2), 0), 0);
 }
 
+// The automatic runs by the settings it was given when its pool was made: the slot test must
+// follow the settings it is handed, whatever the program's own settings say meanwhile.
+TEST_F(SlotTestTest, TheSettingsGivenRuleAndNotTheProgramsOwn)
+{
+    // The pupil of the coupled sport unit has maths at (1, 1).
+    TSchueler* pupil = plan().Schueler.append(plan().SchuelerZahl);
+    ASSERT_NE(pupil, nullptr);
+    for (std::size_t u : {m, s2}) {
+        TPersonenliste* list = plan().Personenlisten.append(plan().PersonenlistenZahl);
+        list->Art = 1;
+        IncludeSetMember(1, list->Menge);
+        unit(u).Schuelerliste = plan().PersonenlistenZahl;
+    }
+    // Maths in blocks of two with one hour open: placed once more, it writes a whole block of
+    // two only when units may be placed more often than their hours.
+    unit(m).Blockgroesse = 2;
+    for (int day : {1, 2, 3})
+        place(m, slot(day, 1));
+    ASSERT_EQ(unit(m).Verplant, 3);
+    const int morningEnd = plan().Tage[4].Vormittagsende;
+    ASSERT_NE(slot(4, morningEnd), 0u);
+
+    struct Case {
+        const char* name;
+        bool ProgramSettings::*setting;
+        std::size_t unit;
+        std::size_t slot;
+        TSetzProbleme whenOn;
+    };
+    const std::vector<Case> cases = {
+        {"pupil collisions", &ProgramSettings::Schuelerkoll, s1, slot(1, 1), SetzProblem::Schueler},
+        {"placing more often", &ProgramSettings::Zuoft, m, slot(4, morningEnd), SetzTest::Block},
+    };
+    for (const Case& k : cases) {
+        for (const bool given : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.name << (given ? " on" : " off") << " in the settings given");
+            ProgramSettings settings = programState().Settings;
+            settings.*k.setting = given;
+            programState().Settings.*k.setting = !given;
+            const TSetzProbleme expected = given ? k.whenOn : 0;
+            EXPECT_EQ(TestUnitAtSlot(plan(), false, 0, static_cast<std::int32_t>(k.unit),
+                                     static_cast<std::uint8_t>(k.slot), feld, false, settings) & k.whenOn,
+                      expected);
+            EXPECT_EQ(CanPlaceUnitAtSlot(plan(), 0, static_cast<std::int32_t>(k.unit), static_cast<std::uint8_t>(k.slot),
+                                         settings),
+                      !given);
+        }
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "plandata/teacher_day.h"
 
 #include "plandata/plan_changes.h"
+#include "plandata/program_settings.h"
 
 #include "coupled_plan_fixture.h"
 
@@ -123,6 +124,20 @@ TEST(Locations, DistancesDecideWhetherATeacherCanChangeRooms)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckRoomLocationDistance(f.plan(), c.a, c.b, 1, c.pa, c.pb, programState().Settings), c.ok) << c.a << "/" << c.b << " " << c.pa;
+}
+
+TEST(Locations, TheLimitsOfTheSettingsGivenDecideNotTheProgramsOwn)
+{
+    CoupledPlan f;
+    const std::size_t near = f.room("N", 10), far = f.room("F", 130);
+    ProgramSettings wide;
+    wide.Lagegrenze1 = wide.Lagegrenze2 = wide.Lagegrenze3 = 300;
+    const ProgramSettings standard;
+    programState().Settings = standard;
+    EXPECT_TRUE(CheckRoomLocationDistance(f.plan(), near, far, 1, 1, 2, wide)) << "120 apart is near by the wide limits";
+    programState().Settings = wide;
+    EXPECT_FALSE(CheckRoomLocationDistance(f.plan(), near, far, 1, 1, 2, standard)) << "and needs periods apart by the standard ones";
+    programState().Settings = ProgramSettings{};
 }
 
 TEST(Locations, TheChecksAreOnOnlyWhenSomeHomeRoomLiesFarEnough)
