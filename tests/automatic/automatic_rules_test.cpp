@@ -7,12 +7,14 @@
 #include "automatic/automatic_rules.h"
 #include "automatic/automatic_run.h"
 #include "automatic/completion_search.h"
+#include "automatic/pool_entry_points.h"
 
 #include "plantool/placed_plan_check.h"
 
 #include "plandata/slot_access.h"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -155,6 +157,61 @@ TEST_F(RulesOnly, TheRunPlacesBySeedAndRulesAloneWhateverTheSettingsSay)
             std::sort(day.begin(), day.end());
             EXPECT_EQ(std::adjacent_find(day.begin(), day.end()), day.end()) << "class " << k << " day " << d;
         }
+}
+
+// The example school's open hours: placing, the slot test, the room check and the ratings go by
+// the rules too, so the program's settings changed after the pool was built do not reach the
+// run, while a rule changed in the rules does (the subject rooms given out, here).
+TEST_F(RulesOnly, TheExampleSchoolIsPlacedByTheRulesWhateverThePlacingSettingsSayMeanwhile)
+{
+    const auto place = [&](const AutomaticRules& rules, const std::function<void(ProgramSettings&)>& meanwhile) {
+        const std::unique_ptr<tdaten2> p = LoadExampleSchool();
+        bool problems = false;
+        EXPECT_TRUE(pool.BuildPool(*p, OpenPoolUnits(*p), problems, 0, 2, TAuswahlMenge{}, rules));
+        meanwhile(programState().Settings);
+        {
+            TAutomatikLauf run(pool);
+            run.SetSearchLimits(7, 30);
+            run.StartRun(kErsterStart);
+            EXPECT_EQ(run.State(), automatik::Komplett);
+        }
+        EXPECT_EQ(openHours(*p), 0);
+        // The plan check judges by the program's settings, which give out subject rooms.
+        if (rules.mitfachraum)
+            expectWithoutCollision(*p);
+        std::vector<std::int16_t> classPlans;
+        for (std::size_t k = 1; k <= p->KlassenZahl; ++k)
+            for (std::size_t s = 1; s <= p->SlotZahl; ++s)
+                classPlans.push_back(slots::classEntryValue(*p, k, s));
+        pool.Automatikzustand = 0;
+        EXPECT_TRUE(pool.ClosePool());
+        programState().Settings = ProgramSettings();
+        return classPlans;
+    };
+    const auto unchanged = [](ProgramSettings&) {};
+    const std::vector<std::int16_t> byDefault = place(AutomaticRules{}, unchanged);
+    const std::vector<std::int16_t> scrambled = place(AutomaticRules{}, [](ProgramSettings& s) {
+        s.Zuoft = true;
+        s.Schuelerkoll = true;
+        s.MitSchuelerzahl = false;
+        s.LRaumfix = 0;
+        s.mitfachraum = false;
+        s.auchklzpruefen = true;
+        s.LangerNachmittag = 5;
+        s.LangerNachmittagWS = 1;
+        s.Lagegrenze1 = 1;
+        s.ZweifachErlaubt = true;
+        s.AlteLPlanbewertung = true;
+        s.LB_nachmittag = false;
+        s.FGBew = true;
+        s.faktor_v = 9;
+        s.mitvbew = false;
+        s.mitlbew = false;
+    });
+    EXPECT_EQ(scrambled, byDefault);
+    AutomaticRules withoutSubjectRooms;
+    withoutSubjectRooms.mitfachraum = false;
+    EXPECT_NE(place(withoutSubjectRooms, unchanged), byDefault);
 }
 
 // Reports until `stopAfter` of them were made (0: never stops).
