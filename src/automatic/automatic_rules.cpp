@@ -1,5 +1,6 @@
 #include "automatic/automatic_rules.h"
 
+#include "placement/placement_services.h"
 #include "plandata/program_state.h"
 
 namespace korva {
@@ -11,6 +12,7 @@ AutomaticRules AutomaticRulesOf(const ProgramState& state)
     r.SetzTests = state.SetzTests;
     r.PoolSetzTests = state.PoolSetzTests;
     r.Kernstundengrenze = state.Kernstundengrenze;
+    r.PoolBewertungsgrenze = placementServices().PoolBewertungsgrenze;
     return r;
 }
 

@@ -14,16 +14,19 @@ namespace korva {
 struct ProgramState;
 
 struct AutomaticRules : ProgramSettings {
-    // The slot tests of placing by hand and of an open pool, and the earliest period that may
-    // stay free in a class plan.
+    // The slot tests of placing by hand and of an open pool, the earliest period that may stay
+    // free in a class plan, and the pool's rating limit (how far a slot may worsen the spread
+    // of its unit and still be offered).
     std::uint32_t SetzTests = 0x0F7BFFFE;
     std::uint32_t PoolSetzTests = 0x00237F3F;
     std::uint8_t Kernstundengrenze = 5;
+    std::int32_t PoolBewertungsgrenze = -3;
 
     bool operator==(const AutomaticRules&) const = default;
 };
 
-// The rules as the settings of `state` hold them now.
+// The rules as the settings of `state` (and the pool's rating limit of the placing services)
+// hold them now.
 AutomaticRules AutomaticRulesOf(const ProgramState& state);
 
 } // namespace korva

@@ -164,14 +164,14 @@ void ResetTimingCounters()
         table.fill(0);
 }
 
-bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot)
+bool Tpool::CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot) const
 {
     const TEinheit* e = plan.unit(unit);
-    if (automaticServices().Pool && automaticServices().Pool->IsOpen() && e && (e->Poolstatus & 6) != 0)
-        if (const TUeRec* r = automaticServices().Pool->UnitRecord(FindCouplingLeadUnit(plan, unit)))
+    if (m_open && e && (e->Poolstatus & 6) != 0)
+        if (const TUeRec* r = UnitRecord(FindCouplingLeadUnit(plan, unit)))
             return r->IsSlotPossible(slot);
     return CanPlaceUnitAtSlot(plan, tests & ~SetzTest::Bedingungen, static_cast<std::int32_t>(unit),
-                              static_cast<std::uint8_t>(slot), programState().Settings);
+                              static_cast<std::uint8_t>(slot), m_rules);
 }
 
 void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, std::size_t limit,

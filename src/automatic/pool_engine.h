@@ -385,6 +385,9 @@ public:
     // passes it on to the program's `PoolAktiv`, which the plan windows read.
     bool IsOpen() const { return m_open; }
     const NoonBounds& Noon() const { return m_noon; }
+    // The open pool's answer when the unit carries mark 2 or 4, else the slot test by the
+    // pool's rules.
+    bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot) const;
     // Settings changed while the pool is open hold from here on; the caller recalculates.
     void ChangeRules(const AutomaticRules& rules) { m_rules = rules; }
     // False while an automatic run is active ("Zuerst die Automatik beenden").
@@ -699,8 +702,6 @@ private:
 
 // Before a new pool: true when none is open; otherwise asks whether to drop it.
 bool ConfirmDiscardPool();
-// The pool's answer when its unit carries mark 2 or 4, else the slot test.
-bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot);
 // Units that could go to the slot for a class (1), teacher (2) or the pool's chosen units (4).
 // list[0] gets the count.
 void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, std::size_t limit,

@@ -95,7 +95,7 @@ bool Tpool::CanForcePlacement(std::size_t, std::size_t unit, const TAuswahlMenge
         RateUnitPlacement(plan, lead, slot, distribution, teacher, neighbourDays, longAfternoon, 0, false, false,
                           m_rules);
         r->Verteilungsnote = distribution;
-        if (std::abs(distribution) > std::abs(placementServices().PoolBewertungsgrenze))
+        if (std::abs(distribution) > std::abs(m_rules.PoolBewertungsgrenze))
             return false;
         if (neighbourDays && r->LetzterBlock && m_rules.ZweiTage > 9)
             return false;

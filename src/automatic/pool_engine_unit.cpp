@@ -189,7 +189,7 @@ void TUeRec::ComputePossibilities()
     }
 
     const bool rate = Pool->Rules().mitlbew || Pool->Rules().mitvbew;
-    const std::int32_t threshold = std::abs(placementServices().PoolBewertungsgrenze);
+    const std::int32_t threshold = std::abs(Pool->Rules().PoolBewertungsgrenze);
     TParallelgruppe* group = Parallelgruppe != 0 && Parallelgruppe < Pool->m_parallelgruppen.size()
                                  ? &Pool->m_parallelgruppen[Parallelgruppe]
                                  : nullptr;
