@@ -38,6 +38,19 @@ protected:
         return TestUnitAtSlot(plan(), stopAtFirst, tests, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s), feld,
                               false, programState().Settings);
     }
+    // One pupil, in the maths unit and in the sport unit coupled with s1.
+    bool givePupilMathsAndSport()
+    {
+        if (!plan().Schueler.append(plan().SchuelerZahl))
+            return false;
+        for (std::size_t u : {m, s2}) {
+            TPersonenliste* list = plan().Personenlisten.append(plan().PersonenlistenZahl);
+            list->Art = 1;
+            IncludeSetMember(1, list->Menge);
+            unit(u).Schuelerliste = plan().PersonenlistenZahl;
+        }
+        return true;
+    }
     TProblemFeld feld;
     std::size_t maths = 0, german = 0, sport = 0;
     std::size_t m = 0, g = 0, s1 = 0, s2 = 0;
@@ -345,14 +358,7 @@ TEST_F(SlotTestTest, ConditionsBetweenUnitsCountFromTheirWeight)
 
 TEST_F(SlotTestTest, PupilsOfTheCouplingMayHaveNoOtherLessonThen)
 {
-    TSchueler* pupil = plan().Schueler.append(plan().SchuelerZahl);
-    ASSERT_NE(pupil, nullptr);
-    for (std::size_t u : {m, s2}) {
-        TPersonenliste* list = plan().Personenlisten.append(plan().PersonenlistenZahl);
-        list->Art = 1;
-        IncludeSetMember(1, list->Menge);
-        unit(u).Schuelerliste = plan().PersonenlistenZahl;
-    }
+    ASSERT_TRUE(givePupilMathsAndSport());
     place(m, slot(1, 1));
     EXPECT_EQ(test(s1, slot(1, 1), 0), 0) << "pupil collisions are off";
     programState().Settings.Schuelerkoll = true;
@@ -366,14 +372,7 @@ TEST_F(SlotTestTest, PupilsOfTheCouplingMayHaveNoOtherLessonThen)
 TEST_F(SlotTestTest, TheSettingsGivenRuleAndNotTheProgramsOwn)
 {
     // The pupil of the coupled sport unit has maths at (1, 1).
-    TSchueler* pupil = plan().Schueler.append(plan().SchuelerZahl);
-    ASSERT_NE(pupil, nullptr);
-    for (std::size_t u : {m, s2}) {
-        TPersonenliste* list = plan().Personenlisten.append(plan().PersonenlistenZahl);
-        list->Art = 1;
-        IncludeSetMember(1, list->Menge);
-        unit(u).Schuelerliste = plan().PersonenlistenZahl;
-    }
+    ASSERT_TRUE(givePupilMathsAndSport());
     // Maths in blocks of two with one hour open: placed once more, it writes a whole block of
     // two only when units may be placed more often than their hours.
     unit(m).Blockgroesse = 2;
