@@ -24,6 +24,15 @@ std::string protocolText(const std::vector<std::string>& protocol)
     return all;
 }
 
+// An import that reads `file` whatever name it is given.
+void readFrom(UntisImport& im, const std::string& file)
+{
+    im.fileSource = [file](const std::string&, std::string& out) {
+        out = file;
+        return true;
+    };
+}
+
 } // namespace
 
 TEST(GpnReaders, LostLinesAndRefusedShortNamesAreInTheProtocol)
@@ -53,10 +62,7 @@ TEST(GpnReaders, LostLinesAndRefusedShortNamesAreInTheProtocol)
         SCOPED_TRACE(c.what);
         auto plan = std::make_unique<tdaten2>();
         UntisImport im;
-        im.fileSource = [&](const std::string&, std::string& out) {
-            out = c.file;
-            return true;
-        };
+        readFrom(im, c.file);
         std::vector<std::string> protocol;
         EXPECT_EQ(im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, c.utf8, false), c.ok) << protocolText(protocol);
         const std::string text = protocolText(protocol);
@@ -95,10 +101,7 @@ TEST(GpnReaders, AFileCutShortIsNamedIncomplete)
         SCOPED_TRACE(c.what);
         auto plan = std::make_unique<tdaten2>();
         UntisImport im;
-        im.fileSource = [&](const std::string&, std::string& out) {
-            out = c.file;
-            return true;
-        };
+        readFrom(im, c.file);
         std::vector<std::string> protocol;
         std::string box;
         EXPECT_EQ(im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, false, false, &box), c.ok) << protocolText(protocol);
